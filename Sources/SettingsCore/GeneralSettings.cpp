@@ -1,0 +1,20 @@
+#include "SettingsCore/GeneralSettings.h"
+
+namespace vantory {
+
+QTimeZone currentSystemTimeZone()
+{
+    return QTimeZone::systemTimeZone();
+}
+
+QTimeZone GeneralSettings::resolvedTimeZone() const
+{
+    if (timeZoneMode == TimeZoneMode::manual && !manualTimeZoneIdentifier.isEmpty()) {
+        const QTimeZone zone(manualTimeZoneIdentifier.toUtf8());
+        if (zone.isValid())
+            return zone;
+    }
+    return currentSystemTimeZone();
+}
+
+} // namespace vantory

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace vantory::Graphemes {
+
+// User-perceived characters (extended grapheme clusters): "👍🏽" and "\r\n" each count as one.
+qsizetype count(QStringView text);
+
+// The first `n` grapheme clusters of `text` (the whole text when it has fewer).
+QString prefix(QStringView text, qsizetype n);
+
+// The UTF-16 range [start, end) of the grapheme cluster that contains unit `index`.
+struct Range {
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+Range clusterAt(QStringView text, qsizetype index);
+
+} // namespace vantory::Graphemes

@@ -1,0 +1,36 @@
+# Small helpers so each library and test suite picks up its own files: a new type is a new
+# header/source pair in its folder, nothing else to edit.
+
+# vantory_glob_sources(<out-var> <dir>): every .cpp/.h below <dir>.
+function(vantory_glob_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+    "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# vantory_test_suite(<name> DIR <dir> LIBS <libs...> [ENV <k=v>...])
+# One GoogleTest executable per folder, discovered into CTest. Every test runs with a
+# throw-away HOME and XDG folders inside the build tree so nothing touches the real home.
+function(vantory_test_suite name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;ENV" ${ARGN})
+  vantory_glob_sources(sources "${ARG_DIR}")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+  file(MAKE_DIRECTORY "${home}")
+  set(env
+    "HOME=${home}"
+    "XDG_CONFIG_HOME=${home}/config"
+    "XDG_DATA_HOME=${home}/data"
+    "XDG_CACHE_HOME=${home}/cache"
+    "XDG_STATE_HOME=${home}/state"
+    "XDG_RUNTIME_DIR=${home}/runtime"
+    "QT_QPA_PLATFORM=offscreen"
+    ${ARG_ENV})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
