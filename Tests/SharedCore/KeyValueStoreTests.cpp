@@ -1,0 +1,129 @@
+#include "SharedCore/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace vantory;
+
+namespace {
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.path() + QStringLiteral("/Vantory/defaults.json"); }
+    QByteArray fileBytes() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeFile(const QByteArray& bytes) const
+    {
+        QDir().mkpath(dir.path() + QStringLiteral("/Vantory"));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+} // namespace
+
+TEST_F(KeyValueStoreTest, ValuesKeepTheirKindAcrossReload)
+{
+    {
+        KeyValueStore store(path());
+        ASSERT_FALSE(store.set(QStringLiteral("data"), QByteArray("{\"a\":1}\x00\xff", 9)));
+        ASSERT_FALSE(store.set(QStringLiteral("text"), QStringLiteral("héllo")));
+        ASSERT_FALSE(store.set(QStringLiteral("flag"), true));
+        ASSERT_FALSE(store.set(QStringLiteral("count"), 42.0));
+    }
+    KeyValueStore reloaded(path());
+    EXPECT_EQ(reloaded.data(QStringLiteral("data")), QByteArray("{\"a\":1}\x00\xff", 9));
+    EXPECT_EQ(reloaded.string(QStringLiteral("text")), QStringLiteral("héllo"));
+    EXPECT_EQ(reloaded.boolean(QStringLiteral("flag")), true);
+    EXPECT_EQ(reloaded.number(QStringLiteral("count")), 42.0);
+    // A value of another kind is not silently converted.
+    EXPECT_FALSE(reloaded.string(QStringLiteral("data")));
+    EXPECT_FALSE(reloaded.boolean(QStringLiteral("count")));
+    EXPECT_FALSE(reloaded.data(QStringLiteral("missing")));
+
+    ASSERT_FALSE(reloaded.remove(QStringLiteral("text")));
+    EXPECT_FALSE(KeyValueStore(path()).contains(QStringLiteral("text")));
+}
+
+TEST_F(KeyValueStoreTest, FileIsPrivateToTheUser)
+{
+    KeyValueStore store(path());
+    ASSERT_FALSE(store.set(QStringLiteral("k"), QStringLiteral("v")));
+    const auto permissions = QFile::permissions(path());
+    EXPECT_EQ(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(permissions & QFileDevice::WriteOwner);
+}
+
+TEST_F(KeyValueStoreTest, InterruptedWriteLeavesTheOldFileWhole)
+{
+    KeyValueStore store(path());
+    ASSERT_FALSE(store.set(QStringLiteral("k"), QStringLiteral("old")));
+    const QByteArray before = fileBytes();
+    {
+        // A writer that dies before committing: its temporary file never replaces ours.
+        QSaveFile writer(path());
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        writer.write("{\"k\": \"half");
+    }
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(KeyValueStore(path()).string(QStringLiteral("k")), QStringLiteral("old"));
+}
+
+TEST_F(KeyValueStoreTest, UnparsableFileIsMovedAsideNeverOverwritten)
+{
+    const QByteArray damaged = "{\"vantory.settings.v1\": {\"data\": \"e30=\"}, trunc";
+    writeFile(damaged);
+    KeyValueStore store(path());
+    EXPECT_FALSE(store.contains(QStringLiteral("vantory.settings.v1")));
+    ASSERT_FALSE(store.set(QStringLiteral("k"), true));
+
+    const QStringList aside = QDir(dir.path() + QStringLiteral("/Vantory"))
+                                  .entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir.path() + QStringLiteral("/Vantory/") + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_EQ(KeyValueStore(path()).boolean(QStringLiteral("k")), true);
+}
+
+TEST_F(KeyValueStoreTest, TopLevelArrayCountsAsUnparsable)
+{
+    writeFile("[1, 2]");
+    KeyValueStore store(path());
+    ASSERT_FALSE(store.set(QStringLiteral("k"), true));
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(), 1);
+}
+
+TEST_F(KeyValueStoreTest, FailedWriteIsReportedAndMemoryUnchanged)
+{
+    KeyValueStore store(path());
+    ASSERT_FALSE(store.set(QStringLiteral("k"), QStringLiteral("saved")));
+    // A directory where the file's temporary sibling would go makes every write fail, even as root.
+    KeyValueStore blocked(dir.path() + QStringLiteral("/Vantory/defaults.json/inner.json"));
+    EXPECT_TRUE(blocked.set(QStringLiteral("k"), true).has_value());
+
+    if (::geteuid() != 0) {
+        QFile::setPermissions(dir.path() + QStringLiteral("/Vantory"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const auto error = store.set(QStringLiteral("k"), QStringLiteral("lost?"));
+        QFile::setPermissions(dir.path() + QStringLiteral("/Vantory"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_FALSE(error->isEmpty());
+        EXPECT_EQ(store.string(QStringLiteral("k")), QStringLiteral("saved"));
+        EXPECT_EQ(KeyValueStore(path()).string(QStringLiteral("k")), QStringLiteral("saved"));
+    }
+}
