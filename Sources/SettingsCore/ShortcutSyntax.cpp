@@ -38,8 +38,8 @@ QStringList normalizedParts(QStringView text)
     lowered.replace(QStringLiteral("\u2303"), QStringLiteral("control+"));
 
     QStringList parts;
-    for (QStringView piece : QStringView(lowered).split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
-        QString part = WhiteSpace::trimmedWhitespaceAndNewlines(piece);
+    for (QStringView segment : QStringView(lowered).split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
+        QString part = WhiteSpace::trimmedWhitespaceAndNewlines(segment);
         if (!part.isEmpty())
             parts.append(std::move(part));
     }
