@@ -73,9 +73,14 @@ std::optional<QString> trimmedNonEmpty(QStringView text)
 
 std::optional<QString> trimmedNonEmpty(const std::optional<QString>& text)
 {
-    if (!text)
+    if (!text || text->isEmpty())
         return std::nullopt;
-    return trimmedNonEmpty(QStringView(*text));
+    // Most texts have nothing to trim: hand back the same string instead of a copy. Every
+    // white-space character lies in the BMP, so a surrogate unit at either end is not one.
+    const QString& value = *text;
+    if (!WhiteSpace::isWhitespaceOrNewline(value.front().unicode()) && !WhiteSpace::isWhitespaceOrNewline(value.back().unicode()))
+        return value;
+    return trimmedNonEmpty(QStringView(value));
 }
 
 } // namespace vantory

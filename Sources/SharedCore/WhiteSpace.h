@@ -26,6 +26,9 @@ namespace vantory {
 
 // The text without white space and line breaks at either end, or nothing when that leaves it empty.
 std::optional<QString> trimmedNonEmpty(QStringView text);
+// As above; a text with nothing to trim comes back as itself, sharing its storage.
 std::optional<QString> trimmedNonEmpty(const std::optional<QString>& text);
+// The meeting model's name for the same rule: blank or absent gives nothing.
+inline std::optional<QString> nilIfBlank(const std::optional<QString>& text) { return trimmedNonEmpty(text); }
 
 } // namespace vantory
