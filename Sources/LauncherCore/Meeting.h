@@ -24,31 +24,32 @@ namespace vantory {
 // Equality and hashing cover every field but `titleKey`.
 class Meeting {
 public:
+    // Every member has an initialiser so designated initialisers may leave any out.
     struct Fields {
-        QString id;
-        QString title;
-        Instant startDate;
-        Instant endDate;
-        std::optional<Url> url;
+        QString id{};
+        QString title{};
+        Instant startDate{};
+        Instant endDate{};
+        std::optional<Url> url{};
         MeetingPlatform platform = MeetingPlatform::unknown;
         // "ics:" and the link's UUID for calendar-link meetings.
-        QString calendarIdentifier;
+        QString calendarIdentifier{};
         bool isAllDay = false;
         bool isMaybe = false;
-        std::optional<QString> calendarName;
-        QString calendarColorHex;
+        std::optional<QString> calendarName{};
+        QString calendarColorHex{};
         int attendeeCount = 0;
-        std::optional<QString> location;
-        std::optional<QString> notes;
-        std::optional<MeetingParticipant> organizer;
-        QList<MeetingParticipant> participants;
+        std::optional<QString> location{};
+        std::optional<QString> notes{};
+        std::optional<MeetingParticipant> organizer{};
+        QList<MeetingParticipant> participants{};
         // The provider's calendar-independent identifier of the event.
-        std::optional<QString> externalUID;
+        std::optional<QString> externalUID{};
         // The original start of a moved occurrence of a recurring event.
-        std::optional<Instant> originalOccurrenceDate;
+        std::optional<Instant> originalOccurrenceDate{};
         // Identifiers of the other copies merged into this one.
-        QSet<QString> mergedCopyIDs;
-        MeetingTitleKey titleKey;
+        QSet<QString> mergedCopyIDs{};
+        MeetingTitleKey titleKey{};
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
