@@ -19,6 +19,7 @@ function(vantory_test_suite name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  vantory_track_moc_headers(${name})
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   file(MAKE_DIRECTORY "${home}")
   set(env
@@ -33,4 +34,13 @@ function(vantory_test_suite name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# AUTOMOC's timestamp only depends on the headers it has already scanned, so a header that gains
+# Q_OBJECT (or a new one) would not be moc'ed in an existing build tree. Make every globbed header
+# a dependency of the target's autogen step.
+function(vantory_track_moc_headers target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.h$")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${sources})
 endfunction()
