@@ -71,13 +71,13 @@ void KeyValueStore::loadIfNeeded() const
         return;
     if (!file.open(QIODevice::ReadOnly)) {
         // Unreadable (permissions, I/O): treat like a damaged file so it is never overwritten blindly.
-        unreadableFile_ = true;
+        unreadableFile_ = foundUnreadableFile_ = true;
         return;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        unreadableFile_ = true;
+        unreadableFile_ = foundUnreadableFile_ = true;
         return;
     }
     object_ = document.object();
@@ -113,6 +113,13 @@ bool KeyValueStore::contains(const QString& key) const
     QMutexLocker lock(&mutex_);
     loadIfNeeded();
     return object_.contains(key);
+}
+
+bool KeyValueStore::foundUnreadableFile() const
+{
+    QMutexLocker lock(&mutex_);
+    loadIfNeeded();
+    return foundUnreadableFile_;
 }
 
 std::optional<QString> KeyValueStore::set(const QString& key, const Value& value)

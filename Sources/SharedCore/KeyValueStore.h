@@ -39,6 +39,10 @@ public:
     std::optional<bool> boolean(const QString& key) const;
     std::optional<double> number(const QString& key) const;
     bool contains(const QString& key) const;
+    // Whether the file existed but could not be read when first loaded. Stays true for the life
+    // of this object, also after a write has moved the file aside: the owner of a record that
+    // was in it must not take the empty store for a first launch.
+    bool foundUnreadableFile() const;
 
     // Each returns nothing on success, or a user-readable reason why the file was not written.
     [[nodiscard]] std::optional<QString> set(const QString& key, const Value& value);
@@ -53,6 +57,7 @@ private:
     mutable QMutex mutex_;
     mutable bool loaded_ = false;
     mutable bool unreadableFile_ = false;
+    mutable bool foundUnreadableFile_ = false;
     mutable QJsonObject object_;
 };
 
