@@ -45,9 +45,14 @@ bool isWhitespace(char32_t c)
     return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
 }
 
+bool isLineBreak(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 bool isWhitespaceOrNewline(char32_t c)
 {
-    return isWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+    return isWhitespace(c) || isLineBreak(c);
 }
 
 bool isHorizontalSpace(char32_t c)

@@ -12,9 +12,11 @@ namespace vantory::WhiteSpace {
 //    U+000A-U+000D, U+0085, U+2028, U+2029.
 //  - isWhitespace: Unicode spaces (category Zs) and tab; line breaks are kept.
 //  - isHorizontalSpace: only " " and tab, as iCalendar values use them.
+//  - isLineBreak: the line breaks alone (U+000A-U+000D, U+0085, U+2028, U+2029).
 bool isWhitespaceOrNewline(char32_t c);
 bool isWhitespace(char32_t c);
 bool isHorizontalSpace(char32_t c);
+bool isLineBreak(char32_t c);
 
 QString trimmedWhitespaceAndNewlines(QStringView text);
 QString trimmedWhitespace(QStringView text);
