@@ -15,7 +15,8 @@ namespace vantory::SettingsJson {
 
 namespace {
 
-// The services the create-meeting hot key can name; anything else means "automatic".
+// The raw texts of the services the create-meeting hot key can name (CreateMeetingService lives
+// in a library above this one); any other text means "automatic".
 const QStringList createMeetingServices{
     QStringLiteral("meet"), QStringLiteral("zoom"), QStringLiteral("teams"), QStringLiteral("custom")};
 
