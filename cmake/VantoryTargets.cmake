@@ -20,6 +20,8 @@ function(vantory_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   vantory_track_moc_headers(${name})
+  # Readable QString output in every failed expectation, whichever headers a test includes.
+  target_compile_options(${name} PRIVATE -include "${CMAKE_SOURCE_DIR}/Tests/TestSupport/QtPrinters.h")
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   file(MAKE_DIRECTORY "${home}")
   set(env
