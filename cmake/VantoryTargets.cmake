@@ -38,11 +38,20 @@ function(vantory_test_suite name)
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
 
-# AUTOMOC's timestamp only depends on the headers it has already scanned, so a header that gains
-# Q_OBJECT (or a new one) would not be moc'ed in an existing build tree. Make every globbed header
-# a dependency of the target's autogen step.
+# AUTOMOC's timestamp only depends on the headers it has already scanned, so a header that is new
+# to an existing build tree (added, or brought in by a merge) would never be moc'ed. When the list
+# of headers changes, drop the timestamp so the next build scans again.
 function(vantory_track_moc_headers target)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.h$")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${sources})
+  string(SHA256 digest "${sources}")
+  set(record "${CMAKE_CURRENT_BINARY_DIR}/${target}_headers.sha256")
+  set(previous "")
+  if(EXISTS "${record}")
+    file(READ "${record}" previous)
+  endif()
+  if(NOT previous STREQUAL digest)
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    file(WRITE "${record}" "${digest}")
+  endif()
 endfunction()
