@@ -4,6 +4,8 @@
 #include "LauncherCore/CalendarLinks/ICSExpansionDeadline.h"
 #include "LauncherCore/CalendarLinks/ICSParser.h"
 
+#include <iterator>
+
 namespace vantory {
 
 ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line)
@@ -20,7 +22,7 @@ ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line)
     } else if (content->nameIs(QLatin1StringView("END"))) {
         end(content->upperCasedTrimmedValue());
     } else if (skipDepth_ == 0 && !open_.empty()) {
-        open_.back().properties.append(content->toProperty());
+        pendingProperties_[open_.size() - 1].push_back(content->toProperty(&cache_));
     }
     return !root_.has_value();
 }
@@ -38,6 +40,8 @@ void ICSComponentBuilder::begin(QString name)
         return;
     }
     open_.push_back(ICSComponent{std::move(name), {}, {}});
+    if (pendingProperties_.size() < open_.size())
+        pendingProperties_.resize(open_.size());
 }
 
 void ICSComponentBuilder::end(const QString& name)
@@ -58,6 +62,10 @@ void ICSComponentBuilder::closeThrough(size_t index)
     while (open_.size() > index) {
         ICSComponent closed = std::move(open_.back());
         open_.pop_back();
+        std::vector<ICSProperty>& pending = pendingProperties_[open_.size()];
+        closed.properties.reserve(qsizetype(pending.size()));
+        std::move(pending.begin(), pending.end(), std::back_inserter(closed.properties));
+        pending.clear();
         if (open_.empty())
             root_ = std::move(closed);
         else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LauncherCore/CalendarLinks/ICSComponent.h"
+#include "LauncherCore/CalendarLinks/ICSLineCache.h"
 #include "LauncherCore/CalendarLinks/ICSParseResult.h"
 
 #include <QByteArrayView>
@@ -32,10 +33,14 @@ private:
 
     ICSExpansionDeadline* deadline_;
     std::vector<ICSComponent> open_;
+    // Properties of each open component, collected here and moved into an exactly sized list when
+    // the component closes; the buffers are reused from component to component.
+    std::vector<std::vector<ICSProperty>> pendingProperties_;
     int skipDepth_ = 0;
     int events_ = 0;
     bool tooManyEvents_ = false;
     std::optional<ICSComponent> root_;
+    ICSLineCache cache_;
 };
 
 } // namespace vantory

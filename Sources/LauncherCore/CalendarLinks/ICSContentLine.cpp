@@ -1,5 +1,6 @@
 #include "LauncherCore/CalendarLinks/ICSContentLine.h"
 
+#include "LauncherCore/CalendarLinks/ICSLineCache.h"
 #include "LauncherCore/CalendarLinks/ICSParser.h"
 #include "SharedCore/WhiteSpace.h"
 
@@ -94,14 +95,35 @@ QString ICSContentLine::upperCasedTrimmedValue() const
     return upperCased(trimmedHorizontalSpace(value_));
 }
 
-ICSProperty ICSContentLine::toProperty() const
+ICSProperty ICSContentLine::toProperty(ICSLineCache* cache) const
 {
     ICSProperty property;
-    property.name = upperCased(name_);
-    property.value = QString::fromUtf8(value_);
-    QByteArrayView rest = parameters_;
-    bool more = !parameters_.isNull();
-    while (more) {
+    if (!cache) {
+        property.name = upperCased(name_);
+        property.value = QString::fromUtf8(value_);
+        if (!parameters_.isNull())
+            property.parameters = parseParameters(parameters_, nullptr);
+        return property;
+    }
+    property.name = cache->names.get(name_, upperCased);
+    if (value_.size() <= ICSLineCache::maxValueBytes)
+        property.value = cache->values.get(value_, [](QByteArrayView v) { return QString::fromUtf8(v); });
+    else
+        property.value = QString::fromUtf8(value_);
+    if (parameters_.isNull())
+        return property;
+    if (parameters_.size() <= ICSLineCache::maxParametersBytes)
+        property.parameters = cache->parameters.get(parameters_, [cache](QByteArrayView p) { return parseParameters(p, cache); });
+    else
+        property.parameters = parseParameters(parameters_, cache);
+    return property;
+}
+
+QMap<QString, QString> ICSContentLine::parseParameters(QByteArrayView parameters, ICSLineCache* cache)
+{
+    QMap<QString, QString> result;
+    QByteArrayView rest = parameters;
+    for (bool more = true; more;) {
         const qsizetype end = findUnquoted(rest, ';');
         const QByteArrayView piece = end < 0 ? rest : rest.first(end);
         more = end >= 0;
@@ -119,9 +141,9 @@ ICSProperty ICSContentLine::toProperty() const
         QString decoded = QString::fromUtf8(raw);
         if (raw.contains('^'))
             decoded = ICSParser::decodeParameterEscapes(decoded);
-        property.parameters.insert(upperCased(key), decoded);
+        result.insert(cache ? cache->names.get(key, upperCased) : upperCased(key), decoded);
     }
-    return property;
+    return result;
 }
 
 QByteArrayView ICSContentLine::trimmedHorizontalSpace(QByteArrayView text)

@@ -10,6 +10,8 @@
 
 namespace vantory {
 
+class ICSLineCache;
+
 // One logical iCalendar line split into views of its UTF-8 bytes. Nothing is decoded until the
 // reader keeps the line (`toProperty`), so BEGIN/END lines and lines the reader drops cost no
 // text conversion.
@@ -22,13 +24,16 @@ public:
     bool nameIs(QLatin1StringView upperName) const;
     // The value trimmed of horizontal white space and upper-cased, as BEGIN and END read it.
     QString upperCasedTrimmedValue() const;
-    ICSProperty toProperty() const;
+    // With a cache, names, parameter lists and short values that repeat are shared.
+    ICSProperty toProperty(ICSLineCache* cache = nullptr) const;
 
     // Horizontal white space here is the Unicode space separators and the tab.
     static QByteArrayView trimmedHorizontalSpace(QByteArrayView text);
     static QString upperCased(QByteArrayView utf8);
 
 private:
+    static QMap<QString, QString> parseParameters(QByteArrayView parameters, ICSLineCache* cache);
+
     ICSContentLine(QByteArrayView name, QByteArrayView parameters, QByteArrayView value)
         : name_(name), parameters_(parameters), value_(value)
     {

@@ -270,6 +270,26 @@ TEST(ICSParserParse, DroppedEventsDoNotCountTowardsTheLimit)
     EXPECT_TRUE(readFeed(text).hasValue());
 }
 
+TEST(ICSParserParse, RepeatedAndDistinctLinesBeyondTheSharingLimitReadAlike)
+{
+    // Names, parameter lists and short values are shared within a parse up to a limit; lines past
+    // it must read the same.
+    QByteArray text = "BEGIN:VCALENDAR\r\n";
+    for (int i = 0; i < 6000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "X-P" + n + ";K" + n + "=\"v^'" + n + "\";TZID=Europe/Berlin:" + n + "\r\n";
+    }
+    text += "END:VCALENDAR\r\n";
+    const ICSParseResult<ICSComponent> root = ICSParser::parse(text);
+    ASSERT_TRUE(root.hasValue());
+    ASSERT_EQ(root->properties.size(), 6000);
+    for (const int i : {0, 4095, 4096, 5999}) {
+        const QString n = QString::number(i);
+        const ICSProperty expected{"X-P" + n, {{"K" + n, "v\"" + n}, {"TZID", "Europe/Berlin"}}, n};
+        EXPECT_EQ(root->properties[i], expected) << i;
+    }
+}
+
 TEST(ICSParserParse, TeamFeedEndToEnd)
 {
     const ICSParseResult<ICSComponent> root = readFeed(readFile(test::projectFixturePath("CalendarLinks/team-calendar.ics")));
