@@ -1,0 +1,13 @@
+#include "LauncherCore/CalendarLinks/ICSDateComponents.h"
+
+#include "SharedCore/CivilDate.h"
+
+namespace vantory {
+
+qint64 ICSDateComponents::wallMSecs() const
+{
+    const qint64 seconds = CivilDate::daysFromCivil(year, month, day) * 86'400 + hour * 3600 + minute * 60 + second;
+    return seconds * 1000;
+}
+
+} // namespace vantory
