@@ -1,5 +1,7 @@
 #include "SharedCore/Iso8601.h"
 
+#include "SharedCore/AsciiDigits.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -13,18 +15,6 @@ qint64 floorDiv(qint64 a, qint64 b)
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
-}
-
-std::optional<int> digits(QStringView text, qsizetype from, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
 }
 
 } // namespace
@@ -45,12 +35,12 @@ std::optional<Instant> parse(QStringView text)
     if (text.size() != 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
         || text[16] != u':' || text[19] != u'Z')
         return std::nullopt;
-    const auto year = digits(text, 0, 4);
-    const auto month = digits(text, 5, 2);
-    const auto day = digits(text, 8, 2);
-    const auto hour = digits(text, 11, 2);
-    const auto minute = digits(text, 14, 2);
-    const auto second = digits(text, 17, 2);
+    const auto year = AsciiDigits::field(text, 0, 4);
+    const auto month = AsciiDigits::field(text, 5, 2);
+    const auto day = AsciiDigits::field(text, 8, 2);
+    const auto hour = AsciiDigits::field(text, 11, 2);
+    const auto minute = AsciiDigits::field(text, 14, 2);
+    const auto second = AsciiDigits::field(text, 17, 2);
     if (!year || !month || !day || !hour || !minute || !second)
         return std::nullopt;
     if (*year < 1 || *hour > 23 || *minute > 59 || *second > 59)

@@ -1,5 +1,6 @@
 #include "LauncherCore/CalendarLinks/ICSDateTime.h"
 
+#include "SharedCore/AsciiDigits.h"
 #include "SharedCore/CivilDate.h"
 #include "SharedCore/LocalTimeResolver.h"
 #include "SharedCore/WhiteSpace.h"
@@ -8,28 +9,15 @@ namespace vantory {
 
 namespace {
 
-// A field of ASCII digits at fixed positions.
-std::optional<int> digits(QStringView text, qsizetype from, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 // YYYYMMDD, or YYYYMMDDTHHMMSS with `hasTime`. Every accepted character is ASCII, so counting
 // UTF-16 units here counts the bytes of the UTF-8 form.
 std::optional<ICSDateComponents> dateComponents(QStringView text, bool hasTime)
 {
     if (text.size() != (hasTime ? 15 : 8))
         return std::nullopt;
-    const auto year = digits(text, 0, 4);
-    const auto month = digits(text, 4, 2);
-    const auto day = digits(text, 6, 2);
+    const auto year = AsciiDigits::field(text, 0, 4);
+    const auto month = AsciiDigits::field(text, 4, 2);
+    const auto day = AsciiDigits::field(text, 6, 2);
     if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > CivilDate::daysInMonth(*year, *month))
         return std::nullopt;
     ICSDateComponents components{*year, *month, *day};
@@ -37,9 +25,9 @@ std::optional<ICSDateComponents> dateComponents(QStringView text, bool hasTime)
         return components;
     if (text[8] != u'T')
         return std::nullopt;
-    const auto hour = digits(text, 9, 2);
-    const auto minute = digits(text, 11, 2);
-    const auto second = digits(text, 13, 2);
+    const auto hour = AsciiDigits::field(text, 9, 2);
+    const auto minute = AsciiDigits::field(text, 11, 2);
+    const auto second = AsciiDigits::field(text, 13, 2);
     if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60)
         return std::nullopt;
     components.hasTime = true;

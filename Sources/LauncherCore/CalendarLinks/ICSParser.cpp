@@ -2,6 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/ICSComponentBuilder.h"
 #include "LauncherCore/CalendarLinks/ICSContentLine.h"
+#include "LauncherCore/CalendarLinks/ICSEscapes.h"
 #include "LauncherCore/CalendarLinks/ICSExpansionDeadline.h"
 
 #include <cstdint>
@@ -173,18 +174,7 @@ std::optional<ICSProperty> parseLine(QByteArrayView line)
 
 QString decodeParameterEscapes(const QString& value)
 {
-    if (!value.contains(u'^'))
-        return value;
-    QString out;
-    out.reserve(value.size());
-    const qsizetype n = value.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = value[i];
-        if (c != u'^' || i + 1 == n) {
-            out.append(c);
-            continue;
-        }
-        const QChar next = value[++i];
+    return ICSEscapes::decode(value, u'^', [](QChar next, QString& out) {
         if (next == u'\'')
             out.append(u'"');
         else if (next == u'^')
@@ -192,9 +182,8 @@ QString decodeParameterEscapes(const QString& value)
         else if (next == u'n' || next == u'N')
             out.append(u'\n');
         else
-            out.append(c).append(next);
-    }
-    return out;
+            out.append(u'^').append(next);
+    });
 }
 
 } // namespace vantory::ICSParser

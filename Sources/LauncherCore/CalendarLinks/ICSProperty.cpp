@@ -1,24 +1,15 @@
 #include "LauncherCore/CalendarLinks/ICSProperty.h"
 
+#include "LauncherCore/CalendarLinks/ICSEscapes.h"
+
 namespace vantory {
 
 QString ICSProperty::textValue() const
 {
-    if (!value.contains(u'\\'))
-        return value;
-    QString out;
-    out.reserve(value.size());
-    const qsizetype n = value.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = value[i];
-        if (c != u'\\' || i + 1 == n) {
-            out.append(c);
-            continue;
-        }
-        const QChar next = value[++i];
+    // RFC 5545: \n or \N is a line feed; a backslash before anything else stands for that character.
+    return ICSEscapes::decode(value, u'\\', [](QChar next, QString& out) {
         out.append(next == u'n' || next == u'N' ? QChar(u'\n') : next);
-    }
-    return out;
+    });
 }
 
 } // namespace vantory

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringView>
+
+#include <optional>
+
+namespace vantory::AsciiDigits {
+
+// The number written by `count` ASCII digits starting at `from` (fixed-width date fields);
+// nothing when the text is too short or any unit there is not 0-9. Keep `count` below 10.
+inline std::optional<int> field(QStringView text, qsizetype from, qsizetype count)
+{
+    if (from < 0 || count < 1 || from + count > text.size())
+        return std::nullopt;
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace vantory::AsciiDigits
