@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextBoundaryFinder>
+
 using namespace vantory;
 
 TEST(GraphemesTests, CountsUserPerceivedCharacters)
@@ -37,6 +39,41 @@ TEST(GraphemesTests, PrefixNeverSplitsACluster)
     const auto range = Graphemes::clusterAt(text, 2); // inside the emoji's surrogate pair
     EXPECT_EQ(range.start, 1);
     EXPECT_EQ(range.end, 5);
+}
+
+TEST(GraphemesTests, PrefixOfALongTextMatchesTheWholeTextsClusters)
+{
+    // The prefix looks at a growing start of a long text; clusters that reach past any window
+    // must come out as they do when the whole text is analysed at once.
+    const auto reference = [](const QString& text, qsizetype n) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype end = 0;
+        for (qsizetype taken = 0; taken < n; ++taken) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next == -1)
+                break;
+            end = next;
+        }
+        return text.first(end);
+    };
+    const QString flag = QString::fromUtf8("\U0001F1E9\U0001F1EA");
+    const QString accent = QString::fromUtf8("\u0301");
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype n;
+    } cases[] = {
+        {"plain letters", QString(u'x').repeated(5000), 1000},
+        {"an accent run across every window", QString(u'a').repeated(99) + u'e' + accent.repeated(3000) + u'b', 100},
+        {"a cluster that ends the text", QString(u'a').repeated(99) + u'e' + accent.repeated(3000), 100},
+        {"flags pair up across a window's end", QString(u'a').repeated(3) + flag.repeated(200), 60},
+        {"one flag cut off by a window's end", QString(u'a').repeated(4) + flag.repeated(200), 60},
+        {"a surrogate pair at a window's end", QString(u'a').repeated(73) + QString::fromUtf8("\U0001F600").repeated(100), 74},
+        {"line breaks", QStringLiteral("a\r\n").repeated(3000), 2000},
+        {"fewer clusters than asked for", QString(u'e') + accent.repeated(5000), 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Graphemes::prefix(c.text, c.n), reference(c.text, c.n)) << c.name;
 }
 
 TEST(WhiteSpaceTests, SetsDifferOnLineBreaksAndUnicodeSpaces)
