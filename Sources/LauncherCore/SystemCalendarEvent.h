@@ -28,7 +28,6 @@ struct SystemCalendarAttendee {
 struct SystemCalendarEvent {
     // SystemCalendarEventID of the calendar and the event's UID.
     QString eventIdentifier;
-    QString calendarIdentifier;
     // The event's UID, the same in every calendar that holds a copy.
     std::optional<QString> uid;
     QString title;

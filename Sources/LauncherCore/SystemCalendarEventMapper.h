@@ -1,0 +1,53 @@
+#pragma once
+
+#include "LauncherCore/CalendarDescriptor.h"
+#include "LauncherCore/JoinLinkFinder.h"
+#include "LauncherCore/Meeting.h"
+#include "LauncherCore/MeetingParticipant.h"
+#include "LauncherCore/SystemCalendarEvent.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Turns the events of the system calendar store into meetings: the event filter and the mapping
+// of the fields, participants included. Pure functions, safe on any thread.
+namespace vantory::SystemCalendarEventMapper {
+
+struct Filter {
+    bool includeEventsWithoutLinks = false;
+    bool includeMaybeEvents = true;
+    bool includeAllDayEvents = false;
+};
+
+// STATUS:CANCELLED.
+bool isCancelled(const SystemCalendarEvent& event);
+// STATUS:TENTATIVE, or the Exchange busy status TENTATIVE.
+bool isTentative(const SystemCalendarEvent& event);
+
+// The e-mail address in a calendar address: for "mailto:" (any case) the percent-decoded text up
+// to the first "?" (nothing when it cannot be decoded); for any other text the decoded text when
+// it holds an "@". Blank results give nothing.
+std::optional<QString> emailAddress(const std::optional<QString>& calendarAddress);
+
+MeetingParticipant::Role role(const std::optional<QString>& roleParameter);
+MeetingParticipant::Status status(const std::optional<QString>& participationStatus);
+
+// `ownEmailAddress` is the user's address in the event's calendar; the participant whose e-mail
+// equals it (in any case) is the user. A forced role replaces the attendee's own.
+MeetingParticipant participant(const SystemCalendarAttendee& attendee, const std::optional<QString>& ownEmailAddress,
+                               std::optional<MeetingParticipant::Role> forcedRole = std::nullopt);
+
+// The meeting of one event occurrence, or nothing when the filter drops it. Cancelled events are
+// always dropped.
+std::optional<Meeting> meeting(const SystemCalendarEvent& event, const CalendarDescriptor& calendar,
+                               const std::optional<QString>& ownEmailAddress, const Filter& filter,
+                               const JoinLinkFinder& findJoinLink);
+
+// Every kept meeting of the given calendars' events, by start (equal starts keep the store's
+// order). Events of a calendar that `calendars` does not describe are skipped.
+QList<Meeting> meetings(const QList<SystemCalendarContents>& contents, const QList<CalendarDescriptor>& calendars,
+                        const Filter& filter, const JoinLinkFinder& findJoinLink);
+
+} // namespace vantory::SystemCalendarEventMapper
