@@ -24,7 +24,8 @@ QCoro::Task<CalendarAccess> CalendarAccessController::requestIfNeeded()
 {
     if (inFlightRequest_) {
         const QFuture<CalendarAccess> pending = *inFlightRequest_;
-        co_return co_await pending;
+        const CalendarAccess shared = co_await pending;
+        co_return shared;
     }
     const CalendarAccess current = refresh();
     if (current != CalendarAccess::notDetermined && current != CalendarAccess::writeOnly)
@@ -39,7 +40,8 @@ QCoro::Task<CalendarAccess> CalendarAccessController::requestIfNeeded()
     const QFuture<CalendarAccess> pending = result->future();
     inFlightRequest_ = pending;
     runRequest(QPointer(this), environment_, previousPolicy, result);
-    co_return co_await pending;
+    const CalendarAccess outcome = co_await pending;
+    co_return outcome;
 }
 
 QCoro::Task<> CalendarAccessController::runRequest(QPointer<CalendarAccessController> controller,

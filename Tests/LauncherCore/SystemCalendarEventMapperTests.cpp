@@ -3,11 +3,10 @@
 #include "LauncherCore/SystemCalendarEventMapper.h"
 
 #include "SharedCore/Iso8601.h"
+#include "TestSupport/JoinLinkStandIn.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-#include <QRegularExpression>
 
 using namespace vantory;
 namespace Mapper = vantory::SystemCalendarEventMapper;
@@ -21,20 +20,7 @@ Instant at(const char* iso)
     return *Iso8601::parse(QString::fromLatin1(iso));
 }
 
-// Stands in for the join-link extractor: the direct link, else the first https link of the
-// location, then of the notes.
-std::optional<Url> firstLink(const std::optional<Url>& direct, const std::optional<QString>& location,
-                             const std::optional<QString>& notes)
-{
-    if (direct)
-        return direct;
-    static const QRegularExpression link(QStringLiteral("https://\\S+"));
-    for (const auto& text : {location, notes}) {
-        if (const auto match = link.match(text.value_or(QString())); match.hasMatch())
-            return Url::parse(match.captured());
-    }
-    return std::nullopt;
-}
+constexpr auto firstLink = &test::firstHttpsLink;
 
 const CalendarDescriptor work{"work-cal", "Work", "Google", "#3584E4"};
 
