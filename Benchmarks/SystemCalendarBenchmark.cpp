@@ -10,11 +10,11 @@
 #include "Platform/CalendarService.h"
 #include "Platform/EdsEventStore.h"
 #include "SharedCore/Iso8601.h"
+#include "TestSupport/JoinLinkStandIn.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <QCoro/QCoroTask>
 
@@ -25,19 +25,7 @@ using namespace vantory;
 constexpr int eventCount = 2000;
 const Instant windowStart = *Iso8601::parse(u"2025-04-01T00:00:00Z");
 
-// Stands in for the join-link extractor: the direct link, else the first https link.
-std::optional<Url> firstLink(const std::optional<Url>& direct, const std::optional<QString>& location,
-                             const std::optional<QString>& notes)
-{
-    if (direct)
-        return direct;
-    static const QRegularExpression link(QStringLiteral("https://\\S+"));
-    for (const auto& text : {location, notes}) {
-        if (const auto match = link.match(text.value_or(QString())); match.hasMatch())
-            return Url::parse(match.captured());
-    }
-    return std::nullopt;
-}
+constexpr auto firstLink = &test::firstHttpsLink;
 
 QString icsTime(Instant instant)
 {

@@ -1,5 +1,6 @@
 #include "LauncherCore/CalendarColor.h"
 
+#include "SharedCore/AsciiDigits.h"
 #include "SharedCore/WhiteSpace.h"
 
 #include <QList>
@@ -28,18 +29,6 @@ int channel(Share share)
     return int(std::floor(share.numerator * 255 / share.denominator));
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 std::optional<std::array<Share, 3>> hexShares(QStringView digits)
 {
     if (digits.isEmpty() || digits.size() % 3 != 0 || digits.size() > 12)
@@ -49,7 +38,7 @@ std::optional<std::array<Share, 3>> hexShares(QStringView digits)
     for (int i = 0; i < 3; ++i) {
         double value = 0;
         for (QChar c : digits.sliced(i * width, width)) {
-            const int digit = hexDigit(c);
+            const int digit = AsciiDigits::hexValue(c.unicode());
             if (digit < 0)
                 return std::nullopt;
             value = value * 16 + digit;

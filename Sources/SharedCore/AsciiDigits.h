@@ -22,4 +22,16 @@ inline std::optional<int> field(QStringView text, qsizetype from, qsizetype coun
     return value;
 }
 
+// The value of one ASCII hexadecimal digit (either case); -1 for any other unit.
+inline int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 } // namespace vantory::AsciiDigits

@@ -1,20 +1,14 @@
 #include "SharedCore/Url.h"
 
+#include "SharedCore/AsciiDigits.h"
+
 namespace vantory {
 
 namespace {
 
 bool isAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isHex(char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-int hexValue(char16_t c)
-{
-    if (isDigit(c))
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return c - u'A' + 10;
-}
+bool isHex(char16_t c) { return AsciiDigits::hexValue(c) >= 0; }
 bool isUnreserved(char16_t c) { return isAlpha(c) || isDigit(c) || c == u'-' || c == u'.' || c == u'_' || c == u'~'; }
 bool isSubDelim(char16_t c)
 {
@@ -208,7 +202,7 @@ std::optional<QString> Url::percentDecode(QStringView text)
         const char16_t l = text[i + 2].unicode();
         if (!isHex(h) || !isHex(l))
             return std::nullopt;
-        bytes.append(char(hexValue(h) * 16 + hexValue(l)));
+        bytes.append(char(AsciiDigits::hexValue(h) * 16 + AsciiDigits::hexValue(l)));
         i += 2;
         runStart = i + 1;
     }

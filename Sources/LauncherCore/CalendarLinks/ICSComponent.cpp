@@ -1,5 +1,6 @@
 #include "LauncherCore/CalendarLinks/ICSComponent.h"
 
+#include "SharedCore/AsciiDigits.h"
 #include "SharedCore/WhiteSpace.h"
 
 namespace vantory {
@@ -22,13 +23,7 @@ int hexDigitValue(char16_t c)
     // Full-width forms (U+FF10-FF19, U+FF21-FF26, U+FF41-FF46) sit 0xFEE0 above ASCII.
     if (c >= 0xFF10 && c <= 0xFF46)
         c -= 0xFEE0;
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return AsciiDigits::hexValue(c);
 }
 
 } // namespace
