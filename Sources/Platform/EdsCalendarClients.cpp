@@ -86,12 +86,13 @@ QByteArray queryTime(Instant instant)
 // query of the local calendar returns the series alone, and its all-in-one expansion would then
 // miss them.
 // Nothing when the calendar could not be queried, else the error.
-std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instant end, const QByteArray& zoneId,
+std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instant end, ICalTimezone* localZone,
                                        GCancellable* cancellable, const OccurrenceVisitor& visit)
 {
     QByteArray query = "(occur-in-time-range? (make-time \"" + queryTime(start) + "\") (make-time \"" + queryTime(end) + "\")";
-    // Floating times are compared in the user's zone; the name goes into the query only when it is
+    // Floating times are compared in the user's zone; its name goes into the query only when it is
     // a plain zone name.
+    const QByteArray zoneId(i_cal_timezone_get_location(localZone));
     static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+/-]+$"));
     if (zoneName.match(QString::fromLatin1(zoneId)).hasMatch())
         query += " \"" + zoneId + "\"";
@@ -254,18 +255,18 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
 
         SystemCalendarContents contents{uid, calendar->ownEmailAddress, {}};
         EdsEventConverter converter(calendar->client, uid, localZone, deadline.cancellable());
-        const auto failure = readOccurrences(calendar->client, start, end, zoneId, deadline.cancellable(),
+        const auto failure = readOccurrences(calendar->client, start, end, localZone, deadline.cancellable(),
                                              [&](ICalComponent* component, ICalTime* instanceStart, ICalTime* instanceEnd) {
                                                  if (auto event = converter.convert(component, instanceStart, instanceEnd))
                                                      contents.events.append(std::move(*event));
                                              });
         g_object_unref(calendar->client);
-        if (g_cancellable_is_cancelled(deadline.cancellable())) {
-            logger().error(QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid));
-            continue;
-        }
-        if (failure) {
-            logger().error(QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, *failure));
+        const bool timedOut = g_cancellable_is_cancelled(deadline.cancellable());
+        if (timedOut || failure) {
+            logger().error(timedOut ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
+                                    : QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, *failure));
+            // Its backend may have died or hung: the next read opens the calendar afresh.
+            forget(uid);
             continue;
         }
         result.append(std::move(contents));
