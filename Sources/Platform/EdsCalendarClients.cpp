@@ -81,11 +81,10 @@ QByteArray queryTime(Instant instant)
     return instant.toUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
 }
 
-// The events that occur in [start, end), each expanded into its occurrences. A series is expanded
-// with its moved and changed occurrences, which the store keeps as objects of their own: a range
-// query of the local calendar returns the series alone, and its all-in-one expansion would then
-// miss them.
-// Nothing when the calendar could not be queried, else the error.
+// Visits the events that occur in [start, end), each expanded into its occurrences; gives the error
+// when the calendar could not be queried. A series is expanded with its moved and changed
+// occurrences, which the store keeps as objects of their own: a range query of the local calendar
+// returns the series alone, and the store's all-in-one expansion would then miss them.
 std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instant end, ICalTimezone* localZone,
                                        GCancellable* cancellable, const OccurrenceVisitor& visit)
 {
@@ -136,7 +135,7 @@ struct EdsCalendarClients::State {
     };
 
     std::chrono::seconds timeout;
-    QMutex readMutex;
+    // Guards the handler, which the GUI thread sets; the calendars are the reader thread's alone.
     mutable QMutex mutex;
     QHash<QString, Calendar> calendars;
     std::function<void()> changeHandler;
@@ -197,8 +196,10 @@ struct EdsCalendarClients::State {
         g_free(email);
 
         if (e_cal_client_get_view_sync(calendar.client, "#t", &calendar.view, cancellable, &error)) {
-            // Only later changes matter: the initial contents are read directly.
+            // Only later changes matter, and only that they happened: the contents are read directly.
             e_cal_client_view_set_flags(calendar.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
+            GSList uidOnly{const_cast<char*>("UID"), nullptr};
+            e_cal_client_view_set_fields_of_interest(calendar.view, &uidOnly, nullptr);
             for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
                 g_signal_connect(calendar.view, signal, G_CALLBACK(&State::onObjectsChanged), this);
             e_cal_client_view_start(calendar.view, &error);
@@ -213,17 +214,13 @@ struct EdsCalendarClients::State {
     // An open calendar, with a reference for the caller.
     std::optional<Calendar> acquire(ESourceRegistry* registry, const QString& uid, GCancellable* cancellable)
     {
-        {
-            QMutexLocker lock(&mutex);
-            if (const auto found = calendars.constFind(uid); found != calendars.cend()) {
-                g_object_ref(found->client);
-                return *found;
-            }
+        if (const auto found = calendars.constFind(uid); found != calendars.cend()) {
+            g_object_ref(found->client);
+            return *found;
         }
         std::optional<Calendar> opened = open(registry, uid, cancellable);
         if (opened) {
             g_object_ref(opened->client);
-            QMutexLocker lock(&mutex);
             calendars.insert(uid, *opened);
         }
         return opened;
@@ -240,7 +237,6 @@ EdsCalendarClients::~EdsCalendarClients() = default;
 QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry, const QStringList& calendarUids,
                                                        Instant start, Instant end, const QByteArray& zoneId)
 {
-    QMutexLocker serial(&state_->readMutex);
     ICalTimezone* localZone = i_cal_timezone_get_builtin_timezone(zoneId.constData());
     if (!localZone)
         localZone = i_cal_timezone_get_utc_timezone();
@@ -276,16 +272,10 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
 
 void EdsCalendarClients::forget(const QString& calendarUid)
 {
-    std::optional<State::Calendar> removed;
-    {
-        QMutexLocker lock(&state_->mutex);
-        if (const auto found = state_->calendars.constFind(calendarUid); found != state_->calendars.cend()) {
-            removed = *found;
-            state_->calendars.erase(found);
-        }
+    if (const auto found = state_->calendars.constFind(calendarUid); found != state_->calendars.cend()) {
+        state_->close(*found);
+        state_->calendars.erase(found);
     }
-    if (removed)
-        state_->close(*removed);
 }
 
 void EdsCalendarClients::setChangeHandler(std::function<void()> handler)
