@@ -1,5 +1,5 @@
 // Reading the system calendar: 2,000 events over a 30-day window, as the once-a-minute refresh
-// does. The mapping runs anywhere; the full read needs a calendar store of its own, so run this
+// does, join links found by the real extractor. The mapping runs anywhere; the full read needs a calendar store of its own, so run this
 // through Tests/PlatformEds/run-in-private-session (it refuses to write into any other):
 //
 //     Tests/PlatformEds/run-in-private-session build/Benchmarks/SystemCalendarBenchmark
@@ -10,7 +10,6 @@
 #include "Platform/CalendarService.h"
 #include "Platform/EdsEventStore.h"
 #include "SharedCore/Iso8601.h"
-#include "TestSupport/JoinLinkStandIn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +23,6 @@ using namespace vantory;
 
 constexpr int eventCount = 2000;
 const Instant windowStart = *Iso8601::parse(u"2025-04-01T00:00:00Z");
-
-constexpr auto firstLink = &test::firstHttpsLink;
 
 QString icsTime(Instant instant)
 {
@@ -95,7 +92,7 @@ void BM_MapSystemCalendarEvents(benchmark::State& state)
         contents.events.append(event);
     }
     for (auto _ : state) {
-        const QList<Meeting> meetings = SystemCalendarEventMapper::meetings({contents}, {calendar}, {}, firstLink);
+        const QList<Meeting> meetings = SystemCalendarEventMapper::meetings({contents}, {calendar}, {});
         benchmark::DoNotOptimize(meetings.size());
     }
     state.SetItemsProcessed(state.iterations() * eventCount);
@@ -120,7 +117,7 @@ void BM_FetchMeetingsFromStore(benchmark::State& state)
         return;
     }
     auto store = std::make_shared<EdsEventStore>();
-    CalendarService service(store, firstLink, nullptr,
+    CalendarService service(store, nullptr,
                             {[] { return windowStart.addSecs(12 * 3600); }, [] { return QTimeZone("UTC"); }});
     if (QCoro::waitFor(service.requestAccessIfNeeded()) != CalendarAccess::granted) {
         state.SkipWithError("the calendar store did not answer");

@@ -2,6 +2,7 @@
 
 #include "LauncherCore/MeetingOccurrenceID.h"
 #include "LauncherCore/MeetingPlatforms.h"
+#include "LauncherCore/MeetingURLExtractor.h"
 #include "SharedCore/WhiteSpace.h"
 
 #include <QHash>
@@ -113,8 +114,7 @@ MeetingParticipant participant(const SystemCalendarAttendee& attendee, const std
 }
 
 std::optional<Meeting> meeting(const SystemCalendarEvent& event, const CalendarDescriptor& calendar,
-                               const std::optional<QString>& ownEmailAddress, const Filter& filter,
-                               const JoinLinkFinder& findJoinLink)
+                               const std::optional<QString>& ownEmailAddress, const Filter& filter)
 {
     if (isCancelled(event))
         return std::nullopt;
@@ -126,7 +126,7 @@ std::optional<Meeting> meeting(const SystemCalendarEvent& event, const CalendarD
     std::optional<Url> directURL;
     if (const auto text = trimmedNonEmpty(event.url))
         directURL = Url::parse(*text);
-    const std::optional<Url> joinURL = findJoinLink ? findJoinLink(directURL, event.location, event.notes) : std::nullopt;
+    const std::optional<Url> joinURL = MeetingURLExtractor::extract(directURL, event.location, event.notes);
     if (!joinURL && !filter.includeEventsWithoutLinks)
         return std::nullopt;
 
@@ -161,7 +161,7 @@ std::optional<Meeting> meeting(const SystemCalendarEvent& event, const CalendarD
 }
 
 QList<Meeting> meetings(const QList<SystemCalendarContents>& contents, const QList<CalendarDescriptor>& calendars,
-                        const Filter& filter, const JoinLinkFinder& findJoinLink)
+                        const Filter& filter)
 {
     QHash<QString, const CalendarDescriptor*> byID;
     for (const CalendarDescriptor& calendar : calendars)
@@ -172,7 +172,7 @@ QList<Meeting> meetings(const QList<SystemCalendarContents>& contents, const QLi
         if (!calendar)
             continue;
         for (const SystemCalendarEvent& event : calendarContents.events) {
-            if (auto kept = meeting(event, *calendar, calendarContents.ownEmailAddress, filter, findJoinLink))
+            if (auto kept = meeting(event, *calendar, calendarContents.ownEmailAddress, filter))
                 result.append(std::move(*kept));
         }
     }

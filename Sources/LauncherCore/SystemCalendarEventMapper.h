@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LauncherCore/CalendarDescriptor.h"
-#include "LauncherCore/JoinLinkFinder.h"
 #include "LauncherCore/Meeting.h"
 #include "LauncherCore/MeetingParticipant.h"
 #include "LauncherCore/SystemCalendarEvent.h"
@@ -39,15 +38,14 @@ MeetingParticipant::Status status(const std::optional<QString>& participationSta
 MeetingParticipant participant(const SystemCalendarAttendee& attendee, const std::optional<QString>& ownEmailAddress,
                                std::optional<MeetingParticipant::Role> forcedRole = std::nullopt);
 
-// The meeting of one event occurrence, or nothing when the filter drops it. Cancelled events are
-// always dropped.
+// The meeting of one event occurrence, with the join link that MeetingURLExtractor finds in its
+// URL, location and notes; nothing when the filter drops it. Cancelled events are always dropped.
 std::optional<Meeting> meeting(const SystemCalendarEvent& event, const CalendarDescriptor& calendar,
-                               const std::optional<QString>& ownEmailAddress, const Filter& filter,
-                               const JoinLinkFinder& findJoinLink);
+                               const std::optional<QString>& ownEmailAddress, const Filter& filter);
 
 // Every kept meeting of the given calendars' events, by start (equal starts keep the store's
 // order). Events of a calendar that `calendars` does not describe are skipped.
 QList<Meeting> meetings(const QList<SystemCalendarContents>& contents, const QList<CalendarDescriptor>& calendars,
-                        const Filter& filter, const JoinLinkFinder& findJoinLink);
+                        const Filter& filter);
 
 } // namespace vantory::SystemCalendarEventMapper

@@ -13,10 +13,9 @@
 
 namespace vantory {
 
-CalendarService::CalendarService(std::shared_ptr<EdsEventStore> eventStore, JoinLinkFinder findJoinLink,
-                                 CalendarAccessController* access, CalendarServiceClock clock)
+CalendarService::CalendarService(std::shared_ptr<EdsEventStore> eventStore, CalendarAccessController* access,
+                                 CalendarServiceClock clock)
     : eventStore_(std::move(eventStore)),
-      findJoinLink_(std::move(findJoinLink)),
       clock_(std::move(clock)),
       access_(access)
 {
@@ -68,13 +67,12 @@ QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qin
 
     // Nothing of `this` is touched after the first suspension: the service may be gone by then.
     const std::shared_ptr<EdsEventStore> store = eventStore_;
-    const JoinLinkFinder findJoinLink = findJoinLink_;
     const SystemCalendarEventMapper::Filter filter{includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents};
     // Awaited futures are named: g++ 12 mishandles temporaries inside a co_await expression.
     const QFuture<QList<SystemCalendarContents>> reading = store->readEvents(calendarIDs, window, zone);
     const QList<SystemCalendarContents> contents = co_await reading;
-    const QFuture<QList<Meeting>> mapping = QtConcurrent::run([contents, calendars, filter, findJoinLink] {
-        return SystemCalendarEventMapper::meetings(contents, calendars, filter, findJoinLink);
+    const QFuture<QList<Meeting>> mapping = QtConcurrent::run([contents, calendars, filter] {
+        return SystemCalendarEventMapper::meetings(contents, calendars, filter);
     });
     QList<Meeting> meetings = co_await mapping;
     co_return meetings;

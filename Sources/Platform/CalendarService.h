@@ -2,7 +2,6 @@
 
 #include "LauncherCore/CalendarAccessController.h"
 #include "LauncherCore/CalendarProviding.h"
-#include "LauncherCore/JoinLinkFinder.h"
 #include "SettingsCore/GeneralSettings.h"
 #include "SharedCore/Instant.h"
 
@@ -28,8 +27,8 @@ struct CalendarServiceClock {
 class CalendarService final : public CalendarProviding {
 public:
     // Without an access controller the service makes its own over the same store.
-    CalendarService(std::shared_ptr<EdsEventStore> eventStore, JoinLinkFinder findJoinLink,
-                    CalendarAccessController* access = nullptr, CalendarServiceClock clock = {});
+    explicit CalendarService(std::shared_ptr<EdsEventStore> eventStore, CalendarAccessController* access = nullptr,
+                             CalendarServiceClock clock = {});
     ~CalendarService() override;
 
     const std::shared_ptr<EdsEventStore>& eventStore() const { return eventStore_; }
@@ -46,7 +45,6 @@ public:
 
 private:
     std::shared_ptr<EdsEventStore> eventStore_;
-    JoinLinkFinder findJoinLink_;
     CalendarServiceClock clock_;
     std::unique_ptr<CalendarAccessController> ownAccess_;
     CalendarAccessController* access_;

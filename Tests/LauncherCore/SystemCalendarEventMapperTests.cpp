@@ -3,7 +3,6 @@
 #include "LauncherCore/SystemCalendarEventMapper.h"
 
 #include "SharedCore/Iso8601.h"
-#include "TestSupport/JoinLinkStandIn.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +18,6 @@ Instant at(const char* iso)
 {
     return *Iso8601::parse(QString::fromLatin1(iso));
 }
-
-constexpr auto firstLink = &test::firstHttpsLink;
 
 const CalendarDescriptor work{"work-cal", "Work", "Google", "#3584E4"};
 
@@ -75,7 +72,7 @@ TEST(SystemCalendarEventMapperTests, FilterDropsCancelledAndWhatTheFlagsExclude)
         e.isAllDay = c.allDay;
         if (!c.hasLink)
             e.url.reset();
-        const auto meeting = Mapper::meeting(e, work, std::nullopt, c.filter, firstLink);
+        const auto meeting = Mapper::meeting(e, work, std::nullopt, c.filter);
         ASSERT_EQ(meeting.has_value(), c.kept);
         if (meeting) {
             EXPECT_EQ(meeting->isMaybe(), c.maybe);
@@ -166,7 +163,7 @@ TEST(SystemCalendarEventMapperTests, MapsEveryFieldOfAnEvent)
     };
     e.occurrenceDate = at("2025-03-03T09:00:00Z");
 
-    const auto meeting = Mapper::meeting(e, work, QStringLiteral("me@example.com"), {}, firstLink);
+    const auto meeting = Mapper::meeting(e, work, QStringLiteral("me@example.com"), {});
     ASSERT_TRUE(meeting);
     EXPECT_EQ(meeting->id(), "work-cal/040000008200E00074C5B7101A82E008%2D-762771600");
     EXPECT_EQ(MeetingOccurrenceID::eventIdentifier(meeting->id()), e.eventIdentifier);
@@ -195,9 +192,9 @@ TEST(SystemCalendarEventMapperTests, MapsEveryFieldOfAnEvent)
 
     // A direct link that is not URL syntax is no link; the texts are searched instead.
     e.url = QStringLiteral("not a link");
-    EXPECT_EQ(Mapper::meeting(e, work, std::nullopt, {}, firstLink)->platform(), MeetingPlatform::teams);
+    EXPECT_EQ(Mapper::meeting(e, work, std::nullopt, {})->platform(), MeetingPlatform::teams);
     e.notes.reset();
-    EXPECT_FALSE(Mapper::meeting(e, work, std::nullopt, {}, firstLink));
+    EXPECT_FALSE(Mapper::meeting(e, work, std::nullopt, {}));
 }
 
 TEST(SystemCalendarEventMapperTests, OccurrenceIdentifierCountsWholeSecondsSince2001)
@@ -209,7 +206,7 @@ TEST(SystemCalendarEventMapperTests, OccurrenceIdentifierCountsWholeSecondsSince
     for (const auto& c : cases) {
         SystemCalendarEvent e = event("u1", "2025-03-04T09:00:00Z");
         e.start = Instant::fromMSecsSinceEpoch(Instant::referenceDateMSecs + c.msecsSinceReference);
-        const auto meeting = Mapper::meeting(e, work, std::nullopt, {}, firstLink);
+        const auto meeting = Mapper::meeting(e, work, std::nullopt, {});
         EXPECT_TRUE(meeting->id().endsWith(QString::fromLatin1(c.suffix))) << meeting->id().toStdString();
     }
 }
@@ -228,7 +225,7 @@ TEST(SystemCalendarEventMapperTests, MeetingsOfSeveralCalendarsAreOrderedByStart
         {home.id, std::nullopt, {early, sameB}},
         {"removed-cal", std::nullopt, {event("orphan", "2025-03-04T06:00:00Z")}},
     };
-    const QList<Meeting> meetings = Mapper::meetings(contents, {work, home}, {}, firstLink);
+    const QList<Meeting> meetings = Mapper::meetings(contents, {work, home}, {});
     QStringList uids;
     for (const Meeting& m : meetings)
         uids.append(m.externalUID().value_or(QString()) + u'@' + m.calendarIdentifier());

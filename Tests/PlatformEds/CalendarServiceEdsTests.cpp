@@ -5,10 +5,10 @@
 #include "Platform/CalendarService.h"
 #include "Platform/EdsEventStore.h"
 #include "SharedCore/Iso8601.h"
-#include "TestSupport/JoinLinkStandIn.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/RecordingLogSink.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <QCoro/QCoroTask>
@@ -107,7 +107,7 @@ protected:
         VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
         ASSERT_TRUE(calendars().personal && calendars().work && calendars().broken);
         store = std::make_shared<EdsEventStore>();
-        service = std::make_unique<CalendarService>(store, &test::firstHttpsLink, nullptr, fixedClock);
+        service = std::make_unique<CalendarService>(store, nullptr, fixedClock);
         ASSERT_EQ(QCoro::waitFor(service->requestAccessIfNeeded()), CalendarAccess::granted);
     }
 
@@ -147,7 +147,7 @@ const Meeting* find(const QList<Meeting>& meetings, const QString& title)
 TEST_F(CalendarServiceEdsTests, AccessIsGrantedOnceTheRegistryAnswers)
 {
     auto freshStore = std::make_shared<EdsEventStore>();
-    CalendarService fresh(freshStore, &test::firstHttpsLink);
+    CalendarService fresh(freshStore);
     EXPECT_EQ(fresh.access()->access(), CalendarAccess::notDetermined);
     EXPECT_TRUE(fresh.availableCalendars().isEmpty());
     EXPECT_TRUE(QCoro::waitFor(fresh.fetchMeetings(3, 1, true, true, true, {})).isEmpty());

@@ -2,7 +2,6 @@
 
 #include "Platform/CalendarService.h"
 #include "Platform/EdsEventStore.h"
-#include "TestSupport/JoinLinkStandIn.h"
 
 #include <QSignalSpy>
 
@@ -18,7 +17,7 @@ TEST(EdsSlowStartTests, RegistryAnsweringAfterTheTimeOutIsStillTakenUp)
 {
     VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
     auto store = std::make_shared<EdsEventStore>(EdsTimeouts{std::chrono::milliseconds(1), std::chrono::seconds(30)});
-    CalendarService service(store, &test::firstHttpsLink);
+    CalendarService service(store);
     QSignalSpy changed(store.get(), &EdsEventStore::storeChanged);
     EXPECT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::restricted);
     EXPECT_EQ(store->connectionState(), EdsEventStore::ConnectionState::unavailable);

@@ -2,7 +2,6 @@
 
 #include "Platform/CalendarService.h"
 #include "Platform/EdsEventStore.h"
-#include "TestSupport/JoinLinkStandIn.h"
 #include "TestSupport/RecordingLogSink.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +17,7 @@ TEST(EdsUnavailableTests, MissingStoreReadsAsRestricted)
     VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
     test::ScopedLogCapture log;
     auto store = std::make_shared<EdsEventStore>(EdsTimeouts{std::chrono::seconds(10), std::chrono::seconds(10)});
-    CalendarService service(store, &test::firstHttpsLink);
+    CalendarService service(store);
     EXPECT_EQ(service.access()->access(), CalendarAccess::notDetermined);
     EXPECT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::restricted);
     EXPECT_EQ(service.access()->access(), CalendarAccess::restricted);
