@@ -1,0 +1,65 @@
+#include "Platform/WorkspaceOpener.h"
+
+#include "LauncherCore/MeetingPlatforms.h"
+#include "SharedCore/FileLogger.h"
+
+namespace vantory {
+
+namespace {
+
+const FileLogger logger(QStringLiteral("launcher"));
+
+// Whether the default handler may be given the link: only the schemes of join links (the meeting
+// platforms' own and the web's), so that a link of any other scheme never starts whatever the
+// desktop registered for it.
+bool isOpenableJoinURL(const Url& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || MeetingPlatforms::schemeIndex().contains(scheme);
+}
+
+bool openWithDefaultHandler(const WorkspaceOpener::Operations& operations, const Url& url)
+{
+    if (!isOpenableJoinURL(url))
+        return false;
+    return operations.openWithDefaultApp(url);
+}
+
+QCoro::Task<> finishLaunch(std::shared_ptr<const WorkspaceOpener::Operations> operations, Url url,
+                           QString bundleIdentifier, QCoro::Task<std::optional<WorkspaceOpener::OpenFailure>> launch)
+{
+    const std::optional<WorkspaceOpener::OpenFailure> failure = co_await std::move(launch);
+    if (!failure)
+        co_return;
+    if (failure->isCancellation) {
+        logger.info([&] { return QStringLiteral("opening the meeting link in ") + bundleIdentifier + QStringLiteral(" was cancelled"); });
+        co_return;
+    }
+    logger.error([&] {
+        return bundleIdentifier + QStringLiteral(" could not open the meeting link (") + failure->code
+            + QStringLiteral("); opening it with its default app");
+    });
+    if (!openWithDefaultHandler(*operations, url))
+        operations->beep();
+}
+
+} // namespace
+
+WorkspaceOpener::WorkspaceOpener(Operations operations)
+    : operations_(std::make_shared<const Operations>(std::move(operations)))
+{
+}
+
+bool WorkspaceOpener::open(const Url& url, const std::optional<QString>& bundleIdentifier)
+{
+    if (bundleIdentifier) {
+        if (const std::optional<QString> application = operations_->applicationLocation(*bundleIdentifier)) {
+            // Runs on by itself; the outcome is only logged, fallen back from, or beeped at.
+            finishLaunch(operations_, url, *bundleIdentifier, operations_->openWithApplication(url, *application));
+            return true;
+        }
+    }
+    return openWithDefaultHandler(*operations_, url);
+}
+
+} // namespace vantory
