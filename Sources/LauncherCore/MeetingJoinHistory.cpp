@@ -9,7 +9,7 @@ namespace vantory {
 
 namespace {
 
-Instant cutOff(Instant now) { return now.addSecs(-MeetingJoinHistory::retentionSeconds); }
+Instant cutOff(Instant now) { return now.addSecs(-MeetingJoinHistory::retention); }
 
 } // namespace
 

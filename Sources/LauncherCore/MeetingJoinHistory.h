@@ -14,7 +14,7 @@ namespace vantory {
 // When the user joined meetings, grouped by a folded form of the title, for the last 90 days.
 // A plain value. Lists keep the order of recording; after any pruning no list is empty.
 struct MeetingJoinHistory {
-    static constexpr qint64 retentionSeconds = 7'776'000;
+    static constexpr qint64 retention = 7'776'000; // seconds: 90 days
 
     QMap<QString, QList<Instant>> joins;
 

@@ -7,7 +7,7 @@ namespace vantory {
 
 namespace {
 
-const FileLogger logger(QStringLiteral("launcher"));
+const FileLogger logger(QStringLiteral("joinHistory"));
 
 } // namespace
 

@@ -44,7 +44,7 @@ void MeetingPlatformUsage::recordStarted(CreateMeetingService service, Instant d
 
 void MeetingPlatformUsage::forgetOld(Instant now)
 {
-    const Instant cutOff = now.addSecs(-retentionSeconds);
+    const Instant cutOff = now.addSecs(-retention);
     sightings.removeIf([&](const auto& entry) { return entry.value().startDate < cutOff; });
     for (auto it = starts.begin(); it != starts.end();) {
         it->removeIf([&](Instant date) { return date < cutOff; });

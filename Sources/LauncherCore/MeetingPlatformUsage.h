@@ -22,7 +22,7 @@ struct MeetingPlatformUsage {
         friend bool operator==(const Sighting&, const Sighting&) = default;
     };
 
-    static constexpr qint64 retentionSeconds = 7'776'000;
+    static constexpr qint64 retention = 7'776'000; // seconds: 90 days
     static constexpr std::array defaultOrder{CreateMeetingService::meet, CreateMeetingService::teams,
                                              CreateMeetingService::zoom, CreateMeetingService::custom};
 

@@ -107,7 +107,7 @@ QCoro::Task<std::optional<WorkspaceOpener::OpenFailure>> launch(const QString& u
 WorkspaceOpener::Operations operations(std::function<void()> beep)
 {
     return {
-        .applicationLocation = &findApplication,
+        .applicationURL = &findApplication,
         .openWithDefaultApp = [](const Url& url) { return launchDefault(url.text()); },
         .openWithApplication = [](const Url& url, const QString& application) { return launch(url.text(), application); },
         .beep = std::move(beep),

@@ -53,7 +53,7 @@ WorkspaceOpener::WorkspaceOpener(Operations operations)
 bool WorkspaceOpener::open(const Url& url, const std::optional<QString>& bundleIdentifier)
 {
     if (bundleIdentifier) {
-        if (const std::optional<QString> application = operations_->applicationLocation(*bundleIdentifier)) {
+        if (const std::optional<QString> application = operations_->applicationURL(*bundleIdentifier)) {
             // Runs on by itself; the outcome is only logged, fallen back from, or beeped at.
             finishLaunch(operations_, url, *bundleIdentifier, operations_->openWithApplication(url, *application));
             return true;

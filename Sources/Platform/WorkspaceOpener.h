@@ -30,8 +30,8 @@ public:
     };
 
     struct Operations {
-        // Bundle identifier → the installed application (a desktop-file id), if any.
-        std::function<std::optional<QString>(const QString& bundleIdentifier)> applicationLocation;
+        // Bundle identifier → where the installed application is: its desktop-file id.
+        std::function<std::optional<QString>(const QString& bundleIdentifier)> applicationURL;
         // Whether the system's default handler for the link was started.
         std::function<bool(const Url& url)> openWithDefaultApp;
         // Launches the application with the link; the task finishes on the GUI thread with the

@@ -61,7 +61,7 @@ struct FakeDesktop {
     WorkspaceOpener::Operations operations()
     {
         return {
-            .applicationLocation = [this](const QString& bundle) -> std::optional<QString> {
+            .applicationURL = [this](const QString& bundle) -> std::optional<QString> {
                 return installed.contains(bundle) ? std::optional(installed.value(bundle)) : std::nullopt;
             },
             .openWithDefaultApp = [this](const Url& url) {
