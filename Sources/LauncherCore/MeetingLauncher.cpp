@@ -1,6 +1,7 @@
 #include "LauncherCore/MeetingLauncher.h"
 
 #include "LauncherCore/PlatformDescriptor.h"
+#include "SharedCore/AsciiDigits.h"
 
 #include <QStringList>
 
@@ -23,17 +24,6 @@ const QString& teamsCloudHost() { return descriptor(MeetingPlatform::teams).doma
 constexpr QStringView pathSegmentAllowed = u"!$&'()*+,-.:;=@_~";
 // What a query value may hold unencoded; "&", "=", "+" and "#" would change its meaning.
 constexpr QStringView queryValueAllowed = u"-._~!$'()*,;:@/?";
-
-bool isAsciiDigits(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
 
 bool isHexDigit(QChar c)
 {
@@ -134,7 +124,7 @@ std::optional<Url> MeetingLauncher::convertToZoomMTG(const Url& url)
     }
     // Only a meeting number joins anything: "/meeting/register/…" is a sign-up page, which the
     // app opened with a web link handles better than a join of meeting "register".
-    if (!isAsciiDigits(number))
+    if (!AsciiDigits::all(number))
         return std::nullopt;
 
     QString text = QStringLiteral("zoommtg://") + (government ? zoomGovernmentDomain() : zoomPrimaryDomain())

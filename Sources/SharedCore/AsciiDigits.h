@@ -34,4 +34,16 @@ inline int hexValue(char16_t c)
     return -1;
 }
 
+// Whether the text is one or more ASCII digits 0-9 and nothing else, of any length.
+inline bool all(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
 } // namespace vantory::AsciiDigits
