@@ -1,6 +1,6 @@
 #include "Platform/WorkspaceOpener.h"
 
-#include "LauncherCore/MeetingPlatforms.h"
+#include "LauncherCore/MeetingURLExtractor.h"
 #include "SharedCore/FileLogger.h"
 
 namespace vantory {
@@ -9,18 +9,11 @@ namespace {
 
 const FileLogger logger(QStringLiteral("launcher"));
 
-// Whether the default handler may be given the link: only the schemes of join links (the meeting
-// platforms' own and the web's), so that a link of any other scheme never starts whatever the
-// desktop registered for it.
-bool isOpenableJoinURL(const Url& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https" || MeetingPlatforms::schemeIndex().contains(scheme);
-}
-
+// Only join links (the web's schemes and the meeting platforms' own) go to the default handler, so
+// that a link of any other scheme never starts whatever the desktop registered for it.
 bool openWithDefaultHandler(const WorkspaceOpener::Operations& operations, const Url& url)
 {
-    if (!isOpenableJoinURL(url))
+    if (!MeetingURLExtractor::isOpenableJoinURL(url))
         return false;
     return operations.openWithDefaultApp(url);
 }
