@@ -8,11 +8,14 @@ function(vantory_glob_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# vantory_test_suite(<name> DIR <dir> LIBS <libs...> [ENV <k=v>...])
+# vantory_test_suite(<name> DIR <dir> LIBS <libs...> [ENV <k=v>...] [SESSION_BUS <bus config>])
 # One GoogleTest executable per folder, discovered into CTest. Every test runs with a
 # throw-away HOME and XDG folders inside the build tree so nothing touches the real home.
+# With SESSION_BUS the suite runs as one CTest test inside a private session bus started by
+# dbus-run-session with that configuration file, and VANTORY_PRIVATE_SESSION_BUS=1 tells its tests so
+# (they skip without it rather than touch the desktop's own bus).
 function(vantory_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SESSION_BUS" "LIBS;ENV" ${ARGN})
   vantory_glob_sources(sources "${ARG_DIR}")
   if(NOT sources)
     return()
@@ -33,9 +36,17 @@ function(vantory_test_suite name)
     "XDG_RUNTIME_DIR=${home}/runtime"
     "QT_QPA_PLATFORM=offscreen"
     ${ARG_ENV})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  if(ARG_SESSION_BUS)
+    find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+    list(APPEND env "VANTORY_PRIVATE_SESSION_BUS=1")
+    add_test(NAME ${name}
+      COMMAND "${DBUS_RUN_SESSION}" "--config-file=${ARG_SESSION_BUS}" -- $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  endif()
 endfunction()
 
 # AUTOMOC's timestamp only depends on the headers it has already scanned, so a header that is new
