@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QTimeZone>
+
+#include <optional>
+
+// The only way a zone name from a feed becomes a QTimeZone. Qt's loader opens the name as a path
+// below its zone folder and reads anything else as a POSIX rule string, so a feed could point it
+// at any file or make up a zone; only plain zone-database names that name a zone file, and Qt's
+// "UTC±hh:mm" names, get through.
+namespace vantory::ICSZoneIdentifier {
+
+// Where Qt reads zone files on this system; zone names are checked against this folder.
+inline constexpr QStringView systemZoneInfoFolder = u"/usr/share/zoneinfo";
+// Longer than any zone-database name (the longest are under 40 characters).
+inline constexpr qsizetype maxLength = 64;
+
+// ASCII letters, digits, "_", "+", "-" and "/" only; "/"-separated segments that are neither
+// empty, "." nor ".."; 1 to `maxLength` characters.
+bool hasNameSyntax(QStringView name);
+
+// Whether `folder`/`name` is a regular file once links are followed, and still inside `folder`
+// (the folder holds links such as "localtime" that point elsewhere).
+bool isZoneInfoFile(QStringView name, QStringView folder);
+
+// "UTC+hh:mm" or "UTC-hh:mm" with hh up to 14 and mm up to 59, as seconds east of UTC.
+std::optional<int> utcOffsetId(QStringView name);
+
+// The platform zone of that name when it passes the checks above (against the system folder,
+// the one Qt reads) and Qt can read it.
+std::optional<QTimeZone> platformZone(QStringView name);
+
+} // namespace vantory::ICSZoneIdentifier
