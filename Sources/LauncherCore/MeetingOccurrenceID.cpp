@@ -1,5 +1,7 @@
 #include "LauncherCore/MeetingOccurrenceID.h"
 
+#include "SharedCore/AsciiDigits.h"
+
 #include <limits>
 
 namespace vantory::MeetingOccurrenceID {
@@ -9,21 +11,11 @@ std::optional<Parsed> parse(QStringView identifier)
     const qsizetype dash = identifier.lastIndexOf(u'-');
     if (dash < 0)
         return std::nullopt;
-    const QStringView digits = identifier.sliced(dash + 1);
-    if (digits.isEmpty())
+    const std::optional<quint64> digits =
+        AsciiDigits::number(identifier.sliced(dash + 1), quint64(std::numeric_limits<qint64>::max()));
+    if (!digits)
         return std::nullopt;
-
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
-    qint64 count = 0;
-    for (QChar c : digits) {
-        const char16_t u = c.unicode();
-        if (u < u'0' || u > u'9')
-            return std::nullopt;
-        const int digit = u - u'0';
-        if (count > (max - digit) / 10)
-            return std::nullopt;
-        count = count * 10 + digit;
-    }
+    const qint64 count = qint64(*digits);
 
     // "E1--3600" is E1 at -3600; a dash at the very front is part of the event identifier.
     if (dash >= 2 && identifier[dash - 1] == u'-')

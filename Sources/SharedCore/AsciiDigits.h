@@ -46,4 +46,23 @@ inline bool all(QStringView text)
     return true;
 }
 
+// The number written by one or more ASCII digits and nothing else (no sign, no spaces), when it is
+// at most `limit`; nothing otherwise, overflow included.
+inline std::optional<quint64> number(QStringView text, quint64 limit)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return std::nullopt;
+        const unsigned digit = u - u'0';
+        if (digit > limit || value > (limit - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 } // namespace vantory::AsciiDigits

@@ -1,3 +1,4 @@
+#include "SharedCore/AsciiDigits.h"
 #include "SharedCore/CodePointOrder.h"
 #include "SharedCore/Graphemes.h"
 #include "SharedCore/WhiteSpace.h"
@@ -99,4 +100,32 @@ TEST(CodePointOrderTests, ComparesNfcScalars)
     EXPECT_EQ(CodePointOrder::compare(QString::fromUtf8("e\u0301"), QString::fromUtf8("\u00E9")), std::strong_ordering::equal);
     EXPECT_TRUE(CodePointOrder::less(u"B", u"a"));
     EXPECT_TRUE(CodePointOrder::less(u"a", u"ab"));
+}
+
+TEST(AsciiDigitsTests, NumberUpToALimit)
+{
+    constexpr quint64 int64Max = 9'223'372'036'854'775'807ULL;
+    struct Case {
+        const char* text;
+        quint64 limit;
+        std::optional<quint64> expected;
+    };
+    const Case cases[] = {
+        {"0", 10, 0},
+        {"007", 10, 7},
+        {"9223372036854775807", int64Max, int64Max},
+        {"9223372036854775808", int64Max, std::nullopt},
+        {"9223372036854775808", int64Max + 1, int64Max + 1},
+        {"18446744073709551616", ~0ULL, std::nullopt}, // would wrap around
+        {"7", 5, std::nullopt},
+        {"50", 49, std::nullopt},
+        {"", 10, std::nullopt},
+        {"+1", 10, std::nullopt},
+        {"1 ", 10, std::nullopt},
+        {"\u0661", 10, std::nullopt}, // an Arabic-Indic digit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(AsciiDigits::number(QString::fromUtf8(c.text), c.limit), c.expected);
+    }
 }

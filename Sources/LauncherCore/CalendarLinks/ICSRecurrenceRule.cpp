@@ -1,5 +1,6 @@
 #include "LauncherCore/CalendarLinks/ICSRecurrenceRule.h"
 
+#include "SharedCore/AsciiDigits.h"
 #include "SharedCore/Graphemes.h"
 #include "SharedCore/WhiteSpace.h"
 
@@ -22,30 +23,18 @@ public:
     }
 };
 
-// An optional sign and one or more ASCII digits, nothing else, within [low, high].
+// An optional sign and one or more ASCII digits, nothing else, fitting 64 bits, within [low, high].
 std::optional<qint64> integer(QStringView text, qint64 low, qint64 high)
 {
-    qsizetype at = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
-        negative = text[0] == u'-';
-        at = 1;
-    }
-    if (at == text.size())
-        return std::nullopt;
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.sliced(1);
     // The magnitude may reach 2^63 for the most negative value.
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
-    quint64 magnitude = 0;
-    for (; at < text.size(); ++at) {
-        const char16_t c = text[at].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const unsigned digit = c - u'0';
-        if (magnitude > (limit - digit) / 10)
-            return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    const qint64 value = negative ? qint64(0 - magnitude) : qint64(magnitude);
+    const quint64 largest = quint64(std::numeric_limits<qint64>::max());
+    const std::optional<quint64> magnitude = AsciiDigits::number(text, negative ? largest + 1 : largest);
+    if (!magnitude)
+        return std::nullopt;
+    const qint64 value = negative ? qint64(0 - *magnitude) : qint64(*magnitude);
     if (value < low || value > high)
         return std::nullopt;
     return value;
