@@ -23,6 +23,7 @@ function(vantory_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   vantory_track_moc_headers(${name})
+  vantory_precompile(${name} TEST)
   # Readable QString output in every failed expectation, whichever headers a test includes.
   target_compile_options(${name} PRIVATE -include "${CMAKE_SOURCE_DIR}/Tests/TestSupport/QtPrinters.h")
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
@@ -65,4 +66,20 @@ function(vantory_track_moc_headers target)
     file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
     file(WRITE "${record}" "${digest}")
   endif()
+endfunction()
+
+# The Qt and test-framework headers nearly every file includes, compiled once per target: most of
+# a clean build's time went to parsing them again for each file.
+function(vantory_precompile target)
+  if(VANTORY_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  set(headers <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QSet>
+      <QtCore/QObject> <QtCore/QDateTime> <QtCore/QTimeZone> <QtCore/QJsonObject> <QtCore/QJsonArray>
+      <QtCore/QJsonDocument> <optional> <functional> <memory> <vector> <algorithm>)
+  if(ARG_TEST)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
