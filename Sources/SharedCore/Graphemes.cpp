@@ -43,6 +43,40 @@ QString prefix(QStringView text, qsizetype n)
     }
 }
 
+QString prefixWithinUtf8(QStringView text, qsizetype maxBytes)
+{
+    if (maxBytes <= 0)
+        return {};
+    if (text.size() <= maxBytes / 3) // no UTF-16 unit takes more than three bytes
+        return text.toString();
+    // The last unit boundary within the cap, never inside a surrogate pair.
+    qsizetype bytes = 0;
+    qsizetype cut = 0;
+    while (cut < text.size()) {
+        const char16_t c = text[cut].unicode();
+        qsizetype width = 1;
+        qsizetype size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (QChar::isHighSurrogate(c) && cut + 1 < text.size() && text[cut + 1].isLowSurrogate()) {
+            width = 2;
+            size = 4;
+        }
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        cut += width;
+    }
+    if (cut == text.size())
+        return text.toString();
+    // A boundary depends on the text before it and the one character after it, so the finder
+    // needs only that much of a long text.
+    const qsizetype window = std::min(text.size(), cut + 2);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), window);
+    finder.setPosition(cut);
+    if (!finder.isAtBoundary())
+        cut = std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+    return text.first(cut).toString();
+}
+
 Range clusterAt(QStringView text, qsizetype index)
 {
     if (index < 0 || index >= text.size())

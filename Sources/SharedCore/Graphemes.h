@@ -11,6 +11,10 @@ qsizetype count(QStringView text);
 // The first `n` grapheme clusters of `text` (the whole text when it has fewer).
 QString prefix(QStringView text, qsizetype n);
 
+// The longest prefix of whole grapheme clusters whose UTF-8 form is at most `maxBytes` bytes
+// (the whole text when it fits), so a byte cap never splits a character.
+QString prefixWithinUtf8(QStringView text, qsizetype maxBytes);
+
 // The UTF-16 range [start, end) of the grapheme cluster that contains unit `index`.
 struct Range {
     qsizetype start = 0;

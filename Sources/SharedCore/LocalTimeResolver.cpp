@@ -44,4 +44,9 @@ Instant resolve(QDate date, QTime time, const QTimeZone& zone)
     return resolve(wall, zone);
 }
 
+qint64 wallMSecs(Instant instant, const QTimeZone& zone)
+{
+    return instant.msecsSinceEpoch() + offsetMSecsAt(zone, instant.msecsSinceEpoch());
+}
+
 } // namespace vantory::LocalTimeResolver

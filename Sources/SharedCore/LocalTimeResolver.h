@@ -22,4 +22,7 @@ namespace vantory::LocalTimeResolver {
 Instant resolve(qint64 wallMSecs, const QTimeZone& zone);
 Instant resolve(QDate date, QTime time, const QTimeZone& zone);
 
+// The other way: the wall-clock time that `zone` shows at `instant`, counted as above.
+qint64 wallMSecs(Instant instant, const QTimeZone& zone);
+
 } // namespace vantory::LocalTimeResolver

@@ -77,6 +77,46 @@ TEST(GraphemesTests, PrefixOfALongTextMatchesTheWholeTextsClusters)
         EXPECT_EQ(Graphemes::prefix(c.text, c.n), reference(c.text, c.n)) << c.name;
 }
 
+TEST(GraphemesTests, PrefixWithinUtf8KeepsWholeClustersUnderTheByteCap)
+{
+    // Reference: the last boundary of the whole text whose UTF-8 prefix fits.
+    const auto reference = [](const QString& text, qsizetype maxBytes) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype end = 0;
+        for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+            if (text.first(next).toUtf8().size() > maxBytes)
+                break;
+            end = next;
+        }
+        return text.first(end);
+    };
+    const QString accent = QString::fromUtf8("\u0301");
+    const QString thumb = QString::fromUtf8("\U0001F44D\U0001F3FD"); // 8 bytes, one character
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype maxBytes;
+        qsizetype expectedBytes;
+    } cases[] = {
+        {"fits", QStringLiteral("abc"), 3, 3},
+        {"ASCII", QString(u'x').repeated(5000), 4096, 4096},
+        {"three-byte characters", QString(u'\u20AC').repeated(2000), 4096, 4095},
+        {"two-byte characters", QString(u'\u00E9').repeated(10), 5, 4},
+        {"a cluster across the cap", QStringLiteral("ab") + thumb + u'c', 6, 2},
+        {"a cluster just within the cap", QStringLiteral("ab") + thumb + u'c', 10, 10},
+        {"an accent run across the cap", QStringLiteral("ae") + accent.repeated(10) + u'b', 8, 1},
+        {"a long first cluster", QString(u'e') + accent.repeated(100), 50, 0},
+        {"a pair of flags", QString::fromUtf8("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 12, 8},
+        {"CR LF stays whole", QStringLiteral("a\r\nb"), 2, 1},
+        {"no room", QStringLiteral("abc"), 0, 0},
+    };
+    for (const auto& c : cases) {
+        const QString prefix = Graphemes::prefixWithinUtf8(c.text, c.maxBytes);
+        EXPECT_EQ(prefix, reference(c.text, c.maxBytes)) << c.name;
+        EXPECT_EQ(prefix.toUtf8().size(), c.expectedBytes) << c.name;
+    }
+}
+
 TEST(WhiteSpaceTests, SetsDifferOnLineBreaksAndUnicodeSpaces)
 {
     const QString text = QString::fromUtf8("\u00A0\t\n x y \r\u2028");
