@@ -3,6 +3,7 @@
 #include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
 #include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
+#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
 #include "LauncherCore/MeetingURLExtractor.h"
 #include "SharedCore/FileLogger.h"
 #include "SharedCore/Graphemes.h"
@@ -253,6 +254,32 @@ std::optional<ICSEvent> ICSEvent::from(const ICSComponent& vevent, ICSTimeZoneLo
         event.organizer = ICSAttendee::from(*organizer);
     readAttendees(vevent, owner, event);
     return event;
+}
+
+QList<ICSEvent> ICSEvent::events(const ICSComponent& calendar, const QTimeZone& localZone, Instant now,
+                                 const std::optional<QString>& owner)
+{
+    ICSTimeZoneTable zones(calendar, localZone, now);
+    const std::optional<QString> address = ownerAddress(calendar, owner);
+    QList<ICSEvent> events;
+    for (const ICSComponent& child : calendar.children) {
+        if (child.name != u"VEVENT")
+            continue;
+        if (std::optional<ICSEvent> event = from(child, zones, address))
+            events.append(std::move(*event));
+    }
+    numberSharedMasters(events);
+    return events;
+}
+
+std::optional<QString> ICSEvent::ownerAddress(const ICSComponent& calendar, const std::optional<QString>& owner)
+{
+    if (std::optional<QString> address = ICSMeetingMapper::normalized(owner))
+        return address;
+    std::optional<QString> name = ICSMeetingMapper::normalized(calendar.calendarName());
+    if (name && ICSMeetingMapper::isEmailLike(*name))
+        return name;
+    return std::nullopt;
 }
 
 void ICSEvent::numberSharedMasters(QList<ICSEvent>& events)

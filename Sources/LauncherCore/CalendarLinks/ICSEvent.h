@@ -80,6 +80,14 @@ struct ICSEvent {
     static std::optional<ICSEvent> from(const ICSComponent& vevent, ICSTimeZoneLookup& zones,
                                         const std::optional<QString>& owner);
 
+    // All events of a calendar (its VEVENT children), read with one time-zone table for the
+    // calendar and numbered with numberSharedMasters.
+    static QList<ICSEvent> events(const ICSComponent& calendar, const QTimeZone& localZone, Instant now,
+                                  const std::optional<QString>& owner);
+    // The owner address the reader compares attendees with: the given owner normalised, else the
+    // calendar's name when that is an e-mail address, else nothing.
+    static std::optional<QString> ownerAddress(const ICSComponent& calendar, const std::optional<QString>& owner);
+
     // Several masters (events without RECURRENCE-ID) with one UID each stay a series of their
     // own: the first with an RRULE (or the first of all) keeps 0, the others count 1, 2, ... in
     // list order. Logged once per UID.

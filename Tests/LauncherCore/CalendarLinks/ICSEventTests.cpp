@@ -2,6 +2,7 @@
 #include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/ICSParser.h"
+#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
 #include "SharedCore/Iso8601.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/RecordingLogSink.h"
@@ -19,32 +20,22 @@ using namespace Qt::StringLiterals;
 const QTimeZone berlin("Europe/Berlin");
 const QTimeZone newYork("America/New_York");
 
-// Knows the two test zones by name.
-class FakeZones final : public ICSTimeZoneLookup {
-public:
-    std::optional<QTimeZone> timeZone(const QString& tzid, const std::optional<ICSDateComponents>&) override
-    {
-        if (tzid == u"Europe/Berlin")
-            return berlin;
-        if (tzid == u"America/New_York")
-            return newYork;
-        return std::nullopt;
-    }
-};
+const Instant now = *Iso8601::parse(u"2024-06-01T12:00:00Z");
 
-ICSComponent vevent(const QByteArray& lines)
+ICSComponent calendar(const QByteArray& body)
 {
-    const ICSParseResult<ICSComponent> root =
-        ICSParser::parse("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\nEND:VCALENDAR\r\n");
-    if (!root || root->children.isEmpty())
-        return {};
-    return root->children.first();
+    const ICSParseResult<ICSComponent> root = ICSParser::parse("BEGIN:VCALENDAR\r\n" + body + "END:VCALENDAR\r\n");
+    return root ? root.value() : ICSComponent{};
 }
 
+// The event of one VEVENT with these lines, its zones resolved by the calendar's own table.
 std::optional<ICSEvent> read(const QByteArray& lines, const std::optional<QString>& owner = std::nullopt)
 {
-    FakeZones zones;
-    return ICSEvent::from(vevent(lines), zones, owner);
+    const ICSComponent root = calendar("BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n");
+    if (root.children.isEmpty())
+        return std::nullopt;
+    ICSTimeZoneTable zones(root, berlin, now);
+    return ICSEvent::from(root.children.first(), zones, owner);
 }
 
 // A readable event with these extra lines.
@@ -511,6 +502,43 @@ TEST_F(ICSEventTest, EndDate)
         ASSERT_TRUE(event) << c.name;
         EXPECT_EQ(Iso8601::format(event->endDate(berlin)), QLatin1String(c.end)) << c.name;
     }
+}
+
+TEST_F(ICSEventTest, EventsOfACalendar)
+{
+    const ICSComponent root = calendar("X-WR-CALNAME: Me@Example.com \r\n"
+                                       "BEGIN:VTIMEZONE\r\nTZID:Office\r\n"
+                                       "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\n"
+                                       "END:VTIMEZONE\r\n"
+                                       "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Office:20240101T100000\r\nEND:VEVENT\r\n"
+                                       "BEGIN:VTODO\r\nUID:t\r\nDTSTART:20240101T100000Z\r\nEND:VTODO\r\n"
+                                       "BEGIN:VEVENT\r\nDTSTART:20240101T100000Z\r\nEND:VEVENT\r\n"
+                                       "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240102T100000Z\r\nRRULE:FREQ=DAILY\r\n"
+                                       + attendees(501, 501) + "END:VEVENT\r\n");
+    const QList<ICSEvent> events = ICSEvent::events(root, berlin, now, std::nullopt);
+    ASSERT_EQ(events.size(), 2);
+    // The feed's own zone was resolved; the event without a UID was left out; the masters numbered.
+    EXPECT_EQ(Iso8601::format(events[0].start.date(QTimeZone::utc())), u"2024-01-01T04:30:00Z"_s);
+    EXPECT_EQ(events[0].masterOrdinal, 1);
+    EXPECT_EQ(events[1].masterOrdinal, 0);
+    // The calendar's name stands in for the owner, so the owner's late entry is kept.
+    EXPECT_EQ(events[1].attendees.size(), 501);
+    EXPECT_EQ(ICSEvent::events(root, berlin, now, u"someone@example.com"_s)[1].attendees.size(), 500);
+
+    struct Case {
+        const char* name;
+        QByteArray calendarName;
+        std::optional<QString> owner;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"the owner given", "X-WR-CALNAME:team@example.com\r\n", u" MAILTO:Me@Example.com"_s, u"me@example.com"_s},
+        {"a blank owner", "X-WR-CALNAME:Team@Example.com\r\n", u"  "_s, u"team@example.com"_s},
+        {"a name that is no address", "X-WR-CALNAME:Team calendar\r\n", std::nullopt, std::nullopt},
+        {"no name", "", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ICSEvent::ownerAddress(calendar(c.calendarName), c.owner), c.expected) << c.name;
 }
 
 } // namespace
