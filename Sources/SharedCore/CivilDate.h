@@ -15,6 +15,32 @@ struct YearMonthDay {
     friend bool operator==(const YearMonthDay&, const YearMonthDay&) = default;
 };
 
+// Division rounding toward negative infinity, and the remainder that goes with it (in 0 to b - 1
+// for a positive b), so that days, months and years before the epoch or year 0 count alike.
+constexpr qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+constexpr qint64 floorMod(qint64 a, qint64 b)
+{
+    return a - floorDiv(a, b) * b;
+}
+
+// The weekday of a day number, 1 Sunday to 7 Saturday (day 0 was a Thursday).
+constexpr int weekday(qint64 days)
+{
+    const int r = int(floorMod(days, 7));
+    return r >= 3 ? r - 2 : r + 5;
+}
+
+// The day number of a wall-clock time counted in milliseconds like an epoch time.
+constexpr qint64 dayOfWallMSecs(qint64 wallMSecs)
+{
+    return floorDiv(wallMSecs, 86'400'000);
+}
+
 constexpr bool isLeapYear(qint64 year)
 {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);

@@ -1,5 +1,7 @@
 #include "SharedCore/LocalTimeResolver.h"
 
+#include "SharedCore/CivilDate.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -47,6 +49,11 @@ Instant resolve(QDate date, QTime time, const QTimeZone& zone)
 qint64 wallMSecs(Instant instant, const QTimeZone& zone)
 {
     return instant.msecsSinceEpoch() + offsetMSecsAt(zone, instant.msecsSinceEpoch());
+}
+
+qint64 localDay(Instant instant, const QTimeZone& zone)
+{
+    return CivilDate::dayOfWallMSecs(wallMSecs(instant, zone));
 }
 
 } // namespace vantory::LocalTimeResolver

@@ -24,5 +24,7 @@ Instant resolve(QDate date, QTime time, const QTimeZone& zone);
 
 // The other way: the wall-clock time that `zone` shows at `instant`, counted as above.
 qint64 wallMSecs(Instant instant, const QTimeZone& zone);
+// The day number (see CivilDate) of the date that `zone` shows at `instant`.
+qint64 localDay(Instant instant, const QTimeZone& zone);
 
 } // namespace vantory::LocalTimeResolver

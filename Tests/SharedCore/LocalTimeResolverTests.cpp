@@ -81,6 +81,10 @@ TEST(LocalTimeResolver, WallTimeOfAnInstant)
     EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-07-15T07:00:00Z"), berlin), wall("2024-07-15T09:00:00Z"));
     EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-10-27T00:30:00Z"), berlin), wall("2024-10-27T02:30:00Z"));
     EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-10-27T01:30:00Z"), berlin), wall("2024-10-27T02:30:00Z"));
+    EXPECT_EQ(LocalTimeResolver::localDay(*Iso8601::parse(u"2024-10-26T22:30:00Z"), berlin), 20023); // 27 October
+    EXPECT_EQ(LocalTimeResolver::localDay(*Iso8601::parse(u"2024-10-26T22:30:00Z"), QTimeZone::utc()), 20022);
+    EXPECT_EQ(LocalTimeResolver::localDay(*Iso8601::parse(u"1969-12-31T23:30:00Z"), berlin), 0);
+    EXPECT_EQ(LocalTimeResolver::localDay(*Iso8601::parse(u"1969-12-31T23:30:00Z"), QTimeZone::utc()), -1);
     // Before 1970 too.
     EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"1960-01-01T00:00:00Z"), QTimeZone(-3600)),
               wall("1959-12-31T23:00:00Z"));

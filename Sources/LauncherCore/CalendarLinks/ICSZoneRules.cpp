@@ -20,12 +20,6 @@ namespace {
 
 constexpr qint64 secondsPerDay = 86'400;
 
-// 1 Sunday to 7 Saturday for a day number counted from 1970-01-01, a Thursday.
-int weekdayOfDay(qint64 day)
-{
-    return int(((day % 7 + 7) % 7 + 4) % 7) + 1;
-}
-
 Instant midnightUtc(int year, int month, int day)
 {
     return Instant::fromSecsSinceEpoch(CivilDate::daysFromCivil(year, month, day) * secondsPerDay);
@@ -125,7 +119,7 @@ std::optional<Instant> ICSZoneRules::Onset::instant(int year) const
         return std::nullopt;
     const qint64 firstDay = CivilDate::daysFromCivil(year, month, 1);
     const int length = CivilDate::daysInMonth(year, month);
-    const int firstWeekday = weekdayOfDay(firstDay);
+    const int firstWeekday = CivilDate::weekday(firstDay);
     int day;
     if (ordinal > 0) {
         day = (weekday - firstWeekday + 7) % 7 + 1 + (ordinal - 1) * 7;
