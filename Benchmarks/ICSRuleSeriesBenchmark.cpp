@@ -70,7 +70,8 @@ void countedSeries(benchmark::State& state)
         first.starts(at("2024-06-03T00:00:00Z"), at("2024-06-09T23:59:59Z"));
     }
     for (auto _ : state) {
-        ICSRuleSeries series(counted, nineOClock(2005, 1, 1), berlin, QString::fromLatin1(text), resumes ? &context : nullptr);
+        ICSRuleSeries series(counted, nineOClock(2005, 1, 1), berlin, QString::fromLatin1(text),
+                             resumes ? &context : nullptr);
         benchmark::DoNotOptimize(series.starts(at("2024-06-03T00:00:00Z"), at("2024-06-09T23:59:59Z")));
     }
 }

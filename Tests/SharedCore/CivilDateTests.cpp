@@ -68,7 +68,8 @@ TEST(CivilDate, FloorDivisionWeekdaysAndWallDays)
     EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(2024, 3, 31)), 1);  // Sunday
     EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(1997, 8, 5)), 3);   // Tuesday
     EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(0, 1, 1)), 7);      // Saturday
-    EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(-1000000, 1, 1)), CivilDate::weekday(CivilDate::daysFromCivil(2000, 1, 1)));
+    EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(-1000000, 1, 1)),
+              CivilDate::weekday(CivilDate::daysFromCivil(2000, 1, 1)));
     for (qint64 days = -20; days <= 20; ++days)
         EXPECT_EQ(CivilDate::weekday(days), QDate::fromJulianDay(days + 2440588).dayOfWeek() % 7 + 1) << days;
 

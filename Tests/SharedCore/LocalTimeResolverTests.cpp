@@ -77,10 +77,14 @@ TEST(LocalTimeResolver, WallTimeOfAnInstant)
     const QTimeZone berlin("Europe/Berlin");
     const auto wall = [](const char* iso) { return Iso8601::parse(QString::fromLatin1(iso))->msecsSinceEpoch(); };
     // Winter, summer, and both instants of the autumn overlap show their own wall time.
-    EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-01-15T08:00:00Z"), berlin), wall("2024-01-15T09:00:00Z"));
-    EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-07-15T07:00:00Z"), berlin), wall("2024-07-15T09:00:00Z"));
-    EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-10-27T00:30:00Z"), berlin), wall("2024-10-27T02:30:00Z"));
-    EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-10-27T01:30:00Z"), berlin), wall("2024-10-27T02:30:00Z"));
+    EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-01-15T08:00:00Z"), berlin),
+              wall("2024-01-15T09:00:00Z"));
+    EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-07-15T07:00:00Z"), berlin),
+              wall("2024-07-15T09:00:00Z"));
+    EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-10-27T00:30:00Z"), berlin),
+              wall("2024-10-27T02:30:00Z"));
+    EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"2024-10-27T01:30:00Z"), berlin),
+              wall("2024-10-27T02:30:00Z"));
     EXPECT_EQ(LocalTimeResolver::localDay(*Iso8601::parse(u"2024-10-26T22:30:00Z"), berlin), 20023); // 27 October
     EXPECT_EQ(LocalTimeResolver::localDay(*Iso8601::parse(u"2024-10-26T22:30:00Z"), QTimeZone::utc()), 20022);
     EXPECT_EQ(LocalTimeResolver::localDay(*Iso8601::parse(u"1969-12-31T23:30:00Z"), berlin), 0);

@@ -39,16 +39,19 @@ ICSAttendee ICSAttendee::from(const ICSProperty& property)
     QString address = WhiteSpace::trimmedWhitespace(property.value);
     if (address.startsWith(u"mailto:", Qt::CaseInsensitive)) {
         address.remove(0, 7);
-        if (const std::optional<QString> decoded = Url::percentDecode(address); decoded && !holdsControlCharacter(*decoded))
+        if (const std::optional<QString> decoded = Url::percentDecode(address);
+            decoded && !holdsControlCharacter(*decoded))
             address = *decoded;
     }
     address = Graphemes::prefixWithinUtf8(address, maxEmailBytes);
     if (!address.isEmpty())
         attendee.email = address;
 
-    if (std::optional<QString> name = cappedParameter(property, QStringLiteral("CN"), maxNameBytes); name && !name->isEmpty())
+    if (std::optional<QString> name = cappedParameter(property, QStringLiteral("CN"), maxNameBytes);
+        name && !name->isEmpty())
         attendee.name = name;
-    if (const std::optional<QString> partstat = cappedParameter(property, QStringLiteral("PARTSTAT"), maxParameterBytes))
+    if (const std::optional<QString> partstat
+        = cappedParameter(property, QStringLiteral("PARTSTAT"), maxParameterBytes))
         attendee.partstat = partstat->toUpper();
     if (const std::optional<QString> role = cappedParameter(property, QStringLiteral("ROLE"), maxParameterBytes))
         attendee.role = role->toUpper();

@@ -68,30 +68,30 @@ struct DatedValue {
     std::optional<ICSPeriodEnd> end;
 };
 
-// Splits a piece at its first "/" that follows a non-empty part: leading slashes are dropped,
+// Splits an item at its first "/" that follows a non-empty part: leading slashes are dropped,
 // a later one stays in the second part, and empty parts are left out.
-std::pair<QStringView, QStringView> periodParts(QStringView piece)
+std::pair<QStringView, QStringView> periodParts(QStringView item)
 {
     qsizetype begin = 0;
-    while (begin < piece.size() && piece[begin] == u'/')
+    while (begin < item.size() && item[begin] == u'/')
         ++begin;
-    const QStringView rest = piece.sliced(begin);
+    const QStringView rest = item.sliced(begin);
     const qsizetype slash = rest.indexOf(u'/');
     if (slash < 0)
         return {rest, {}};
     return {rest.first(slash), rest.sliced(slash + 1)};
 }
 
-// The comma pieces of one RDATE or EXDATE property, read with its parameters; a piece whose start
+// The comma items of one RDATE or EXDATE property, read with its parameters; an item whose start
 // does not read is dropped, an end that does not read is left off.
-void parsePieces(const QList<QStringView>& pieces, const ICSProperty& property, ICSTimeZoneLookup& zones,
-                 QList<DatedValue>& values)
+void parseItems(const QList<QStringView>& items, const ICSProperty& property, ICSTimeZoneLookup& zones,
+                QList<DatedValue>& values)
 {
     ICSProperty reading{property.name, property.parameters, {}};
     if (reading.parameters.value(QStringLiteral("VALUE")).toUpper() == u"PERIOD")
         reading.parameters.remove(QStringLiteral("VALUE"));
-    for (const QStringView piece : pieces) {
-        const auto [first, second] = periodParts(piece);
+    for (const QStringView item : items) {
+        const auto [first, second] = periodParts(item);
         reading.value = first.toString();
         const std::optional<ICSDateTime> start = ICSDateTime::parse(reading, zones);
         if (!start)
@@ -99,7 +99,8 @@ void parsePieces(const QList<QStringView>& pieces, const ICSProperty& property, 
         DatedValue value{*start, std::nullopt};
         if (!second.isEmpty()) {
             const QString endText = WhiteSpace::trimmedWhitespace(second);
-            if (const auto duration = ICSEvent::parseNominalDuration(endText); duration && duration->approximateSeconds() >= 0) {
+            if (const auto duration = ICSEvent::parseNominalDuration(endText);
+                duration && duration->approximateSeconds() >= 0) {
                 value.end = *duration;
             } else {
                 reading.value = endText;
@@ -116,8 +117,8 @@ struct PeriodList {
     bool wasCut = false;
 };
 
-// All properties of one kind, at most `maxDates` pieces in all; pieces beyond the budget are not
-// even split off. The budget counts pieces, whether they read or not.
+// All properties of one kind, at most `maxDates` items in all; items beyond the budget are not
+// even split off. The budget counts items, whether they read or not.
 PeriodList periodList(const ICSComponent& vevent, QStringView name, ICSTimeZoneLookup& zones)
 {
     PeriodList list;
@@ -129,16 +130,16 @@ PeriodList periodList(const ICSComponent& vevent, QStringView name, ICSTimeZoneL
             list.wasCut = true;
             break;
         }
-        QList<QStringView> pieces;
-        for (const QStringView piece : QStringTokenizer(property.value, u',', Qt::SkipEmptyParts)) {
-            if (pieces.size() == budget) {
+        QList<QStringView> items;
+        for (const QStringView item : QStringTokenizer(property.value, u',', Qt::SkipEmptyParts)) {
+            if (items.size() == budget) {
                 list.wasCut = true;
                 break;
             }
-            pieces.append(piece);
+            items.append(item);
         }
-        budget -= pieces.size();
-        parsePieces(pieces, property, zones, list.values);
+        budget -= items.size();
+        parseItems(items, property, zones, list.values);
     }
     return list;
 }
@@ -222,7 +223,8 @@ std::optional<ICSEvent> ICSEvent::from(const ICSComponent& vevent, ICSTimeZoneLo
 
     if (const ICSProperty* rrule = vevent.first(u"RRULE")) {
         if (rrule->value.toUtf8().size() > maxRRuleBytes)
-            warnOnce(u"rrule", event.uid, u": RRULE longer than "_s + QString::number(maxRRuleBytes) + u" bytes; ignoring it"_s);
+            warnOnce(u"rrule", event.uid,
+                     u": RRULE longer than "_s + QString::number(maxRRuleBytes) + u" bytes; ignoring it"_s);
         else
             event.rrule = rrule->value;
     }
@@ -298,7 +300,8 @@ void ICSEvent::numberSharedMasters(QList<ICSEvent>& events)
         const QList<qsizetype>& group = groups[uid];
         if (group.size() < 2)
             continue;
-        const auto withRule = std::find_if(group.cbegin(), group.cend(), [&events](qsizetype i) { return events[i].rrule.has_value(); });
+        const auto withRule = std::find_if(group.cbegin(), group.cend(),
+                                           [&events](qsizetype i) { return events[i].rrule.has_value(); });
         const qsizetype primary = withRule == group.cend() ? group.first() : *withRule;
         int ordinal = 0;
         for (const qsizetype i : group)

@@ -149,12 +149,14 @@ std::optional<qint64> ICSRuleSeries::fill(qint64 period, QList<qint64>& candidat
             const CivilDate::YearMonthDay date = CivilDate::civilFromDays(day);
             if (!rule_.byMonth.isEmpty() && !rule_.byMonth.contains(date.month))
                 break;
-            if (!rule_.byMonthDay.isEmpty() && !matchesMonthDay(date.day, CivilDate::daysInMonth(date.year, date.month)))
+            if (!rule_.byMonthDay.isEmpty()
+                && !matchesMonthDay(date.day, CivilDate::daysInMonth(date.year, date.month)))
                 break;
         }
         if (!rule_.byDay.isEmpty()) {
             const int weekday = CivilDate::weekday(day);
-            if (std::none_of(rule_.byDay.cbegin(), rule_.byDay.cend(), [weekday](const ICSWeekdayNum& entry) { return entry.weekday == weekday; }))
+            if (std::none_of(rule_.byDay.cbegin(), rule_.byDay.cend(),
+                             [weekday](const ICSWeekdayNum& entry) { return entry.weekday == weekday; }))
                 break;
         }
         candidates.append(day);

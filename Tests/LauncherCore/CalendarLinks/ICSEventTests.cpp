@@ -70,19 +70,20 @@ protected:
 
 TEST_F(ICSEventTest, ReadsTheFieldsOfAnEvent)
 {
-    const std::optional<ICSEvent> event = read("UID: \tabc\\,1 \r\n"
-                                               "SUMMARY:Stand-up\\, daily\r\n"
-                                               "DTSTART;TZID=Europe/Berlin:20240301T090000\r\n"
-                                               "DTEND;TZID=Europe/Berlin:20240301T091500\r\n"
-                                               "DURATION:PT15M\r\n"
-                                               "RRULE: FREQ=DAILY;COUNT=3\r\n"
-                                               "STATUS: confirmed \r\n"
-                                               "TRANSP:opaque\r\n"
-                                               "LOCATION:Room 1\r\n"
-                                               "DESCRIPTION:Line one\\nLine two\r\n"
-                                               "URL: https://example.com/a \r\n"
-                                               "ORGANIZER;CN=Ana:mailto:ana@example.com\r\n"
-                                               "ATTENDEE;PARTSTAT=accepted;ROLE=req-participant:mailto:bo@example.com\r\n");
+    const std::optional<ICSEvent> event
+        = read("UID: \tabc\\,1 \r\n"
+               "SUMMARY:Stand-up\\, daily\r\n"
+               "DTSTART;TZID=Europe/Berlin:20240301T090000\r\n"
+               "DTEND;TZID=Europe/Berlin:20240301T091500\r\n"
+               "DURATION:PT15M\r\n"
+               "RRULE: FREQ=DAILY;COUNT=3\r\n"
+               "STATUS: confirmed \r\n"
+               "TRANSP:opaque\r\n"
+               "LOCATION:Room 1\r\n"
+               "DESCRIPTION:Line one\\nLine two\r\n"
+               "URL: https://example.com/a \r\n"
+               "ORGANIZER;CN=Ana:mailto:ana@example.com\r\n"
+               "ATTENDEE;PARTSTAT=accepted;ROLE=req-participant:mailto:bo@example.com\r\n");
     ASSERT_TRUE(event);
     EXPECT_EQ(event->uid, u"abc,1"_s);
     EXPECT_EQ(event->summary, u"Stand-up, daily"_s);
@@ -100,7 +101,8 @@ TEST_F(ICSEventTest, ReadsTheFieldsOfAnEvent)
     EXPECT_FALSE(event->recurrenceRangeIsThisAndFuture);
     EXPECT_EQ(event->organizer, (ICSAttendee{u"ana@example.com"_s, u"Ana"_s, std::nullopt, std::nullopt}));
     ASSERT_EQ(event->attendees.size(), 1);
-    EXPECT_EQ(event->attendees.first(), (ICSAttendee{u"bo@example.com"_s, std::nullopt, u"ACCEPTED"_s, u"REQ-PARTICIPANT"_s}));
+    EXPECT_EQ(event->attendees.first(),
+              (ICSAttendee{u"bo@example.com"_s, std::nullopt, u"ACCEPTED"_s, u"REQ-PARTICIPANT"_s}));
     EXPECT_EQ(event->attendeeCount, 1);
     EXPECT_EQ(event->masterOrdinal, 0);
     EXPECT_TRUE(log.messages().isEmpty());
@@ -136,7 +138,8 @@ TEST_F(ICSEventTest, WhichVEventsBecomeEvents)
         {"a confirmed override without DTSTART", "UID:a\r\nSTATUS:CONFIRMED\r\n" + override, std::nullopt},
         {"an override without status or DTSTART", "UID:a\r\n" + override, std::nullopt},
         {"cancelled without RECURRENCE-ID", "UID:a\r\nSTATUS:CANCELLED\r\n", std::nullopt},
-        {"cancelled with an unreadable RECURRENCE-ID", "UID:a\r\nSTATUS:CANCELLED\r\nRECURRENCE-ID:x\r\n", std::nullopt},
+        {"cancelled with an unreadable RECURRENCE-ID", "UID:a\r\nSTATUS:CANCELLED\r\nRECURRENCE-ID:x\r\n",
+         std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<ICSEvent> event = read(c.lines);
@@ -156,7 +159,8 @@ TEST_F(ICSEventTest, LongUIDsBecomeAPrefixAndADigest)
     const QString bounded = ICSEvent::boundedUID(ascii);
     EXPECT_EQ(bounded.toUtf8().size(), 959 + 1 + 64);
     EXPECT_TRUE(bounded.startsWith(QString(959, u'a') + u'~'));
-    EXPECT_EQ(bounded.sliced(960), QString::fromLatin1(QCryptographicHash::hash(ascii.toUtf8(), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(bounded.sliced(960),
+              QString::fromLatin1(QCryptographicHash::hash(ascii.toUtf8(), QCryptographicHash::Sha256).toHex()));
     // Two long UIDs with the same start still differ.
     EXPECT_NE(bounded, ICSEvent::boundedUID(QString(1500, u'a') + QString(500, u'c')));
 
@@ -209,20 +213,31 @@ TEST_F(ICSEventTest, DateListsWithPeriods)
         QMap<int, ICSPeriodEnd> ends;
     };
     const Case cases[] = {
-        {"a period with a duration", "RDATE;VALUE=PERIOD:20240101T100000Z/PT1H\r\n", {ten}, {{0, ICSDuration{0, 3600}}}},
+        {"a period with a duration",
+         "RDATE;VALUE=PERIOD:20240101T100000Z/PT1H\r\n",
+         {ten},
+         {{0, ICSDuration{0, 3600}}}},
         {"a period with an end", "RDATE;VALUE=period:20240101T100000Z/20240101T110000Z\r\n", {ten}, {{0, eleven}}},
         {"a negative duration leaves no end", "RDATE;VALUE=PERIOD:20240101T100000Z/-PT1H\r\n", {ten}, {}},
         {"an unreadable end leaves no end", "RDATE:20240101T100000Z/soon\r\n", {ten}, {}},
         {"a leading slash is dropped", "RDATE:/20240101T100000Z/PT0S\r\n", {ten}, {{0, ICSDuration{0, 0}}}},
-        {"an unreadable start drops the value", "RDATE:20240101T100000Z,never/PT1H,20240101T110000Z/P1D\r\n",
-         {ten, eleven}, {{1, ICSDuration{1, 0}}}},
+        {"an unreadable start drops the value",
+         "RDATE:20240101T100000Z,never/PT1H,20240101T110000Z/P1D\r\n",
+         {ten, eleven},
+         {{1, ICSDuration{1, 0}}}},
         {"doubled, leading and trailing commas", "RDATE:,20240101T100000Z,,20240101T110000Z,\r\n", {ten, eleven}, {}},
-        {"positions run across properties", "RDATE:20240101T100000Z\r\nRDATE:20240101T110000Z/PT1M\r\n",
-         {ten, eleven}, {{1, ICSDuration{0, 60}}}},
-        {"VALUE=DATE still applies", "RDATE;VALUE=DATE:20240101,20240102\r\n",
-         {ICSDateTime::makeDate({2024, 1, 1}), ICSDateTime::makeDate({2024, 1, 2})}, {}},
-        {"a zone applies to every piece", "RDATE;TZID=America/New_York:20240101T050000,20240101T060000\r\n",
-         {ICSDateTime::makeZoned({2024, 1, 1, true, 5, 0, 0}, newYork), ICSDateTime::makeZoned({2024, 1, 1, true, 6, 0, 0}, newYork)},
+        {"positions run across properties",
+         "RDATE:20240101T100000Z\r\nRDATE:20240101T110000Z/PT1M\r\n",
+         {ten, eleven},
+         {{1, ICSDuration{0, 60}}}},
+        {"VALUE=DATE still applies",
+         "RDATE;VALUE=DATE:20240101,20240102\r\n",
+         {ICSDateTime::makeDate({2024, 1, 1}), ICSDateTime::makeDate({2024, 1, 2})},
+         {}},
+        {"a zone applies to every item",
+         "RDATE;TZID=America/New_York:20240101T050000,20240101T060000\r\n",
+         {ICSDateTime::makeZoned({2024, 1, 1, true, 5, 0, 0}, newYork),
+          ICSDateTime::makeZoned({2024, 1, 1, true, 6, 0, 0}, newYork)},
          {}},
     };
     for (const Case& c : cases) {
@@ -257,10 +272,11 @@ TEST_F(ICSEventTest, DateListsStopAtAThousandValuesOfEachKind)
     const Case cases[] = {
         {"1001 in one property", "RDATE:" + dateValues(1001) + "\r\n", 1000, 0, true},
         {"1000 then another property", "RDATE:" + dateValues(1000) + "\r\nRDATE:20240101\r\n", 1000, 0, true},
-        {"exactly 1000 across the last property", "RDATE:" + dateValues(600) + "\r\nRDATE:" + dateValues(400) + "\r\n", 1000, 0,
+        {"exactly 1000 across the last property", "RDATE:" + dateValues(600) + "\r\nRDATE:" + dateValues(400) + "\r\n",
+         1000, 0, false},
+        {"each kind by itself", "RDATE:" + dateValues(1000) + "\r\nEXDATE:" + dateValues(1000) + "\r\n", 1000, 1000,
          false},
-        {"each kind by itself", "RDATE:" + dateValues(1000) + "\r\nEXDATE:" + dateValues(1000) + "\r\n", 1000, 1000, false},
-        {"unreadable pieces use the budget", "EXDATE:" + dateValues(999) + ",x\r\nEXDATE:20240101\r\n", 0, 999, true},
+        {"unreadable items use the budget", "EXDATE:" + dateValues(999) + ",x\r\nEXDATE:20240101\r\n", 0, 999, true},
         {"EXDATE alone", "EXDATE:" + dateValues(2000) + "\r\n", 0, 1000, true},
     };
     for (const Case& c : cases) {
@@ -313,7 +329,8 @@ TEST_F(ICSEventTest, AttendeeCapKeepsTheOwner)
         const ICSEvent event = readWith(attendees(600, c.ownerAt), c.owner);
         EXPECT_EQ(event.attendeeCount, 600) << c.name;
         EXPECT_EQ(event.attendees.size(), c.kept) << c.name;
-        EXPECT_EQ(event.attendees.first().email, c.ownerAt == 1 ? u" Me@Example.com"_s : u"person1@example.com"_s) << c.name;
+        EXPECT_EQ(event.attendees.first().email, c.ownerAt == 1 ? u" Me@Example.com"_s : u"person1@example.com"_s)
+            << c.name;
         EXPECT_EQ(event.attendees.last().name == u"Owner"_s, c.lastIsOwner) << c.name;
         EXPECT_EQ(log.messages(), QStringList{warning(u"u1", u": more than 500 attendees; ignoring the rest")})
             << c.name;
@@ -353,7 +370,8 @@ TEST_F(ICSEventTest, AttendeeAddresses)
     EXPECT_FALSE(parameters.name);
     EXPECT_EQ(parameters.partstat, u"NEEDS-ACTION"_s);
     EXPECT_EQ(parameters.role, QString(64, u'R'));
-    EXPECT_EQ(ICSAttendee::from(*ICSParser::parseLine("ATTENDEE;CN=" + QByteArray(300, 'n') + ":x@y.z")).name, QString(256, u'n'));
+    EXPECT_EQ(ICSAttendee::from(*ICSParser::parseLine("ATTENDEE;CN=" + QByteArray(300, 'n') + ":x@y.z")).name,
+              QString(256, u'n'));
     EXPECT_EQ(ICSAttendee::from(*ICSParser::parseLine("ATTENDEE;PARTSTAT=:x@y.z")).partstat, QString());
     EXPECT_FALSE(ICSAttendee::from(*ICSParser::parseLine("ATTENDEE:x@y.z")).partstat);
 }
@@ -438,13 +456,15 @@ TEST_F(ICSEventTest, ConferenceLinkAndURL)
     };
     const Case cases[] = {
         {"a scheme the launcher cannot open is passed over",
-         "X-GOOGLE-CONFERENCE:sip:+1-555-0100@example.com\r\nX-MICROSOFT-ONLINEMEETINGURL:https://teams.example.com/l/1\r\n",
+         "X-GOOGLE-CONFERENCE:sip:+1-555-0100@example.com\r\nX-MICROSOFT-ONLINEMEETINGURL:https://teams.example.com/l/"
+         "1\r\n",
          u"https://teams.example.com/l/1"_s},
         {"a dial-in opens like a meeting application", "X-GOOGLE-CONFERENCE:tel:+1-555-0100\r\n", u"tel:+1-555-0100"_s},
-        {"the first name wins", "X-MICROSOFT-ONLINEMEETINGURL:https://b.example\r\nX-GOOGLE-CONFERENCE:https://a.example\r\n",
+        {"the first name wins",
+         "X-MICROSOFT-ONLINEMEETINGURL:https://b.example\r\nX-GOOGLE-CONFERENCE:https://a.example\r\n",
          u"https://a.example"_s},
-        {"only the first property of a name", "X-GOOGLE-CONFERENCE:sip:1@a.example\r\nX-GOOGLE-CONFERENCE:https://a.example\r\n",
-         std::nullopt},
+        {"only the first property of a name",
+         "X-GOOGLE-CONFERENCE:sip:1@a.example\r\nX-GOOGLE-CONFERENCE:https://a.example\r\n", std::nullopt},
         {"a meeting application's scheme", "X-MICROSOFT-SKYPETEAMSMEETINGURL: ZoomMtg://zoom.us/join?confno=1 \r\n",
          u"ZoomMtg://zoom.us/join?confno=1"_s},
         {"no scheme", "X-GOOGLE-CONFERENCE:meet.example.com/abc\r\n", std::nullopt},
@@ -486,15 +506,20 @@ TEST_F(ICSEventTest, EndDate)
         {"a negative duration", "DTSTART:20240101T100000Z\r\nDURATION:-PT1H\r\n", "2024-01-01T10:00:00Z"},
         {"no end", "DTSTART:20240101T100000Z\r\n", "2024-01-01T10:00:00Z"},
         // Days follow the start zone's wall clock across the spring change; hours elapse.
-        {"a day over the change", "DTSTART;TZID=Europe/Berlin:20240330T090000\r\nDURATION:P1D\r\n", "2024-03-31T07:00:00Z"},
-        {"24 hours over the change", "DTSTART;TZID=Europe/Berlin:20240330T090000\r\nDURATION:PT24H\r\n", "2024-03-31T08:00:00Z"},
-        {"a day and an hour", "DTSTART;TZID=Europe/Berlin:20240330T090000\r\nDURATION:P1DT1H\r\n", "2024-03-31T08:00:00Z"},
+        {"a day over the change", "DTSTART;TZID=Europe/Berlin:20240330T090000\r\nDURATION:P1D\r\n",
+         "2024-03-31T07:00:00Z"},
+        {"24 hours over the change", "DTSTART;TZID=Europe/Berlin:20240330T090000\r\nDURATION:PT24H\r\n",
+         "2024-03-31T08:00:00Z"},
+        {"a day and an hour", "DTSTART;TZID=Europe/Berlin:20240330T090000\r\nDURATION:P1DT1H\r\n",
+         "2024-03-31T08:00:00Z"},
         {"a day in UTC", "DTSTART:20240330T090000Z\r\nDURATION:P1D\r\n", "2024-03-31T09:00:00Z"},
         {"a floating start in the default zone", "DTSTART:20240330T090000\r\nDURATION:P1D\r\n", "2024-03-31T07:00:00Z"},
         // A whole day without an end lasts one calendar day in the default zone (23 hours here).
         {"a whole day", "DTSTART;VALUE=DATE:20240331\r\n", "2024-03-31T22:00:00Z"},
-        {"a whole day with DTEND", "DTSTART;VALUE=DATE:20240330\r\nDTEND;VALUE=DATE:20240401\r\n", "2024-03-31T22:00:00Z"},
-        {"a zoned start, an end in New York", "DTSTART;TZID=Europe/Berlin:20240101T100000\r\nDTEND;TZID=America/New_York:20240101T050000\r\n",
+        {"a whole day with DTEND", "DTSTART;VALUE=DATE:20240330\r\nDTEND;VALUE=DATE:20240401\r\n",
+         "2024-03-31T22:00:00Z"},
+        {"a zoned start, an end in New York",
+         "DTSTART;TZID=Europe/Berlin:20240101T100000\r\nDTEND;TZID=America/New_York:20240101T050000\r\n",
          "2024-01-01T10:00:00Z"},
     };
     for (const Case& c : cases) {
@@ -506,15 +531,16 @@ TEST_F(ICSEventTest, EndDate)
 
 TEST_F(ICSEventTest, EventsOfACalendar)
 {
-    const ICSComponent root = calendar("X-WR-CALNAME: Me@Example.com \r\n"
-                                       "BEGIN:VTIMEZONE\r\nTZID:Office\r\n"
-                                       "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\n"
-                                       "END:VTIMEZONE\r\n"
-                                       "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Office:20240101T100000\r\nEND:VEVENT\r\n"
-                                       "BEGIN:VTODO\r\nUID:t\r\nDTSTART:20240101T100000Z\r\nEND:VTODO\r\n"
-                                       "BEGIN:VEVENT\r\nDTSTART:20240101T100000Z\r\nEND:VEVENT\r\n"
-                                       "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240102T100000Z\r\nRRULE:FREQ=DAILY\r\n"
-                                       + attendees(501, 501) + "END:VEVENT\r\n");
+    const ICSComponent root = calendar(
+        "X-WR-CALNAME: Me@Example.com \r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Office\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\n"
+        "END:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Office:20240101T100000\r\nEND:VEVENT\r\n"
+        "BEGIN:VTODO\r\nUID:t\r\nDTSTART:20240101T100000Z\r\nEND:VTODO\r\n"
+        "BEGIN:VEVENT\r\nDTSTART:20240101T100000Z\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240102T100000Z\r\nRRULE:FREQ=DAILY\r\n"
+        + attendees(501, 501) + "END:VEVENT\r\n");
     const QList<ICSEvent> events = ICSEvent::events(root, berlin, now, std::nullopt);
     ASSERT_EQ(events.size(), 2);
     // The feed's own zone was resolved; the event without a UID was left out; the masters numbered.

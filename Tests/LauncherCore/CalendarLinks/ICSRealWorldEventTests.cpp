@@ -24,7 +24,8 @@ std::optional<QList<ICSEvent>> eventsOf(const char* name)
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
-    const ICSParseResult<ICSComponent> root = ICSParser::parse(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    const ICSParseResult<ICSComponent> root
+        = ICSParser::parse(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     if (!root) {
         ADD_FAILURE() << "cannot read " << name;
         return QList<ICSEvent>();
@@ -65,7 +66,8 @@ TEST(ICSRealWorldEvents, OverridesWithAndWithoutRange)
     }
     EXPECT_EQ(ranges, (QList<bool>{false, true, false, true}));
     EXPECT_EQ(ordinals, (QList<int>{0, 0, 0, 0}));
-    EXPECT_EQ(events->first().rdates, QList<ICSDateTime>{ICSDateTime::makeUtc(*Iso8601::parse(u"2024-09-14T09:00:00Z"))});
+    EXPECT_EQ(events->first().rdates,
+              QList<ICSDateTime>{ICSDateTime::makeUtc(*Iso8601::parse(u"2024-09-14T09:00:00Z"))});
 }
 
 TEST(ICSRealWorldEvents, ACountedSeriesInTheFeedsOwnZone)
@@ -76,7 +78,8 @@ TEST(ICSRealWorldEvents, ACountedSeriesInTheFeedsOwnZone)
     ASSERT_EQ(events->size(), 1);
     const ICSEvent& event = events->first();
     ICSRuleSeries series(*ICSRecurrenceRule::parse(*event.rrule), event.start, *event.start.timeZone());
-    const ICSRuleSeries::Starts starts = series.starts(*Iso8601::parse(u"2020-01-01T00:00:00Z"), *Iso8601::parse(u"2020-03-01T00:00:00Z"));
+    const ICSRuleSeries::Starts starts
+        = series.starts(*Iso8601::parse(u"2020-01-01T00:00:00Z"), *Iso8601::parse(u"2020-03-01T00:00:00Z"));
     QStringList expected;
     for (int day = 13; day <= 22; ++day)
         expected.append(QStringLiteral("2020-01-%1T06:45:00Z").arg(day));
@@ -93,10 +96,11 @@ TEST(ICSRealWorldEvents, AWeeklySeriesKeepsItsLocalTimeWhenLisbonChangesClocks)
     const ICSEvent& event = events->first();
     ASSERT_TRUE(event.start.timeZone());
     ICSRuleSeries series(*ICSRecurrenceRule::parse(*event.rrule), event.start, *event.start.timeZone());
-    const ICSRuleSeries::Starts starts = series.starts(*Iso8601::parse(u"2020-10-12T00:00:00Z"), *Iso8601::parse(u"2020-11-03T00:00:00Z"));
+    const ICSRuleSeries::Starts starts
+        = series.starts(*Iso8601::parse(u"2020-10-12T00:00:00Z"), *Iso8601::parse(u"2020-11-03T00:00:00Z"));
     // 11:30 in Lisbon: summer time (UTC+1) until 25 October, then UTC.
-    EXPECT_EQ(isoList(starts.dates), (QStringList{u"2020-10-12T10:30:00Z"_s, u"2020-10-19T10:30:00Z"_s, u"2020-10-26T11:30:00Z"_s,
-                                                  u"2020-11-02T11:30:00Z"_s}));
+    EXPECT_EQ(isoList(starts.dates), (QStringList{u"2020-10-12T10:30:00Z"_s, u"2020-10-19T10:30:00Z"_s,
+                                                  u"2020-10-26T11:30:00Z"_s, u"2020-11-02T11:30:00Z"_s}));
 }
 
 } // namespace

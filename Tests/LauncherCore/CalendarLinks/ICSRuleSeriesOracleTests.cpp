@@ -16,7 +16,8 @@ const Instant windowThrough = Instant::fromSecsSinceEpoch(1'767'225'599); // 202
 
 std::optional<ICSDateComponents> components(QStringView stamp)
 {
-    const auto field = [stamp](qsizetype from, qsizetype count) { return AsciiDigits::field(stamp, from, count).value_or(-1); };
+    const auto field
+        = [stamp](qsizetype from, qsizetype count) { return AsciiDigits::field(stamp, from, count).value_or(-1); };
     if (stamp.size() == 8)
         return ICSDateComponents{field(0, 4), field(4, 2), field(6, 2)};
     if (stamp.size() == 15)
@@ -29,8 +30,9 @@ std::optional<ICSDateComponents> components(QStringView stamp)
 QStringList oracleLines(int seed, int rules)
 {
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VANTORY_RRULE_ORACLE), QStringLiteral("--seed"),
-                                                      QString::number(seed), QStringLiteral("--rules"), QString::number(rules)});
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral(VANTORY_RRULE_ORACLE), QStringLiteral("--seed"), QString::number(seed),
+                   QStringLiteral("--rules"), QString::number(rules)});
     if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << "the dateutil oracle did not run: " << process.readAllStandardError().toStdString();
         return {};
@@ -75,10 +77,10 @@ TEST(ICSRuleSeriesOracle, AgreesWithDateutilOnSeededRandomRules)
             qsizetype at = 0;
             while (at < ours.size() && at < expected.size() && ours[at] == expected[at])
                 ++at;
-            ADD_FAILURE() << fields[0].toStdString() << " DTSTART " << fields[2].toStdString() << " RRULE:" << fields[3].toStdString()
-                          << "\n  ours " << ours.size() << ", dateutil " << expected.size() << ", first difference at " << at << ": "
-                          << ours.value(at).toStdString() << " vs " << expected.value(at).toStdString()
-                          << (starts.capped ? " (capped)" : "");
+            ADD_FAILURE() << fields[0].toStdString() << " DTSTART " << fields[2].toStdString()
+                          << " RRULE:" << fields[3].toStdString() << "\n  ours " << ours.size() << ", dateutil "
+                          << expected.size() << ", first difference at " << at << ": " << ours.value(at).toStdString()
+                          << " vs " << expected.value(at).toStdString() << (starts.capped ? " (capped)" : "");
         }
     }
     EXPECT_EQ(mismatches, 0);

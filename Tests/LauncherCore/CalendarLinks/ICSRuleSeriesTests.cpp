@@ -54,7 +54,8 @@ QStringList local(const QList<Instant>& instants, const QTimeZone& zone)
         const qint64 day = CivilDate::dayOfWallMSecs(wallMSecs);
         const qint64 minutes = (wallMSecs - day * 86'400'000) / 60'000;
         const CivilDate::YearMonthDay date = CivilDate::civilFromDays(day);
-        out.append(QString::asprintf("%04lld-%02d-%02d %02lld:%02lld", date.year, date.month, date.day, minutes / 60, minutes % 60));
+        out.append(QString::asprintf("%04lld-%02d-%02d %02lld:%02lld", date.year, date.month, date.day, minutes / 60,
+                                     minutes % 60));
     }
     return out;
 }
@@ -78,44 +79,86 @@ TEST(ICSRuleSeries, ExamplesOfTheStandard)
         QStringList expected;
     };
     const Case cases[] = {
-        {"every other week on Tuesday and Sunday, weeks from Monday", "FREQ=WEEKLY;INTERVAL=2;COUNT=4;BYDAY=TU,SU;WKST=MO",
-         wall(newYork, 1997, 8, 5), "1998-01-01T00:00:00Z",
+        {"every other week on Tuesday and Sunday, weeks from Monday",
+         "FREQ=WEEKLY;INTERVAL=2;COUNT=4;BYDAY=TU,SU;WKST=MO",
+         wall(newYork, 1997, 8, 5),
+         "1998-01-01T00:00:00Z",
          {"1997-08-05 09:00", "1997-08-10 09:00", "1997-08-19 09:00", "1997-08-24 09:00"}},
-        {"the same with weeks from Sunday", "FREQ=WEEKLY;INTERVAL=2;COUNT=4;BYDAY=TU,SU;WKST=SU", wall(newYork, 1997, 8, 5),
-         "1998-01-01T00:00:00Z", {"1997-08-05 09:00", "1997-08-17 09:00", "1997-08-19 09:00", "1997-08-31 09:00"}},
-        {"the last Friday of the month", "FREQ=MONTHLY;BYDAY=-1FR", wall(berlin, 2024, 1, 26), "2024-06-01T00:00:00Z",
+        {"the same with weeks from Sunday",
+         "FREQ=WEEKLY;INTERVAL=2;COUNT=4;BYDAY=TU,SU;WKST=SU",
+         wall(newYork, 1997, 8, 5),
+         "1998-01-01T00:00:00Z",
+         {"1997-08-05 09:00", "1997-08-17 09:00", "1997-08-19 09:00", "1997-08-31 09:00"}},
+        {"the last Friday of the month",
+         "FREQ=MONTHLY;BYDAY=-1FR",
+         wall(berlin, 2024, 1, 26),
+         "2024-06-01T00:00:00Z",
          {"2024-01-26 09:00", "2024-02-23 09:00", "2024-03-29 09:00", "2024-04-26 09:00", "2024-05-31 09:00"}},
-        {"Friday the 13th", "FREQ=MONTHLY;BYMONTHDAY=13;BYDAY=FR", wall(newYork, 1997, 9, 2), "2000-12-31T00:00:00Z",
+        {"Friday the 13th",
+         "FREQ=MONTHLY;BYMONTHDAY=13;BYDAY=FR",
+         wall(newYork, 1997, 9, 2),
+         "2000-12-31T00:00:00Z",
          {"1997-09-02 09:00", "1998-02-13 09:00", "1998-03-13 09:00", "1998-11-13 09:00", "1999-08-13 09:00",
           "2000-10-13 09:00"}},
-        {"the last weekday of the month", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", wall(newYork, 1997, 9, 30),
+        {"the last weekday of the month",
+         "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+         wall(newYork, 1997, 9, 30),
          "1998-04-01T00:00:00Z",
          {"1997-09-30 09:00", "1997-10-31 09:00", "1997-11-28 09:00", "1997-12-31 09:00", "1998-01-30 09:00",
           "1998-02-27 09:00", "1998-03-31 09:00"}},
-        {"the first weekday of the month, once", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1,1", wall(berlin, 2024, 6, 3),
-         "2024-10-01T00:00:00Z", {"2024-06-03 09:00", "2024-07-01 09:00", "2024-08-01 09:00", "2024-09-02 09:00"}},
-        {"the 31st, in months that have one", "FREQ=MONTHLY", wall(berlin, 2024, 1, 31), "2024-12-31T23:00:00Z",
+        {"the first weekday of the month, once",
+         "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1,1",
+         wall(berlin, 2024, 6, 3),
+         "2024-10-01T00:00:00Z",
+         {"2024-06-03 09:00", "2024-07-01 09:00", "2024-08-01 09:00", "2024-09-02 09:00"}},
+        {"the 31st, in months that have one",
+         "FREQ=MONTHLY",
+         wall(berlin, 2024, 1, 31),
+         "2024-12-31T23:00:00Z",
          {"2024-01-31 09:00", "2024-03-31 09:00", "2024-05-31 09:00", "2024-07-31 09:00", "2024-08-31 09:00",
           "2024-10-31 09:00", "2024-12-31 09:00"}},
-        {"29 February, in leap years", "FREQ=YEARLY;COUNT=3", wall(berlin, 2024, 2, 29), "2100-01-01T00:00:00Z",
+        {"29 February, in leap years",
+         "FREQ=YEARLY;COUNT=3",
+         wall(berlin, 2024, 2, 29),
+         "2100-01-01T00:00:00Z",
          {"2024-02-29 09:00", "2028-02-29 09:00", "2032-02-29 09:00"}},
-        {"the 20th Monday of the year", "FREQ=YEARLY;BYDAY=20MO", wall(newYork, 1997, 5, 19), "1999-12-31T00:00:00Z",
+        {"the 20th Monday of the year",
+         "FREQ=YEARLY;BYDAY=20MO",
+         wall(newYork, 1997, 5, 19),
+         "1999-12-31T00:00:00Z",
          {"1997-05-19 09:00", "1998-05-18 09:00", "1999-05-17 09:00"}},
-        {"the fourth Thursday of November", "FREQ=YEARLY;BYMONTH=11;BYDAY=4TH", wall(newYork, 2023, 11, 23),
-         "2026-12-31T00:00:00Z", {"2023-11-23 09:00", "2024-11-28 09:00", "2025-11-27 09:00", "2026-11-26 09:00"}},
-        {"every day in January, three years", "FREQ=YEARLY;UNTIL=20000131T140000Z;BYMONTH=1;BYDAY=SU", wall(newYork, 1998, 1, 4),
+        {"the fourth Thursday of November",
+         "FREQ=YEARLY;BYMONTH=11;BYDAY=4TH",
+         wall(newYork, 2023, 11, 23),
+         "2026-12-31T00:00:00Z",
+         {"2023-11-23 09:00", "2024-11-28 09:00", "2025-11-27 09:00", "2026-11-26 09:00"}},
+        {"every Sunday in January until a UTC instant",
+         "FREQ=YEARLY;UNTIL=20000131T140000Z;BYMONTH=1;BYDAY=SU",
+         wall(newYork, 1998, 1, 4),
          "2001-01-01T00:00:00Z",
          {"1998-01-04 09:00", "1998-01-11 09:00", "1998-01-18 09:00", "1998-01-25 09:00", "1999-01-03 09:00",
           "1999-01-10 09:00", "1999-01-17 09:00", "1999-01-24 09:00", "1999-01-31 09:00", "2000-01-02 09:00",
           "2000-01-09 09:00", "2000-01-16 09:00", "2000-01-23 09:00", "2000-01-30 09:00"}},
-        {"the third of the month's Tuesdays to Thursdays", "FREQ=MONTHLY;COUNT=3;BYDAY=TU,WE,TH;BYSETPOS=3",
-         wall(newYork, 1997, 9, 4), "1998-01-01T00:00:00Z", {"1997-09-04 09:00", "1997-10-07 09:00", "1997-11-06 09:00"}},
-        {"Monday to Friday in the month's second week, by month day", "FREQ=YEARLY;BYMONTHDAY=1,-1;BYMONTH=2", wall(berlin, 2024, 2, 1),
-         "2026-01-01T00:00:00Z", {"2024-02-01 09:00", "2024-02-29 09:00", "2025-02-01 09:00", "2025-02-28 09:00"}},
-        {"the first Monday of the year, by month day with a year scope", "FREQ=YEARLY;BYMONTHDAY=1,2,3,4,5,6,7;BYDAY=1MO",
-         wall(berlin, 2024, 1, 1), "2026-12-31T00:00:00Z", {"2024-01-01 09:00", "2025-01-06 09:00", "2026-01-05 09:00"}},
-        {"weekdays of a daily rule in March", "FREQ=DAILY;BYMONTH=3;BYDAY=SA,SU;BYMONTHDAY=-1,1,2", wall(berlin, 2024, 2, 1),
-         "2025-12-31T00:00:00Z", {"2024-02-01 09:00", "2024-03-02 09:00", "2024-03-31 09:00", "2025-03-01 09:00", "2025-03-02 09:00"}},
+        {"the third of the month's Tuesdays to Thursdays",
+         "FREQ=MONTHLY;COUNT=3;BYDAY=TU,WE,TH;BYSETPOS=3",
+         wall(newYork, 1997, 9, 4),
+         "1998-01-01T00:00:00Z",
+         {"1997-09-04 09:00", "1997-10-07 09:00", "1997-11-06 09:00"}},
+        {"the first and last of February",
+         "FREQ=YEARLY;BYMONTHDAY=1,-1;BYMONTH=2",
+         wall(berlin, 2024, 2, 1),
+         "2026-01-01T00:00:00Z",
+         {"2024-02-01 09:00", "2024-02-29 09:00", "2025-02-01 09:00", "2025-02-28 09:00"}},
+        {"the first Monday of the year, by month day with a year scope",
+         "FREQ=YEARLY;BYMONTHDAY=1,2,3,4,5,6,7;BYDAY=1MO",
+         wall(berlin, 2024, 1, 1),
+         "2026-12-31T00:00:00Z",
+         {"2024-01-01 09:00", "2025-01-06 09:00", "2026-01-05 09:00"}},
+        {"a daily rule limited to weekend days at the ends of March",
+         "FREQ=DAILY;BYMONTH=3;BYDAY=SA,SU;BYMONTHDAY=-1,1,2",
+         wall(berlin, 2024, 2, 1),
+         "2025-12-31T00:00:00Z",
+         {"2024-02-01 09:00", "2024-03-02 09:00", "2024-03-31 09:00", "2025-03-01 09:00", "2025-03-02 09:00"}},
     };
     for (const Case& c : cases) {
         ICSRuleSeries series(rule(c.rule), c.start, *c.start.timeZone());
@@ -134,9 +177,12 @@ TEST(ICSRuleSeries, DTStartIsAlwaysTheFirstInstance)
     };
     // 2024-01-03 is a Wednesday.
     const Case cases[] = {
-        {"the rule would not give it", "FREQ=WEEKLY;BYDAY=MO", {"2024-01-03 09:00", "2024-01-08 09:00", "2024-01-15 09:00", "2024-01-22 09:00"}},
+        {"the rule would not give it",
+         "FREQ=WEEKLY;BYDAY=MO",
+         {"2024-01-03 09:00", "2024-01-08 09:00", "2024-01-15 09:00", "2024-01-22 09:00"}},
         {"and it counts", "FREQ=WEEKLY;BYDAY=MO;COUNT=3", {"2024-01-03 09:00", "2024-01-08 09:00", "2024-01-15 09:00"}},
-        {"days before it in its own period are no instances", "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH;COUNT=4",
+        {"days before it in its own period are no instances",
+         "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH;COUNT=4",
          {"2024-01-03 09:00", "2024-01-04 09:00", "2024-01-08 09:00", "2024-01-09 09:00"}},
         {"COUNT=1", "FREQ=DAILY;COUNT=1", {"2024-01-03 09:00"}},
         {"no other instance can exist", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", {"2024-01-03 09:00"}},
@@ -224,8 +270,9 @@ TEST(ICSRuleSeries, ADailyRuleFrom400YearsAgoSkipsToTheWindow)
     ICSExpansionContext context(deadline, 1000);
     ICSRuleSeries series(rule("FREQ=DAILY"), wall(berlin, 1624, 6, 3), berlin, u"FREQ=DAILY"_s, &context);
     const ICSRuleSeries::Starts starts = series.starts(at("2024-06-03T00:00:00Z"), at("2024-06-09T23:59:59Z"));
-    EXPECT_EQ(local(starts.dates, berlin), (QStringList{"2024-06-03 09:00", "2024-06-04 09:00", "2024-06-05 09:00", "2024-06-06 09:00",
-                                                       "2024-06-07 09:00", "2024-06-08 09:00", "2024-06-09 09:00"}));
+    EXPECT_EQ(local(starts.dates, berlin),
+              (QStringList{"2024-06-03 09:00", "2024-06-04 09:00", "2024-06-05 09:00", "2024-06-06 09:00",
+                           "2024-06-07 09:00", "2024-06-08 09:00", "2024-06-09 09:00"}));
     EXPECT_FALSE(starts.capped);
     EXPECT_FALSE(deadline.isExpired());
     EXPECT_EQ(series.memo(), nullptr); // no COUNT, nothing to remember
@@ -238,8 +285,12 @@ TEST(ICSRuleSeries, ADailyRuleFrom400YearsAgoSkipsToTheWindow)
     };
     const Case cases[] = {
         // 400 years are 146,097 days or 20,871 weeks.
-        {"FREQ=DAILY;INTERVAL=3", wall(berlin, 1624, 6, 3), {"2024-06-03 09:00", "2024-06-06 09:00", "2024-06-09 09:00"}},
-        {"FREQ=DAILY;INTERVAL=2", wall(berlin, 1624, 6, 3), {"2024-06-04 09:00", "2024-06-06 09:00", "2024-06-08 09:00"}},
+        {"FREQ=DAILY;INTERVAL=3",
+         wall(berlin, 1624, 6, 3),
+         {"2024-06-03 09:00", "2024-06-06 09:00", "2024-06-09 09:00"}},
+        {"FREQ=DAILY;INTERVAL=2",
+         wall(berlin, 1624, 6, 3),
+         {"2024-06-04 09:00", "2024-06-06 09:00", "2024-06-08 09:00"}},
         {"FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,SU", wall(berlin, 1624, 6, 3), {"2024-06-03 09:00", "2024-06-09 09:00"}},
         {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,SU", wall(berlin, 1624, 6, 3), {}},
         {"FREQ=MONTHLY;BYMONTHDAY=5", wall(berlin, 1624, 6, 3), {"2024-06-05 09:00"}},
@@ -259,7 +310,8 @@ TEST(ICSRuleSeries, PeriodCapAndDeadline)
     ICSRuleSeries daily(rule("FREQ=DAILY"), wall(utcZone, 2000, 1, 1), utcZone);
     const ICSRuleSeries::Starts starts = daily.starts(at("2000-01-01T00:00:00Z"), at("2300-01-01T00:00:00Z"));
     EXPECT_TRUE(starts.capped);
-    EXPECT_EQ(starts.dates.size(), 100'001 - 1); // the start and 99,999 more days: the first period holds the start's day
+    EXPECT_EQ(starts.dates.size(),
+              100'001 - 1); // the start and 99,999 more days: the first period holds the start's day
 
     // An expired deadline stops at once, capped.
     TickingClock clock;
@@ -337,14 +389,16 @@ TEST(ICSRuleSeries, CountSeriesResumeFromTheSharedMemo)
     // A different start time, zone or kind of start is a different memo.
     ICSRuleSeries otherTime(rule(text), wall(berlin, 2000, 1, 3, 10), berlin, QString::fromLatin1(text), &context);
     ICSRuleSeries otherZone(rule(text), wall(newYork, 2000, 1, 3), newYork, QString::fromLatin1(text), &context);
-    ICSRuleSeries wholeDay(rule(text), ICSDateTime::makeDate({2000, 1, 3}), berlin, QString::fromLatin1(text), &context);
+    ICSRuleSeries wholeDay(rule(text), ICSDateTime::makeDate({2000, 1, 3}), berlin, QString::fromLatin1(text),
+                           &context);
     EXPECT_NE(otherTime.memo(), first.memo());
     EXPECT_NE(otherZone.memo(), first.memo());
     EXPECT_NE(wholeDay.memo(), first.memo());
     EXPECT_NE(wholeDay.memo(), otherTime.memo());
     // Without a key or a COUNT there is none.
     EXPECT_EQ(ICSRuleSeries(rule(text), wall(berlin, 2000, 1, 3), berlin, std::nullopt, &context).memo(), nullptr);
-    EXPECT_EQ(ICSRuleSeries(rule("FREQ=DAILY"), wall(berlin, 2000, 1, 3), berlin, u"FREQ=DAILY"_s, &context).memo(), nullptr);
+    EXPECT_EQ(ICSRuleSeries(rule("FREQ=DAILY"), wall(berlin, 2000, 1, 3), berlin, u"FREQ=DAILY"_s, &context).memo(),
+              nullptr);
 }
 
 TEST(ICSRuleSeries, ACountSeriesBeyondThePeriodCapIsRememberedAsCapped)
