@@ -1,11 +1,9 @@
 #include "LauncherCore/CalendarLinks/ICSEvent.h"
 
-#include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
 #include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
 #include "LauncherCore/MeetingURLExtractor.h"
-#include "SharedCore/FileLogger.h"
 #include "SharedCore/Graphemes.h"
 #include "SharedCore/WhiteSpace.h"
 
@@ -21,17 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const FileLogger& logger()
-{
-    static const FileLogger instance(QStringLiteral("CalendarLinks"));
-    return instance;
-}
-
 // Writes a warning about one event the first time this process sees the pair of key and UID.
 void warnOnce(QStringView key, const QString& uid, const QString& rest)
 {
-    if (ICSLogOnce::first(key, uid))
-        logger().info([&] { return u"UID #"_s + ICSOccurrenceExpander::redactedUID(uid) + rest; });
+    ICSOccurrenceExpander::logOnce(uid, key, [&] { return ICSOccurrenceExpander::uidWarning(uid, rest); });
 }
 
 std::optional<QString> trimmedUpper(const ICSProperty* property)

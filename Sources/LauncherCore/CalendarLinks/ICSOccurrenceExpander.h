@@ -1,13 +1,51 @@
 #pragma once
 
+#include "LauncherCore/CalendarLinks/ICSRecurrenceRule.h"
+#include "SharedCore/DateInterval.h"
+#include "SharedCore/FileLogger.h"
+#include "SharedCore/Instant.h"
+
+#include <QList>
 #include <QString>
 #include <QStringView>
 
-namespace vantory::ICSOccurrenceExpander {
+#include <functional>
+#include <optional>
+
+namespace vantory {
+
+namespace ICSOccurrenceExpander {
 
 // The log form of a UID or TZID from a feed: the first four bytes of the SHA-256 of its UTF-8
 // bytes as eight lower-case hexadecimal digits. Warnings show "UID #" or "TZID #" and this, never
 // the identifier itself.
 QString redactedUID(QStringView uid);
 
-} // namespace vantory::ICSOccurrenceExpander
+// Whether an occurrence touches the window: one with a length must start before the window's end
+// and end after its start; one without (or with a negative one) must start inside [start, end).
+bool overlaps(Instant start, Instant end, const DateInterval& window);
+
+// The expander's logger: category "CalendarLinks", every line at the info level.
+const FileLogger& log();
+
+// Writes the message built by `message` the first time this process sees the pair of tag and
+// UID; otherwise builds nothing.
+void logOnce(QStringView uid, QStringView tag, const std::function<QString()>& message);
+
+// A warning about one event as the log shows it: "UID #", the redacted UID, then `rest`.
+QString uidWarning(QStringView uid, QStringView rest);
+
+// The parts of a rule that keep it from being expanded, as the "unsupported" warning lists them:
+// "FREQ" for text that is no rule, else the recorded part names and "+N more" for the rest,
+// joined by commas.
+QString unsupportedParts(const std::optional<ICSRecurrenceRule>& rule);
+
+// The warning written when a series stops at the rule series' period cap.
+QString cappedMessage(QStringView uid);
+
+// The instants of an ascending list that lie in [from, before), in order.
+QList<Instant> slice(const QList<Instant>& sorted, Instant from, Instant before);
+
+} // namespace ICSOccurrenceExpander
+
+} // namespace vantory
