@@ -2,6 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/ICSRuleSeries.h"
+#include "LauncherCore/CalendarLinks/ICSSeriesExpansion.h"
 
 #include <QCryptographicHash>
 
@@ -22,6 +23,13 @@ bool overlaps(Instant start, Instant end, const DateInterval& window)
     if (end > start)
         return start < window.end && end > window.start;
     return start >= window.start && start < window.end;
+}
+
+void expandSeries(qsizetype master, const QList<qsizetype>& overrideIndices, const QList<ICSEvent>& events,
+                  const DateInterval& window, const QTimeZone& defaultZone, ICSExpansionContext& context,
+                  QList<ICSOccurrenceRef>& output)
+{
+    ICSSeriesExpansion::expand({master, overrideIndices, events, window, defaultZone, context, output});
 }
 
 const FileLogger& log()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LauncherCore/CalendarLinks/ICSEvent.h"
+#include "LauncherCore/CalendarLinks/ICSOccurrenceRef.h"
 #include "LauncherCore/CalendarLinks/ICSRecurrenceRule.h"
 #include "SharedCore/DateInterval.h"
 #include "SharedCore/FileLogger.h"
@@ -8,11 +10,14 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
 
 namespace vantory {
+
+class ICSExpansionContext;
 
 namespace ICSOccurrenceExpander {
 
@@ -24,6 +29,16 @@ QString redactedUID(QStringView uid);
 // Whether an occurrence touches the window: one with a length must start before the window's end
 // and end after its start; one without (or with a negative one) must start inside [start, end).
 bool overlaps(Instant start, Instant end, const DateInterval& window);
+
+// Appends to `output`, through the context's cap, the occurrences of one master event (an event
+// without RECURRENCE-ID, at position `master` of `events`) that touch the window: its DTSTART, its
+// rule's starts and its RDATEs less its EXDATEs, with each override of `overrideIndices` (events
+// of the same UID with a RECURRENCE-ID) replacing, removing or, with RANGE=THISANDFUTURE,
+// re-timing from its instance on. Floating times and whole days are placed in `defaultZone`.
+// Overrides whose RECURRENCE-ID names no instance are dropped and logged once per UID.
+void expandSeries(qsizetype master, const QList<qsizetype>& overrideIndices, const QList<ICSEvent>& events,
+                  const DateInterval& window, const QTimeZone& defaultZone, ICSExpansionContext& context,
+                  QList<ICSOccurrenceRef>& output);
 
 // The expander's logger: category "CalendarLinks", every line at the info level.
 const FileLogger& log();
