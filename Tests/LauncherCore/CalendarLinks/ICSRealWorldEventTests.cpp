@@ -1,12 +1,11 @@
 #include "LauncherCore/CalendarLinks/ICSEvent.h"
 #include "LauncherCore/CalendarLinks/ICSParser.h"
 #include "LauncherCore/CalendarLinks/ICSRuleSeries.h"
+#include "ICSExpansionFixtures.h"
 #include "SharedCore/Iso8601.h"
-#include "TestSupport/Fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTimeZone>
 
 namespace vantory {
@@ -17,20 +16,9 @@ using namespace Qt::StringLiterals;
 const QTimeZone berlin("Europe/Berlin");
 const Instant now = *Iso8601::parse(u"2024-06-01T12:00:00Z");
 
-// The events of one real-world export, or nothing when the shared fixtures are absent.
 std::optional<QList<ICSEvent>> eventsOf(const char* name)
 {
-    const QString path = test::sharedFixturePath(QStringLiteral("ics/") + QLatin1String(name));
-    if (path.isEmpty())
-        return std::nullopt;
-    QFile file(path);
-    const ICSParseResult<ICSComponent> root
-        = ICSParser::parse(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-    if (!root) {
-        ADD_FAILURE() << "cannot read " << name;
-        return QList<ICSEvent>();
-    }
-    return ICSEvent::events(*root, berlin, now, std::nullopt);
+    return test::sharedFixtureEvents(QString::fromLatin1(name), berlin, now);
 }
 
 QStringList isoList(const QList<Instant>& instants)
@@ -41,7 +29,7 @@ QStringList isoList(const QList<Instant>& instants)
     return out;
 }
 
-constexpr const char* absent = "the shared iCalendar fixtures (../shared/fixtures/ics) are not on this machine";
+constexpr const char* absent = test::sharedICSFixturesAbsent;
 
 TEST(ICSRealWorldEvents, AnEndBeforeTheStartEndsAtTheStart)
 {
