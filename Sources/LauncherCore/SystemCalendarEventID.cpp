@@ -1,31 +1,13 @@
 #include "LauncherCore/SystemCalendarEventID.h"
 
+#include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
 #include "SharedCore/Url.h"
 
 namespace vantory::SystemCalendarEventID {
 
-namespace {
-
-QString escapedUid(const QString& uid)
-{
-    if (!uid.contains(u'%') && !uid.contains(u'#') && !uid.contains(u'@') && !uid.endsWith(u'-'))
-        return uid;
-    QString escaped = uid;
-    escaped.replace(u'%', QStringLiteral("%25"));
-    escaped.replace(u'#', QStringLiteral("%23"));
-    escaped.replace(u'@', QStringLiteral("%40"));
-    if (escaped.endsWith(u'-')) {
-        escaped.chop(1);
-        escaped.append(QStringLiteral("%2D"));
-    }
-    return escaped;
-}
-
-} // namespace
-
 QString make(const QString& calendarIdentifier, const QString& uid)
 {
-    return calendarIdentifier + u'/' + escapedUid(uid);
+    return calendarIdentifier + u'/' + ICSMeetingMapper::idSafeUID(uid);
 }
 
 std::optional<Parts> parse(QStringView eventIdentifier)

@@ -9,8 +9,8 @@ namespace vantory::SystemCalendarEventID {
 
 // The event identifier of a system-calendar event: the calendar's identifier, "/", and the event's
 // UID escaped so that the identifier never ends in "-" (an occurrence identifier appends "-" and
-// the start, and is read back at the last "-"). The UID escapes as calendar-link UIDs do: "%" as
-// "%25", "#" as "%23", "@" as "%40", and a final "-" as "%2D".
+// the start, and is read back at the last "-"). The UID is escaped as calendar-link UIDs are
+// (ICSMeetingMapper::idSafeUID): "%", "#" and "@" as "%25", "%23", "%40", a final "-" as "%2D".
 QString make(const QString& calendarIdentifier, const QString& uid);
 
 struct Parts {

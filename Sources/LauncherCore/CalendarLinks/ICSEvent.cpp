@@ -267,12 +267,7 @@ QList<ICSEvent> ICSEvent::events(const ICSComponent& calendar, const QTimeZone& 
 
 std::optional<QString> ICSEvent::ownerAddress(const ICSComponent& calendar, const std::optional<QString>& owner)
 {
-    if (std::optional<QString> address = ICSMeetingMapper::normalized(owner))
-        return address;
-    std::optional<QString> name = ICSMeetingMapper::normalized(calendar.calendarName());
-    if (name && ICSMeetingMapper::isEmailLike(*name))
-        return name;
-    return std::nullopt;
+    return ICSMeetingMapper::ownerAddress(owner, calendar.calendarName());
 }
 
 void ICSEvent::numberSharedMasters(QList<ICSEvent>& events)
