@@ -62,7 +62,8 @@ ICSEventDigest::ICSEventDigest(const ICSEvent& event, std::optional<Url> joinURL
     }
 
     // Only an empty SUMMARY is untitled; a blank one normalises to the empty key as it is.
-    titleKey_ = MeetingDeduplicator::normalizedTitle(event.summary.isEmpty() ? u"Untitled" : QStringView(event.summary));
+    const QStringView title = event.summary.isEmpty() ? QStringView(u"Untitled") : QStringView(event.summary);
+    titleKey_ = MeetingDeduplicator::normalizedTitle(title);
 }
 
 ICSEventDigest::OwnerView ICSEventDigest::ownerView(const std::optional<QString>& owner) const

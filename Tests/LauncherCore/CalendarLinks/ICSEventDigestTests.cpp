@@ -60,7 +60,8 @@ TEST(ICSEventDigest, MapsAttendeesOrganizerAndIndex)
         participant(std::nullopt, u"ana@example.com"_s, Role::unknown, Status::unknown),
     };
     EXPECT_EQ(digest.participants(), expected);
-    EXPECT_EQ(digest.organizer(), participant(u"Olga"_s, u"mailto:Org@Example.com"_s, Role::organizer, Status::pending));
+    EXPECT_EQ(digest.organizer(),
+              participant(u"Olga"_s, u"mailto:Org@Example.com"_s, Role::organizer, Status::pending));
     EXPECT_EQ(digest.organizerEmail(), u"org@example.com"_s);
     const QHash<QString, QList<int>> indices{
         {u"ana@example.com"_s, {0, 4}},

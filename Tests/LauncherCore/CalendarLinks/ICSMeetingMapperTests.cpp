@@ -168,8 +168,9 @@ TEST(ICSMeetingMapper, OccurrenceID)
         const QString id = ICSMeetingMapper::occurrenceID(c.occurrence, u"ics:L");
         EXPECT_EQ(id, c.expected);
         // The identifier parser reads the start back from the end.
-        EXPECT_EQ(MeetingOccurrenceID::startDate(id), Instant::fromSecondsSince2001(c.occurrence.start.secondsSince2001()));
-        EXPECT_EQ(MeetingOccurrenceID::eventIdentifier(id), id.first(id.size() - QString::number(c.occurrence.start.secondsSince2001()).size() - 1));
+        const qint64 seconds = c.occurrence.start.secondsSince2001();
+        EXPECT_EQ(MeetingOccurrenceID::startDate(id), Instant::fromSecondsSince2001(seconds));
+        EXPECT_EQ(MeetingOccurrenceID::eventIdentifier(id), id.first(id.size() - QString::number(seconds).size() - 1));
     }
 }
 
