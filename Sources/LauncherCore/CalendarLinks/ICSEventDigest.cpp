@@ -3,6 +3,7 @@
 #include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
 #include "LauncherCore/MeetingDeduplicator.h"
 #include "LauncherCore/MeetingPlatforms.h"
+#include "LauncherCore/SystemCalendarEventMapper.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,22 +13,6 @@ namespace vantory {
 namespace {
 
 using Role = MeetingParticipant::Role;
-
-// ROLE is compared after upper-casing but untrimmed; NON-PARTICIPANT and anything unknown give
-// `unknown`, and `speaker` never comes from a feed.
-Role role(const std::optional<QString>& value)
-{
-    if (!value)
-        return Role::unknown;
-    const QString upper = value->toUpper();
-    if (upper == u"CHAIR")
-        return Role::organizer;
-    if (upper == u"REQ-PARTICIPANT")
-        return Role::attendee;
-    if (upper == u"OPT-PARTICIPANT")
-        return Role::optional;
-    return Role::unknown;
-}
 
 MeetingParticipant markedAsCurrentUser(const MeetingParticipant& p)
 {
@@ -47,7 +32,9 @@ ICSEventDigest::ICSEventDigest(const ICSEvent& event, std::optional<Url> joinURL
     partstats_.reserve(kept);
     for (qsizetype i = 0; i < kept; ++i) {
         const ICSAttendee& attendee = event.attendees[i];
-        participants_.append(MeetingParticipant(attendee.name, attendee.email, role(attendee.role),
+        // ROLE reads as it does in the system calendar: upper-cased, untrimmed, `speaker` never.
+        const Role role = SystemCalendarEventMapper::role(attendee.role);
+        participants_.append(MeetingParticipant(attendee.name, attendee.email, role,
                                                 ICSMeetingMapper::status(attendee.partstat), false));
         if (const std::optional<QString> address = ICSMeetingMapper::normalized(attendee.email))
             attendeeIndices_[*address].append(int(i));
