@@ -1,6 +1,10 @@
 #pragma once
 
+#include "LauncherCore/CalendarLinks/ICSClock.h"
 #include "LauncherCore/CalendarLinks/ICSEvent.h"
+#include "LauncherCore/CalendarLinks/ICSExpansion.h"
+#include "LauncherCore/CalendarLinks/ICSIndexedExpansion.h"
+#include "LauncherCore/CalendarLinks/ICSOccurrence.h"
 #include "LauncherCore/CalendarLinks/ICSOccurrenceRef.h"
 #include "LauncherCore/CalendarLinks/ICSRecurrenceRule.h"
 #include "SharedCore/DateInterval.h"
@@ -12,14 +16,45 @@
 #include <QStringView>
 #include <QTimeZone>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 namespace vantory {
 
 class ICSExpansionContext;
+class ICSExpansionDeadline;
 
 namespace ICSOccurrenceExpander {
+
+// The expansion budget the convenience entry points give themselves, and the cap on the
+// references of one expansion (the feed store passes both of its own).
+inline constexpr std::chrono::seconds defaultTimeLimit{2};
+inline constexpr qsizetype maxOccurrences = 20000;
+
+// The occurrences of a feed's events that touch the window, as references into `events`, sorted
+// by start, then by UID in code-point order (one UID's occurrences by event position). The events
+// are expanded one UID at a time in order of first appearance: the primary master with all the
+// UID's overrides, the other masters of the UID on their own, and overrides without a master each
+// at its own times. The expansion stops at the cap; once the deadline expires, the remaining
+// series show only DTSTART, RDATEs and overrides. Either makes the result incomplete, as does a
+// series that stopped at its period cap, and each of the first two writes one info line.
+ICSIndexedExpansion expandIndexed(const QList<ICSEvent>& events, const DateInterval& window,
+                                  const QTimeZone& defaultZone, ICSExpansionDeadline& deadline,
+                                  qsizetype maxOccurrences);
+
+// expandIndexed with a deadline of `timeLimit` on the suspending clock, its references turned
+// into occurrences that carry their event.
+ICSExpansion expand(const QList<ICSEvent>& events, const DateInterval& window, const QTimeZone& defaultZone,
+                    ICSClock::Duration timeLimit, qsizetype maxOccurrences);
+
+// expand with the default time limit and cap, without the completeness.
+QList<ICSOccurrence> occurrences(const QList<ICSEvent>& events, const DateInterval& window,
+                                 const QTimeZone& defaultZone);
+
+// Of the positions of one UID's masters, the one that takes the UID's overrides: the first with
+// an RRULE, else the first; nothing for none.
+std::optional<qsizetype> primaryMaster(const QList<qsizetype>& masters, const QList<ICSEvent>& events);
 
 // The log form of a UID or TZID from a feed: the first four bytes of the SHA-256 of its UTF-8
 // bytes as eight lower-case hexadecimal digits. Warnings show "UID #" or "TZID #" and this, never
