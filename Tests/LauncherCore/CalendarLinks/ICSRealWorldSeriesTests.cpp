@@ -1,5 +1,5 @@
 #include "LauncherCore/CalendarLinks/ICSEvent.h"
-#include "LauncherCore/CalendarLinks/ICSExpansionContext.h"
+#include "LauncherCore/CalendarLinks/ICSExpansionDeadline.h"
 #include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
 #include "ICSExpansionFixtures.h"
@@ -32,33 +32,12 @@ std::optional<QList<ICSEvent>> eventsOf(const QString& name, const QTimeZone& zo
     return test::sharedFixtureEvents(name, zone, Instant::fromSecsSinceEpoch(1'700'000'000));
 }
 
-// A feed's events by UID as the feed expansion hands them over: each master is a series of its
-// own, and the first one with an RRULE (else the first) takes the UID's overrides.
-QList<ICSOccurrenceRef> expandFeed(const QList<ICSEvent>& events, const DateInterval& window, const QTimeZone& zone,
-                                   ICSExpansionContext& context)
+// A feed's occurrences in the window through the whole-feed expansion, with a budget that no
+// file comes near and the feed store's cap.
+ICSIndexedExpansion expandFeed(const QList<ICSEvent>& events, const DateInterval& window, const QTimeZone& zone)
 {
-    QStringList uids;
-    QHash<QString, QList<qsizetype>> groups;
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        if (!groups.contains(events[i].uid))
-            uids.append(events[i].uid);
-        groups[events[i].uid].append(i);
-    }
-    QList<ICSOccurrenceRef> output;
-    for (const QString& uid : std::as_const(uids)) {
-        QList<qsizetype> masters;
-        QList<qsizetype> overrides;
-        for (const qsizetype i : groups[uid])
-            (events[i].recurrenceID ? overrides : masters).append(i);
-        const auto withRule = std::find_if(masters.cbegin(), masters.cend(),
-                                           [&](qsizetype i) { return events[i].rrule.has_value(); });
-        const qsizetype primary = withRule != masters.cend() ? *withRule : masters.value(0, -1);
-        for (const qsizetype master : std::as_const(masters))
-            ICSOccurrenceExpander::expandSeries(master, master == primary ? overrides : QList<qsizetype>(), events,
-                                                window, zone, context, output);
-    }
-    test::sortByStart(output);
-    return output;
+    ICSExpansionDeadline deadline(1h, ICSClock::suspending());
+    return ICSOccurrenceExpander::expandIndexed(events, window, zone, deadline, ICSOccurrenceExpander::maxOccurrences);
 }
 
 Instant local(const char* text, const QTimeZone& zone)
@@ -259,16 +238,15 @@ TEST_F(ICSRealWorldSeries, OccurrencesOfAWindowCheckedAgainstTheFile)
         SCOPED_TRACE(c.file);
         const std::optional<QList<ICSEvent>> events = eventsOf(QString::fromLatin1(c.file), c.zone);
         ASSERT_TRUE(events);
-        ICSExpansionDeadline deadline(1h, ICSClock::suspending());
-        ICSExpansionContext context(deadline, 20000);
         const DateInterval window{local(c.window.from, c.zone), local(c.window.to, c.zone)};
+        const ICSIndexedExpansion expansion = expandFeed(*events, window, c.zone);
         QStringList described;
-        for (const ICSOccurrenceRef& ref : expandFeed(*events, window, c.zone, context)) {
+        for (const ICSOccurrenceRef& ref : expansion.occurrences) {
             if (!c.onlySummary || (*events)[ref.event].summary == QString::fromUtf8(c.onlySummary))
                 described.append(describe(ref, *events, c.zone));
         }
         EXPECT_EQ(described, c.expected);
-        EXPECT_FALSE(context.isTruncated || context.isFull || deadline.isExpired());
+        EXPECT_TRUE(expansion.isComplete);
     }
 }
 
@@ -295,9 +273,7 @@ TEST_F(ICSRealWorldSeries, WarningsNameTheDroppedOverridesAndTheUnreadableRules)
         const std::optional<QList<ICSEvent>> events = eventsOf(QString::fromLatin1(c.file), c.zone);
         ASSERT_TRUE(events);
         log.sink().clear();
-        ICSExpansionDeadline deadline(1h, ICSClock::suspending());
-        ICSExpansionContext context(deadline, 20000);
-        expandFeed(*events, {local("2020-01-01 00:00", c.zone), local("2021-01-01 00:00", c.zone)}, c.zone, context);
+        expandFeed(*events, {local("2020-01-01 00:00", c.zone), local("2021-01-01 00:00", c.zone)}, c.zone);
         EXPECT_EQ(log.messages(), QStringList{ICSOccurrenceExpander::uidWarning(
                                       c.uid, u": ignoring override whose RECURRENCE-ID is not in the series")});
     }
@@ -307,12 +283,8 @@ TEST_F(ICSRealWorldSeries, WarningsNameTheDroppedOverridesAndTheUnreadableRules)
     ASSERT_TRUE(holidays);
     ICSLogOnce::resetForTesting();
     log.sink().clear();
-    for (int pass = 0; pass < 2; ++pass) {
-        ICSExpansionDeadline deadline(1h, ICSClock::suspending());
-        ICSExpansionContext context(deadline, 20000);
-        expandFeed(*holidays, {local("2019-01-01 00:00", berlin), local("2021-01-01 00:00", berlin)}, berlin,
-                   context);
-    }
+    for (int pass = 0; pass < 2; ++pass)
+        expandFeed(*holidays, {local("2019-01-01 00:00", berlin), local("2021-01-01 00:00", berlin)}, berlin);
     const QStringList messages = log.messages();
     ASSERT_EQ(messages.size(), 34);
     EXPECT_EQ(messages.first(), ICSOccurrenceExpander::uidWarning(u"5e3a8f312427a1580896049@calendarlabs.com",
@@ -333,17 +305,14 @@ TEST_F(ICSRealWorldSeries, EveryFileExpandsWithoutAFloodOfWarnings)
         const std::optional<QList<ICSEvent>> events = eventsOf(file, berlin);
         ASSERT_TRUE(events);
         log.sink().clear();
-        ICSExpansionDeadline deadline(1h, ICSClock::suspending());
-        ICSExpansionContext context(deadline, 20000);
-        const QList<ICSOccurrenceRef> output
-            = expandFeed(*events, {local("2015-01-01 00:00", berlin), local("2027-01-01 00:00", berlin)}, berlin,
-                         context);
-        EXPECT_FALSE(context.isTruncated || context.isFull || deadline.isExpired());
+        const ICSIndexedExpansion expansion
+            = expandFeed(*events, {local("2015-01-01 00:00", berlin), local("2027-01-01 00:00", berlin)}, berlin);
+        EXPECT_TRUE(expansion.isComplete);
         // At most one line per event, none repeated.
         const QStringList messages = log.messages();
         EXPECT_LE(messages.size(), events->size());
         EXPECT_EQ(QSet<QString>(messages.cbegin(), messages.cend()).size(), messages.size());
-        for (const ICSOccurrenceRef& ref : output)
+        for (const ICSOccurrenceRef& ref : expansion.occurrences)
             EXPECT_LE(ref.start, ref.end);
     }
 }
