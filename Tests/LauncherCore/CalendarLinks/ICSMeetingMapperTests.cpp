@@ -368,6 +368,30 @@ TEST_F(ICSMeetingMapperMeetings, BuildsTheMeeting)
     EXPECT_EQ(m.titleKey().value, u"untitled"_s);
 }
 
+TEST_F(ICSMeetingMapperMeetings, EachEventWithoutADigestGetsItsOwnOwnerView)
+{
+    // Digests made here live one occurrence each; the owner's view of one event must never be
+    // taken for the next, whose digest may be made where the last one was.
+    QList<ICSOccurrence> occurrences;
+    for (int i = 0; i < 4; ++i) {
+        occurrences.append(linked(u"e"_s + QString::number(i)));
+        if (i % 2)
+            occurrences.last().event.attendees = {ICSAttendee{u"cy@example.com"_s, std::nullopt, u"ACCEPTED"_s, {}}};
+    }
+    CalendarLinkContext owned = context;
+    owned.ownerEmail = u"bo@example.com"_s;
+    const QList<Meeting> meetings = ICSMeetingMapper::meetings(occurrences, owned, std::nullopt, all, all, all);
+    ASSERT_EQ(meetings.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const bool hasOwner = i % 2 == 0;
+        EXPECT_EQ(meetings[i].isMaybe(), hasOwner);
+        EXPECT_EQ(meetings[i].participants().size(), hasOwner ? 2 : 1);
+        EXPECT_EQ(meetings[i].currentUserStatus(),
+                  hasOwner ? std::optional(MeetingParticipant::Status::tentative) : std::nullopt);
+    }
+}
+
 TEST_F(ICSMeetingMapperMeetings, SameInputSameMeetingsWhateverTheFilters)
 {
     QList<ICSOccurrence> occurrences;
