@@ -1,5 +1,7 @@
 #include "LauncherCore/SystemCalendarEventMapper.h"
 
+#include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
+
 #include "LauncherCore/MeetingOccurrenceID.h"
 #include "LauncherCore/MeetingPlatforms.h"
 #include "LauncherCore/MeetingURLExtractor.h"
@@ -84,25 +86,6 @@ MeetingParticipant::Role role(const std::optional<QString>& roleParameter)
     return Role::unknown;
 }
 
-MeetingParticipant::Status status(const std::optional<QString>& participationStatus)
-{
-    using Status = MeetingParticipant::Status;
-    if (!participationStatus)
-        return Status::unknown;
-    const QString text = participationStatus->toUpper();
-    if (text == u"ACCEPTED")
-        return Status::accepted;
-    if (text == u"TENTATIVE")
-        return Status::tentative;
-    if (text == u"DECLINED")
-        return Status::declined;
-    if (text == u"NEEDS-ACTION")
-        return Status::pending;
-    if (text == u"DELEGATED")
-        return Status::delegated;
-    return Status::unknown;
-}
-
 MeetingParticipant participant(const SystemCalendarAttendee& attendee, const std::optional<QString>& ownEmailAddress,
                                std::optional<MeetingParticipant::Role> forcedRole)
 {
@@ -110,7 +93,7 @@ MeetingParticipant participant(const SystemCalendarAttendee& attendee, const std
     const std::optional<QString> own = trimmedNonEmpty(ownEmailAddress);
     const bool isCurrentUser = email && own && QString::compare(*email, *own, Qt::CaseInsensitive) == 0;
     return MeetingParticipant(attendee.name, email, forcedRole.value_or(role(attendee.role)),
-                              status(attendee.participationStatus), isCurrentUser);
+                              ICSMeetingMapper::status(attendee.participationStatus), isCurrentUser);
 }
 
 std::optional<Meeting> meeting(const SystemCalendarEvent& event, const CalendarDescriptor& calendar,

@@ -31,7 +31,6 @@ bool isTentative(const SystemCalendarEvent& event);
 std::optional<QString> emailAddress(const std::optional<QString>& calendarAddress);
 
 MeetingParticipant::Role role(const std::optional<QString>& roleParameter);
-MeetingParticipant::Status status(const std::optional<QString>& participationStatus);
 
 // `ownEmailAddress` is the user's address in the event's calendar; the participant whose e-mail
 // equals it (in any case) is the user. A forced role replaces the attendee's own.
