@@ -43,13 +43,12 @@ QString prefix(QStringView text, qsizetype n)
     }
 }
 
-QString prefixWithinUtf8(QStringView text, qsizetype maxBytes)
+namespace {
+
+// The end of the longest prefix of whole code points within the cap; a lone surrogate counts
+// three bytes.
+qsizetype scalarCutWithinUtf8(QStringView text, qsizetype maxBytes)
 {
-    if (maxBytes <= 0)
-        return {};
-    if (text.size() <= maxBytes / 3) // no UTF-16 unit takes more than three bytes
-        return text.toString();
-    // The last unit boundary within the cap, never inside a surrogate pair.
     qsizetype bytes = 0;
     qsizetype cut = 0;
     while (cut < text.size()) {
@@ -65,6 +64,18 @@ QString prefixWithinUtf8(QStringView text, qsizetype maxBytes)
         bytes += size;
         cut += width;
     }
+    return cut;
+}
+
+} // namespace
+
+QString prefixWithinUtf8(QStringView text, qsizetype maxBytes)
+{
+    if (maxBytes <= 0)
+        return {};
+    if (text.size() <= maxBytes / 3) // no UTF-16 unit takes more than three bytes
+        return text.toString();
+    qsizetype cut = scalarCutWithinUtf8(text, maxBytes);
     if (cut == text.size())
         return text.toString();
     // A boundary depends on the text before it and the one character after it, so the finder
@@ -75,6 +86,11 @@ QString prefixWithinUtf8(QStringView text, qsizetype maxBytes)
     if (!finder.isAtBoundary())
         cut = std::max<qsizetype>(finder.toPreviousBoundary(), 0);
     return text.first(cut).toString();
+}
+
+QString scalarPrefixWithinUtf8(QStringView text, qsizetype maxBytes)
+{
+    return text.first(scalarCutWithinUtf8(text, maxBytes)).toString();
 }
 
 Range clusterAt(QStringView text, qsizetype index)

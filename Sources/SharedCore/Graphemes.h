@@ -15,6 +15,10 @@ QString prefix(QStringView text, qsizetype n);
 // (the whole text when it fits), so a byte cap never splits a character.
 QString prefixWithinUtf8(QStringView text, qsizetype maxBytes);
 
+// The longest prefix of whole code points (a surrogate pair stays together) whose UTF-8 form is at
+// most `maxBytes` bytes. It may split a character: for a cap that must cut even inside one.
+QString scalarPrefixWithinUtf8(QStringView text, qsizetype maxBytes);
+
 // The UTF-16 range [start, end) of the grapheme cluster that contains unit `index`.
 struct Range {
     qsizetype start = 0;

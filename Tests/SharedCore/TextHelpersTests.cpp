@@ -117,6 +117,26 @@ TEST(GraphemesTests, PrefixWithinUtf8KeepsWholeClustersUnderTheByteCap)
     }
 }
 
+TEST(GraphemesTests, ScalarPrefixWithinUtf8CutsInsideACharacterButNotAPair)
+{
+    const QString accent = QString::fromUtf8("\u0301");
+    const QString grin = QString::fromUtf8("\U0001F600"); // 4 bytes, a surrogate pair
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype maxBytes;
+        QString expected;
+    } cases[] = {
+        {"fits", QStringLiteral("abc"), 3, QStringLiteral("abc")},
+        {"an accent run cut inside its character", u'e' + accent.repeated(10), 7, u'e' + accent.repeated(3)},
+        {"a pair stays whole", QStringLiteral("ab") + grin, 5, QStringLiteral("ab")},
+        {"a pair just within the cap", QStringLiteral("ab") + grin + u'c', 6, QStringLiteral("ab") + grin},
+        {"no room", QStringLiteral("abc"), 0, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Graphemes::scalarPrefixWithinUtf8(c.text, c.maxBytes), c.expected) << c.name;
+}
+
 TEST(WhiteSpaceTests, SetsDifferOnLineBreaksAndUnicodeSpaces)
 {
     const QString text = QString::fromUtf8("\u00A0\t\n x y \r\u2028");

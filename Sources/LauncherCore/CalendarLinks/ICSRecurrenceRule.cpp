@@ -235,26 +235,11 @@ QString ICSRecurrenceRule::recordedPartName(QStringView name)
     if (name.toUtf8().size() <= maxRecordedNameBytes)
         return name.toString();
     static constexpr qsizetype budget = maxRecordedNameBytes - 3; // room for the ellipsis
-    const auto fittingPrefix = [&name](auto nextEnd) {
-        qsizetype end = 0;
-        qsizetype bytes = 0;
-        while (end < name.size()) {
-            const qsizetype next = nextEnd(end);
-            bytes += name.sliced(end, next - end).toUtf8().size();
-            if (bytes > budget)
-                break;
-            end = next;
-        }
-        return end;
-    };
-    qsizetype end = fittingPrefix([&name](qsizetype at) { return Graphemes::clusterAt(name, at).end; });
-    if (end == 0) {
-        // One character longer than the budget (a long run of combining marks): cut at scalars.
-        end = fittingPrefix([&name](qsizetype at) {
-            return at + (name[at].isHighSurrogate() && at + 1 < name.size() && name[at + 1].isLowSurrogate() ? 2 : 1);
-        });
-    }
-    return name.first(end).toString() + QChar(0x2026);
+    QString kept = Graphemes::prefixWithinUtf8(name, budget);
+    // One character longer than the budget (a long run of combining marks): cut at scalars.
+    if (kept.isEmpty())
+        kept = Graphemes::scalarPrefixWithinUtf8(name, budget);
+    return kept + QChar(0x2026);
 }
 
 } // namespace vantory
