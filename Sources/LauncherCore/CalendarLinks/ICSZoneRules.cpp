@@ -28,11 +28,8 @@ Instant midnightUtc(int year, int month, int day)
 // The year a rule's UNTIL falls in: UTC for an instant, as written otherwise.
 qint64 yearOf(const ICSDateTime& value)
 {
-    if (value.kind() == ICSDateTime::Kind::utc) {
-        const qint64 ms = value.instant().msecsSinceEpoch();
-        const qint64 day = ms / (secondsPerDay * 1000) - (ms % (secondsPerDay * 1000) < 0 ? 1 : 0);
-        return CivilDate::civilFromDays(day).year;
-    }
+    if (value.kind() == ICSDateTime::Kind::utc)
+        return CivilDate::civilFromDays(CivilDate::dayOfWallMSecs(value.instant().msecsSinceEpoch())).year;
     return value.components().year;
 }
 
@@ -124,7 +121,7 @@ std::optional<Instant> ICSZoneRules::Onset::instant(int year) const
     if (ordinal > 0) {
         day = (weekday - firstWeekday + 7) % 7 + 1 + (ordinal - 1) * 7;
     } else {
-        const int lastWeekday = (length + firstWeekday - 2) % 7 + 1;
+        const int lastWeekday = CivilDate::weekday(firstDay + length - 1);
         const int lastMatching = length - (lastWeekday - weekday + 7) % 7;
         day = lastMatching + (ordinal + 1) * 7;
     }
