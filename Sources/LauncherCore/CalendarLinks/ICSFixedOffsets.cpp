@@ -1,7 +1,5 @@
 #include "LauncherCore/CalendarLinks/ICSFixedOffsets.h"
 
-#include "SharedCore/WhiteSpace.h"
-
 #include <algorithm>
 
 namespace vantory {
@@ -22,10 +20,9 @@ std::optional<QTimeZone> ICSFixedOffsets::zone(const std::optional<ICSDateCompon
 
 qint64 ICSFixedOffsets::key(QStringView dtstart)
 {
-    const QString text = WhiteSpace::trimmedHorizontalSpace(dtstart);
     qint64 value = 0;
     int digits = 0;
-    for (const QChar c : text) {
+    for (const QChar c : dtstart) {
         if (digits == 14)
             break;
         if (c >= u'0' && c <= u'9') {
