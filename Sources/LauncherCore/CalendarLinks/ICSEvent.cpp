@@ -286,9 +286,7 @@ void ICSEvent::numberSharedMasters(QList<ICSEvent>& events)
         const QList<qsizetype>& group = groups[uid];
         if (group.size() < 2)
             continue;
-        const auto withRule = std::find_if(group.cbegin(), group.cend(),
-                                           [&events](qsizetype i) { return events[i].rrule.has_value(); });
-        const qsizetype primary = withRule == group.cend() ? group.first() : *withRule;
+        const qsizetype primary = *ICSOccurrenceExpander::primaryMaster(group, events);
         int ordinal = 0;
         for (const qsizetype i : group)
             events[i].masterOrdinal = i == primary ? 0 : ++ordinal;
