@@ -200,7 +200,7 @@ std::optional<ICSEvent> ICSEvent::from(const ICSComponent& vevent, ICSTimeZoneLo
     event.status = trimmedUpper(vevent.first(u"STATUS"));
     if (const std::optional<ICSDateTime> start = dateTime(vevent.first(u"DTSTART"), zones)) {
         event.start = *start;
-    } else if (event.recurrenceID && event.status == u"CANCELLED") {
+    } else if (event.recurrenceID && event.isCancelled()) {
         // A cancelled override still has to remove its instance from the series.
         event.start = *event.recurrenceID;
     } else {

@@ -72,6 +72,9 @@ struct ICSEvent {
     // 0, or the number that tells apart masters sharing a UID (see numberSharedMasters).
     int masterOrdinal = 0;
 
+    // STATUS:CANCELLED (`status` is kept trimmed and upper-cased).
+    bool isCancelled() const { return status == u"CANCELLED"; }
+
     // The nominal duration in seconds, days counted as 86,400 seconds.
     std::optional<double> duration() const;
 

@@ -87,7 +87,7 @@ QList<Meeting> meetings(const QList<ICSOccurrence>& occurrences, const CalendarL
     result.reserve(occurrences.size());
     for (const ICSOccurrence& occurrence : occurrences) {
         const ICSEvent& event = occurrence.event;
-        if (event.status == u"CANCELLED")
+        if (event.isCancelled())
             continue;
         if (occurrence.isAllDay && !includeAllDayEvents)
             continue;

@@ -80,11 +80,6 @@ QList<Instant> slice(const QList<Instant>& sorted, Instant from, Instant before)
 
 namespace {
 
-bool isCancelled(const ICSEvent& event)
-{
-    return event.status == u"CANCELLED";
-}
-
 // The events' positions by UID, the UIDs in order of first appearance, and the group of each event.
 struct UIDGroups {
     QList<QList<qsizetype>> positions;
@@ -129,7 +124,7 @@ void expandGroup(const QList<qsizetype>& positions, const QList<ICSEvent>& event
     // Overrides whose master the feed left out stand alone, at their own times.
     for (const qsizetype position : std::as_const(overrides)) {
         const ICSEvent& event = events[position];
-        if (isCancelled(event))
+        if (event.isCancelled())
             continue;
         const Instant start = event.start.date(defaultZone);
         const Instant end = event.endDate(defaultZone);

@@ -22,11 +22,6 @@ constexpr qint64 msecsPerDay = 86'400'000;
 // Slack for lengths that follow the calendar (a day across a clock change is 23 or 25 hours).
 constexpr qint64 marginMSecs = 7'200'000;
 
-bool isCancelled(const ICSEvent& event)
-{
-    return event.status == u"CANCELLED";
-}
-
 qint64 dayNumber(const ICSDateTime& date)
 {
     const ICSDateComponents& components = date.components();
@@ -47,7 +42,7 @@ std::optional<ICSDuration> calendarDuration(const ICSEvent& event)
 void ICSSeriesExpansion::expand(const Inputs& inputs)
 {
     const ICSEvent& master = inputs.events[inputs.master];
-    if (isCancelled(master))
+    if (master.isCancelled())
         return;
     if (!master.rrule && master.rdates.isEmpty() && master.exdates.isEmpty() && inputs.overrideIndices.isEmpty()) {
         const Instant start = master.start.date(inputs.defaultZone);
@@ -236,7 +231,7 @@ void ICSSeriesExpansion::makeRanges()
                 LocalTimeResolver::localDay(end, zone_) - LocalTimeResolver::localDay(start, zone_), 0);
         range.nominal = calendarDuration(overrideEvent);
         range.nominalZone = overrideEvent.start.timeZone().value_or(inputs_.defaultZone);
-        range.isCancelled = isCancelled(overrideEvent);
+        range.isCancelled = overrideEvent.isCancelled();
         ranges_.append(range);
     }
 }
@@ -344,7 +339,7 @@ bool ICSSeriesExpansion::emitCandidates(const QList<Instant>& candidates)
             return false;
         if (const auto overrideAt = overrides_.constFind(candidate); overrideAt != overrides_.cend()) {
             handled_.insert(candidate);
-            if (!isCancelled(event(*overrideAt)))
+            if (!event(*overrideAt).isCancelled())
                 emitOverride(*overrideAt, candidate);
             continue;
         }
@@ -375,7 +370,7 @@ void ICSSeriesExpansion::emitLeftovers()
             continue;
         const ICSEvent& overrideEvent = event(it.value());
         const Instant start = overrideEvent.start.date(inputs_.defaultZone);
-        if (!isCancelled(overrideEvent) && overlaps(start, overrideEvent.endDate(inputs_.defaultZone), inputs_.window))
+        if (!overrideEvent.isCancelled() && overlaps(start, overrideEvent.endDate(inputs_.defaultZone), inputs_.window))
             leftovers.append({it.key(), it.value()});
     }
     if (leftovers.isEmpty())
