@@ -4,9 +4,14 @@
 
 namespace vantory {
 
+qint64 ICSDateComponents::dayNumber() const
+{
+    return CivilDate::daysFromCivil(year, month, day);
+}
+
 qint64 ICSDateComponents::wallMSecs() const
 {
-    const qint64 seconds = CivilDate::daysFromCivil(year, month, day) * 86'400 + hour * 3600 + minute * 60 + second;
+    const qint64 seconds = dayNumber() * 86'400 + hour * 3600 + minute * 60 + second;
     return seconds * 1000;
 }
 

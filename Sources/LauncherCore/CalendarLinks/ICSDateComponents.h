@@ -15,6 +15,8 @@ struct ICSDateComponents {
     int minute = 0;
     int second = 0;
 
+    // The date's day number (see CivilDate).
+    qint64 dayNumber() const;
     // Wall-clock milliseconds counted like an epoch time on that clock (midnight for a whole day).
     qint64 wallMSecs() const;
 

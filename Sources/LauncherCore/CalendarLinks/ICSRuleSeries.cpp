@@ -64,14 +64,13 @@ ICSRuleSeries::ICSRuleSeries(const ICSRecurrenceRule& rule, const ICSDateTime& s
         month_ = components.month;
         dayOfMonth_ = components.day;
         timeOfDayMSecs_ = (components.hour * 3600 + components.minute * 60 + components.second) * 1000LL;
-        startDay_ = CivilDate::daysFromCivil(year_, month_, dayOfMonth_);
+        startDay_ = components.dayNumber();
     }
     startWeekFirstDay_ = startDay_ - CivilDate::floorMod(CivilDate::weekday(startDay_) - rule_.weekStart, 7);
 
     if (rule_.until) {
         if (rule_.until->isDateOnly()) {
-            const ICSDateComponents& components = rule_.until->components();
-            until_ = Until{true, CivilDate::daysFromCivil(components.year, components.month, components.day), {}};
+            until_ = Until{true, rule_.until->components().dayNumber(), {}};
         } else {
             const Instant instant = rule_.until->date(zone_);
             until_ = Until{false, LocalTimeResolver::localDay(instant, zone_), instant};

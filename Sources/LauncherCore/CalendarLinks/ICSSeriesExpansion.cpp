@@ -22,12 +22,6 @@ constexpr qint64 msecsPerDay = 86'400'000;
 // Slack for lengths that follow the calendar (a day across a clock change is 23 or 25 hours).
 constexpr qint64 marginMSecs = 7'200'000;
 
-qint64 dayNumber(const ICSDateTime& date)
-{
-    const ICSDateComponents& components = date.components();
-    return CivilDate::daysFromCivil(components.year, components.month, components.day);
-}
-
 // The nominal duration that decides a timed event's length on the calendar: only a DURATION
 // (without DTEND) that counts days; hours alone are plain elapsed time.
 std::optional<ICSDuration> calendarDuration(const ICSEvent& event)
@@ -134,7 +128,7 @@ void ICSSeriesExpansion::readExclusions()
         excludedInstants_.insert(exdate.date(inputs_.defaultZone));
         // A timed series excluded by day loses every instance of that local day.
         if (!isAllDay_ && exdate.isDateOnly())
-            excludedDays_.insert(dayNumber(exdate));
+            excludedDays_.insert(exdate.components().dayNumber());
     }
 }
 
@@ -158,7 +152,7 @@ QHash<qint64, Instant> ICSSeriesExpansion::wholeDayHits()
         const std::optional<ICSDateTime>& recurrenceID = event(index).recurrenceID;
         if (!recurrenceID || !recurrenceID->isDateOnly())
             continue;
-        const qint64 day = dayNumber(*recurrenceID);
+        const qint64 day = recurrenceID->components().dayNumber();
         if (days.contains(day))
             continue;
         const Instant start = LocalTimeResolver::resolve(day * msecsPerDay, zone_);
@@ -205,7 +199,7 @@ void ICSSeriesExpansion::fillOverrideTable(const QHash<qint64, Instant>& dayHits
             continue;
         Instant slot = recurrenceID->date(inputs_.defaultZone);
         if (recurrenceID->isDateOnly()) {
-            if (const auto hit = dayHits.constFind(dayNumber(*recurrenceID)); hit != dayHits.cend())
+            if (const auto hit = dayHits.constFind(recurrenceID->components().dayNumber()); hit != dayHits.cend())
                 slot = *hit;
         }
         // A later override of the same instance replaces an earlier one.
