@@ -25,7 +25,7 @@ qint64 monthIndex(qint64 year, int month)
     return year * 12 + (month - 1);
 }
 
-// Days from `day` forward to the next `weekday` (0 to 6).
+// Days from `day` forward to the next `weekday` (1 Sunday to 7 Saturday), 0 when it is one.
 qint64 daysUntilWeekday(qint64 day, int weekday)
 {
     return CivilDate::floorMod(weekday - CivilDate::weekday(day), 7);
