@@ -1,5 +1,7 @@
 #include "LauncherCore/MeetingListViewModel.h"
 
+#include "LauncherCore/Panel/MeetingTimelineIdentity.h"
+
 #include <QPointer>
 #include <QThread>
 
@@ -17,6 +19,11 @@ MeetingListViewModel::MeetingListViewModel(std::shared_ptr<MeetingRepository> re
 const MeetingSnapshot& MeetingListViewModel::snapshot() const
 {
     return loadState_.snapshot() ? *loadState_.snapshot() : MeetingSnapshot::empty();
+}
+
+QList<Meeting> MeetingListViewModel::allSnapshotMeetings() const
+{
+    return MeetingTimelineIdentity::allSnapshotMeetings(snapshot());
 }
 
 QCoro::Task<> MeetingListViewModel::refresh()

@@ -34,6 +34,9 @@ public:
     // The loaded snapshot, or the empty one before the first refresh has published.
     const MeetingSnapshot& snapshot() const;
     const std::optional<Meeting>& nextMeeting() const { return snapshot().nextMeeting; }
+    // Every meeting of the snapshot once (MeetingTimelineIdentity::allSnapshotMeetings): what the
+    // timeline lists and what the full refresh and the reminder pass look at.
+    QList<Meeting> allSnapshotMeetings() const;
 
     // Fetches and publishes a fresh snapshot. Of overlapping refreshes only the one started last
     // publishes, whichever finishes first; a superseded one ends without effect. Returns when this
