@@ -1,0 +1,273 @@
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
+
+#include "LauncherCore/CalendarLinks/Feeds/KeychainStatus.h"
+#include "SettingsCore/SettingsStore.h"
+#include "SharedCore/FileLogger.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+
+#include <QHash>
+#include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <chrono>
+
+namespace vantory::CalendarLinkCleanup {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString skipMessage = QStringLiteral("Calendar link cleanup skipped: stored settings failed to load");
+
+struct Request {
+    KeepFunction keep;
+    std::shared_ptr<CalendarLinkSecretStoring> secrets;
+    QPointer<SettingsStore> settingsStore;
+    LogFunction log;
+};
+
+// The queue of passes of one feed store.
+struct Coalescer {
+    std::optional<Request> request;      // the newest request no pass has taken yet
+    std::optional<QFuture<void>> queued; // the pass made that has not yet taken its request
+    quint64 queuedGeneration = 0;
+    std::optional<QFuture<void>> tail; // the newest pass made; the next one waits for it
+    quint64 generation = 0;
+};
+
+struct State {
+    QHash<const CalendarLinkCacheCleaning*, std::shared_ptr<Coalescer>> coalescers;
+    // Items that another program owns. The Secret Service has no owners, so nothing lands here
+    // today; a keyring that reports them keeps its items, and is not asked again in this process.
+    QSet<Uuid> notOwned;
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+bool isNotOwnedStatus(qint32 status)
+{
+    return status == KeychainStatus::invalidOwnerEdit || status == KeychainStatus::authFailed;
+}
+
+// Keyring calls block; they run here, never on the GUI thread. Never destroyed: a call still
+// blocked in the keyring must not hold up the end of the process.
+QThreadPool* keyringThreads()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return pool;
+}
+
+QList<Uuid> inOrder(const QSet<Uuid>& ids)
+{
+    QList<Uuid> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+void logRemovalFailure(const CalendarLinkSecretError& error, const Uuid& id, const LogFunction& log)
+{
+    const std::optional<qint32> status = error.keychainStatus();
+    if (status && isNotOwnedStatus(*status)) {
+        state().notOwned.insert(id);
+        log(QStringLiteral("Calendar link secret belongs to another build id=") + id.text() + QStringLiteral(" status=")
+            + QString::number(*status) + QStringLiteral("; left in place"));
+    } else if (status == KeychainStatus::interactionNotAllowed) {
+        log(QStringLiteral("Calendar link secret not deleted id=") + id.text() + QStringLiteral(" status=")
+            + QString::number(*status)
+            + QStringLiteral(" (keyring locked or interaction not allowed); retried next time"));
+    } else {
+        log(QStringLiteral("Calendar link secret not deleted id=") + id.text() + QStringLiteral(" error=")
+            + error.errorDescription() + QStringLiteral("; retried next time"));
+    }
+}
+
+QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
+{
+    if (!request.settingsStore)
+        co_return;
+    if (request.settingsStore->loadFailedToDecode()) {
+        request.log(skipMessage);
+        co_return;
+    }
+    // The keep function answers for the settings store; once that is gone nothing may be deleted.
+    const auto storeGone = [&request] { return request.settingsStore.isNull(); };
+    const auto keptNow = [&request] {
+        QSet<Uuid> kept = request.keep();
+        kept.unite(registry().writingIDs());
+        return kept;
+    };
+
+    auto knownTask = store->knownIDs();
+    const QSet<Uuid> known = co_await knownTask;
+    if (storeGone())
+        co_return;
+
+    const std::shared_ptr<CalendarLinkSecretStoring> secrets = request.secrets;
+    QFuture<CalendarLinkSecretIDs> listing = QtConcurrent::run(keyringThreads(), [secrets] { return secrets->allIDs(); });
+    const CalendarLinkSecretIDs listed = co_await listing;
+    if (storeGone())
+        co_return;
+
+    if (listed.error) {
+        request.log(QStringLiteral("Calendar link secrets not listed error=") + listed.error->errorDescription()
+                    + QStringLiteral("; retried next time"));
+    } else {
+        QSet<Uuid> candidates = listed.ids;
+        candidates.subtract(keptNow());
+        candidates.subtract(state().notOwned);
+        for (const Uuid& id : inOrder(candidates)) {
+            // The keep function may have taken the link in while an earlier deletion ran.
+            if (keptNow().contains(id) || !registry().claimForDelete(id))
+                continue;
+            QFuture<std::optional<CalendarLinkSecretError>> removal =
+                QtConcurrent::run(keyringThreads(), [secrets, id] { return secrets->removeURL(id); });
+            const std::optional<CalendarLinkSecretError> failure = co_await removal;
+            registry().deleteEnded(id);
+            if (failure)
+                logRemovalFailure(*failure, id, request.log);
+            if (storeGone())
+                co_return;
+        }
+    }
+
+    QSet<Uuid> unkept = known;
+    unkept.subtract(keptNow());
+    for (const Uuid& id : inOrder(unkept)) {
+        if (keptNow().contains(id))
+            continue;
+        auto removal = store->remove(id);
+        co_await removal;
+        if (storeGone())
+            co_return;
+    }
+}
+
+QCoro::Task<> pass(std::optional<QFuture<void>> previous, std::shared_ptr<Coalescer> coalescer, quint64 generation,
+                   CalendarLinkCacheCleaning* store, std::shared_ptr<QPromise<void>> done)
+{
+    // A pass starts on a later turn of the event loop, never inside the call that requested it:
+    // requests made until then merge into it, and the keep function is not called by a request.
+    auto turn = QCoro::sleepFor(0ms);
+    co_await turn;
+    if (previous) {
+        QFuture<void> before = *previous;
+        co_await before;
+    }
+    if (coalescer->queuedGeneration == generation)
+        coalescer->queued.reset();
+    std::optional<Request> request = std::exchange(coalescer->request, std::nullopt);
+    if (request) {
+        auto work = run(std::move(*request), store);
+        co_await work;
+    }
+    if (coalescer->generation == generation) {
+        auto& coalescers = state().coalescers;
+        const auto found = coalescers.constFind(store);
+        if (found != coalescers.cend() && *found == coalescer)
+            coalescers.erase(found);
+    }
+    done->finish();
+}
+
+QFuture<void> requestPass(Request request, CalendarLinkCacheCleaning& store)
+{
+    std::shared_ptr<Coalescer>& slot = state().coalescers[&store];
+    if (!slot)
+        slot = std::make_shared<Coalescer>();
+    const std::shared_ptr<Coalescer> coalescer = slot;
+    coalescer->request = std::move(request);
+    if (coalescer->queued)
+        return *coalescer->queued;
+
+    const quint64 generation = ++coalescer->generation;
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QFuture<void> future = done->future();
+    const std::optional<QFuture<void>> previous = coalescer->tail;
+    coalescer->queued = future;
+    coalescer->tail = future;
+    coalescer->queuedGeneration = generation;
+    pass(previous, coalescer, generation, &store, std::move(done));
+    return future;
+}
+
+QFuture<void> finished()
+{
+    return QtFuture::makeReadyFuture();
+}
+
+} // namespace
+
+SaveResult save(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> secrets, CalendarLinkCacheCleaning& store,
+                SettingsStore& settingsStore, LogFunction log, const SaveBody& body)
+{
+    if (std::optional<QString> error = body())
+        return {std::move(error), finished()};
+    return {std::nullopt, reconcile(std::move(keep), std::move(secrets), store, settingsStore, std::move(log))};
+}
+
+QFuture<void> reconcile(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> secrets,
+                        CalendarLinkCacheCleaning& store, SettingsStore& settingsStore, LogFunction log)
+{
+    if (settingsStore.loadFailedToDecode()) {
+        log(skipMessage);
+        return finished();
+    }
+    return requestPass({std::move(keep), std::move(secrets), &settingsStore, std::move(log)}, store);
+}
+
+std::optional<QFuture<void>> reconcileSaved(SettingsStore& settingsStore,
+                                            std::shared_ptr<CalendarLinkSecretStoring> secrets,
+                                            CalendarLinkCacheCleaning& store, LogFunction log)
+{
+    if (settingsStore.loadFailedToDecode()) {
+        log(skipMessage);
+        return std::nullopt;
+    }
+    KeepFunction keep = [settings = QPointer<SettingsStore>(&settingsStore)] {
+        QSet<Uuid> ids;
+        if (settings) {
+            for (const CalendarLink& link : settings->settings().calendars.calendarLinks)
+                ids.insert(link.id);
+        }
+        return ids;
+    };
+    return requestPass({std::move(keep), std::move(secrets), &settingsStore, std::move(log)}, store);
+}
+
+QCoro::Task<> keychainWriteStarted(Uuid id)
+{
+    return registry().writeStarted(std::move(id));
+}
+
+void keychainWriteEnded(const Uuid& id)
+{
+    registry().writeEnded(id);
+}
+
+KeychainWriteRegistry& registry()
+{
+    static KeychainWriteRegistry instance;
+    return instance;
+}
+
+void defaultLog(const QString& message)
+{
+    static const FileLogger logger(QStringLiteral("CalendarLinks"));
+    logger.error(message);
+}
+
+} // namespace vantory::CalendarLinkCleanup

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCacheCleaning.h"
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkSecretStoring.h"
+#include "LauncherCore/CalendarLinks/Feeds/KeychainWriteRegistry.h"
+#include "SharedCore/Uuid.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QFuture>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantory {
+
+class SettingsStore;
+
+// Removes the traces of calendar links that the settings no longer keep: their keyring items and
+// the feed store's cached files. It reconciles rather than following removals: a pass lists the
+// links with a keyring item and those the feed store knows, and removes every one not kept.
+//
+// Everything here runs on the GUI thread; keyring calls run on a worker thread, one at a time,
+// while the pass waits. Passes of one feed store never overlap: at most one runs and one waits,
+// and the waiting one serves the newest request. Nothing is deleted while the stored settings
+// failed to load, nor for a link whose keyring write is registered.
+namespace CalendarLinkCleanup {
+
+// Gives the links to keep; called on the GUI thread while a pass runs, each time it is needed.
+using KeepFunction = std::function<QSet<Uuid>()>;
+using LogFunction = std::function<void(const QString&)>;
+// Writes the settings; gives the reason in the user's words when that failed.
+using SaveBody = std::function<std::optional<QString>()>;
+
+struct SaveResult {
+    // The body's failure; then no pass was requested.
+    std::optional<QString> error;
+    // Ends when the pass that serves this request has ended (at once when it was skipped).
+    QFuture<void> pass;
+};
+
+// The feed store must outlive the passes requested for it; the secret store is held by them.
+
+// Runs `body`; when it succeeded, requests a pass as `reconcile` does.
+SaveResult save(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> secrets, CalendarLinkCacheCleaning& store,
+                SettingsStore& settingsStore, LogFunction log, const SaveBody& body);
+// Requests a pass; the future ends at once when the stored settings failed to load.
+QFuture<void> reconcile(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> secrets,
+                        CalendarLinkCacheCleaning& store, SettingsStore& settingsStore, LogFunction log);
+// Requests a pass that keeps the links of the settings store's current record, read when the pass
+// runs; nothing when the stored settings failed to load.
+std::optional<QFuture<void>> reconcileSaved(SettingsStore& settingsStore,
+                                            std::shared_ptr<CalendarLinkSecretStoring> secrets,
+                                            CalendarLinkCacheCleaning& store, LogFunction log);
+
+// Around every keyring write of the settings sheet: started before `setURL`, ended once the
+// settings naming the link were saved, or storing or saving failed.
+QCoro::Task<> keychainWriteStarted(Uuid id);
+void keychainWriteEnded(const Uuid& id);
+
+// The process's one write registry.
+KeychainWriteRegistry& registry();
+
+// Writes each message at error level in the "CalendarLinks" category.
+void defaultLog(const QString& message);
+
+} // namespace CalendarLinkCleanup
+} // namespace vantory

@@ -1,0 +1,389 @@
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
+
+#include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
+#include "LauncherCore/CalendarLinks/Feeds/KeychainStatus.h"
+#include "SettingsCore/SettingsStore.h"
+#include "SharedCore/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QMutex>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+
+namespace vantory {
+namespace {
+
+// Runs the event loop until `done` holds; fails the test after ten seconds instead of hanging.
+template <typename Condition>
+bool spinUntil(Condition done)
+{
+    QDeadlineTimer deadline(10'000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+bool finish(const QFuture<void>& future)
+{
+    return spinUntil([&] { return future.isFinished(); });
+}
+
+// The feed store's side: the links it holds files for, and the ones it was told to remove.
+class FakeFeedCache final : public CalendarLinkCacheCleaning {
+public:
+    QSet<Uuid> known;
+    QList<Uuid> removed;
+
+    QCoro::Task<QSet<Uuid>> knownIDs() override
+    {
+        // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
+        co_return QSet<Uuid>(known);
+    }
+    QCoro::Task<> remove(Uuid id) override
+    {
+        removed.append(id);
+        known.remove(id);
+        co_return;
+    }
+};
+
+// An in-memory store whose listing can be held on its worker thread and whose removals can fail
+// with a given error.
+class ScriptedSecretStore final : public CalendarLinkSecretStoring {
+public:
+    InMemoryCalendarLinkSecretStore inner;
+    std::atomic<int> listings = 0;
+    std::atomic<int> removals = 0;
+    std::atomic<bool> holdListing = false;
+    std::atomic<bool> inListing = false;
+    QSemaphore releaseListing;
+    std::optional<CalendarLinkSecretError> listingFails;
+    QHash<Uuid, CalendarLinkSecretError> removalFails;
+    // Runs on the worker thread inside a removal, before it returns.
+    std::function<void(const Uuid&)> duringRemoval;
+
+    void store(const Uuid& id) { (void)inner.setURL(*Url::parse(QStringLiteral("https://example.com/") + id.text()), id); }
+    QSet<Uuid> stored() { return inner.allIDs().ids; }
+
+    std::optional<Url> url(const Uuid& id) override { return inner.url(id); }
+    std::optional<CalendarLinkSecretError> setURL(const Url& url, const Uuid& id) override { return inner.setURL(url, id); }
+    std::optional<CalendarLinkSecretError> removeURL(const Uuid& id) override
+    {
+        ++removals;
+        if (duringRemoval)
+            duringRemoval(id);
+        if (const auto found = removalFails.constFind(id); found != removalFails.cend())
+            return *found;
+        return inner.removeURL(id);
+    }
+    CalendarLinkSecretIDs allIDs() override
+    {
+        ++listings;
+        if (holdListing) {
+            inListing = true;
+            releaseListing.acquire();
+            inListing = false;
+        }
+        if (listingFails)
+            return {{}, *listingFails};
+        return inner.allIDs();
+    }
+};
+
+Uuid id(int n)
+{
+    return *Uuid::parse(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
+
+class CalendarLinkCleanupTests : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    KeyValueStore defaults{dir.path() + QStringLiteral("/defaults.json")};
+    SettingsStore settings{defaults};
+    FakeFeedCache cache;
+    std::shared_ptr<ScriptedSecretStore> secrets = std::make_shared<ScriptedSecretStore>();
+    QStringList logged;
+
+    CalendarLinkCleanup::LogFunction log()
+    {
+        return [this](const QString& message) { logged.append(message); };
+    }
+    static CalendarLinkCleanup::KeepFunction keeping(QSet<Uuid> ids)
+    {
+        return [ids] {
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            return ids;
+        };
+    }
+    QFuture<void> reconcile(QSet<Uuid> keep)
+    {
+        return CalendarLinkCleanup::reconcile(keeping(std::move(keep)), secrets, cache, settings, log());
+    }
+    void saveLinks(const QList<Uuid>& ids)
+    {
+        VantorySettings record = settings.settings();
+        record.calendars.calendarLinks.clear();
+        for (const Uuid& linkID : ids)
+            record.calendars.calendarLinks.append(CalendarLink{linkID, QStringLiteral("Link"), std::nullopt});
+        ASSERT_EQ(settings.save(record), std::nullopt);
+    }
+};
+
+TEST_F(CalendarLinkCleanupTests, RemovesTheItemsAndCachedFilesOfLinksNoLongerKept)
+{
+    for (int n : {1, 2, 3})
+        secrets->store(id(n));
+    cache.known = {id(2), id(3), id(4)};
+    ASSERT_TRUE(finish(reconcile({id(1), id(2)})));
+    EXPECT_EQ(secrets->stored(), (QSet<Uuid>{id(1), id(2)}));
+    EXPECT_EQ(cache.removed, (QList<Uuid>{id(3), id(4)}));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+TEST_F(CalendarLinkCleanupTests, ReconcileSavedKeepsTheLinksOfTheSettingsWhenThePassRuns)
+{
+    for (int n : {1, 2, 3})
+        secrets->store(id(n));
+    saveLinks({id(1)});
+    const std::optional<QFuture<void>> pass = CalendarLinkCleanup::reconcileSaved(settings, secrets, cache, log());
+    ASSERT_TRUE(pass);
+    // Saved after the request, before the pass starts: the pass sees it.
+    saveLinks({id(1), id(2)});
+    ASSERT_TRUE(finish(*pass));
+    EXPECT_EQ(secrets->stored(), (QSet<Uuid>{id(1), id(2)}));
+}
+
+TEST_F(CalendarLinkCleanupTests, SaveRunsTheBodyFirstAndRequestsNoPassWhenItFails)
+{
+    secrets->store(id(1));
+    int bodies = 0;
+    const auto failed = CalendarLinkCleanup::save(keeping({}), secrets, cache, settings, log(), [&] {
+        ++bodies;
+        return std::optional<QString>(QStringLiteral("The settings could not be saved."));
+    });
+    EXPECT_EQ(failed.error, QStringLiteral("The settings could not be saved."));
+    ASSERT_TRUE(finish(failed.pass));
+    EXPECT_EQ(secrets->listings, 0);
+    EXPECT_TRUE(logged.isEmpty());
+
+    const auto saved = CalendarLinkCleanup::save(keeping({}), secrets, cache, settings, log(), [&] {
+        ++bodies;
+        return std::optional<QString>();
+    });
+    EXPECT_EQ(saved.error, std::nullopt);
+    ASSERT_TRUE(finish(saved.pass));
+    EXPECT_EQ(bodies, 2);
+    EXPECT_TRUE(secrets->stored().isEmpty());
+}
+
+TEST(CalendarLinkCleanup, NothingIsDeletedWhileTheStoredSettingsFailedToLoad)
+{
+    QTemporaryDir dir;
+    KeyValueStore defaults(dir.path() + QStringLiteral("/defaults.json"));
+    ASSERT_EQ(defaults.set(QString::fromUtf16(SettingsStore::defaultKey), 7.0), std::nullopt);
+    SettingsStore settings(defaults);
+    ASSERT_TRUE(settings.loadFailedToDecode());
+    auto secrets = std::make_shared<ScriptedSecretStore>();
+    secrets->store(id(1));
+    FakeFeedCache cache;
+    cache.known = {id(1)};
+    QStringList logged;
+    const auto log = [&](const QString& message) { logged.append(message); };
+    const QString skip = QStringLiteral("Calendar link cleanup skipped: stored settings failed to load");
+
+    EXPECT_FALSE(CalendarLinkCleanup::reconcileSaved(settings, secrets, cache, log).has_value());
+    const QFuture<void> reconciled = CalendarLinkCleanup::reconcile([] { return QSet<Uuid>(); }, secrets, cache, settings, log);
+    EXPECT_TRUE(reconciled.isFinished());
+    const auto saved = CalendarLinkCleanup::save([] { return QSet<Uuid>(); }, secrets, cache, settings, log,
+                                                 [] { return std::optional<QString>(); });
+    EXPECT_TRUE(saved.pass.isFinished());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logged, (QStringList{skip, skip, skip}));
+    EXPECT_EQ(secrets->listings, 0);
+    EXPECT_EQ(secrets->stored(), QSet<Uuid>{id(1)});
+    EXPECT_TRUE(cache.removed.isEmpty());
+}
+
+TEST_F(CalendarLinkCleanupTests, RequestsWhileAPassRunsMergeIntoOneMorePassWithTheNewestKeepFunction)
+{
+    for (int n : {1, 2, 3, 4})
+        secrets->store(id(n));
+    secrets->holdListing = true;
+    const QFuture<void> first = reconcile({id(1), id(2), id(3), id(4)});
+    ASSERT_TRUE(spinUntil([&] { return secrets->inListing.load(); }));
+
+    int calls[3] = {0, 0, 0};
+    QList<QFuture<void>> later;
+    const QSet<Uuid> keeps[3] = {{id(1)}, {id(2)}, {id(3)}};
+    for (int i = 0; i < 3; ++i) {
+        later.append(CalendarLinkCleanup::reconcile(
+            [&, i] {
+                ++calls[i];
+                return keeps[i];
+            },
+            secrets, cache, settings, log()));
+    }
+    secrets->holdListing = false;
+    secrets->releaseListing.release();
+    for (const QFuture<void>& future : later)
+        ASSERT_TRUE(finish(future));
+    EXPECT_TRUE(first.isFinished());
+    EXPECT_EQ(secrets->listings, 2);
+    EXPECT_EQ(calls[0], 0);
+    EXPECT_EQ(calls[1], 0);
+    EXPECT_GT(calls[2], 0);
+    EXPECT_EQ(secrets->stored(), QSet<Uuid>{id(3)});
+}
+
+TEST_F(CalendarLinkCleanupTests, ARequestAfterAPassEndedStartsAFreshPass)
+{
+    secrets->store(id(1));
+    ASSERT_TRUE(finish(reconcile({id(1)})));
+    ASSERT_TRUE(finish(reconcile({})));
+    EXPECT_EQ(secrets->listings, 2);
+    EXPECT_TRUE(secrets->stored().isEmpty());
+}
+
+TEST_F(CalendarLinkCleanupTests, ARegisteredWriteKeepsItsItemAndFilesUntilItEnds)
+{
+    const Uuid writing = Uuid::create();
+    secrets->store(writing);
+    cache.known = {writing};
+    QCoro::waitFor(CalendarLinkCleanup::keychainWriteStarted(writing));
+    QCoro::waitFor(CalendarLinkCleanup::keychainWriteStarted(writing));
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_TRUE(finish(reconcile({})));
+    CalendarLinkCleanup::keychainWriteEnded(writing);
+    ASSERT_TRUE(finish(reconcile({})));
+    EXPECT_EQ(secrets->stored(), QSet<Uuid>{writing});
+    EXPECT_TRUE(cache.removed.isEmpty());
+
+    CalendarLinkCleanup::keychainWriteEnded(writing);
+    ASSERT_TRUE(finish(reconcile({})));
+    EXPECT_TRUE(secrets->stored().isEmpty());
+    EXPECT_EQ(cache.removed, QList<Uuid>{writing});
+}
+
+TEST_F(CalendarLinkCleanupTests, AWriteThatStartsDuringTheDeletionOfItsLinkWaitsForIt)
+{
+    const Uuid link = Uuid::create();
+    secrets->store(link);
+    QSemaphore leaveRemoval;
+    std::atomic<bool> inRemoval = false;
+    std::atomic<bool> removalReturned = false;
+    secrets->duringRemoval = [&](const Uuid&) {
+        inRemoval = true;
+        leaveRemoval.acquire();
+        removalReturned = true;
+    };
+    const QFuture<void> pass = reconcile({});
+    ASSERT_TRUE(spinUntil([&] { return inRemoval.load(); }));
+
+    bool registered = false;
+    bool deletionHadReturned = false;
+    auto writer = [&]() -> QCoro::Task<> {
+        auto started = CalendarLinkCleanup::keychainWriteStarted(link);
+        co_await started;
+        deletionHadReturned = removalReturned;
+        registered = true;
+    };
+    auto write = writer();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(registered);
+    leaveRemoval.release();
+    ASSERT_TRUE(finish(pass));
+    ASSERT_TRUE(spinUntil([&] { return registered; }));
+    EXPECT_TRUE(deletionHadReturned);
+    EXPECT_EQ(CalendarLinkCleanup::registry().writingIDs(), QSet<Uuid>{link});
+    CalendarLinkCleanup::keychainWriteEnded(link);
+}
+
+TEST_F(CalendarLinkCleanupTests, ALinkTheKeepFunctionTakesInDuringAPassIsNotDeleted)
+{
+    for (int n : {1, 2})
+        secrets->store(id(n));
+    cache.known = {id(2)};
+    std::atomic<bool> keepSecond = false;
+    secrets->duringRemoval = [&](const Uuid&) { keepSecond = true; };
+    const QFuture<void> pass = CalendarLinkCleanup::reconcile(
+        [&] { return keepSecond ? QSet<Uuid>{id(2)} : QSet<Uuid>(); }, secrets, cache, settings, log());
+    ASSERT_TRUE(finish(pass));
+    EXPECT_EQ(secrets->removals, 1);
+    EXPECT_EQ(secrets->stored(), QSet<Uuid>{id(2)});
+    EXPECT_TRUE(cache.removed.isEmpty());
+}
+
+TEST_F(CalendarLinkCleanupTests, FailedRemovalsAreLoggedAndHandledByKind)
+{
+    const Uuid foreign = Uuid::create();
+    const Uuid locked = Uuid::create();
+    const Uuid busy = Uuid::create();
+    for (const Uuid& linkID : {foreign, locked, busy})
+        secrets->store(linkID);
+    secrets->removalFails.insert(foreign, CalendarLinkKeychainError{KeychainStatus::invalidOwnerEdit});
+    secrets->removalFails.insert(locked, CalendarLinkKeychainError{KeychainStatus::interactionNotAllowed});
+    secrets->removalFails.insert(busy, CalendarLinkKeychainBusyError{});
+    cache.known = {foreign};
+
+    const QString foreignLine = QStringLiteral("Calendar link secret belongs to another build id=") + foreign.text()
+        + QStringLiteral(" status=-25244; left in place");
+    const QString lockedLine = QStringLiteral("Calendar link secret not deleted id=") + locked.text()
+        + QStringLiteral(" status=-25308 (keyring locked or interaction not allowed); retried next time");
+    const QString busyLine = QStringLiteral("Calendar link secret not deleted id=") + busy.text()
+        + QStringLiteral(" error=The keyring is busy; try again.; retried next time");
+
+    ASSERT_TRUE(finish(reconcile({})));
+    EXPECT_EQ(QSet<QString>(logged.cbegin(), logged.cend()), (QSet<QString>{foreignLine, lockedLine, busyLine}));
+    EXPECT_EQ(secrets->removals, 3);
+    // Cached files of a link whose item is foreign still go.
+    EXPECT_EQ(cache.removed, QList<Uuid>{foreign});
+
+    logged.clear();
+    ASSERT_TRUE(finish(reconcile({})));
+    EXPECT_EQ(QSet<QString>(logged.cbegin(), logged.cend()), (QSet<QString>{lockedLine, busyLine}));
+    EXPECT_EQ(secrets->removals, 5);
+    EXPECT_EQ(secrets->stored(), (QSet<Uuid>{foreign, locked, busy}));
+}
+
+TEST_F(CalendarLinkCleanupTests, AFailedListingStillRemovesTheCachedFiles)
+{
+    secrets->store(id(1));
+    secrets->listingFails = CalendarLinkKeychainBusyError{};
+    cache.known = {id(1), id(2)};
+    ASSERT_TRUE(finish(reconcile({id(2)})));
+    EXPECT_EQ(logged, QStringList{QStringLiteral(
+                          "Calendar link secrets not listed error=The keyring is busy; try again.; retried next time")});
+    EXPECT_EQ(secrets->removals, 0);
+    EXPECT_EQ(cache.removed, QList<Uuid>{id(1)});
+}
+
+TEST(KeychainWriteRegistry, ClaimsAndWrites)
+{
+    KeychainWriteRegistry registry;
+    const Uuid link = Uuid::create();
+    // Ending a write that was never started changes nothing.
+    registry.writeEnded(link);
+    EXPECT_TRUE(registry.writingIDs().isEmpty());
+
+    EXPECT_TRUE(registry.claimForDelete(link));
+    EXPECT_FALSE(registry.claimForDelete(link));
+    registry.deleteEnded(link);
+
+    QCoro::waitFor(registry.writeStarted(link));
+    EXPECT_FALSE(registry.claimForDelete(link));
+    EXPECT_EQ(registry.writingIDs(), QSet<Uuid>{link});
+    registry.writeEnded(link);
+    EXPECT_TRUE(registry.claimForDelete(link));
+    registry.deleteEnded(link);
+}
+
+} // namespace
+} // namespace vantory
