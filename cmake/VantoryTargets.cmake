@@ -8,14 +8,18 @@ function(vantory_glob_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# vantory_test_suite(<name> DIR <dir> LIBS <libs...> [ENV <k=v>...] [SESSION_BUS <bus config>])
+# vantory_test_suite(<name> DIR <dir> LIBS <libs...> [ENV <k=v>...] [SESSION_BUS <bus config>]
+#                    [X11_SESSION <run-in-x11-session options...>])
 # One GoogleTest executable per folder, discovered into CTest. Every test runs with a
 # throw-away HOME and XDG folders inside the build tree so nothing touches the real home.
 # With SESSION_BUS the suite runs as one CTest test inside a private session bus started by
 # dbus-run-session with that configuration file, and VANTORY_PRIVATE_SESSION_BUS=1 tells its tests so
 # (they skip without it rather than touch the desktop's own bus).
+# With X11_SESSION the suite runs as one CTest test inside Tests/TestSupport/run-in-x11-session
+# with those options (none, or e.g. --wm=openbox): its own Xvfb, bus and folders. More runs of the
+# same executable (another window manager, a test filter) are registered with vantory_x11_test.
 function(vantory_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR;SESSION_BUS" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SESSION_BUS" "LIBS;ENV;X11_SESSION" ${ARGN})
   vantory_glob_sources(sources "${ARG_DIR}")
   if(NOT sources)
     return()
@@ -37,7 +41,9 @@ function(vantory_test_suite name)
     "XDG_RUNTIME_DIR=${home}/runtime"
     "QT_QPA_PLATFORM=offscreen"
     ${ARG_ENV})
-  if(ARG_SESSION_BUS)
+  if("X11_SESSION" IN_LIST ARGN)
+    vantory_x11_test(${name} ${ARG_X11_SESSION} -- $<TARGET_FILE:${name}> ENV ${env})
+  elseif(ARG_SESSION_BUS)
     find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
     list(APPEND env "VANTORY_PRIVATE_SESSION_BUS=1")
     add_test(NAME ${name}
@@ -48,6 +54,15 @@ function(vantory_test_suite name)
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   endif()
+endfunction()
+
+# vantory_x11_test(<test name> [<run-in-x11-session options...>] -- <command...> [ENV <k=v>...])
+# One CTest test that runs the command in a private X11 session. The session's script sets HOME,
+# XDG_*, DISPLAY and the bus itself; ENV adds to them (QT_QPA_PLATFORM=xcb for windows on Xvfb).
+function(vantory_x11_test name)
+  cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
+  add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/Tests/TestSupport/run-in-x11-session" ${ARG_UNPARSED_ARGUMENTS})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
 endfunction()
 
 # AUTOMOC's timestamp only depends on the headers it has already scanned, so a header that is new
