@@ -1,0 +1,68 @@
+#pragma once
+
+#include "SettingsCore/HotkeyGrabbing.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+namespace vantory {
+
+class X11Connection;
+
+// Global hot keys as passive key grabs on the X server's root window. A shortcut's key is a place
+// on the keyboard (X11KeyPositions), so a layout change never moves it; "command" is the Super
+// modifier. Each shortcut is grabbed four times, with and without Caps Lock and Num Lock, so the
+// lock keys never swallow it. Without an X server every grab is refused. GUI thread only.
+class X11KeyGrabber : public QObject, public HotkeyGrabbing {
+    Q_OBJECT
+
+public:
+    // `connection` may be null (no X server); it must outlive the grabber otherwise.
+    explicit X11KeyGrabber(X11Connection* connection, QObject* parent = nullptr);
+    // Gives back every grab.
+    ~X11KeyGrabber() override;
+
+    bool grab(const ShortcutIdentity& shortcut) override;
+    void ungrab(const ShortcutIdentity& shortcut) override;
+    void setPressHandler(PressHandler handler) override;
+
+    // The core modifier masks that stand for Num Lock, Super ("command") and Alt ("option") in the
+    // server's modifier map now; Num Lock is 0 when no modifier holds it.
+    struct ModifierMasks {
+        quint16 numLock = 0;
+        quint16 super = 0;
+        quint16 alt = 0;
+
+        friend bool operator==(const ModifierMasks&, const ModifierMasks&) = default;
+    };
+    ModifierMasks modifierMasks();
+
+private:
+    struct Grab {
+        ShortcutIdentity shortcut;
+        quint8 keycode = 0;
+        quint16 modifiers = 0;
+        quint16 numLock = 0;
+    };
+
+    bool isConnected() const;
+    std::optional<quint8> keycode(const QString& key) const;
+    quint16 modifierMask(const QSet<ShortcutModifier>& modifiers);
+    std::optional<Grab> resolve(const ShortcutIdentity& shortcut);
+    bool grabOnServer(const Grab& grab);
+    void ungrabOnServer(const Grab& grab);
+    // One round trip: every request sent before has been handled when it returns.
+    void waitForServer();
+    void handleKeyPress(quint8 keycode, quint16 modifiers);
+    void handleMappingChange();
+
+    QPointer<X11Connection> connection_;
+    std::optional<ModifierMasks> masks_;
+    QList<Grab> grabs_;
+    PressHandler pressHandler_;
+};
+
+} // namespace vantory

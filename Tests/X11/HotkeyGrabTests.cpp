@@ -1,0 +1,225 @@
+#include "Platform/X11/KeyboardLayoutKeyLabel.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11KeyGrabber.h"
+#include "SettingsCore/HotkeyRegistrationModel.h"
+#include "SettingsCore/SettingsStore.h"
+#include "SettingsCore/ShortcutKeyCodes.h"
+#include "SharedCore/KeyValueStore.h"
+#include "Vantory/App/HotkeyManager.h"
+#include "X11/X11TestClient.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vantory {
+namespace {
+
+using test::X11TestClient;
+
+// The application's side (connection, grabber, manager) against a private Xvfb, with another
+// client that presses keys and grabs keys of its own.
+class X11HotkeyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Grabbing keys on the user's own desktop would take their shortcuts away.
+        if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1")
+            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session";
+        connection_ = X11Connection::open();
+        ASSERT_TRUE(connection_);
+        ASSERT_TRUE(client_.isConnected());
+        grabber_ = std::make_unique<X11KeyGrabber>(connection_.get());
+        HotkeyManager::Actions actions;
+        for (const HotkeyAction action : EnumCases<HotkeyAction>::values)
+            actions.insert(action, [this, action] { ran_ << action; });
+        manager_ = std::make_unique<HotkeyManager>(store_, model_, *grabber_, actions);
+        const X11KeyGrabber::ModifierMasks masks = grabber_->modifierMasks();
+        super_ = masks.super;
+        numLock_ = masks.numLock;
+    }
+
+    void TearDown() override
+    {
+        if (manager_)
+            manager_->stop();
+    }
+
+    void setShortcuts(const std::function<void(ShortcutSettings&)>& change)
+    {
+        ASSERT_EQ(store_.update([&](VantorySettings& settings) { change(settings.shortcuts); }), std::nullopt);
+        QCoreApplication::processEvents();
+    }
+
+    // Presses the chord and returns the actions it ran. The server has handled the presses when
+    // chord returns; the short wait lets their events reach the application's connection (and
+    // shows a second action, which must not run).
+    QList<HotkeyAction> press(const QList<const char*>& places, bool expectAction = true)
+    {
+        ran_.clear();
+        client_.chord(places);
+        // A missing action shows in the returned list.
+        if (expectAction)
+            (void)QTest::qWaitFor([this] { return !ran_.isEmpty(); }, 3000);
+        QTest::qWait(100);
+        return ran_;
+    }
+
+    HotkeyRegistrationStatus status(HotkeyAction action) const { return model_.registrations().status(action); }
+
+    QTemporaryDir dir_;
+    KeyValueStore defaults_{dir_.path() + QStringLiteral("/defaults.json")};
+    SettingsStore store_{defaults_};
+    HotkeyRegistrationModel model_;
+    X11TestClient client_;
+    std::unique_ptr<X11Connection> connection_;
+    std::unique_ptr<X11KeyGrabber> grabber_;
+    std::unique_ptr<HotkeyManager> manager_;
+    QList<HotkeyAction> ran_;
+    quint16 super_ = 0;
+    quint16 numLock_ = 0;
+};
+
+const QList<const char*> superShiftO{"LWIN", "LFSH", "AD09"};
+const QList<const char*> superShiftJ{"LWIN", "LFSH", "AC07"};
+
+TEST_F(X11HotkeyTest, DefaultShortcutsFireTheirActionsWhateverTheLockKeys)
+{
+    ASSERT_NE(numLock_, 0) << "the server's modifier map has Num Lock";
+    manager_->start();
+    ASSERT_TRUE(status(HotkeyAction::togglePopover).isRegistered());
+    ASSERT_TRUE(status(HotkeyAction::joinNextMeeting).isRegistered());
+
+    const struct {
+        const char* name;
+        QList<const char*> lockKeys;
+        quint16 lockState;
+    } cases[] = {
+        {"no lock", {}, 0},
+        {"Num Lock", {"NMLK"}, numLock_},
+        {"Caps Lock", {"CAPS"}, XCB_MOD_MASK_LOCK},
+        {"Num Lock and Caps Lock", {"NMLK", "CAPS"}, quint16(numLock_ | XCB_MOD_MASK_LOCK)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* lock : c.lockKeys)
+            client_.tap(lock);
+        ASSERT_EQ(client_.modifierState() & (numLock_ | XCB_MOD_MASK_LOCK), c.lockState);
+
+        EXPECT_EQ(press(superShiftO), QList<HotkeyAction>{HotkeyAction::togglePopover});
+        EXPECT_EQ(press(superShiftJ), QList<HotkeyAction>{HotkeyAction::joinNextMeeting});
+        // Another combination of the same key is not the shortcut.
+        EXPECT_EQ(press({"LWIN", "AD09"}, false), QList<HotkeyAction>{});
+
+        for (const char* lock : c.lockKeys)
+            client_.tap(lock);
+    }
+}
+
+TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsUnavailable)
+{
+    // The other client holds only the Num Lock variant of Super+Control+N.
+    ASSERT_TRUE(client_.grab("AB06", quint16(super_ | XCB_MOD_MASK_CONTROL | numLock_)));
+    setShortcuts([](ShortcutSettings& s) { s.createMeeting = QStringLiteral("cmd+ctrl+n"); });
+    manager_->start();
+
+    const HotkeyRegistrationStatus refused = status(HotkeyAction::createMeeting);
+    EXPECT_EQ(refused.failure(), HotkeyRegistrationFailure::unavailable());
+    EXPECT_EQ(refused.problemMessage(), QStringLiteral("Shortcut unavailable: another app or the system is using it"));
+    // Held whole or not at all: the variants the server granted were given back.
+    EXPECT_TRUE(client_.canGrab("AB06", quint16(super_ | XCB_MOD_MASK_CONTROL)));
+    EXPECT_TRUE(client_.canGrab("AB06", quint16(super_ | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_LOCK)));
+    EXPECT_TRUE(status(HotkeyAction::togglePopover).isRegistered());
+
+    // Once the other client lets go, the next sync (the application becoming active) takes it.
+    client_.ungrab("AB06", quint16(super_ | XCB_MOD_MASK_CONTROL | numLock_));
+    manager_->sync(store_.settings().shortcuts);
+    EXPECT_TRUE(status(HotkeyAction::createMeeting).isRegistered());
+    EXPECT_FALSE(client_.canGrab("AB06", quint16(super_ | XCB_MOD_MASK_CONTROL)));
+    EXPECT_EQ(press({"LWIN", "LCTL", "AB06"}), QList<HotkeyAction>{HotkeyAction::createMeeting});
+}
+
+TEST_F(X11HotkeyTest, ClearingAShortcutReleasesItsGrab)
+{
+    manager_->start();
+    const quint16 superShift = super_ | XCB_MOD_MASK_SHIFT;
+    ASSERT_FALSE(client_.canGrab("AC07", superShift));
+
+    setShortcuts([](ShortcutSettings& s) { s.joinNextMeeting.clear(); });
+    EXPECT_EQ(status(HotkeyAction::joinNextMeeting), HotkeyRegistrationStatus::unset());
+    for (const quint16 locks : {quint16(0), quint16(XCB_MOD_MASK_LOCK), numLock_, quint16(numLock_ | XCB_MOD_MASK_LOCK)})
+        EXPECT_TRUE(client_.canGrab("AC07", quint16(superShift | locks))) << locks;
+    EXPECT_EQ(press(superShiftJ, false), QList<HotkeyAction>{});
+    EXPECT_FALSE(client_.canGrab("AD09", superShift)) << "the other shortcut stays held";
+}
+
+TEST_F(X11HotkeyTest, RecordingReleasesEveryGrabAndItsEndTakesTheCurrentSettings)
+{
+    manager_->start();
+    const quint16 superShift = super_ | XCB_MOD_MASK_SHIFT;
+
+    model_.beginRecording();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model_.registrations().isSuspended(); }, 2000));
+    EXPECT_TRUE(client_.canGrab("AD09", superShift));
+    EXPECT_TRUE(client_.canGrab("AC07", superShift));
+    EXPECT_EQ(press(superShiftO, false), QList<HotkeyAction>{});
+
+    // Recorded meanwhile.
+    setShortcuts([](ShortcutSettings& s) { s.togglePopover = QStringLiteral("cmd+shift+p"); });
+    EXPECT_TRUE(client_.canGrab("AD10", superShift));
+
+    model_.endRecording();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model_.registrations().isSuspended(); }, 2000));
+    EXPECT_FALSE(client_.canGrab("AD10", superShift));
+    EXPECT_TRUE(client_.canGrab("AD09", superShift)) << "the old shortcut is not taken again";
+    EXPECT_EQ(press({"LWIN", "LFSH", "AD10"}), QList<HotkeyAction>{HotkeyAction::togglePopover});
+    EXPECT_EQ(press(superShiftJ), QList<HotkeyAction>{HotkeyAction::joinNextMeeting});
+}
+
+TEST_F(X11HotkeyTest, StopReleasesEveryGrab)
+{
+    manager_->start();
+    manager_->stop();
+    const quint16 superShift = super_ | XCB_MOD_MASK_SHIFT;
+    EXPECT_TRUE(client_.canGrab("AD09", superShift));
+    EXPECT_TRUE(client_.canGrab("AC07", quint16(superShift | numLock_)));
+    EXPECT_EQ(press(superShiftO, false), QList<HotkeyAction>{});
+}
+
+TEST_F(X11HotkeyTest, KeyCapsFollowTheLayoutAndShortcutsKeepTheirPlace)
+{
+    KeyboardLayoutKeyLabel labels(connection_.get());
+    const quint16 q = *ShortcutKeyCodes::keyCode(u"q");
+    EXPECT_EQ(labels.label(q), QStringLiteral("Q"));
+    setShortcuts([](ShortcutSettings& s) { s.createMeeting = QStringLiteral("cmd+q"); });
+    manager_->start();
+
+    QSignalSpy relabelled(&labels, &KeyboardLayoutKeyLabel::layoutChanged);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("fr")}), 0);
+    ASSERT_TRUE(relabelled.wait(5000));
+    QTest::qWait(100);
+
+    const struct {
+        const char* key;
+        const char* label;
+    } french[] = {{"q", "A"}, {"a", "Q"}, {"w", "Z"}, {";", "M"}, {"[", "^"}, {"1", "&"}};
+    for (const auto& c : french)
+        EXPECT_EQ(labels.label(*ShortcutKeyCodes::keyCode(QString::fromUtf8(c.key))), QString::fromUtf8(c.label)) << c.key;
+
+    // The shortcut names the place, which now prints A.
+    EXPECT_EQ(press({"LWIN", "AD01"}), QList<HotkeyAction>{HotkeyAction::createMeeting});
+    EXPECT_EQ(press(superShiftO), QList<HotkeyAction>{HotkeyAction::togglePopover});
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labels.label(q) == QStringLiteral("Q"); }, 5000));
+}
+
+} // namespace
+} // namespace vantory

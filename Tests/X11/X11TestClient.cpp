@@ -1,0 +1,95 @@
+#include "X11/X11TestClient.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace vantory::test {
+
+X11TestClient::X11TestClient()
+{
+    connection_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection_))
+        return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
+    context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    reloadKeymap();
+}
+
+X11TestClient::~X11TestClient()
+{
+    xkb_keymap_unref(keymap_);
+    xkb_context_unref(context_);
+    xcb_disconnect(connection_);
+}
+
+bool X11TestClient::isConnected() const { return keymap_ && !xcb_connection_has_error(connection_); }
+
+void X11TestClient::reloadKeymap()
+{
+    xkb_keymap_unref(keymap_);
+    keymap_ = xkb_x11_keymap_new_from_device(context_, connection_, xkb_x11_get_core_keyboard_device_id(connection_),
+                                             XKB_KEYMAP_COMPILE_NO_FLAGS);
+}
+
+quint8 X11TestClient::keycode(const char* place) const
+{
+    const xkb_keycode_t code = xkb_keymap_key_by_name(keymap_, place);
+    if (code == XKB_KEYCODE_INVALID)
+        throw std::runtime_error(std::string("no key at ") + place);
+    return quint8(code);
+}
+
+void X11TestClient::chord(const QList<const char*>& places)
+{
+    for (const char* place : places)
+        xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode(place), XCB_CURRENT_TIME, root_, 0, 0, 0);
+    for (auto it = places.crbegin(); it != places.crend(); ++it)
+        xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode(*it), XCB_CURRENT_TIME, root_, 0, 0, 0);
+    sync();
+}
+
+quint16 X11TestClient::modifierState()
+{
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
+    const quint16 state = reply ? reply->mask & 0xff : 0;
+    std::free(reply);
+    return state;
+}
+
+bool X11TestClient::grab(const char* place, quint16 modifiers)
+{
+    xcb_generic_error_t* error = xcb_request_check(
+        connection_, xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode(place), XCB_GRAB_MODE_ASYNC,
+                                          XCB_GRAB_MODE_ASYNC));
+    const bool granted = !error;
+    std::free(error);
+    return granted;
+}
+
+void X11TestClient::ungrab(const char* place, quint16 modifiers)
+{
+    xcb_ungrab_key(connection_, keycode(place), root_, modifiers);
+    sync();
+}
+
+bool X11TestClient::canGrab(const char* place, quint16 modifiers)
+{
+    if (!grab(place, modifiers))
+        return false;
+    ungrab(place, modifiers);
+    return true;
+}
+
+void X11TestClient::sync()
+{
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+} // namespace vantory::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <optional>
+
+struct xcb_connection_t;
+struct xkb_context;
+struct xkb_keymap;
+
+namespace vantory::test {
+
+// Another client of the test's X server: presses keys through XTest as a user would, and grabs
+// keys as another application would. Keys are named by their XKB place ("AD09", "LWIN").
+class X11TestClient {
+public:
+    X11TestClient();
+    ~X11TestClient();
+    X11TestClient(const X11TestClient&) = delete;
+    X11TestClient& operator=(const X11TestClient&) = delete;
+
+    bool isConnected() const;
+    quint8 keycode(const char* place) const;
+
+    // Presses the keys in order, then releases them in reverse order, and waits until the server
+    // has handled all of it.
+    void chord(const QList<const char*>& places);
+    void tap(const char* place) { chord({place}); }
+
+    // The core modifier and lock state of the keyboard now.
+    quint16 modifierState();
+
+    // A passive grab of the key with exactly these modifiers on the root window; false when
+    // another client holds it.
+    bool grab(const char* place, quint16 modifiers);
+    void ungrab(const char* place, quint16 modifiers);
+    // True when this client could take the combination now (it lets go at once).
+    bool canGrab(const char* place, quint16 modifiers);
+
+    // Waits until the server has handled every request sent so far.
+    void sync();
+
+private:
+    void reloadKeymap();
+
+    xcb_connection_t* connection_ = nullptr;
+    quint32 root_ = 0;
+    xkb_context* context_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+};
+
+} // namespace vantory::test
