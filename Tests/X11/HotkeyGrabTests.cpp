@@ -123,6 +123,20 @@ TEST_F(X11HotkeyTest, DefaultShortcutsFireTheirActionsWhateverTheLockKeys)
     }
 }
 
+TEST_F(X11HotkeyTest, AHeldShortcutRunsItsActionOnce)
+{
+    manager_->start();
+    client_.pressKeys(superShiftO);
+    // Longer than the server's auto-repeat delay: the key repeats meanwhile.
+    QTest::qWait(1200);
+    client_.releaseKeys(superShiftO);
+    QTest::qWait(100);
+    EXPECT_EQ(ran_, QList<HotkeyAction>{HotkeyAction::togglePopover});
+
+    // Released: the next press runs it again.
+    EXPECT_EQ(press(superShiftO), QList<HotkeyAction>{HotkeyAction::togglePopover});
+}
+
 TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsUnavailable)
 {
     // The other client holds only the Num Lock variant of Super+Control+N.

@@ -48,8 +48,19 @@ quint8 X11TestClient::keycode(const char* place) const
 
 void X11TestClient::chord(const QList<const char*>& places)
 {
+    pressKeys(places);
+    releaseKeys(places);
+}
+
+void X11TestClient::pressKeys(const QList<const char*>& places)
+{
     for (const char* place : places)
         xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode(place), XCB_CURRENT_TIME, root_, 0, 0, 0);
+    sync();
+}
+
+void X11TestClient::releaseKeys(const QList<const char*>& places)
+{
     for (auto it = places.crbegin(); it != places.crend(); ++it)
         xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode(*it), XCB_CURRENT_TIME, root_, 0, 0, 0);
     sync();

@@ -27,6 +27,9 @@ public:
     // has handled all of it.
     void chord(const QList<const char*>& places);
     void tap(const char* place) { chord({place}); }
+    // The two halves of a chord, for keys held down a while.
+    void pressKeys(const QList<const char*>& places);
+    void releaseKeys(const QList<const char*>& places);
 
     // The core modifier and lock state of the keyboard now.
     quint16 modifierState();

@@ -69,8 +69,10 @@ void selectKeyboardEvents(xcb_connection_t* connection, qint32 deviceId)
 std::unique_ptr<X11Connection> X11Connection::open(const std::optional<QByteArray>& displayName, QObject* parent)
 {
     const QByteArray name = displayName ? *displayName : qgetenv("DISPLAY");
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        logger().notice(QStringLiteral("No X11 display: global hot keys are unavailable"));
         return nullptr;
+    }
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(name.constData(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
