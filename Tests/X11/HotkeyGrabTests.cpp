@@ -207,6 +207,26 @@ TEST_F(X11HotkeyTest, StopReleasesEveryGrab)
     EXPECT_EQ(press(superShiftO, false), QList<HotkeyAction>{});
 }
 
+TEST_F(X11HotkeyTest, InAWaylandSessionTheXServerIsNotAskedForGlobalGrabs)
+{
+    for (const char* variable : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) {
+        SCOPED_TRACE(variable);
+        const QByteArray saved = qgetenv(variable);
+        qputenv(variable, qstrcmp(variable, "WAYLAND_DISPLAY") == 0 ? "wayland-0" : "wayland");
+        X11KeyGrabber waylandGrabber(connection_.get());
+        qputenv(variable, saved);
+        HotkeyRegistrationModel model;
+        HotkeyManager manager(store_, model, waylandGrabber, {});
+        manager.start();
+        for (const HotkeyAction action : {HotkeyAction::togglePopover, HotkeyAction::joinNextMeeting}) {
+            EXPECT_EQ(model.registrations().status(action).problemMessage(),
+                      QStringLiteral("Shortcut unavailable: another app or the system is using it"));
+        }
+        EXPECT_TRUE(client_.canGrab("AD09", quint16(super_ | XCB_MOD_MASK_SHIFT)));
+        manager.stop();
+    }
+}
+
 TEST_F(X11HotkeyTest, KeyCapsFollowTheLayoutAndShortcutsKeepTheirPlace)
 {
     KeyboardLayoutKeyLabel labels(connection_.get());

@@ -52,10 +52,13 @@ bool keyProduces(xkb_keymap* keymap, xkb_keycode_t keycode, std::initializer_lis
 
 } // namespace
 
-X11KeyGrabber::X11KeyGrabber(X11Connection* connection, QObject* parent) : QObject(parent), connection_(connection)
+X11KeyGrabber::X11KeyGrabber(X11Connection* connection, QObject* parent)
+    : QObject(parent), connection_(connection), grabsAreGlobal_(!isWaylandSession())
 {
     if (!connection)
         return;
+    if (!grabsAreGlobal_)
+        logger().notice(QStringLiteral("A Wayland session: X11 key grabs are not global, hot keys are unavailable"));
     connect(connection, &X11Connection::keyPressed, this, &X11KeyGrabber::handleKeyPress);
     connect(connection, &X11Connection::keyboardMappingChanged, this, &X11KeyGrabber::handleMappingChange);
     connect(connection, &X11Connection::disconnected, this, [this] { grabs_.clear(); });
@@ -72,9 +75,15 @@ X11KeyGrabber::~X11KeyGrabber()
 
 bool X11KeyGrabber::isConnected() const { return connection_ && connection_->isConnected(); }
 
+bool X11KeyGrabber::isWaylandSession()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0;
+}
+
 bool X11KeyGrabber::grab(const ShortcutIdentity& shortcut)
 {
-    if (!isConnected())
+    if (!isConnected() || !grabsAreGlobal_)
         return false;
     for (const Grab& held : std::as_const(grabs_)) {
         if (held.shortcut == shortcut)

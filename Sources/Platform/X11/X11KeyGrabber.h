@@ -15,7 +15,9 @@ class X11Connection;
 // Global hot keys as passive key grabs on the X server's root window. A shortcut's key is a place
 // on the keyboard (X11KeyPositions), so a layout change never moves it; "command" is the Super
 // modifier. Each shortcut is grabbed four times, with and without Caps Lock and Num Lock, so the
-// lock keys never swallow it. Without an X server every grab is refused. GUI thread only.
+// lock keys never swallow it. Without an X server every grab is refused, and so it is in a Wayland
+// session: its X server (XWayland) sees keys only while one of its own windows has the focus, so a
+// grab there is no global hot key. GUI thread only.
 class X11KeyGrabber : public QObject, public HotkeyGrabbing {
     Q_OBJECT
 
@@ -40,6 +42,9 @@ public:
     };
     ModifierMasks modifierMasks();
 
+    // True when the desktop session is a Wayland one (WAYLAND_DISPLAY or XDG_SESSION_TYPE say so).
+    static bool isWaylandSession();
+
 private:
     struct Grab {
         ShortcutIdentity shortcut;
@@ -60,6 +65,7 @@ private:
     void handleMappingChange();
 
     QPointer<X11Connection> connection_;
+    const bool grabsAreGlobal_;
     std::optional<ModifierMasks> masks_;
     QList<Grab> grabs_;
     PressHandler pressHandler_;
