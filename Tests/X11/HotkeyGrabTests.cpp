@@ -168,7 +168,8 @@ TEST_F(X11HotkeyTest, ClearingAShortcutReleasesItsGrab)
 
     setShortcuts([](ShortcutSettings& s) { s.joinNextMeeting.clear(); });
     EXPECT_EQ(status(HotkeyAction::joinNextMeeting), HotkeyRegistrationStatus::unset());
-    for (const quint16 locks : {quint16(0), quint16(XCB_MOD_MASK_LOCK), numLock_, quint16(numLock_ | XCB_MOD_MASK_LOCK)})
+    const quint16 capsLock = XCB_MOD_MASK_LOCK;
+    for (const quint16 locks : {quint16(0), capsLock, numLock_, quint16(numLock_ | capsLock)})
         EXPECT_TRUE(client_.canGrab("AC07", quint16(superShift | locks))) << locks;
     EXPECT_EQ(press(superShiftJ, false), QList<HotkeyAction>{});
     EXPECT_FALSE(client_.canGrab("AD09", superShift)) << "the other shortcut stays held";
@@ -244,8 +245,10 @@ TEST_F(X11HotkeyTest, KeyCapsFollowTheLayoutAndShortcutsKeepTheirPlace)
         const char* key;
         const char* label;
     } french[] = {{"q", "A"}, {"a", "Q"}, {"w", "Z"}, {";", "M"}, {"[", "^"}, {"1", "&"}};
-    for (const auto& c : french)
-        EXPECT_EQ(labels.label(*ShortcutKeyCodes::keyCode(QString::fromUtf8(c.key))), QString::fromUtf8(c.label)) << c.key;
+    for (const auto& c : french) {
+        const quint16 keyCode = *ShortcutKeyCodes::keyCode(QString::fromUtf8(c.key));
+        EXPECT_EQ(labels.label(keyCode), QString::fromUtf8(c.label)) << c.key;
+    }
 
     // The shortcut names the place, which now prints A.
     EXPECT_EQ(press({"LWIN", "AD01"}), QList<HotkeyAction>{HotkeyAction::createMeeting});

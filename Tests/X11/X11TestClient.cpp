@@ -68,7 +68,8 @@ void X11TestClient::releaseKeys(const QList<const char*>& places)
 
 quint16 X11TestClient::modifierState()
 {
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
     const quint16 state = reply ? reply->mask & 0xff : 0;
     std::free(reply);
     return state;

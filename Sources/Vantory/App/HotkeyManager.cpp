@@ -62,7 +62,7 @@ void HotkeyManager::stop()
     disconnect(recordingSubscription_);
     settingsSubscription_ = {};
     recordingSubscription_ = {};
-    registrations_.unregisterAll([this](HotkeyAction action) { unregisterHotkey(action); });
+    registrations_.unregisterAll(unregisterCallback());
     publish();
     if (pressHandlerInstalled_) {
         grabber_.setPressHandler({});
@@ -72,24 +72,29 @@ void HotkeyManager::stop()
 
 void HotkeyManager::sync(const ShortcutSettings& shortcuts)
 {
-    registrations_.sync(
-        shortcuts, [this](HotkeyAction action, const ShortcutComponents& shortcut) { return registerHotkey(action, shortcut); },
-        [this](HotkeyAction action) { unregisterHotkey(action); });
+    registrations_.sync(shortcuts, registerCallback(), unregisterCallback());
     publish();
 }
 
 void HotkeyManager::setSuspended(bool suspended)
 {
     if (suspended) {
-        registrations_.suspend([this](HotkeyAction action) { unregisterHotkey(action); });
+        registrations_.suspend(unregisterCallback());
     } else {
         // Rebuilt from scratch from the settings of now, which may have changed while suspended.
-        registrations_.resume(
-            settingsStore_.settings().shortcuts,
-            [this](HotkeyAction action, const ShortcutComponents& shortcut) { return registerHotkey(action, shortcut); },
-            [this](HotkeyAction action) { unregisterHotkey(action); });
+        registrations_.resume(settingsStore_.settings().shortcuts, registerCallback(), unregisterCallback());
     }
     publish();
+}
+
+HotkeyRegistrations::RegisterHotkey HotkeyManager::registerCallback()
+{
+    return [this](HotkeyAction action, const ShortcutComponents& shortcut) { return registerHotkey(action, shortcut); };
+}
+
+HotkeyRegistrations::UnregisterHotkey HotkeyManager::unregisterCallback()
+{
+    return [this](HotkeyAction action) { unregisterHotkey(action); };
 }
 
 bool HotkeyManager::registerHotkey(HotkeyAction action, const ShortcutComponents& shortcut)

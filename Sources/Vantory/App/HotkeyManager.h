@@ -49,6 +49,9 @@ public:
 
 private:
     void setSuspended(bool suspended);
+    // The two operations HotkeyRegistrations calls back.
+    HotkeyRegistrations::RegisterHotkey registerCallback();
+    HotkeyRegistrations::UnregisterHotkey unregisterCallback();
     bool registerHotkey(HotkeyAction action, const ShortcutComponents& shortcut);
     void unregisterHotkey(HotkeyAction action);
     void installPressHandler();
