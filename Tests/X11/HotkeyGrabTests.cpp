@@ -250,6 +250,10 @@ TEST_F(X11HotkeyTest, KeyCapsFollowTheLayoutAndShortcutsKeepTheirPlace)
         EXPECT_EQ(labels.label(keyCode), QString::fromUtf8(c.label)) << c.key;
     }
 
+    // A key press names the same place whatever the layout prints on it.
+    EXPECT_EQ(labels.keyCode(client_.keycode("AD01")), q);
+    EXPECT_EQ(labels.keyCode(client_.keycode("LWIN")), std::nullopt);
+
     // The shortcut names the place, which now prints A.
     EXPECT_EQ(press({"LWIN", "AD01"}), QList<HotkeyAction>{HotkeyAction::createMeeting});
     EXPECT_EQ(press(superShiftO), QList<HotkeyAction>{HotkeyAction::togglePopover});

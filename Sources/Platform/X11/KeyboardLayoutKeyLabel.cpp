@@ -58,6 +58,17 @@ std::optional<QString> KeyboardLayoutKeyLabel::label(quint16 keyCode) const
     return labelForKeySym(syms[0]);
 }
 
+std::optional<quint16> KeyboardLayoutKeyLabel::keyCode(quint32 x11Keycode) const
+{
+    if (!connection_ || !connection_->isConnected())
+        return std::nullopt;
+    const char* place = xkb_keymap_key_get_name(connection_->keymap(), x11Keycode);
+    if (!place)
+        return std::nullopt;
+    const std::optional<QString> key = X11KeyPositions::key(QString::fromLatin1(place));
+    return key ? ShortcutKeyCodes::keyCode(*key) : std::nullopt;
+}
+
 std::optional<QString> KeyboardLayoutKeyLabel::labelForKeySym(quint32 keySym)
 {
     char32_t character = spacingAccent(keySym);

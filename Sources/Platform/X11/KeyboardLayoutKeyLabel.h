@@ -25,6 +25,10 @@ public:
     // or blank character: the caller then shows the key name.
     std::optional<QString> label(quint16 keyCode) const;
 
+    // The recorder's key code (ShortcutKeyCodes) of the key with this X keycode (a key event's
+    // native scan code), whatever the layout prints on it; nothing for keys no shortcut can use.
+    std::optional<quint16> keyCode(quint32 x11Keycode) const;
+
     // The key cap of one keysym: its character upper-cased (unless the capital takes more
     // characters, as ß does), a dead key's spacing accent, nothing for a control or blank one.
     static std::optional<QString> labelForKeySym(quint32 keySym);
