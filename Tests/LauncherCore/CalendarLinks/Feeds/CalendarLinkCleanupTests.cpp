@@ -5,6 +5,8 @@
 #include "SettingsCore/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 
+#include "TestSupport/CalendarLinkSecretPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

@@ -1,5 +1,7 @@
 #include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
 
+#include "TestSupport/CalendarLinkSecretPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace vantory {
