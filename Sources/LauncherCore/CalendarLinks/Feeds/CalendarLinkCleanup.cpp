@@ -1,6 +1,7 @@
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
 
 #include "LauncherCore/CalendarLinks/Feeds/KeychainStatus.h"
+#include "LauncherCore/CalendarLinks/Feeds/KeyringWorkers.h"
 #include "SettingsCore/SettingsStore.h"
 #include "SharedCore/FileLogger.h"
 
@@ -10,8 +11,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QPromise>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -56,18 +55,6 @@ State& state()
 bool isNotOwnedStatus(qint32 status)
 {
     return status == KeychainStatus::invalidOwnerEdit || status == KeychainStatus::authFailed;
-}
-
-// Keyring calls block; they run here, never on the GUI thread. Never destroyed: a call still
-// blocked in the keyring must not hold up the end of the process.
-QThreadPool* keyringThreads()
-{
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        return made;
-    }();
-    return pool;
 }
 
 QList<Uuid> inOrder(const QSet<Uuid>& ids)
@@ -116,7 +103,7 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
         co_return;
 
     const std::shared_ptr<CalendarLinkSecretStoring> secrets = request.secrets;
-    QFuture<CalendarLinkSecretIDs> listing = QtConcurrent::run(keyringThreads(), [secrets] { return secrets->allIDs(); });
+    QFuture<CalendarLinkSecretIDs> listing = KeyringWorkers::run([secrets] { return secrets->allIDs(); });
     const CalendarLinkSecretIDs listed = co_await listing;
     if (storeGone())
         co_return;
@@ -133,7 +120,7 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
             if (keptNow().contains(id) || !registry().claimForDelete(id))
                 continue;
             QFuture<std::optional<CalendarLinkSecretError>> removal =
-                QtConcurrent::run(keyringThreads(), [secrets, id] { return secrets->removeURL(id); });
+                KeyringWorkers::run([secrets, id] { return secrets->removeURL(id); });
             const std::optional<CalendarLinkSecretError> failure = co_await removal;
             registry().deleteEnded(id);
             if (failure)
