@@ -7,7 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSaveFile>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace vantory {
 
@@ -52,43 +56,120 @@ QJsonValue toJson(const KeyValueStore::Value& value)
         value);
 }
 
+// What tells one version of the file from another: a write through QSaveFile makes a new inode,
+// an edit in place changes the size or the times.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNSecs = 0;
+    qint64 changedNSecs = 0;
+
+    static FileIdentity of(const QString& path)
+    {
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return {};
+        return {true,
+                info.st_dev,
+                info.st_ino,
+                info.st_size,
+                qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+    }
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The same file under two spellings (relative, "..", a linked folder) is still one file.
+QString registryKey(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (!folder.isEmpty())
+        return folder + QLatin1Char('/') + info.fileName();
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
 } // namespace
 
-KeyValueStore::KeyValueStore(QString filePath) : filePath_(std::move(filePath)) {}
+struct KeyValueStore::State {
+    explicit State(QString path) : filePath(std::move(path)) {}
+
+    // Reads the file when it was never read or changed on disk since it was last read or written.
+    // Called with the mutex held.
+    void refresh()
+    {
+        const FileIdentity identity = FileIdentity::of(filePath);
+        if (seen && *seen == identity)
+            return;
+        seen = identity;
+        object = {};
+        unreadableFile = false;
+        if (!identity.exists)
+            return;
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Unreadable (permissions, I/O): treat like a damaged file so it is never overwritten blindly.
+            unreadableFile = foundUnreadableFile = true;
+            return;
+        }
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            unreadableFile = foundUnreadableFile = true;
+            return;
+        }
+        object = document.object();
+    }
+
+    std::optional<QString> write(const QJsonObject& next);
+
+    const QString filePath;
+    QMutex mutex;
+    std::optional<FileIdentity> seen;
+    bool unreadableFile = false;
+    bool foundUnreadableFile = false;
+    QJsonObject object;
+};
+
+namespace {
+
+QMutex registryMutex;
+
+} // namespace
+
+std::shared_ptr<KeyValueStore::State> KeyValueStore::sharedState(const QString& filePath)
+{
+    static QHash<QString, std::weak_ptr<State>> states; // guarded by registryMutex
+    const QString key = registryKey(filePath);
+    QMutexLocker lock(&registryMutex);
+    states.removeIf([](const auto& entry) { return entry.value().expired(); });
+    std::shared_ptr<State> state = states.value(key).lock();
+    if (!state) {
+        state = std::make_shared<State>(filePath);
+        states.insert(key, state);
+    }
+    return state;
+}
+
+KeyValueStore::KeyValueStore(QString filePath) : filePath_(std::move(filePath)), state_(sharedState(filePath_)) {}
+
+KeyValueStore::~KeyValueStore() = default;
 
 QString KeyValueStore::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Vantory/defaults.json");
 }
 
-void KeyValueStore::loadIfNeeded() const
-{
-    if (loaded_)
-        return;
-    loaded_ = true;
-    QFile file(filePath_);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Unreadable (permissions, I/O): treat like a damaged file so it is never overwritten blindly.
-        unreadableFile_ = foundUnreadableFile_ = true;
-        return;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        unreadableFile_ = foundUnreadableFile_ = true;
-        return;
-    }
-    object_ = document.object();
-}
-
 std::optional<KeyValueStore::Value> KeyValueStore::value(const QString& key) const
 {
-    QMutexLocker lock(&mutex_);
-    loadIfNeeded();
-    const auto it = object_.constFind(key);
-    if (it == object_.constEnd())
+    QMutexLocker lock(&state_->mutex);
+    state_->refresh();
+    const auto it = state_->object.constFind(key);
+    if (it == state_->object.constEnd())
         return std::nullopt;
     return fromJson(*it);
 }
@@ -110,16 +191,16 @@ std::optional<double> KeyValueStore::number(const QString& key) const { return v
 
 bool KeyValueStore::contains(const QString& key) const
 {
-    QMutexLocker lock(&mutex_);
-    loadIfNeeded();
-    return object_.contains(key);
+    QMutexLocker lock(&state_->mutex);
+    state_->refresh();
+    return state_->object.contains(key);
 }
 
 bool KeyValueStore::foundUnreadableFile() const
 {
-    QMutexLocker lock(&mutex_);
-    loadIfNeeded();
-    return foundUnreadableFile_;
+    QMutexLocker lock(&state_->mutex);
+    state_->refresh();
+    return state_->foundUnreadableFile;
 }
 
 std::optional<QString> KeyValueStore::set(const QString& key, const Value& value)
@@ -134,45 +215,47 @@ std::optional<QString> KeyValueStore::remove(const QString& key)
 
 std::optional<QString> KeyValueStore::apply(const QList<Change>& changes)
 {
-    QMutexLocker lock(&mutex_);
-    loadIfNeeded();
-    QJsonObject next = object_;
+    QMutexLocker lock(&state_->mutex);
+    state_->refresh();
+    QJsonObject next = state_->object;
     for (const Change& change : changes) {
         if (change.value)
             next.insert(change.key, toJson(*change.value));
         else
             next.remove(change.key);
     }
-    if (auto error = write(next))
+    if (auto error = state_->write(next))
         return error;
-    object_ = std::move(next);
+    state_->object = std::move(next);
     return std::nullopt;
 }
 
-std::optional<QString> KeyValueStore::write(const QJsonObject& object)
+std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
 {
-    const QFileInfo info(filePath_);
+    const QFileInfo info(filePath);
     QDir folder = info.absoluteDir();
     if (!folder.exists()) {
         if (!folder.mkpath(QStringLiteral(".")))
             return QStringLiteral("Could not create the settings folder %1.").arg(folder.path());
         QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    if (unreadableFile_ && QFile::exists(filePath_)) {
-        const QString aside = filePath_ + QStringLiteral(".corrupt-")
+    if (unreadableFile && QFile::exists(filePath)) {
+        const QString aside = filePath + QStringLiteral(".corrupt-")
             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        if (!QFile::rename(filePath_, aside))
-            return QStringLiteral("Could not move the unreadable settings file %1 aside.").arg(filePath_);
+        if (!QFile::rename(filePath, aside))
+            return QStringLiteral("Could not move the unreadable settings file %1 aside.").arg(filePath);
+        seen = FileIdentity::of(filePath);
     }
-    unreadableFile_ = false;
+    unreadableFile = false;
 
-    QSaveFile file(filePath_);
+    QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Could not write %1: %2").arg(filePath_, file.errorString());
+        return QStringLiteral("Could not write %1: %2").arg(filePath, file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = QJsonDocument(next).toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Could not write %1: %2").arg(filePath_, file.errorString());
+        return QStringLiteral("Could not write %1: %2").arg(filePath, file.errorString());
+    seen = FileIdentity::of(filePath);
     return std::nullopt;
 }
 

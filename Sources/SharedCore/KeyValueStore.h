@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
-#include <QMutex>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -18,6 +18,13 @@ namespace vantory {
 // caller; on failure the values in memory stay as they were on disk. A file that cannot be read as
 // a JSON object is never overwritten: it is moved aside to "<file>.corrupt-<time>" before the next
 // write. Thread-safe.
+//
+// Every store of the process (settings, join history, platform usage, notification state) keeps
+// its key in the same file, so two objects on one file must never write back each other's stale
+// copy: all KeyValueStore objects on one file in a process share one state (the first one reads
+// the file, the others see what it holds), and the file is read again whenever it changed on disk
+// since it was last read or written, before any read or write, so a write only ever replaces the
+// keys it names.
 class KeyValueStore {
 public:
     using Value = std::variant<QByteArray, QString, bool, double>;
@@ -28,6 +35,9 @@ public:
     };
 
     explicit KeyValueStore(QString filePath);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
     // $XDG_CONFIG_HOME/Vantory/defaults.json
     static QString defaultFilePath();
 
@@ -50,15 +60,12 @@ public:
     [[nodiscard]] std::optional<QString> apply(const QList<Change>& changes);
 
 private:
-    void loadIfNeeded() const;
-    std::optional<QString> write(const QJsonObject& object);
+    struct State;
+    // The one state of the file among the live objects of the process, made when there is none.
+    static std::shared_ptr<State> sharedState(const QString& filePath);
 
     const QString filePath_;
-    mutable QMutex mutex_;
-    mutable bool loaded_ = false;
-    mutable bool unreadableFile_ = false;
-    mutable bool foundUnreadableFile_ = false;
-    mutable QJsonObject object_;
+    std::shared_ptr<State> state_;
 };
 
 } // namespace vantory

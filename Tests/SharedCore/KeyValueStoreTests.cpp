@@ -127,3 +127,46 @@ TEST_F(KeyValueStoreTest, FailedWriteIsReportedAndMemoryUnchanged)
         EXPECT_EQ(KeyValueStore(path()).string(QStringLiteral("k")), QStringLiteral("saved"));
     }
 }
+
+TEST_F(KeyValueStoreTest, TwoObjectsOnOneFileNeverWriteBackEachOthersStaleKeys)
+{
+    KeyValueStore settings(path());
+    ASSERT_FALSE(settings.set(QStringLiteral("settings"), QStringLiteral("v1")));
+    // The same file under another spelling, as a second store of the process would open it.
+    KeyValueStore history(dir.path() + QStringLiteral("/Vantory/../Vantory/defaults.json"));
+    EXPECT_EQ(history.string(QStringLiteral("settings")), QStringLiteral("v1"));
+    ASSERT_FALSE(history.set(QStringLiteral("history"), QStringLiteral("h1")));
+    ASSERT_FALSE(settings.set(QStringLiteral("settings"), QStringLiteral("v2")));
+
+    const KeyValueStore reader(path());
+    EXPECT_EQ(reader.string(QStringLiteral("settings")), QStringLiteral("v2"));
+    EXPECT_EQ(reader.string(QStringLiteral("history")), QStringLiteral("h1"));
+    EXPECT_EQ(settings.string(QStringLiteral("history")), QStringLiteral("h1"));
+}
+
+TEST_F(KeyValueStoreTest, FileChangedByAnotherWriterIsReadAgainBeforeTheNextWrite)
+{
+    KeyValueStore store(path());
+    ASSERT_FALSE(store.set(QStringLiteral("mine"), QStringLiteral("a")));
+    // Another process (an older copy, the user's editor) replaces the file.
+    writeFile(R"({"mine": "a", "theirs": "b"})");
+    EXPECT_EQ(store.string(QStringLiteral("theirs")), QStringLiteral("b"));
+    writeFile(R"({"mine": "a", "theirs": "c"})");
+    ASSERT_FALSE(store.set(QStringLiteral("mine"), QStringLiteral("z")));
+    const QJsonObject stored = QJsonDocument::fromJson(fileBytes()).object();
+    EXPECT_EQ(stored.value(QStringLiteral("theirs")).toString(), QStringLiteral("c"));
+    EXPECT_EQ(stored.value(QStringLiteral("mine")).toString(), QStringLiteral("z"));
+}
+
+TEST_F(KeyValueStoreTest, DamageFoundByOneObjectIsKnownToTheOthers)
+{
+    writeFile("{not json");
+    KeyValueStore first(path());
+    EXPECT_TRUE(first.foundUnreadableFile());
+    KeyValueStore second(path());
+    ASSERT_FALSE(second.set(QStringLiteral("k"), true));
+    // The damaged file was moved aside once, not once per object, and both still know it was damaged.
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(second.foundUnreadableFile());
+    EXPECT_EQ(first.boolean(QStringLiteral("k")), true);
+}
