@@ -1,4 +1,5 @@
 #include "LauncherCore/MeetingPlatformUsage.h"
+#include "LauncherCore/MeetingPlatformUsageModel.h"
 #include "LauncherCore/MeetingPlatformUsageStore.h"
 #include "TestSupport/QtPrinters.h"
 
@@ -168,6 +169,34 @@ TEST_F(MeetingPlatformUsageStoreTest, ReadsGapsAsEmptyAndFaultsAsTheEmptyRecord)
         EXPECT_EQ(load(), MeetingPlatformUsage{});
         EXPECT_EQ(KeyValueStore(filePath()).value(QStringLiteral("vantory.meetingPlatformUsage")), value);
     }
+}
+
+TEST_F(MeetingPlatformUsageStoreTest, ModelPublishesAndSavesOnlyWhatChanged)
+{
+    using P = MeetingPlatform;
+    KeyValueStore defaults(filePath());
+    MeetingPlatformUsageModel model(defaults);
+    int published = 0;
+    QObject::connect(&model, &MeetingPlatformUsageModel::usageChanged, [&] { ++published; });
+
+    model.record({on("a", P::zoom)}, now);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(load().sightings.size(), 1);
+    // The same sightings again: nothing is published or written.
+    store(QByteArray("{}"));
+    model.record({on("a", P::zoom)}, now);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(load(), MeetingPlatformUsage{});
+
+    model.recordStarted(S::teams, now);
+    EXPECT_EQ(published, 2);
+    EXPECT_EQ(load().starts.value(QStringLiteral("teams")), QList<Instant>{now});
+    EXPECT_EQ(model.rankedServices(u""), (QList<S>{S::teams, S::zoom}));
+    EXPECT_EQ(model.rankedServices(u" https://rooms.example/new "), (QList<S>{S::teams, S::zoom, S::custom}));
+    EXPECT_EQ(model.rankedServices(u"not a link"), (QList<S>{S::teams, S::zoom}));
+
+    // A later launch reads what was saved.
+    EXPECT_EQ(MeetingPlatformUsageModel(defaults).usage(), model.usage());
 }
 
 } // namespace
