@@ -1,0 +1,38 @@
+#include "Platform/Process/TerminationSignalNotifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <csignal>
+
+using namespace vantory;
+
+TEST(TerminationSignalNotifierTests, TermAndIntArriveInTheEventLoopAndOldHandlersReturn)
+{
+    struct sigaction before {};
+    ::sigaction(SIGTERM, nullptr, &before);
+    QList<int> received;
+    {
+        TerminationSignalNotifier notifier;
+        ASSERT_TRUE(notifier.isInstalled());
+        QObject::connect(&notifier, &TerminationSignalNotifier::terminationRequested, [&](int n) { received.append(n); });
+        ::raise(SIGTERM);
+        ::raise(SIGINT);
+        // The handler only wrote to the pipe: nothing is delivered outside the event loop.
+        EXPECT_TRUE(received.isEmpty());
+        QElapsedTimer waited;
+        waited.start();
+        while (received.size() < 2 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(received, (QList<int>{SIGTERM, SIGINT}));
+
+        // A second notifier while one is installed installs nothing.
+        TerminationSignalNotifier second;
+        EXPECT_FALSE(second.isInstalled());
+    }
+    struct sigaction after {};
+    ::sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
