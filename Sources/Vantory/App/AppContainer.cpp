@@ -1,0 +1,108 @@
+#include "Vantory/App/AppContainer.h"
+
+#include "Platform/CalendarService.h"
+#include "Platform/EdsCalendarAccessEnvironment.h"
+#include "Platform/EdsEventStore.h"
+#include "Platform/GioWorkspace.h"
+#include "Platform/UserNotificationScheduler.h"
+#include "Platform/WorkspaceOpener.h"
+#include "SettingsCore/LauncherSettings.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QStandardPaths>
+
+namespace vantory {
+
+AppContainer::AppContainer(Parts parts, QObject* parent)
+    : QObject(parent), parts_(std::move(parts)), hotkeyRegistrations_(std::make_unique<HotkeyRegistrationModel>())
+{
+    if (!parts_.calendarLinks)
+        parts_.calendarLinks =
+            std::make_shared<CalendarLinkList>(enabledCalendarLinks(parts_.settingsStore->settings()));
+    // Delivers the current settings at once; afterwards the list is written only when the set or
+    // order of enabled links changes, not at every save.
+    parts_.settingsStore->subscribe(this, [this](const VantorySettings& settings) {
+        QList<CalendarLink> links = enabledCalendarLinks(settings);
+        if (lastEnabledLinks_ == links)
+            return;
+        lastEnabledLinks_ = links;
+        parts_.calendarLinks->setLinks(std::move(links));
+    });
+}
+
+AppContainer::~AppContainer() = default;
+
+std::unique_ptr<AppContainer> AppContainer::makeDefault()
+{
+    Parts parts;
+    parts.defaults = std::make_unique<KeyValueStore>(KeyValueStore::defaultFilePath());
+    parts.settingsStore = std::make_unique<SettingsStore>(*parts.defaults);
+    refreshMeetingAppAvailability(*parts.settingsStore, [](const QString& bundleIdentifier) {
+        return GioWorkspace::findApplication(bundleIdentifier).has_value();
+    });
+
+    const auto eventStore = std::make_shared<EdsEventStore>();
+    parts.calendarAccess =
+        std::make_unique<CalendarAccessController>(std::make_shared<EdsCalendarAccessEnvironment>(eventStore));
+    parts.calendarService = std::make_shared<CalendarService>(eventStore, parts.calendarAccess.get());
+
+    // Calendar links: the keyring store of their addresses, the network session (60 s for a whole
+    // download), the feed store on calendarLinkCacheDirectory() and the calendar-link provider
+    // belong here, in this order, once they exist; the provider reads `parts.calendarLinks`.
+    parts.calendarLinks = std::make_shared<CalendarLinkList>(enabledCalendarLinks(parts.settingsStore->settings()));
+    // Until then meetings come from the system calendars alone; the composite provider over both
+    // takes this place.
+    parts.calendarProvider = parts.calendarService;
+
+    parts.meetingRepository = std::make_shared<MeetingRepository>(parts.calendarProvider);
+    parts.workspace = std::make_unique<WorkspaceOpener>(GioWorkspace::operations([] { QApplication::beep(); }));
+    parts.meetingLauncher = std::make_unique<MeetingLauncher>(*parts.workspace);
+    parts.notificationScheduler = std::make_unique<UserNotificationScheduler>(QDBusConnection::sessionBus());
+    SettingsStore* settingsStore = parts.settingsStore.get();
+    parts.meetingListViewModel = std::make_unique<MeetingListViewModel>(
+        parts.meetingRepository, [settingsStore] { return LauncherSettings(settingsStore->settings()); });
+    parts.platformUsage = std::make_unique<MeetingPlatformUsageModel>(*parts.defaults);
+    parts.joinHistory = std::make_unique<MeetingJoinHistoryModel>(*parts.defaults, Instant::now());
+    return std::make_unique<AppContainer>(std::move(parts));
+}
+
+void AppContainer::refreshMeetingAppAvailability(SettingsStore& settingsStore,
+                                                 const MeetingAppAvailability::ApplicationLookup& isInstalled)
+{
+    const QSet<QString> installed = MeetingAppAvailability::installedNativeBundleIDs(isInstalled);
+    const MeetingAppSettings normalized =
+        MeetingAppAvailability::normalizedSettings(settingsStore.settings().meetingApps, installed);
+    if (settingsStore.settings().meetingApps == normalized)
+        return;
+    // A failed save leaves the stored settings as they were; the launcher still works with them.
+    [[maybe_unused]] const auto error =
+        settingsStore.update([&](VantorySettings& settings) { settings.meetingApps = normalized; });
+}
+
+QList<CalendarLink> AppContainer::enabledCalendarLinks(const VantorySettings& settings)
+{
+    QList<CalendarLink> links;
+    for (const CalendarLink& link : settings.calendars.calendarLinks)
+        if (settings.calendars.isCalendarLinkEnabled(link.calendarID()))
+            links.append(link);
+    return links;
+}
+
+std::optional<QString> AppContainer::calendarLinkCacheDirectory()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return std::nullopt;
+    return cache + QStringLiteral("/Vantory/CalendarLinks/") + QString::fromUtf16(bundleIdentifier);
+}
+
+void AppContainer::setCalendarAccessHintDismissed(bool dismissed)
+{
+    if (calendarAccessHintDismissed_ == dismissed)
+        return;
+    calendarAccessHintDismissed_ = dismissed;
+    Q_EMIT calendarAccessHintDismissedChanged(dismissed);
+}
+
+} // namespace vantory

@@ -1,0 +1,86 @@
+#include "Vantory/App/AppDelegate.h"
+
+#include "LauncherCore/CalendarAccess.h"
+#include "Vantory/App/AppContainer.h"
+#include "Vantory/MenuBar/StatusItemController.h"
+
+#include <QPointer>
+
+namespace vantory {
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+
+AppDelegate::~AppDelegate()
+{
+    applicationWillTerminate();
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    if (auto guard = SingleInstanceGuard::make(QString::fromUtf16(SingleInstanceGuard::applicationIdentifier)))
+        singleInstance_.emplace(std::move(*guard));
+    if (!singleInstance_ || !singleInstance_->acquire())
+        return false;
+
+    container_ = AppContainer::makeDefault();
+    // No updater on this system: the check-for-updates action is absent, and the status menu and
+    // the About window take their forms without it.
+    StatusItemController::Views views;
+    // The status item view, the meeting list content and the presenters plug in here.
+    statusController_ = std::make_unique<StatusItemController>(*container_, std::function<void()>(),
+                                                               container_->defaults(), std::move(views));
+    // The calendar-link refresher is created and started here, before the controller starts; its
+    // change handler runs the controller's full refresh.
+    statusController_->start();
+    statusController_->pruneDismissedMeetings(Instant::now());
+    if (qEnvironmentVariable("VANTORY_UITEST_OPEN") == QLatin1String("1") && !statusController_->testWindow())
+        statusController_->toggleTestWindow();
+    // The hot-key manager starts here, with its four actions on the controller; then the saved
+    // calendar links are reconciled with the keyring and the feed cache.
+    runFirstRefresh();
+    return true;
+}
+
+void AppDelegate::runFirstRefresh()
+{
+    [](QPointer<AppDelegate> self) -> QCoro::Task<> {
+        CalendarAccessController& access = self->container_->calendarAccess();
+        auto request = access.requestIfNeeded();
+        const CalendarAccess state = co_await request;
+        if (!self || self->terminated_)
+            co_return;
+        if (state != CalendarAccess::granted)
+            self->log_.notice(
+                [&] { return QStringLiteral("Calendar access is %1; meetings can't be read").arg(rawValue(state)); });
+        auto refreshing = self->statusController_->refreshMeetingsStatusAndNotifications();
+        co_await refreshing;
+    }(QPointer(this));
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    if (terminated_)
+        return;
+    if (container_)
+        container_->calendarAccess().refresh();
+    // The hot-key manager re-syncs with the settings' shortcuts here.
+    if (statusController_)
+        statusController_->refresh();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (terminated_)
+        return;
+    terminated_ = true;
+    // The hot keys are given back first, then the calendar-link refresher stops.
+    if (statusController_)
+        statusController_->stop();
+    const bool held = singleInstance_ && singleInstance_->descriptor() >= 0;
+    if (singleInstance_)
+        singleInstance_->release();
+    if (held)
+        log_.info(QStringLiteral("Vantory quit: status item stopped, single-instance lock released"));
+}
+
+} // namespace vantory

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "SharedCore/FileLogger.h"
+#include "Vantory/App/SingleInstanceGuard.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace vantory {
+
+class AppContainer;
+class StatusItemController;
+
+// Runs the application's start-up, its re-synchronisation when one of its windows becomes active,
+// and its shutdown. Owns the composition root, the status item controller and the single-instance
+// guard for the life of the process. There is no updater: the package that installed Vantory
+// updates it, so no check-for-updates action exists. GUI thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence. False when another copy runs or the lock cannot be taken: nothing
+    // has been built then, and the caller ends the process at once, without a message.
+    bool applicationDidFinishLaunching();
+    // A window of ours gained the focus: re-read the calendar access, the hot keys and refresh.
+    void applicationDidBecomeActive();
+    // At quit: hot keys, the calendar-link refresher and the controller stop, the lock goes last.
+    void applicationWillTerminate();
+
+    AppContainer* container() const { return container_.get(); }
+    StatusItemController* statusController() const { return statusController_.get(); }
+    const std::optional<SingleInstanceGuard>& singleInstance() const { return singleInstance_; }
+
+private:
+    void runFirstRefresh();
+
+    const FileLogger log_{QStringLiteral("AppDelegate")};
+    std::unique_ptr<AppContainer> container_;
+    std::unique_ptr<StatusItemController> statusController_;
+    // The hot-key manager and the calendar-link refresher are owned here too once they exist.
+    std::optional<SingleInstanceGuard> singleInstance_;
+    bool terminated_ = false;
+};
+
+} // namespace vantory

@@ -1,0 +1,26 @@
+#include "Vantory/MenuBar/MeetingListWindow.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+namespace vantory {
+
+MeetingListWindow::MeetingListWindow(QWidget* content, const QString& title, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(title);
+    setMinimumSize(minimumWidth, minimumHeight);
+    resize(defaultWidth, defaultHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+void MeetingListWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed(this);
+}
+
+} // namespace vantory

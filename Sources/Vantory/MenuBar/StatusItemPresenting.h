@@ -1,0 +1,53 @@
+#pragma once
+
+#include "LauncherCore/Meeting.h"
+#include "LauncherCore/MenuBarJoinPill.h"
+#include "SharedCore/Instant.h"
+
+#include <QTimeZone>
+
+#include <functional>
+#include <optional>
+
+namespace vantory {
+
+// What the status item shows after each refresh: the selected meeting (its title and time are the
+// view's to format), the pill, and the moment and zone they were computed for.
+struct StatusItemContent {
+    Instant now;
+    // The zone the title's day and clock time are counted in.
+    QTimeZone displayZone;
+    // The meeting the status item shows, joinable or not; nothing when there is none.
+    std::optional<Meeting> meeting;
+    // "Show next meeting" is on: the title carries the meeting; when off the icon stands alone.
+    bool showsTitle = true;
+    MenuBarJoinPill pill = MenuBarJoinPill::hidden();
+
+    friend bool operator==(const StatusItemContent&, const StatusItemContent&) = default;
+};
+
+// What the status item's clicks and menu do; each does nothing once the controller is gone.
+struct StatusItemActions {
+    std::function<void()> togglePopover;
+    // The pill: joins the meeting behind it.
+    std::function<void()> joinShownMeeting;
+    std::function<void()> refresh;
+    std::function<void()> showSettings;
+    std::function<void()> showAbout;
+    // Empty: there is no update action (the system's package manager updates the application).
+    std::function<void()> checkForUpdates;
+    std::function<void()> quit;
+};
+
+// The status item in the desktop's panel, as the controller drives it.
+class StatusItemPresenting {
+public:
+    virtual ~StatusItemPresenting() = default;
+
+    // Puts the item in the panel; called once, at start.
+    virtual void install(const StatusItemActions& actions) = 0;
+    // Draws the icon, title and pill for this content.
+    virtual void show(const StatusItemContent& content) = 0;
+};
+
+} // namespace vantory
