@@ -1,0 +1,134 @@
+#include "Platform/Appearance/ColorSchemePortal.h"
+#include "Vantory/Shell/DesktopAppearance.h"
+
+#include "VantoryDBus/FakeSettingsPortal.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Scheme = ColorSchemePortal::Scheme;
+using test::FakeSettingsPortal;
+
+class DesktopAppearanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("VANTORY_PRIVATE_SESSION_BUS"))
+            GTEST_SKIP() << "runs only inside the private session bus that CTest starts for it";
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+        previous = QGuiApplication::palette();
+        setWindowColour(QColor(246, 245, 244));
+    }
+    void TearDown() override { QGuiApplication::setPalette(previous); }
+
+    static void setWindowColour(const QColor& colour)
+    {
+        QPalette palette = QGuiApplication::palette();
+        palette.setColor(QPalette::Window, colour);
+        QGuiApplication::setPalette(palette);
+    }
+    // Lets the bus deliver whatever is under way.
+    static void settle() { QTest::qWait(100); }
+
+    QPalette previous;
+};
+
+TEST(ColorSchemePortalValue, ReadsNumbersInAnyWrapping)
+{
+    const QVariant doubleWrapped = QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(1u))));
+    EXPECT_EQ(ColorSchemePortal::schemeFromValue(doubleWrapped), Scheme::dark);
+    EXPECT_EQ(ColorSchemePortal::schemeFromValue(QVariant::fromValue(QDBusVariant(2u))), Scheme::light);
+    EXPECT_EQ(ColorSchemePortal::schemeFromValue(QVariant(0u)), Scheme::noPreference);
+    EXPECT_EQ(ColorSchemePortal::schemeFromValue(QVariant(7u)), Scheme::noPreference);
+    EXPECT_EQ(ColorSchemePortal::schemeFromValue(QVariant(u"1"_s)), std::nullopt);
+    EXPECT_EQ(ColorSchemePortal::schemeFromValue(QVariant(true)), std::nullopt);
+    EXPECT_EQ(ColorSchemePortal::schemeFromValue(QVariant()), std::nullopt);
+}
+
+TEST_F(DesktopAppearanceTest, WithoutPortalThePaletteDecides)
+{
+    DesktopAppearance appearance(QDBusConnection::sessionBus());
+    settle();
+    EXPECT_FALSE(appearance.isDark());
+
+    QSignalSpy changed(&appearance, &DesktopAppearance::changed);
+    setWindowColour(QColor(36, 36, 40));
+    EXPECT_TRUE(appearance.isDark());
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(appearance.current().windowBackground, QColor(36, 36, 40));
+}
+
+TEST_F(DesktopAppearanceTest, PortalPreferenceWinsAndIsFollowed)
+{
+    FakeSettingsPortal portal(1u);
+    ASSERT_TRUE(portal.isRegistered());
+    DesktopAppearance appearance(QDBusConnection::sessionBus());
+    // Never waits for the portal: light from the palette until it answers.
+    EXPECT_FALSE(appearance.isDark());
+    QSignalSpy changed(&appearance, &DesktopAppearance::changed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }));
+    // The light palette does not match: neutral dark colours instead of dark text on dark.
+    EXPECT_EQ(appearance.current(), Appearance::standardDark());
+    EXPECT_EQ(changed.size(), 1);
+
+    portal.change(2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }));
+
+    // Other settings change nothing.
+    portal.change(1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }));
+    const qsizetype before = changed.size();
+    portal.changeOther();
+    settle();
+    EXPECT_EQ(changed.size(), before);
+
+    // No preference: the palette again.
+    portal.change(0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }));
+    setWindowColour(QColor(30, 30, 30));
+    EXPECT_TRUE(appearance.isDark());
+}
+
+TEST_F(DesktopAppearanceTest, PortalWithoutTheSettingLeavesThePalette)
+{
+    FakeSettingsPortal portal(std::nullopt);
+    ASSERT_TRUE(portal.isRegistered());
+    ColorSchemePortal reader(QDBusConnection::sessionBus());
+    reader.start();
+    settle();
+    EXPECT_EQ(reader.scheme(), std::nullopt);
+    portal.change(1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.scheme() == Scheme::dark; }));
+}
+
+// Anyone on the bus can send a signal that looks like the portal's; only its owner is heard.
+TEST_F(DesktopAppearanceTest, SignalsFromOthersAreIgnored)
+{
+    FakeSettingsPortal portal(2u);
+    ColorSchemePortal reader(QDBusConnection::sessionBus());
+    reader.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.scheme() == Scheme::light; }));
+
+    const QString name = u"impostor"_s;
+    QDBusConnection impostor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    QDBusMessage impostorSignal = QDBusMessage::createSignal(u"/org/freedesktop/portal/desktop"_s,
+                                                     u"org.freedesktop.portal.Settings"_s, u"SettingChanged"_s);
+    impostorSignal << u"org.freedesktop.appearance"_s << u"color-scheme"_s << QVariant::fromValue(QDBusVariant(1u));
+    ASSERT_TRUE(impostor.send(impostorSignal));
+    settle();
+    EXPECT_EQ(reader.scheme(), Scheme::light);
+    QDBusConnection::disconnectFromBus(name);
+}
+
+} // namespace
+} // namespace vantory
