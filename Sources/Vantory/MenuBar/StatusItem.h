@@ -1,0 +1,104 @@
+#pragma once
+
+#include "LauncherCore/MenuBarJoinPill.h"
+#include "Platform/StatusNotifier/StatusMenuEntry.h"
+#include "Vantory/MenuBar/MenuBarIcon.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace vantory {
+
+class StatusNotifierItem;
+
+// The status item in the desktop's panel, fed with plain values: the calendar icon, the title, the
+// Join pill, and the menu entries with their actions. It shows as our StatusNotifierItem when a
+// watcher is on the bus (the label beside the icon, a tool tip and a menu), and as a classic tray
+// icon when none is, switching to the panel item as soon as a watcher appears.
+//
+// Panel hosts have no pill to click, so a visible "Join" pill becomes the menu's first command;
+// hosts that do not draw the label show the title in the tool tip and at the top of the menu.
+class StatusItem : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Host { none, panel, tray };
+
+    // `bus`: where to look for a panel (none: the tray icon alone). `iconFolder`: private folder for
+    // the icon files some panels read.
+    explicit StatusItem(std::optional<QDBusConnection> bus, QString iconFolder = defaultIconFolder(),
+                        QObject* parent = nullptr);
+    ~StatusItem() override;
+
+    // $XDG_RUNTIME_DIR/Vantory/StatusIcons, else $XDG_CACHE_HOME/Vantory/StatusIcons.
+    static QString defaultIconFolder();
+
+    // Publishes the item; the tray icon comes up only when no watcher answers.
+    void show();
+    Host host() const { return host_; }
+
+    void setIcon(const MenuBarIcon& icon);
+    // The title as the menu bar would draw it (" Standup 5m"), plain text; empty for none.
+    void setTitle(const QString& title);
+    void setJoinPill(const MenuBarJoinPill& pill);
+    // The status menu's own entries; asked again whenever a host is about to show the menu.
+    void setMenuProvider(std::function<QList<StatusMenuEntry>()> provider);
+    // Rebuilds the menu now (after the provider's inputs changed).
+    void refreshMenu();
+
+    // A primary or middle click on the item, with the click's screen position when the host gives
+    // one. And the Join entry.
+    std::function<void(std::optional<QPoint>)> onClick;
+    std::function<void()> onJoinClick;
+
+    const QString& title() const { return title_; }
+    const MenuBarJoinPill& joinPill() const { return pill_; }
+    // What the panel draws beside the icon: the title without its leading blank.
+    QString label() const;
+    QString accessibilityText() const;
+    // The whole menu: the title line and "Join" when they apply, then the provider's entries.
+    QList<StatusMenuEntry> menuEntries() const;
+
+    // The parts, for tests and for placing popups.
+    StatusNotifierItem* panelItem() const { return item_; }
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+    // Delay before the tray icon replaces a panel item whose watcher went away (a panel restart
+    // brings a new watcher within it).
+    void setTrayFallbackDelay(int msecs) { fallback_.setInterval(msecs); }
+
+Q_SIGNALS:
+    void hostChanged(vantory::StatusItem::Host host);
+
+private:
+    void setHost(Host host);
+    void showTray();
+    void pushIcon();
+    void pushTexts();
+    QMenu* buildMenu(QMenu* menu) const;
+    void popUpMenu(std::optional<QPoint> position);
+    std::optional<QColor> templateTint() const;
+
+    StatusNotifierItem* item_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QPointer<QMenu> popup_;
+    QTimer fallback_;
+    Host host_ = Host::none;
+    bool shown_ = false;
+    std::optional<MenuBarIcon> icon_;
+    QString title_;
+    MenuBarJoinPill pill_ = MenuBarJoinPill::hidden();
+    std::function<QList<StatusMenuEntry>()> provider_;
+    QList<StatusMenuEntry> providedEntries_;
+};
+
+} // namespace vantory

@@ -1,0 +1,450 @@
+#include "Platform/StatusNotifier/StatusNotifierItem.h"
+#include "Vantory/MenuBar/StatusItem.h"
+
+#include "VantoryDBus/FakeStatusNotifierWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QXmlStreamReader>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::FakeStatusNotifierWatcher;
+
+// What a panel host sees of the item: calls made from a connection of its own.
+class HostConnection {
+public:
+    HostConnection()
+        : name_(u"host-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_))
+    {
+        registerStatusNotifierTypes();
+    }
+    ~HostConnection() { QDBusConnection::disconnectFromBus(name_); }
+
+    QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(arguments);
+        return bus_.call(message, QDBus::BlockWithGui, 5000);
+    }
+
+    QVariantMap properties(const QString& service)
+    {
+        const QDBusMessage reply = call(service, u"/StatusNotifierItem"_s, u"org.freedesktop.DBus.Properties"_s,
+                                        u"GetAll"_s, {u"org.kde.StatusNotifierItem"_s});
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return {};
+        return qdbus_cast<QVariantMap>(reply.arguments().constFirst().value<QDBusArgument>());
+    }
+
+    QString introspect(const QString& service, const QString& path)
+    {
+        const QDBusMessage reply =
+            call(service, path, u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s);
+        return reply.arguments().value(0).toString();
+    }
+
+    DBusMenuLayoutItem layout(const QString& service)
+    {
+        const QDBusMessage reply = call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"GetLayout"_s,
+                                        {0, -1, QStringList()});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+            return {};
+        return qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1).value<QDBusArgument>());
+    }
+
+    QDBusConnection& bus() { return bus_; }
+
+private:
+    QString name_;
+    QDBusConnection bus_;
+};
+
+// Records XAyatanaNewLabel as the Ayatana host receives it.
+class LabelListener : public QObject {
+    Q_OBJECT
+public:
+    QStringList labels;
+public Q_SLOTS:
+    void onLabel(const QString& label, const QString&) { labels.append(label); }
+};
+
+class StatusItemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("VANTORY_PRIVATE_SESSION_BUS"))
+            GTEST_SKIP() << "runs only inside the private session bus that CTest starts for it";
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+        ASSERT_TRUE(iconFolder.isValid());
+    }
+
+    static QList<StatusMenuEntry> standardEntries(QStringList& ran)
+    {
+        return {
+            StatusMenuEntry::command(u"open"_s, u"Open Vantory"_s, [&ran] { ran.append(u"open"_s); }),
+            StatusMenuEntry::command(u"refresh"_s, u"Refresh"_s, [&ran] { ran.append(u"refresh"_s); }),
+            StatusMenuEntry::separator(u"s1"_s),
+            StatusMenuEntry::command(u"settings"_s, u"Settings…"_s, [&ran] { ran.append(u"settings"_s); }, u","_s),
+            StatusMenuEntry::command(u"quit"_s, u"Quit Vantory"_s, [&ran] { ran.append(u"quit"_s); }, u"q"_s),
+        };
+    }
+
+    std::unique_ptr<StatusItem> makeItem()
+    {
+        auto item = std::make_unique<StatusItem>(QDBusConnection::sessionBus(), iconFolder.path() + u"/icons"_s);
+        item->setTrayFallbackDelay(200);
+        item->setIcon(MenuBarIcon(u"MON"_s, u"5"_s, MenuBarIconStyle::color, false));
+        return item;
+    }
+
+    QTemporaryDir iconFolder;
+};
+
+TEST_F(StatusItemTest, HostsFindEveryMethodAndSignal)
+{
+    StatusNotifierItem item(QDBusConnection::sessionBus(), u"com.vantory.app"_s, u"Vantory"_s, iconFolder.path());
+    ASSERT_TRUE(item.publish());
+    HostConnection host;
+    const QString itemXml = host.introspect(item.serviceName(), u"/StatusNotifierItem"_s);
+    const QString menuXml = host.introspect(item.serviceName(), u"/MenuBar"_s);
+    ASSERT_FALSE(itemXml.isEmpty());
+    ASSERT_FALSE(menuXml.isEmpty());
+
+    // name -> signature of each member of one kind in one interface: the argument types, results
+    // after the arguments marked "out:" (signals have no results).
+    auto members = [](const QString& xml, const QString& interfaceName, const QString& kind) {
+        QMap<QString, QStringList> inputs, outputs;
+        QMap<QString, QString> found;
+        QXmlStreamReader reader(xml);
+        QString interface, member;
+        while (!reader.atEnd()) {
+            const auto token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                const QString tag = reader.name().toString();
+                const auto attributes = reader.attributes();
+                if (tag == u"interface") {
+                    interface = attributes.value(u"name"_s).toString();
+                } else if (interface == interfaceName && tag == kind) {
+                    member = attributes.value(u"name"_s).toString();
+                    found.insert(member, kind == u"property" ? attributes.value(u"type"_s).toString() : QString());
+                    inputs[member];
+                } else if (interface == interfaceName && tag == u"arg" && !member.isEmpty()) {
+                    const QString type = attributes.value(u"type"_s).toString();
+                    if (kind == u"method" && attributes.value(u"direction"_s) == u"out")
+                        outputs[member].append(u"out:"_s + type);
+                    else
+                        inputs[member].append(type);
+                }
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (reader.name() == kind)
+                    member.clear();
+                else if (reader.name() == u"interface")
+                    interface.clear();
+            }
+        }
+        if (kind != u"property")
+            for (auto it = found.begin(); it != found.end(); ++it)
+                it.value() = (inputs.value(it.key()) + outputs.value(it.key())).join(u' ');
+        return found;
+    };
+    const QString sni = u"org.kde.StatusNotifierItem"_s;
+    const auto methods = members(itemXml, sni, u"method"_s);
+    EXPECT_EQ(methods.value(u"Activate"_s), u"i i"_s);
+    EXPECT_EQ(methods.value(u"SecondaryActivate"_s), u"i i"_s);
+    EXPECT_EQ(methods.value(u"ContextMenu"_s), u"i i"_s);
+    EXPECT_EQ(methods.value(u"Scroll"_s), u"i s"_s);
+    EXPECT_EQ(methods.value(u"XAyatanaSecondaryActivate"_s), u"u"_s);
+    EXPECT_EQ(methods.value(u"ProvideXdgActivationToken"_s), u"s"_s);
+    const auto signals_ = members(itemXml, sni, u"signal"_s);
+    EXPECT_EQ(signals_.value(u"XAyatanaNewLabel"_s), u"s s"_s);
+    for (const QString& name : {u"NewIcon"_s, u"NewToolTip"_s, u"NewTitle"_s})
+        EXPECT_TRUE(signals_.contains(name)) << name.toStdString();
+    const auto properties = members(itemXml, sni, u"property"_s);
+    EXPECT_EQ(properties.value(u"IconPixmap"_s), u"a(iiay)"_s);
+    EXPECT_EQ(properties.value(u"ToolTip"_s), u"(sa(iiay)ss)"_s);
+    EXPECT_EQ(properties.value(u"Menu"_s), u"o"_s);
+    EXPECT_EQ(properties.value(u"XAyatanaLabel"_s), u"s"_s);
+    EXPECT_EQ(properties.value(u"XAyatanaOrderingIndex"_s), u"u"_s);
+
+    const QString dbusmenu = u"com.canonical.dbusmenu"_s;
+    const auto menuMethods = members(menuXml, dbusmenu, u"method"_s);
+    EXPECT_EQ(menuMethods.value(u"GetLayout"_s), u"i i as out:u out:(ia{sv}av)"_s);
+    EXPECT_EQ(menuMethods.value(u"GetGroupProperties"_s), u"ai as out:a(ia{sv})"_s);
+    EXPECT_EQ(menuMethods.value(u"GetProperty"_s), u"i s out:v"_s);
+    EXPECT_EQ(menuMethods.value(u"Event"_s), u"i s v u"_s);
+    EXPECT_EQ(menuMethods.value(u"EventGroup"_s), u"a(isvu) out:ai"_s);
+    EXPECT_EQ(menuMethods.value(u"AboutToShow"_s), u"i out:b"_s);
+    EXPECT_EQ(menuMethods.value(u"AboutToShowGroup"_s), u"ai out:ai out:ai"_s);
+    const auto menuSignals = members(menuXml, dbusmenu, u"signal"_s);
+    EXPECT_EQ(menuSignals.value(u"LayoutUpdated"_s), u"u i"_s);
+    EXPECT_EQ(menuSignals.value(u"ItemsPropertiesUpdated"_s), u"a(ia{sv}) a(ias)"_s);
+    EXPECT_EQ(menuSignals.value(u"ItemActivationRequested"_s), u"i u"_s);
+    EXPECT_EQ(members(menuXml, dbusmenu, u"property"_s).value(u"Version"_s), u"u"_s);
+}
+
+TEST_F(StatusItemTest, RegistersWithTheWatcherAndShowsTitleIconAndToolTip)
+{
+    FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.isRegistered());
+    auto item = makeItem();
+    item->setTitle(u" Standup 5m"_s);
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
+    EXPECT_EQ(item->trayIcon(), nullptr);
+    const QString service = item->panelItem()->serviceName();
+    EXPECT_TRUE(service.startsWith(u"org.kde.StatusNotifierItem-%1-"_s.arg(QCoreApplication::applicationPid())));
+    EXPECT_EQ(watcher.registeredItems(), QStringList{service});
+    // The host read the item while it handled the registration: nothing waited on anything.
+    EXPECT_TRUE(watcher.itemAnsweredDuringRegistration());
+
+    HostConnection host;
+    const QVariantMap properties = host.properties(service);
+    EXPECT_EQ(properties.value(u"Category"_s), u"ApplicationStatus"_s);
+    EXPECT_EQ(properties.value(u"Status"_s), u"Active"_s);
+    EXPECT_EQ(properties.value(u"Id"_s), u"com.vantory.app"_s);
+    EXPECT_EQ(properties.value(u"ItemIsMenu"_s), false);
+    EXPECT_EQ(properties.value(u"Menu"_s).value<QDBusObjectPath>().path(), u"/MenuBar"_s);
+    EXPECT_EQ(properties.value(u"XAyatanaLabel"_s), u"Standup 5m"_s);
+
+    const auto pixmaps = qdbus_cast<QList<StatusNotifierPixmap>>(properties.value(u"IconPixmap"_s).value<QDBusArgument>());
+    ASSERT_EQ(pixmaps.size(), 4);
+    QList<int> sizes;
+    for (const StatusNotifierPixmap& p : pixmaps) {
+        sizes.append(p.width);
+        EXPECT_EQ(p.height, p.width);
+        EXPECT_EQ(p.bytes.size(), p.width * p.height * 4);
+    }
+    EXPECT_EQ(sizes, (QList<int>{16, 22, 32, 48}));
+    // Network byte order: alpha, red, green, blue. Row 1 of the 48-pixel icon, in the middle, is
+    // the red band, opaque.
+    const StatusNotifierPixmap& large = pixmaps.last();
+    const qsizetype at = (1 * 48 + 24) * 4;
+    EXPECT_EQ(QByteArray(large.bytes.mid(at, 4)), QByteArray::fromHex("ffff453a"));
+
+    // The file for hosts that read only IconName and IconThemePath.
+    const QString name = properties.value(u"IconName"_s).toString();
+    const QString folder = properties.value(u"IconThemePath"_s).toString();
+    EXPECT_EQ(folder, iconFolder.path() + u"/icons"_s);
+    const QImage file(folder + u'/' + name + u".png"_s);
+    EXPECT_EQ(file.size(), QSize(22, 22));
+    EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    const auto toolTip = qdbus_cast<StatusNotifierToolTip>(properties.value(u"ToolTip"_s).value<QDBusArgument>());
+    EXPECT_EQ(toolTip.title, u"Vantory"_s);
+    EXPECT_EQ(toolTip.description, u"Standup 5m"_s);
+}
+
+TEST_F(StatusItemTest, LabelAndIconChangesReachTheHost)
+{
+    FakeStatusNotifierWatcher watcher;
+    auto item = makeItem();
+    item->setTitle(u" Standup 5m"_s);
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
+    const QString service = item->panelItem()->serviceName();
+
+    HostConnection host;
+    LabelListener listener;
+    ASSERT_TRUE(host.bus().connect(service, u"/StatusNotifierItem"_s, u"org.kde.StatusNotifierItem"_s,
+                                   u"XAyatanaNewLabel"_s, &listener, SLOT(onLabel(QString, QString))));
+    QSignalSpy newIcon(item->panelItem(), &StatusNotifierItem::NewIcon);
+    const QString firstIcon = host.properties(service).value(u"IconName"_s).toString();
+
+    item->setTitle(u" Design review 12m"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.labels.isEmpty(); }));
+    EXPECT_EQ(listener.labels, QStringList{u"Design review 12m"_s});
+    EXPECT_EQ(host.properties(service).value(u"XAyatanaLabel"_s), u"Design review 12m"_s);
+
+    // Plain text for the label; markup escaped in the tool tip, which hosts may read as markup.
+    item->setTitle(u" <b>Q&A</b> 3m"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.labels.size() == 2; }));
+    EXPECT_EQ(listener.labels.last(), u"<b>Q&A</b> 3m"_s);
+    const auto toolTip = qdbus_cast<StatusNotifierToolTip>(
+        host.properties(service).value(u"ToolTip"_s).value<QDBusArgument>());
+    EXPECT_EQ(toolTip.description, u"&lt;b&gt;Q&amp;A&lt;/b&gt; 3m"_s);
+
+    // A new day: a fresh icon name (hosts cache icons by name), older files cleaned up.
+    item->setIcon(MenuBarIcon(u"TUE"_s, u"6"_s, MenuBarIconStyle::color, false));
+    item->setIcon(MenuBarIcon(u"WED"_s, u"7"_s, MenuBarIconStyle::color, false));
+    EXPECT_EQ(newIcon.size(), 2);
+    const QString lastIcon = host.properties(service).value(u"IconName"_s).toString();
+    EXPECT_NE(lastIcon, firstIcon);
+    const QString folder = iconFolder.path() + u"/icons"_s;
+    EXPECT_FALSE(QFile::exists(folder + u'/' + firstIcon + u".png"_s));
+    EXPECT_TRUE(QFile::exists(folder + u'/' + lastIcon + u".png"_s));
+    // The same icon again changes nothing.
+    item->setIcon(MenuBarIcon(u"WED"_s, u"7"_s, MenuBarIconStyle::color, false));
+    EXPECT_EQ(newIcon.size(), 2);
+}
+
+TEST_F(StatusItemTest, TrayUntilAWatcherComesAndRegistersAgainWithEachNewOne)
+{
+    auto item = makeItem();
+    item->setTitle(u" Standup 5m"_s);
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::tray; }));
+    ASSERT_NE(item->trayIcon(), nullptr);
+    EXPECT_EQ(item->trayIcon()->toolTip(), u"<p>Vantory, Standup 5m</p>"_s);
+
+    auto watcher = std::make_unique<FakeStatusNotifierWatcher>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
+    EXPECT_FALSE(item->trayIcon()->isVisible());
+    EXPECT_EQ(watcher->registeredItems().size(), 1);
+
+    // The panel restarts: a new watcher gets the item again, and the tray never shows meanwhile.
+    QSignalSpy hosts(item.get(), &StatusItem::hostChanged);
+    watcher.reset();
+    watcher = std::make_unique<FakeStatusNotifierWatcher>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->registeredItems().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->panelItem()->isRegistered(); }));
+    QTest::qWait(400);
+    EXPECT_EQ(item->host(), StatusItem::Host::panel);
+    EXPECT_TRUE(hosts.isEmpty());
+
+    // The panel goes for good: the tray icon comes back.
+    watcher.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::tray; }));
+}
+
+TEST_F(StatusItemTest, NeverWaitsForTheWatcher)
+{
+    FakeStatusNotifierWatcher watcher;
+    watcher.holdReplies();
+    auto item = makeItem();
+    item->setTitle(u" Standup 5m"_s);
+    item->show();
+    // The registration is still unanswered, and the item answers hosts all the same.
+    HostConnection host;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.registeredItems().size() == 1; }));
+    EXPECT_EQ(item->host(), StatusItem::Host::none);
+    EXPECT_EQ(host.properties(item->panelItem()->serviceName()).value(u"XAyatanaLabel"_s), u"Standup 5m"_s);
+    watcher.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
+}
+
+// Label of each entry of a layout, "-" for separators, with "(off)" for disabled ones.
+QStringList describe(const DBusMenuLayoutItem& root)
+{
+    QStringList lines;
+    for (const DBusMenuLayoutItem& child : root.children) {
+        if (child.properties.value(u"type"_s).toString() == u"separator")
+            lines.append(u"-"_s);
+        else
+            lines.append(child.properties.value(u"label"_s).toString()
+                         + (child.properties.value(u"enabled"_s).toBool() ? QString() : u" (off)"_s));
+    }
+    return lines;
+}
+
+int idOf(const DBusMenuLayoutItem& root, const QString& label)
+{
+    for (const DBusMenuLayoutItem& child : root.children)
+        if (child.properties.value(u"label"_s) == label)
+            return child.id;
+    return -1;
+}
+
+TEST_F(StatusItemTest, MenuEntriesRunThroughGroupAndSingleEvents)
+{
+    FakeStatusNotifierWatcher watcher;
+    auto item = makeItem();
+    QStringList ran;
+    int built = 0;
+    item->setMenuProvider([&] {
+        ++built;
+        return standardEntries(ran);
+    });
+    int joined = 0;
+    item->onJoinClick = [&] { ++joined; };
+    item->setTitle(u" Team_sync now"_s);
+    item->setJoinPill(MenuBarJoinPill::join(u"m1"_s));
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
+    const QString service = item->panelItem()->serviceName();
+
+    HostConnection host;
+    const DBusMenuLayoutItem root = host.layout(service);
+    EXPECT_EQ(root.id, 0);
+    EXPECT_EQ(root.properties.value(u"children-display"_s), u"submenu"_s);
+    EXPECT_EQ(describe(root), (QStringList{u"Team__sync now (off)"_s, u"Join"_s, u"-"_s, u"Open Vantory"_s,
+                                           u"Refresh"_s, u"-"_s, u"Settings…"_s, u"Quit Vantory"_s}));
+    const DBusMenuLayoutItem quit = root.children.last();
+    EXPECT_EQ(qdbus_cast<QList<QStringList>>(quit.properties.value(u"shortcut"_s).value<QDBusArgument>()),
+              (QList<QStringList>{{u"Super"_s, u"q"_s}}));
+
+    // The group call, as libdbusmenu hosts make it.
+    DBusMenuEvent join{idOf(root, u"Join"_s), u"clicked"_s, QDBusVariant(0), 0};
+    DBusMenuEvent unknown{999, u"clicked"_s, QDBusVariant(0), 0};
+    const QDBusMessage group = host.call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"EventGroup"_s,
+                                         {QVariant::fromValue(QList<DBusMenuEvent>{join, unknown})});
+    ASSERT_EQ(group.type(), QDBusMessage::ReplyMessage) << group.errorMessage().toStdString();
+    EXPECT_EQ(qdbus_cast<QList<int>>(group.arguments().value(0).value<QDBusArgument>()), QList<int>{999});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return joined == 1; }));
+
+    // The single call, as other hosts make it.
+    const QDBusMessage single =
+        host.call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"Event"_s,
+                  {idOf(root, u"Refresh"_s), u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+    ASSERT_EQ(single.type(), QDBusMessage::ReplyMessage) << single.errorMessage().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran == QStringList{u"refresh"_s}; }));
+    // Hovering or opening runs nothing; the title line cannot be chosen.
+    host.call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"Event"_s,
+              {idOf(root, u"Open Vantory"_s), u"hovered"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+    host.call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"Event"_s,
+              {idOf(root, u"Team__sync now"_s), u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+    QTest::qWait(50);
+    EXPECT_EQ(ran, QStringList{u"refresh"_s});
+
+    // Before showing, hosts ask: the menu is rebuilt, and the ids stay.
+    const int before = built;
+    item->setJoinPill(MenuBarJoinPill::hidden());
+    const QDBusMessage aboutToShow = host.call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s,
+                                               u"AboutToShowGroup"_s, {QVariant::fromValue(QList<int>{0})});
+    ASSERT_EQ(aboutToShow.type(), QDBusMessage::ReplyMessage) << aboutToShow.errorMessage().toStdString();
+    EXPECT_GT(built, before);
+    const DBusMenuLayoutItem after = host.layout(service);
+    EXPECT_EQ(describe(after).mid(0, 2), (QStringList{u"Team__sync now (off)"_s, u"-"_s}));
+    EXPECT_EQ(idOf(after, u"Refresh"_s), idOf(root, u"Refresh"_s));
+    EXPECT_EQ(host.call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"AboutToShow"_s, {0}).type(),
+              QDBusMessage::ReplyMessage);
+}
+
+TEST_F(StatusItemTest, ClicksReachThePrimaryAction)
+{
+    FakeStatusNotifierWatcher watcher;
+    auto item = makeItem();
+    QList<std::optional<QPoint>> clicks;
+    item->onClick = [&](std::optional<QPoint> at) { clicks.append(at); };
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
+    const QString service = item->panelItem()->serviceName();
+    HostConnection host;
+    const QString sni = u"org.kde.StatusNotifierItem"_s;
+    host.call(service, u"/StatusNotifierItem"_s, sni, u"Activate"_s, {640, 12});
+    host.call(service, u"/StatusNotifierItem"_s, sni, u"SecondaryActivate"_s, {641, 13});
+    host.call(service, u"/StatusNotifierItem"_s, sni, u"XAyatanaSecondaryActivate"_s, {42u});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.size() == 3; }));
+    EXPECT_EQ(clicks[0], QPoint(640, 12));
+    EXPECT_EQ(clicks[1], QPoint(641, 13));
+    EXPECT_EQ(clicks[2], std::nullopt);
+}
+
+} // namespace
+} // namespace vantory
+
+#include "StatusItemTests.moc"
