@@ -386,6 +386,9 @@ TEST_F(StatusItemTest, MenuEntriesRunThroughGroupAndSingleEvents)
     const DBusMenuLayoutItem quit = root.children.last();
     EXPECT_EQ(qdbus_cast<QList<QStringList>>(quit.properties.value(u"shortcut"_s).value<QDBusArgument>()),
               (QList<QStringList>{{u"Super"_s, u"q"_s}}));
+    const DBusMenuLayoutItem settings = root.children.at(root.children.size() - 2);
+    EXPECT_EQ(qdbus_cast<QList<QStringList>>(settings.properties.value(u"shortcut"_s).value<QDBusArgument>()),
+              (QList<QStringList>{{u"Super"_s, u"comma"_s}}));
 
     // The group call, as libdbusmenu hosts make it.
     DBusMenuEvent join{idOf(root, u"Join"_s), u"clicked"_s, QDBusVariant(0), 0};

@@ -135,7 +135,6 @@ void StatusNotifierItem::setIcon(const QList<QImage>& pixmaps, const QImage& the
         pixmaps_.append(StatusNotifierPixmap::fromImage(image));
     const QString previousFolder = iconThemePath();
     iconName_ = writeIconFile(themeImage);
-    toolTip_.pixmaps = {};
     if (published_) {
         if (iconThemePath() != previousFolder)
             Q_EMIT NewIconThemePath(iconThemePath());
