@@ -1,0 +1,224 @@
+#include "Platform/StatusNotifier/StatusNotifierItem.h"
+#include "Vantory/MenuBar/MenuBarIconProvider.h"
+#include "Vantory/MenuBar/StatusItem.h"
+#include "Vantory/MenuBar/StatusItemTitle.h"
+
+#include "TestSupport/Screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTime>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// A status item in a real panel (xfce4-panel with the indicator plugin and the Ayatana application
+// indicator service, or with its own systray plugin), fed with the values the status item
+// controller computes from a meeting: title, pill, icon and the status menu.
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("VANTORY_PRIVATE_X11_SESSION"))
+            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session with a panel";
+        panel = qEnvironmentVariable("VANTORY_X11_SESSION_PANEL");
+        if (panel.isEmpty())
+            GTEST_SKIP() << "the session runs no panel (--panel=indicator|systray)";
+        item = std::make_unique<StatusItem>(QDBusConnection::sessionBus());
+        item->onJoinClick = [this] { ran.append(u"join"_s); };
+        item->onClick = [this](std::optional<QPoint> at) { clicks.append(at); };
+        item->setMenuProvider([this] {
+            return QList<StatusMenuEntry>{
+                StatusMenuEntry::command(u"open"_s, u"Open Vantory"_s, [this] { ran.append(u"open"_s); }),
+                StatusMenuEntry::command(u"refresh"_s, u"Refresh"_s, [this] { ran.append(u"refresh"_s); }),
+                StatusMenuEntry::separator(u"s1"_s),
+                StatusMenuEntry::command(u"settings"_s, u"Settings…"_s, [this] { ran.append(u"settings"_s); }, u","_s),
+                StatusMenuEntry::command(u"about"_s, u"About Vantory"_s, [this] { ran.append(u"about"_s); }),
+                StatusMenuEntry::separator(u"s2"_s),
+                StatusMenuEntry::command(u"quit"_s, u"Quit Vantory"_s, [this] { ran.append(u"quit"_s); }, u"q"_s),
+            };
+        });
+    }
+
+    static Instant at(int hour, int minute)
+    {
+        return Instant::fromDateTime(QDateTime(QDate(2025, 3, 5), QTime(hour, minute), zone));
+    }
+    static Meeting meeting(const QString& title, Instant start)
+    {
+        return Meeting({.id = title, .title = title, .startDate = start, .endDate = start.addSecs(1800)});
+    }
+
+    // What the status item controller does on each title refresh.
+    void showMeeting(const Meeting& next, Instant now, bool joinable)
+    {
+        const MenuBarJoinPill pill = joinable ? MenuBarJoinPill::join(next.id()) : MenuBarJoinPill::hidden();
+        item->setIcon(MenuBarIconProvider().makeMenuBarIcon(now, settings.menuBar.iconStyle,
+                                                            settings.menuBar.showsWeekdayInIcon, zone));
+        item->setTitle(StatusItemTitle::text(next, settings, now, zone, pill.isVisible()));
+        item->setJoinPill(pill);
+    }
+
+    QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method)
+    {
+        return QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(service, path, interface, method),
+                                                  QDBus::BlockWithGui, 5000);
+    }
+
+    // The applications the Ayatana service shows, each as the list of its fields.
+    QList<QVariantList> ayatanaApplications()
+    {
+        const QDBusMessage reply = call(u"org.ayatana.indicator.application"_s,
+                                        u"/org/ayatana/indicator/application/service"_s,
+                                        u"org.ayatana.indicator.application.service"_s, u"GetApplications"_s);
+        QList<QVariantList> applications;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return applications;
+        const QDBusArgument array = reply.arguments().constFirst().value<QDBusArgument>();
+        array.beginArray();
+        while (!array.atEnd()) {
+            QVariantList fields;
+            array.beginStructure();
+            while (!array.atEnd())
+                fields.append(array.asVariant());
+            array.endStructure();
+            applications.append(fields);
+        }
+        array.endArray();
+        return applications;
+    }
+
+    // The label the Ayatana host shows for our item; nothing while it does not list the item.
+    std::optional<QString> ayatanaLabel()
+    {
+        const QString ours = item->panelItem()->serviceName();
+        for (const QVariantList& fields : ayatanaApplications())
+            if (fields.contains(QVariant(ours)) && fields.size() > 5)
+                return fields.at(5).toString();
+        return std::nullopt;
+    }
+
+    QStringList watcherItems()
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s,
+                                                          u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+        get << u"org.kde.StatusNotifierWatcher"_s << u"RegisteredStatusNotifierItems"_s;
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::BlockWithGui, 5000);
+        return reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+    }
+
+    static bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
+    // The whole screen, as a person would see it, into the build's screenshots.
+    void screenshot(const QString& name)
+    {
+        QTest::qWait(400);
+        const QString path = QDir::temp().filePath(u"vantory-panel-shot.png"_s);
+        ASSERT_TRUE(run(u"import"_s, {u"-window"_s, u"root"_s, path}));
+        QImage image(path);
+        QFile::remove(path);
+        ASSERT_FALSE(image.isNull());
+        // The panel's strip at the top is what matters; keep a little of the desktop below it.
+        EXPECT_FALSE(test::saveScreenshot(image.copy(0, 0, image.width(), 240), name).isEmpty());
+    }
+
+    void click(int x, int y, int button)
+    {
+        ASSERT_TRUE(run(u"xdotool"_s, {u"mousemove"_s, QString::number(x), QString::number(y), u"click"_s,
+                                       QString::number(button)}));
+    }
+    void keys(const QStringList& names)
+    {
+        ASSERT_TRUE(run(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"150"_s} + names));
+    }
+
+    // The right end of the panel, where the last plugin (ours) sits after the expanding separator.
+    static QPoint panelRightEnd(int inset) { return {1280 - inset, 14}; }
+
+    static inline const QTimeZone zone{"Europe/Berlin"};
+    QString panel;
+    VantorySettings settings;
+    std::unique_ptr<StatusItem> item;
+    QStringList ran;
+    QList<std::optional<QPoint>> clicks;
+};
+
+TEST_F(PanelTest, IndicatorShowsTheTitleAndRunsMenuEntries)
+{
+    if (panel != u"indicator")
+        GTEST_SKIP() << "needs --panel=indicator";
+    showMeeting(meeting(u"Standup"_s, at(10, 0)), at(9, 55), false);
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Standup 5m"_s; }, 15000))
+        << "label shown: " << ayatanaLabel().value_or(u"(not listed)"_s).toStdString();
+    screenshot(u"panel-indicator"_s);
+
+    // The next meeting changes: so does the label the host shows.
+    showMeeting(meeting(u"Design & Build_Review"_s, at(10, 30)), at(10, 20), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Design & Build_Review 10m"_s; }, 15000))
+        << "label shown: " << ayatanaLabel().value_or(u"(not listed)"_s).toStdString();
+    // Joinable: the Join entry comes first among the commands.
+    showMeeting(meeting(u"Design & Build_Review"_s, at(10, 30)), at(10, 31), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Design & Build_Review"_s; }, 15000))
+        << "label shown: " << ayatanaLabel().value_or(u"(not listed)"_s).toStdString();
+    screenshot(u"panel-indicator-changed"_s);
+
+    // A click opens the host's menu; the first entry that can be chosen is Join.
+    const QPoint end = panelRightEnd(20);
+    click(end.x(), end.y(), 1);
+    screenshot(u"panel-indicator-menu"_s);
+    keys({u"Down"_s, u"Return"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 10000)) << ran.join(u',').toStdString();
+    EXPECT_EQ(ran, QStringList{u"join"_s});
+}
+
+TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
+{
+    if (panel != u"systray")
+        GTEST_SKIP() << "needs --panel=systray";
+    showMeeting(meeting(u"Standup"_s, at(10, 0)), at(10, 1), true);
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }, 15000));
+    // The host lists items by bus name, some followed by the object path.
+    const auto listed = [&] {
+        const QString ours = item->panelItem()->serviceName();
+        for (const QString& entry : watcherItems())
+            if (entry == ours || entry.startsWith(ours + u'/'))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(listed, 15000)) << watcherItems().join(u',').toStdString();
+    screenshot(u"panel-systray"_s);
+
+    // The primary click comes with its position on the screen.
+    const QPoint end = panelRightEnd(14);
+    click(end.x(), end.y(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clicks.isEmpty(); }, 10000));
+    ASSERT_TRUE(clicks.constFirst().has_value());
+    EXPECT_NEAR(clicks.constFirst()->x(), end.x(), 40);
+
+    // The secondary click opens our menu through the host; Join is the first entry to choose.
+    click(end.x(), end.y(), 3);
+    screenshot(u"panel-systray-menu"_s);
+    keys({u"Down"_s, u"Return"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 10000)) << ran.join(u',').toStdString();
+}
+
+} // namespace
+} // namespace vantory
