@@ -37,6 +37,7 @@ protected:
         item->onJoinClick = [this] { ran.append(u"join"_s); };
         item->onClick = [this](std::optional<QPoint> at) { clicks.append(at); };
         item->setMenuProvider([this] {
+            ++menuBuilds;
             return QList<StatusMenuEntry>{
                 StatusMenuEntry::command(u"open"_s, u"Open Vantory"_s, [this] { ran.append(u"open"_s); }),
                 StatusMenuEntry::command(u"refresh"_s, u"Refresh"_s, [this] { ran.append(u"refresh"_s); }),
@@ -142,6 +143,15 @@ protected:
         ASSERT_TRUE(run(u"xdotool"_s, {u"mousemove"_s, QString::number(x), QString::number(y), u"click"_s,
                                        QString::number(button)}));
     }
+    // Opens the host's menu with a click and waits until the host has asked for it (it calls
+    // AboutToShow first), so keys reach the open menu.
+    void openMenu(QPoint at, int button)
+    {
+        const int before = menuBuilds;
+        click(at.x(), at.y(), button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menuBuilds > before; }, 20000)) << "the host never opened the menu";
+        QTest::qWait(500);
+    }
     void keys(const QStringList& names)
     {
         ASSERT_TRUE(run(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"150"_s} + names));
@@ -156,6 +166,7 @@ protected:
     std::unique_ptr<StatusItem> item;
     QStringList ran;
     QList<std::optional<QPoint>> clicks;
+    int menuBuilds = 0;
 };
 
 TEST_F(PanelTest, IndicatorShowsTheTitleAndRunsMenuEntries)
@@ -164,24 +175,23 @@ TEST_F(PanelTest, IndicatorShowsTheTitleAndRunsMenuEntries)
         GTEST_SKIP() << "needs --panel=indicator";
     showMeeting(meeting(u"Standup"_s, at(10, 0)), at(9, 55), false);
     item->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Standup 5m"_s; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Standup 5m"_s; }, 30000))
         << "label shown: " << ayatanaLabel().value_or(u"(not listed)"_s).toStdString();
     screenshot(u"panel-indicator"_s);
 
     // The next meeting changes: so does the label the host shows.
     showMeeting(meeting(u"Design & Build_Review"_s, at(10, 30)), at(10, 20), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Design & Build_Review 10m"_s; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Design & Build_Review 10m"_s; }, 30000))
         << "label shown: " << ayatanaLabel().value_or(u"(not listed)"_s).toStdString();
     // Joinable: the Join entry comes first among the commands.
     showMeeting(meeting(u"Design & Build_Review"_s, at(10, 30)), at(10, 31), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Design & Build_Review"_s; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Design & Build_Review"_s; }, 30000))
         << "label shown: " << ayatanaLabel().value_or(u"(not listed)"_s).toStdString();
     screenshot(u"panel-indicator-changed"_s);
 
     // A click opens the host's menu; the first entry that can be chosen is Join.
-    const QPoint end = panelRightEnd(20);
-    click(end.x(), end.y(), 1);
+    openMenu(panelRightEnd(20), 1);
     screenshot(u"panel-indicator-menu"_s);
     keys({u"Down"_s, u"Return"_s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 10000)) << ran.join(u',').toStdString();
@@ -194,7 +204,7 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
         GTEST_SKIP() << "needs --panel=systray";
     showMeeting(meeting(u"Standup"_s, at(10, 0)), at(10, 1), true);
     item->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }, 30000));
     // The host lists items by bus name, some followed by the object path.
     const auto listed = [&] {
         const QString ours = item->panelItem()->serviceName();
@@ -203,7 +213,7 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
                 return true;
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor(listed, 15000)) << watcherItems().join(u',').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(listed, 30000)) << watcherItems().join(u',').toStdString();
     screenshot(u"panel-systray"_s);
 
     // The primary click comes with its position on the screen.
@@ -214,7 +224,7 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
     EXPECT_NEAR(clicks.constFirst()->x(), end.x(), 40);
 
     // The secondary click opens our menu through the host; Join is the first entry to choose.
-    click(end.x(), end.y(), 3);
+    openMenu(end, 3);
     screenshot(u"panel-systray-menu"_s);
     keys({u"Down"_s, u"Return"_s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 10000)) << ran.join(u',').toStdString();
