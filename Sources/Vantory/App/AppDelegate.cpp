@@ -2,6 +2,7 @@
 
 #include "LauncherCore/CalendarAccess.h"
 #include "Vantory/App/AppContainer.h"
+#include "Vantory/MenuBar/PanelStatusItem.h"
 #include "Vantory/MenuBar/StatusItemController.h"
 
 #include <QPointer>
@@ -26,7 +27,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     // No updater on this system: the check-for-updates action is absent, and the status menu and
     // the About window take their forms without it.
     StatusItemController::Views views;
-    // The status item view, the meeting list content and the presenters plug in here.
+    views.statusItem = std::make_unique<PanelStatusItem>([container = container_.get()] {
+        return container->settingsStore().settings();
+    });
+    // The meeting list content and the presenters plug in here.
     statusController_ = std::make_unique<StatusItemController>(*container_, std::function<void()>(),
                                                                container_->defaults(), std::move(views));
     // The calendar-link refresher is created and started here, before the controller starts; its

@@ -60,6 +60,7 @@ public:
     std::function<void(std::optional<QPoint>)> onClick;
     std::function<void()> onJoinClick;
 
+    const std::optional<MenuBarIcon>& icon() const { return icon_; }
     const QString& title() const { return title_; }
     const MenuBarJoinPill& joinPill() const { return pill_; }
     // What the panel draws beside the icon: the title without its leading blank.

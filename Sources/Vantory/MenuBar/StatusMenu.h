@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform/StatusNotifier/StatusMenuEntry.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace vantory {
+
+// What the status menu's entries do; each holds its target weakly and does nothing once it is gone.
+struct StatusMenuActions {
+    std::function<void()> openMeetingList;
+    // The full refresh only; calendar-link feeds are not downloaded by it.
+    std::function<void()> refresh;
+    std::function<void()> showSettings;
+    std::function<void()> showAbout;
+    // Empty: there is no update action, and no entry for it.
+    std::function<void()> checkForUpdates;
+    std::function<void()> quit;
+};
+
+// The status menu, built anew each time it is shown: "Open Vantory", "Refresh", a separator,
+// "Settings…" (Super+,), "About Vantory", "Check for Updates…" when there is an update action, a
+// separator and "Quit Vantory" (Super+Q).
+QList<StatusMenuEntry> statusMenuEntries(const StatusMenuActions& actions);
+
+} // namespace vantory

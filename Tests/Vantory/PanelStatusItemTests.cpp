@@ -1,0 +1,74 @@
+#include "Vantory/MenuBar/PanelStatusItem.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QTime>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QTimeZone berlin("Europe/Berlin");
+
+Instant at(int hour, int minute)
+{
+    return Instant::fromDateTime(QDateTime(QDate(2025, 3, 5), QTime(hour, minute), berlin));
+}
+
+QStringList titles(const QList<StatusMenuEntry>& entries)
+{
+    QStringList lines;
+    for (const StatusMenuEntry& entry : entries)
+        lines.append(entry.kind == StatusMenuEntry::Kind::separator ? u"-"_s : entry.title);
+    return lines;
+}
+
+// What the status item controller hands over becomes icon, title, pill and menu; without a bus the
+// item is a tray icon.
+TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
+{
+    VantorySettings settings;
+    settings.menuBar.showsWeekdayInIcon = true;
+    PanelStatusItem status([&] { return settings; }, std::nullopt);
+    QStringList ran;
+    status.install({
+        .togglePopover = [&] { ran.append(u"toggle"_s); },
+        .joinShownMeeting = [&] { ran.append(u"join"_s); },
+        .refresh = [&] { ran.append(u"refresh"_s); },
+        .showSettings = [&] { ran.append(u"settings"_s); },
+        .showAbout = [&] { ran.append(u"about"_s); },
+        .checkForUpdates = {},
+        .quit = [&] { ran.append(u"quit"_s); },
+    });
+    EXPECT_EQ(status.item().host(), StatusItem::Host::tray);
+
+    const Meeting standup({.id = u"m1"_s, .title = u"Standup"_s, .startDate = at(10, 0), .endDate = at(10, 30)});
+    status.show({at(9, 55), berlin, standup, true, MenuBarJoinPill::hidden()});
+    ASSERT_TRUE(status.item().icon().has_value());
+    EXPECT_EQ(status.item().icon()->weekday(), u"WED"_s);
+    EXPECT_EQ(status.item().icon()->day(), u"5"_s);
+    EXPECT_EQ(status.item().title(), u" Standup 5m"_s);
+    EXPECT_EQ(titles(status.item().menuEntries()),
+              (QStringList{u"Standup 5m"_s, u"-"_s, u"Open Vantory"_s, u"Refresh"_s, u"-"_s, u"Settings…"_s,
+                           u"About Vantory"_s, u"-"_s, u"Quit Vantory"_s}));
+
+    status.show({at(10, 1), berlin, standup, true, MenuBarJoinPill::join(u"m1"_s)});
+    EXPECT_EQ(status.item().title(), u" Standup"_s);
+    const QList<StatusMenuEntry> entries = status.item().menuEntries();
+    ASSERT_EQ(entries[1].title, u"Join"_s);
+    entries[1].action();
+    entries[3].action();
+    entries[4].action();
+    status.item().onClick(std::nullopt);
+    EXPECT_EQ(ran, (QStringList{u"join"_s, u"toggle"_s, u"refresh"_s, u"toggle"_s}));
+
+    // "Show next meeting" off: the icon alone.
+    status.show({at(10, 1), berlin, standup, false, MenuBarJoinPill::hidden()});
+    EXPECT_EQ(status.item().title(), u""_s);
+    EXPECT_EQ(status.item().accessibilityText(), u"Vantory"_s);
+}
+
+} // namespace
+} // namespace vantory
