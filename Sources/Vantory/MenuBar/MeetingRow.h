@@ -1,0 +1,104 @@
+#pragma once
+
+#include "LauncherCore/Meeting.h"
+#include "LauncherCore/Panel/TimelineRowState.h"
+#include "SettingsCore/RowDensity.h"
+#include "Vantory/Shared/PanelStyle.h"
+
+#include <QTimeZone>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+
+namespace vantory {
+
+// What a meeting row reports; the timeline hands every row the same set.
+struct MeetingRowActions {
+    std::function<void(const Meeting&)> onJoin;
+    std::function<void(const Meeting&)> onShowDetail;
+    std::function<void(const Meeting&)> onDismiss;
+    // The secondary click, at a global position: the meeting's actions menu.
+    std::function<void(const Meeting&, QPoint globalPosition)> onContextMenu;
+};
+
+// One meeting of the timeline, painted: calendar dot, platform logo, title with a NOW or NEXT
+// badge, platform and calendar, start time or "All day", and a Join button when there is a link.
+// A single click opens the detail once a double click is ruled out; a double click joins.
+class MeetingRow : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Model {
+        Meeting meeting;
+        TimelineRowState state = TimelineRowState::future;
+        RowDensity density = RowDensity::compact;
+        bool use24HourClock = false;
+        QTimeZone timeZone;
+
+        friend bool operator==(const Model&, const Model&) = default;
+    };
+
+    // `style` and `actions` belong to the creator and outlive the row.
+    MeetingRow(const PanelStyle* style, const MeetingRowActions* actions, Model model, QWidget* parent = nullptr);
+
+    const Model& model() const { return model_; }
+    // Repaints only when something shown changed.
+    void setModel(Model model);
+
+    bool isHovered() const { return hovered_; }
+    QAbstractButton* joinButton() const;
+
+    QSize sizeHint() const override;
+    // The height of the row for its model: the density's padding around the taller of the text
+    // column and the Join button.
+    int preferredHeight() const;
+
+    // The colours of the row as drawn now.
+    QColor backgroundColor() const;
+    QColor strokeColor() const;
+    QColor badgeForeground() const;
+    // The platform's tint.
+    static const ThemeColor& accentColor(const VantoryTheme& theme, MeetingPlatform platform);
+    // "Zoom · Work", "Zoom", "Work" or nothing.
+    static std::optional<QString> platformAndCalendarSubtitle(const Meeting& meeting);
+    // "All day" or the start time.
+    QString trailingText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    class JoinButton;
+
+    void modelChanged(const Model& previous);
+    void layoutJoinButton();
+    void setHovered(bool hovered);
+    QColor calendarColor() const;
+    QRectF cardRect() const;
+
+    const PanelStyle* style_;
+    const MeetingRowActions* actions_;
+    Model model_;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    bool doubleClicked_ = false;
+    QTimer singleClick_;
+    JoinButton* join_ = nullptr;
+    // Made from the model once, not at every paint.
+    QString titleLine_;
+    std::optional<QString> subtitleLine_;
+};
+
+} // namespace vantory
