@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SettingsCore/GeneralSettings.h"
+#include "SettingsCore/MeetingListOrder.h"
+#include "SettingsCore/RowDensity.h"
+
+#include <QTimeZone>
+
+namespace vantory {
+
+// The settings the timeline draws with, and the zones it reads days in.
+struct TimelineDisplay {
+    MeetingListOrder order = MeetingListOrder::upcomingFirst;
+    RowDensity density = RowDensity::compact;
+    bool use24HourClock = false;
+    // Where days and times are shown: the manual zone of the settings, else the system's.
+    QTimeZone displayZone;
+    // The system zone, in which all-day meetings carry their dates.
+    QTimeZone allDayZone;
+
+    // From the general settings, with the zones as the system has them right now.
+    static TimelineDisplay from(const GeneralSettings& general)
+    {
+        return {general.meetingListOrder, general.rowDensity, general.use24HourClock, general.resolvedTimeZone(),
+                currentSystemTimeZone()};
+    }
+
+    friend bool operator==(const TimelineDisplay&, const TimelineDisplay&) = default;
+};
+
+} // namespace vantory

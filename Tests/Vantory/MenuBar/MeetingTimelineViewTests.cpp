@@ -1,0 +1,290 @@
+#include "TimelineFixtures.h"
+
+#include "LauncherCore/Panel/MeetingTimelineIdentity.h"
+#include "TestSupport/Screenshots.h"
+#include "Vantory/MenuBar/MeetingRow.h"
+#include "Vantory/MenuBar/MeetingTimelineView.h"
+#include "Vantory/MenuBar/NowDivider.h"
+#include "Vantory/MenuBar/SnapToNowButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace vantory::test;
+using Order = MeetingListOrder;
+
+const Instant morning = berlinTime(0, 9, 40);
+
+class MeetingTimelineViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        MeetingRowActions actions;
+        actions.onJoin = [this](const Meeting& m) { joined << m.title(); };
+        actions.onShowDetail = [this](const Meeting& m) { detailed << m.title(); };
+        view = std::make_unique<MeetingTimelineView>(lightStyle(), actions);
+        view->resize(380, 440);
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    void show()
+    {
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    // Lets the deferred snap and its animation run to the end.
+    void settle() { QTest::qWait(MeetingTimelineView::snapMSecs + 80); }
+
+    QHash<QString, QWidget*> widgets() const
+    {
+        QHash<QString, QWidget*> all;
+        for (const TimelineItem& item : view->items())
+            all.insert(item.id(), view->itemWidget(item.id()));
+        return all;
+    }
+
+    int scrollValue() const { return view->scrollArea()->verticalScrollBar()->value(); }
+
+    std::unique_ptr<MeetingTimelineView> view;
+    QStringList joined, detailed;
+};
+
+// Many meetings over several days, so the timeline is much taller than the visible area.
+QList<Meeting> longList()
+{
+    QList<Meeting> meetings;
+    for (int day = -2; day <= 3; ++day)
+        for (int hour = 8; hour <= 17; hour += 1)
+            meetings << makeMeeting({u"Meeting %1 %2"_s.arg(day).arg(hour), berlinTime(day, hour), 30,
+                                     u"https://zoom.us/j/%1"_s.arg(hour)});
+    return meetings;
+}
+
+TEST(MeetingTimelineSnap, DirectionThresholds)
+{
+    const struct {
+        std::optional<qreal> anchorMidY;
+        qreal height;
+        Order order;
+        std::optional<SnapDirection> expected;
+    } cases[] = {
+        {-7, 400, Order::earliestFirst, SnapDirection::up},
+        {-6, 400, Order::earliestFirst, std::nullopt},
+        {-6.5, 400, Order::upcomingFirst, SnapDirection::up},
+        {406, 400, Order::earliestFirst, std::nullopt},
+        {406.5, 400, Order::earliestFirst, SnapDirection::down},
+        {440, 400, Order::upcomingFirst, std::nullopt},
+        {440.5, 400, Order::upcomingFirst, SnapDirection::down},
+        {420, 400, Order::upcomingFirst, std::nullopt},
+        {200, 400, Order::earliestFirst, std::nullopt},
+        // Before the first layout, and without an anchored row: never.
+        {-100, 0, Order::earliestFirst, std::nullopt},
+        {900, -1, Order::upcomingFirst, std::nullopt},
+        {std::nullopt, 400, Order::earliestFirst, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MeetingTimelineView::snapDirection(c.anchorMidY, c.height, c.order), c.expected)
+            << c.anchorMidY.value_or(-999) << " in " << c.height << " order " << int(c.order);
+}
+
+TEST_F(MeetingTimelineViewTest, LoadingFaceUntilTheFirstSnapshotThenTheTimelineAtItsAnchor)
+{
+    view->setState(MeetingListLoadState::notLoaded(), berlinDisplay(), morning);
+    show();
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_TRUE(view->loadingView()->isVisible());
+    EXPECT_FALSE(view->scrollArea()->isVisible());
+    EXPECT_FALSE(view->snapDirection());
+    saveScreenshot(render(view.get(), lightStyle(), 1), u"timeline-loading"_s);
+
+    view->setState(loaded(snapshotOf(longList(), morning, morning)), berlinDisplay(Order::earliestFirst), morning);
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_TRUE(view->scrollArea()->isVisible());
+    EXPECT_FALSE(view->loadingView()->isVisible());
+    settle();
+    ASSERT_TRUE(view->snapTarget());
+    EXPECT_GT(*view->snapTarget(), 0);
+    EXPECT_EQ(scrollValue(), *view->snapTarget());
+    // The anchor stands at 12 % of the height.
+    const qreal h = view->viewportHeight();
+    EXPECT_NEAR(*view->snapAnchorTop() - scrollValue(), 0.12 * (h - 1), 1.0);
+    EXPECT_FALSE(view->snapDirection());
+    EXPECT_FALSE(view->snapButton()->isPresent());
+}
+
+TEST_F(MeetingTimelineViewTest, UpcomingFirstPutsTheAnchorAtTheBottomEdge)
+{
+    show();
+    view->setState(loaded(snapshotOf(longList(), morning, morning)), berlinDisplay(Order::upcomingFirst), morning);
+    settle();
+    const qreal h = view->viewportHeight();
+    EXPECT_EQ(scrollValue(), *view->snapTarget());
+    EXPECT_NEAR(*view->snapAnchorTop() + 1 - scrollValue(), h, 1.0);
+    EXPECT_FALSE(view->snapDirection());
+
+    // Changing the order re-orders and snaps at the other alignment point.
+    view->setState(loaded(snapshotOf(longList(), morning, morning)), berlinDisplay(Order::earliestFirst), morning);
+    settle();
+    EXPECT_NEAR(*view->snapAnchorTop() - scrollValue(), 0.12 * (h - 1), 1.0);
+}
+
+TEST_F(MeetingTimelineViewTest, TheNowButtonShowsWhileTheAnchoredRowIsOutOfSightAndSnapsBack)
+{
+    show();
+    view->setState(loaded(snapshotOf(longList(), morning, morning)), berlinDisplay(Order::earliestFirst), morning);
+    settle();
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(view->snapDirection(), SnapDirection::up);
+    QTest::qWait(200);
+    EXPECT_TRUE(view->snapButton()->isPresent());
+    EXPECT_TRUE(view->snapButton()->isVisible());
+    // At the bottom centre, 12 above the edge.
+    const QRect button = view->snapButton()->geometry();
+    EXPECT_NEAR(button.center().x(), view->width() / 2.0, 1.0);
+    EXPECT_NEAR(button.top() + view->snapButton()->capsuleRect().bottom(), view->height() - 12, 1.0);
+
+    bar->setValue(0);
+    EXPECT_EQ(view->snapDirection(), SnapDirection::down);
+
+    QTest::mouseClick(view->snapButton(), Qt::LeftButton, {}, view->snapButton()->capsuleRect().center().toPoint());
+    // Not there at once: the scroll is animated.
+    EXPECT_NE(bar->value(), *view->snapTarget());
+    settle();
+    EXPECT_EQ(bar->value(), *view->snapTarget());
+    EXPECT_FALSE(view->snapDirection());
+    QTest::qWait(200);
+    EXPECT_FALSE(view->snapButton()->isVisible());
+}
+
+TEST_F(MeetingTimelineViewTest, TheSameMeetingsKeepTheirWidgets)
+{
+    show();
+    const QList<Meeting> meetings = busyMorning();
+    view->setState(loaded(snapshotOf(meetings, morning, morning)), berlinDisplay(), morning);
+    const QHash<QString, QWidget*> before = widgets();
+    ASSERT_GT(before.size(), 8);
+
+    // A separately built but equal snapshot rebuilds nothing.
+    view->setState(loaded(snapshotOf(busyMorning(), morning, morning)), berlinDisplay(), morning);
+    EXPECT_EQ(widgets(), before);
+
+    // Hover survives a refresh that brings a new snapshot a minute later.
+    auto* review = qobject_cast<MeetingRow*>(view->itemWidget(MeetingTimelineIdentity::occurrenceKey(meetings[3])));
+    ASSERT_TRUE(review);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(review, &enter);
+    ASSERT_TRUE(review->isHovered());
+    const Instant later = morning.addSecs(60);
+    view->setState(loaded(snapshotOf(meetings, later, later)), berlinDisplay(), later);
+    EXPECT_EQ(widgets(), before);
+    EXPECT_TRUE(review->isHovered());
+
+    // A meeting gone takes only its own row with it.
+    QList<Meeting> fewer = meetings;
+    const Meeting removed = fewer.takeAt(4);
+    const QString removedKey = MeetingTimelineIdentity::occurrenceKey(removed);
+    const QPointer<QWidget> removedRow = before.value(removedKey);
+    view->setState(loaded(snapshotOf(fewer, later, later.addSecs(1))), berlinDisplay(), later);
+    const QHash<QString, QWidget*> after = widgets();
+    EXPECT_FALSE(after.contains(removedKey));
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        EXPECT_EQ(it.value(), before.value(it.key())) << it.key().toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(removedRow.isNull());
+}
+
+TEST_F(MeetingTimelineViewTest, BottomPaddingAndTheEmptyStateWithoutMeetings)
+{
+    auto* empty = new QLabel(u"No meetings"_s);
+    view->setEmptyStateWidget(empty);
+    show();
+    view->setState(loaded(snapshotOf({}, morning, morning)), berlinDisplay(), morning);
+    settle();
+    EXPECT_TRUE(view->items().isEmpty());
+    EXPECT_EQ(view->contentBottomPadding(), 8);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(view->scrollArea()->widget()->height(), view->scrollArea()->viewport()->height());
+    EXPECT_FALSE(view->anchorOccurrenceID());
+    EXPECT_FALSE(view->snapDirection());
+    EXPECT_EQ(scrollValue(), 0);
+
+    view->setState(loaded(snapshotOf(busyMorning(), morning, morning)), berlinDisplay(), morning);
+    EXPECT_EQ(view->contentBottomPadding(), 8 + 36);
+    EXPECT_FALSE(empty->isVisible());
+}
+
+TEST_F(MeetingTimelineViewTest, NowMarkerReadsTheTicksTimeInTheDisplayZone)
+{
+    show();
+    view->setState(loaded(snapshotOf(busyMorning(), morning, morning)), berlinDisplay(), morning);
+    auto* divider = qobject_cast<NowDivider*>(view->itemWidget(u"timeline-now-marker"_s));
+    ASSERT_TRUE(divider);
+    EXPECT_EQ(divider->text(), u"NOW \u00B7 09:40"_s);
+
+    // The next tick updates the same marker.
+    view->setState(loaded(snapshotOf(busyMorning(), morning, morning)), berlinDisplay(), morning.addSecs(60));
+    EXPECT_EQ(view->itemWidget(u"timeline-now-marker"_s), divider);
+    EXPECT_EQ(divider->text(), u"NOW \u00B7 09:41"_s);
+
+    TimelineDisplay twelveHour = berlinDisplay();
+    twelveHour.use24HourClock = false;
+    twelveHour.displayZone = QTimeZone("America/New_York");
+    view->setState(loaded(snapshotOf(busyMorning(), morning, morning)), twelveHour, morning.addSecs(60));
+    divider = qobject_cast<NowDivider*>(view->itemWidget(u"timeline-now-marker"_s));
+    ASSERT_TRUE(divider);
+    EXPECT_EQ(divider->text().replace(QChar(0x202F), u' '), u"NOW \u00B7 3:41 AM"_s);
+}
+
+TEST_F(MeetingTimelineViewTest, Screenshots)
+{
+    // The popover's timeline area, snapped to now as it opens, light and dark, at 1x and 2x.
+    view->resize(380, 452);
+    show();
+    view->setState(loaded(snapshotOf(busyMorning(), morning, morning)), berlinDisplay(), morning);
+    settle();
+    for (const auto& [name, style] :
+         {std::pair{u"timeline-light"_s, lightStyle()}, std::pair{u"timeline-dark"_s, darkStyle()}}) {
+        view->setStyle(style);
+        for (const qreal scale : {1.0, 2.0})
+            EXPECT_FALSE(saveScreenshot(render(view.get(), style, scale), name + u"@%1x"_s.arg(scale)).isEmpty());
+    }
+
+    // Every row at once, earliest first: yesterday, today from its all-day row on, the days ahead.
+    view->setStyle(lightStyle());
+    view->resize(380, 900);
+    view->setState(loaded(snapshotOf(busyMorning(), morning, morning)), berlinDisplay(Order::earliestFirst), morning);
+    settle();
+    for (const qreal scale : {1.0, 2.0})
+        EXPECT_FALSE(saveScreenshot(render(view.get(), lightStyle(), scale), u"timeline-all@%1x"_s.arg(scale)).isEmpty());
+
+    // Scrolled far from now: the floating button.
+    view->resize(380, 452);
+    view->setState(loaded(snapshotOf(longList(), morning, morning)), berlinDisplay(), morning);
+    settle();
+    view->scrollArea()->verticalScrollBar()->setValue(0);
+    QTest::qWait(250);
+    ASSERT_TRUE(view->snapButton()->isVisible());
+    for (const auto& [name, style] :
+         {std::pair{u"timeline-now-button-light"_s, lightStyle()}, std::pair{u"timeline-now-button-dark"_s, darkStyle()}}) {
+        view->setStyle(style);
+        EXPECT_FALSE(saveScreenshot(render(view.get(), style, 2), name + u"@2x"_s).isEmpty());
+    }
+}
+
+} // namespace
+} // namespace vantory
