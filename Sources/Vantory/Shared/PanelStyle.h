@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 namespace vantory {
 
@@ -26,6 +27,10 @@ struct PanelStyle {
         color.setAlphaF(float(qBound(0.0, color.alphaF() * factor, 1.0)));
         return color;
     }
+
+    // A palette for the standard controls inside a panel (buttons, menus, labels), so they match
+    // the appearance the panel is drawn in.
+    QPalette palette(const QPalette& base) const;
 
     // The desktop's font at a size given in device-independent pixels (the panels' sizes are
     // measured like every other length, not in typographic points) and a weight.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+namespace vantory {
+
+// A selectable plain-text label that shows at most `maxLines` lines, the last one ending in "…"
+// when the text is longer. Markup in the text is shown as written.
+class ClampedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    ClampedLabel(int maxLines, QWidget* parent = nullptr);
+
+    const QString& fullText() const { return fullText_; }
+    void setFullText(const QString& text);
+    int maxLines() const { return maxLines_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The lines shown at `width`: at most maxLines, the last elided when text is left over.
+    QString clamped(int width, int* lineCount = nullptr) const;
+    void reclamp();
+
+    int maxLines_;
+    QString fullText_;
+    int clampedWidth_ = -1;
+};
+
+} // namespace vantory
