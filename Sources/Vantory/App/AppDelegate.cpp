@@ -1,7 +1,10 @@
 #include "Vantory/App/AppDelegate.h"
 
 #include "LauncherCore/CalendarAccess.h"
+#include "Platform/GnomeCalendarEventOpener.h"
 #include "Vantory/App/AppContainer.h"
+#include "Vantory/MenuBar/MeetingListModels.h"
+#include "Vantory/MenuBar/MeetingListView.h"
 #include "Vantory/MenuBar/PanelStatusItem.h"
 #include "Vantory/MenuBar/StatusItemController.h"
 
@@ -30,7 +33,22 @@ bool AppDelegate::applicationDidFinishLaunching()
     views.statusItem = std::make_unique<PanelStatusItem>([container = container_.get()] {
         return container->settingsStore().settings();
     });
-    // The meeting list content and the presenters plug in here.
+    // Shared by every meeting list made; lives as long as the controller's views.
+    auto calendarOpener = std::make_shared<GnomeCalendarEventOpener>();
+    views.meetingListContent = [container = container_.get(), calendarOpener](const MeetingListActions& actions,
+                                                                              bool isWindowed) -> QWidget* {
+        const MeetingListModels models{
+            &container->meetingListViewModel(),
+            &container->settingsStore(),
+            &container->calendarAccess(),
+            [container](QStringView customURL) { return container->platformUsage().rankedServices(customURL); },
+            [container] { return container->isCalendarAccessHintDismissed(); },
+            [container] { container->setCalendarAccessHintDismissed(true); },
+            calendarOpener.get(),
+        };
+        return makeMeetingListView(models, actions, isWindowed);
+    };
+    // The presenters plug in here.
     statusController_ = std::make_unique<StatusItemController>(*container_, std::function<void()>(),
                                                                container_->defaults(), std::move(views));
     // The calendar-link refresher is created and started here, before the controller starts; its

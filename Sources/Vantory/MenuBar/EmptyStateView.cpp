@@ -141,7 +141,7 @@ void EmptyStateView::fitMessage()
     // most 280 wide.
     const int width = std::max(40, std::min(280, this->width() - 16));
     message_->setFixedWidth(width);
-    message_->setFixedHeight(message_->heightForWidth(width));
+    message_->setFixedHeight(std::max(0, message_->heightForWidth(width))); // -1 for no text
 }
 
 void EmptyStateView::applyStyle()
