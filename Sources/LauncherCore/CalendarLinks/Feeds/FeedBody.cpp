@@ -1,0 +1,194 @@
+#include "LauncherCore/CalendarLinks/Feeds/FeedBody.h"
+
+#include "LauncherCore/CalendarLinks/ICSEvent.h"
+#include "LauncherCore/CalendarLinks/ICSExpansionDeadline.h"
+#include "LauncherCore/CalendarLinks/ICSLogOnce.h"
+#include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
+#include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
+#include "LauncherCore/CalendarLinks/ICSParser.h"
+#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
+#include "SharedCore/FileLogger.h"
+
+#include <algorithm>
+
+namespace vantory::FeedBody {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const FileLogger& fileLog()
+{
+    static const FileLogger logger(u"CalendarLinks"_s);
+    return logger;
+}
+
+ParseOutcome parseFailure(ICSParseError error, const ICSExpansionDeadline& deadline,
+                          const CancellationToken& cancellation)
+{
+    if (error == ICSParseError::tooComplex)
+        return {CalendarLinkFetchError(CalendarLinkFetchError::Kind::tooComplex),
+                deadline.isExpired() && !cancellation.isCancelled()};
+    return {CalendarLinkFetchError(CalendarLinkFetchError::Kind::notICalendar), false};
+}
+
+// Current and upcoming events first: each event at its first reference that ends after `now`,
+// then the others at their first reference. Events without references are dropped, and the
+// references are renumbered to the new positions.
+void reorder(QList<ICSEvent>& events, QList<ICSOccurrenceRef>& references, Instant now)
+{
+    QList<qint32> position(events.size(), -1);
+    QList<ICSEvent> ordered;
+    ordered.reserve(events.size());
+    const auto take = [&](bool upcoming) {
+        for (const ICSOccurrenceRef& reference : references) {
+            if ((reference.end > now) != upcoming || position[reference.event] >= 0)
+                continue;
+            position[reference.event] = qint32(ordered.size());
+            ordered.append(std::move(events[reference.event]));
+        }
+    };
+    take(true);
+    take(false);
+    for (ICSOccurrenceRef& reference : references)
+        reference.event = position[reference.event];
+    events = std::move(ordered);
+}
+
+// What the digest holds need not stay in the stored event.
+void slim(ICSEvent& event)
+{
+    event.attendees.clear();
+    event.organizer.reset();
+    event.location.reset();
+    event.description.reset();
+    event.url.reset();
+    event.conferenceURL.reset();
+}
+
+} // namespace
+
+ParseOutcome timedParseBody(const QByteArray& body, ICSClock::Duration timeLimit, const QTimeZone& localZone,
+                            Instant now, const std::optional<QString>& owner, const ICSClock& clock,
+                            const CancellationToken& cancellation)
+{
+    ICSExpansionDeadline deadline(timeLimit, clock, [cancellation] { return cancellation.isCancelled(); });
+
+    ICSParseResult<QByteArray> text = ICSParser::text(body, &deadline);
+    if (!text)
+        return parseFailure(*text.error(), deadline, cancellation);
+    ICSParseResult<ICSComponent> root = ICSParser::parse(text.value(), &deadline, true, true);
+    if (!root)
+        return parseFailure(*root.error(), deadline, cancellation);
+    // The unfolded text is no longer needed; the tree holds what is kept.
+    text = QByteArray();
+
+    ICSTimeZoneTable zones(root.value(), localZone, now);
+    const std::optional<QString> ownerKey = ICSEvent::ownerAddress(root.value(), owner);
+
+    ParsedBody parsed;
+    parsed.calendarName = root->calendarName();
+    parsed.calendarColorHex = root->calendarColorHex();
+    for (const ICSComponent& child : root->children) {
+        if (child.name != u"VEVENT")
+            continue;
+        if (deadline.isExpired() || !deadline.charge(child.properties.size() + 1))
+            return parseFailure(ICSParseError::tooComplex, deadline, cancellation);
+        if (std::optional<ICSEvent> event = ICSEvent::from(child, zones, ownerKey))
+            parsed.events.append(std::move(*event));
+    }
+    ICSEvent::numberSharedMasters(parsed.events);
+    return {CalendarLinkResult<ParsedBody>(std::move(parsed)), false};
+}
+
+CalendarLinkResult<Prepared> prepare(ParsedBody parsed, ICSClock::Duration expansionLimit, const DateInterval& horizon,
+                                     const QTimeZone& zone, Instant now, const std::optional<QString>& owner,
+                                     qsizetype peopleBudget, ICSClock::Duration minimumScanTime, const ICSClock& clock,
+                                     const ScanGate& scanGate, const CancellationToken& cancellation)
+{
+    ICSExpansionDeadline deadline(expansionLimit, clock, [cancellation] { return cancellation.isCancelled(); });
+    ICSIndexedExpansion expansion =
+        ICSOccurrenceExpander::expandIndexed(parsed.events, horizon, zone, deadline, maxOccurrences);
+
+    Prepared prepared;
+    prepared.calendarName = std::move(parsed.calendarName);
+    prepared.calendarColorHex = std::move(parsed.calendarColorHex);
+    prepared.events = std::move(parsed.events);
+    prepared.occurrences = std::move(expansion.occurrences);
+    prepared.isComplete = expansion.isComplete;
+    reorder(prepared.events, prepared.occurrences, now);
+
+    const std::optional<QString> ownerKey = ICSMeetingMapper::ownerAddress(owner, prepared.calendarName);
+
+    const ICSClock::Duration scanEnd = clock.now() + minimumScanTime;
+    const ScanGate defaultGate = [&] {
+        const ICSClock::Duration reading = clock.now();
+        if (reading < deadline.end() && !cancellation.isCancelled())
+            return true;
+        return reading < scanEnd;
+    };
+    const ScanGate& shouldContinue = scanGate ? scanGate : defaultGate;
+
+    qsizetype budget = peopleBudget;
+    bool trimmed = false;
+    prepared.digests.reserve(prepared.events.size());
+    for (ICSEvent& event : prepared.events) {
+        if (cancellation.isCancelled())
+            return CalendarLinkFetchError::Kind::tooComplex;
+        if (!shouldContinue())
+            break;
+        if (budget < event.attendees.size()) {
+            event.attendees = attendees(event.attendees, budget, ownerKey);
+            trimmed = true;
+            prepared.peopleCapped = true;
+        } else if (event.attendeeCount > attendeeCountMark) {
+            prepared.peopleCapped = true;
+        }
+        budget = std::max<qsizetype>(0, budget - event.attendees.size());
+
+        const MeetingURLExtractor::ScanResult scan = ICSMeetingMapper::scanJoinURL(event, shouldContinue);
+        if (!scan.isComplete) {
+            if (cancellation.isCancelled())
+                return CalendarLinkFetchError::Kind::tooComplex;
+            break;
+        }
+        prepared.digests.append(std::make_shared<const ICSEventDigest>(event, scan.url));
+        slim(event);
+    }
+
+    const qsizetype scanned = prepared.digests.size();
+    if (scanned < prepared.events.size()) {
+        prepared.events.resize(scanned);
+        prepared.occurrences.removeIf([scanned](const ICSOccurrenceRef& reference) { return reference.event >= scanned; });
+        prepared.isComplete = false;
+    }
+
+    if (trimmed && ICSLogOnce::first(u"bodyPeople", u""))
+        fileLog().info([&] { return peopleCapMessage(peopleBudget); });
+
+    for (const ICSOccurrenceRef& reference : prepared.occurrences)
+        prepared.longest = std::max(prepared.longest, reference.start.secondsTo(reference.end));
+    return prepared;
+}
+
+QList<ICSAttendee> attendees(const QList<ICSAttendee>& attendees, qsizetype keeping,
+                             const std::optional<QString>& ownerKey)
+{
+    const qsizetype kept = std::clamp<qsizetype>(keeping, 0, attendees.size());
+    QList<ICSAttendee> result = attendees.first(kept);
+    if (!ownerKey)
+        return result;
+    for (qsizetype i = kept; i < attendees.size(); ++i) {
+        if (ICSMeetingMapper::normalized(attendees[i].email) == ownerKey)
+            result.append(attendees[i]);
+    }
+    return result;
+}
+
+QString peopleCapMessage(qsizetype peopleBudget)
+{
+    return u"More than %1 attendees across one calendar's shown events; later events keep only the owner"_s.arg(
+        peopleBudget);
+}
+
+} // namespace vantory::FeedBody
