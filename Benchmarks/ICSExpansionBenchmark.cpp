@@ -13,6 +13,8 @@
 #include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/ICSParser.h"
 #include "SharedCore/Iso8601.h"
+#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
+#include "LauncherCore/MeetingURLExtractor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,7 +131,8 @@ QList<ICSEvent> readEvents(const QByteArray& body)
     ICSExpansionDeadline deadline(parseLimit, ICSClock::suspending());
     const ICSParseResult<QByteArray> text = ICSParser::text(body, &deadline);
     const ICSParseResult<ICSComponent> root = ICSParser::parse(text.value(), &deadline, true, true);
-    return ICSEvent::events(root.value(), berlin, now, std::nullopt);
+    ICSTimeZoneTable zones(root.value(), berlin, now);
+    return ICSEvent::events(root.value(), zones, std::nullopt, MeetingURLExtractor::isOpenableJoinURL);
 }
 
 void parse(benchmark::State& state, const QByteArray& body)

@@ -7,6 +7,8 @@
 #include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/ICSParser.h"
 #include "SharedCore/Iso8601.h"
+#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
+#include "LauncherCore/MeetingURLExtractor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +32,8 @@ QByteArray berlinTime(QDate date, const char* time)
 QList<ICSEvent> eventsOf(const QByteArray& vevents)
 {
     const ICSParseResult<ICSComponent> root = ICSParser::parse("BEGIN:VCALENDAR\n" + vevents + "END:VCALENDAR\n");
-    return ICSEvent::events(*root, berlin, horizon.start, std::nullopt);
+    ICSTimeZoneTable zones(*root, berlin, horizon.start);
+    return ICSEvent::events(*root, zones, std::nullopt, MeetingURLExtractor::isOpenableJoinURL);
 }
 
 QByteArray master(const char* rule)

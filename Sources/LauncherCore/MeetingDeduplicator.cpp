@@ -1,12 +1,8 @@
 #include "LauncherCore/MeetingDeduplicator.h"
 
 #include "SharedCore/CodePointOrder.h"
-#include "SharedCore/Graphemes.h"
-#include "SharedCore/WhiteSpace.h"
 
 #include <QHash>
-
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <deque>
@@ -18,7 +14,6 @@ namespace vantory::MeetingDeduplicator {
 
 namespace {
 
-constexpr qsizetype titleCharacterLimit = 1000;
 constexpr qint64 unlistedLinkRank = std::numeric_limits<qint64>::max();
 
 // The copies of one event occurrence share these, whatever calendar holds them.
@@ -419,7 +414,7 @@ private:
         groups.reserve(pool_.size());
         for (PoolEntry& entry : pool_) {
             const Meeting& m = at(entry.meeting);
-            FallbackKey key{m.titleKey().value ? *m.titleKey().value : normalizedTitle(m.title()), m.startDate(),
+            FallbackKey key{m.titleKey().value ? *m.titleKey().value : MeetingTitleKey::normalized(m.title()), m.startDate(),
                             m.endDate(), m.url()};
             auto found = groupIndex.constFind(key);
             if (found == groupIndex.constEnd()) {
@@ -478,29 +473,6 @@ private:
     QList<PoolEntry> pool_;
 };
 
-// Lower case by the Unicode default (root) mapping, including the final-sigma rule.
-QString defaultLowercase(const QString& text)
-{
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii || text.size() > std::numeric_limits<int32_t>::max() / 2)
-        return text.toLower();
-    const auto source = reinterpret_cast<const UChar*>(text.utf16());
-    QString lower(text.size() + 8, Qt::Uninitialized);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = u_strToLower(reinterpret_cast<UChar*>(lower.data()), int32_t(lower.size()), source,
-                                  int32_t(text.size()), "", &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        status = U_ZERO_ERROR;
-        lower.resize(length);
-        length = u_strToLower(reinterpret_cast<UChar*>(lower.data()), int32_t(lower.size()), source,
-                              int32_t(text.size()), "", &status);
-    }
-    if (U_FAILURE(status))
-        return text.toLower();
-    lower.truncate(length);
-    return lower;
-}
-
 } // namespace
 
 QList<Meeting> merge(QList<Meeting> meetings, const QStringList& linkOrder,
@@ -516,34 +488,6 @@ QList<Meeting> merge(QList<Meeting> meetings, const QStringList& linkOrder,
 {
     qint64 work = 0;
     return merge(std::move(meetings), linkOrder, isShown, work);
-}
-
-QString normalizedTitle(QStringView title)
-{
-    // A text of at most that many UTF-16 units cannot hold more characters.
-    const QString head = title.size() > titleCharacterLimit ? Graphemes::prefix(title, titleCharacterLimit)
-                                                             : title.toString();
-    QString joined;
-    joined.reserve(head.size());
-    bool pendingSpace = false;
-    for (qsizetype at = 0; at < head.size();) {
-        char32_t c = head[at].unicode();
-        qsizetype width = 1;
-        if (QChar::isHighSurrogate(c) && at + 1 < head.size() && head[at + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(head[at], head[at + 1]);
-            width = 2;
-        }
-        if (WhiteSpace::isWhitespaceOrNewline(c)) {
-            pendingSpace = !joined.isEmpty();
-        } else {
-            if (pendingSpace)
-                joined.append(QLatin1Char(' '));
-            pendingSpace = false;
-            joined.append(QStringView(head).sliced(at, width));
-        }
-        at += width;
-    }
-    return defaultLowercase(joined);
 }
 
 } // namespace vantory::MeetingDeduplicator

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 #include <functional>
 
@@ -27,10 +26,5 @@ QList<Meeting> merge(QList<Meeting> meetings, const QStringList& linkOrder,
                      const std::function<bool(const Meeting&)>& isShown, qint64& work);
 QList<Meeting> merge(QList<Meeting> meetings, const QStringList& linkOrder,
                      const std::function<bool(const Meeting&)>& isShown);
-
-// The title as copies are compared: its first 1000 characters, split at white space and line
-// breaks, joined with single spaces and lower-cased by the Unicode default mapping. Shared with
-// the calendar-link engine so both sides key titles alike.
-QString normalizedTitle(QStringView title);
 
 } // namespace vantory::MeetingDeduplicator

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -11,6 +12,11 @@ namespace vantory {
 struct MeetingTitleKey {
     // The normalised title; nothing means "normalise the meeting's title yourself".
     std::optional<QString> value;
+
+    // The title as copies of a meeting are compared: its first 1000 characters, split at white
+    // space and line breaks, joined with single spaces and lower-cased by the Unicode default
+    // mapping. The de-duplicator and the calendar-link engine both key titles this way.
+    static QString normalized(QStringView title);
 
     friend bool operator==(const MeetingTitleKey&, const MeetingTitleKey&) { return true; }
 };

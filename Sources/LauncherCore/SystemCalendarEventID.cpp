@@ -1,13 +1,13 @@
 #include "LauncherCore/SystemCalendarEventID.h"
 
-#include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
+#include "LauncherCore/CalendarEventRules.h"
 #include "SharedCore/Url.h"
 
 namespace vantory::SystemCalendarEventID {
 
 QString make(const QString& calendarIdentifier, const QString& uid)
 {
-    return calendarIdentifier + u'/' + ICSMeetingMapper::idSafeUID(uid);
+    return calendarIdentifier + u'/' + CalendarEventRules::idSafeUID(uid);
 }
 
 std::optional<Parts> parse(QStringView eventIdentifier)

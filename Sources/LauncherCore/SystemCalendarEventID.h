@@ -10,7 +10,7 @@ namespace vantory::SystemCalendarEventID {
 // The event identifier of a system-calendar event: the calendar's identifier, "/", and the event's
 // UID escaped so that the identifier never ends in "-" (an occurrence identifier appends "-" and
 // the start, and is read back at the last "-"). The UID is escaped as calendar-link UIDs are
-// (ICSMeetingMapper::idSafeUID): "%", "#" and "@" as "%25", "%23", "%40", a final "-" as "%2D".
+// (CalendarEventRules::idSafeUID): "%", "#" and "@" as "%25", "%23", "%40", a final "-" as "%2D".
 QString make(const QString& calendarIdentifier, const QString& uid);
 
 struct Parts {

@@ -1,7 +1,6 @@
 #include "LauncherCore/SystemCalendarEventMapper.h"
 
-#include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
-
+#include "LauncherCore/CalendarEventRules.h"
 #include "LauncherCore/MeetingOccurrenceID.h"
 #include "LauncherCore/MeetingPlatforms.h"
 #include "LauncherCore/MeetingURLExtractor.h"
@@ -71,29 +70,14 @@ std::optional<QString> emailAddress(const std::optional<QString>& calendarAddres
     return trimmedNonEmpty(QStringView(decoded));
 }
 
-MeetingParticipant::Role role(const std::optional<QString>& roleParameter)
-{
-    using Role = MeetingParticipant::Role;
-    if (!roleParameter)
-        return Role::unknown;
-    const QString text = roleParameter->toUpper();
-    if (text == u"CHAIR")
-        return Role::organizer;
-    if (text == u"REQ-PARTICIPANT")
-        return Role::attendee;
-    if (text == u"OPT-PARTICIPANT")
-        return Role::optional;
-    return Role::unknown;
-}
-
 MeetingParticipant participant(const SystemCalendarAttendee& attendee, const std::optional<QString>& ownEmailAddress,
                                std::optional<MeetingParticipant::Role> forcedRole)
 {
     const std::optional<QString> email = emailAddress(attendee.address);
     const std::optional<QString> own = trimmedNonEmpty(ownEmailAddress);
     const bool isCurrentUser = email && own && QString::compare(*email, *own, Qt::CaseInsensitive) == 0;
-    return MeetingParticipant(attendee.name, email, forcedRole.value_or(role(attendee.role)),
-                              ICSMeetingMapper::status(attendee.participationStatus), isCurrentUser);
+    return MeetingParticipant(attendee.name, email, forcedRole.value_or(CalendarEventRules::role(attendee.role)),
+                              CalendarEventRules::status(attendee.participationStatus), isCurrentUser);
 }
 
 std::optional<Meeting> meeting(const SystemCalendarEvent& event, const CalendarDescriptor& calendar,

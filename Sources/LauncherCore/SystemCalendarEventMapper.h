@@ -30,8 +30,6 @@ bool isTentative(const SystemCalendarEvent& event);
 // it holds an "@". Blank results give nothing.
 std::optional<QString> emailAddress(const std::optional<QString>& calendarAddress);
 
-MeetingParticipant::Role role(const std::optional<QString>& roleParameter);
-
 // `ownEmailAddress` is the user's address in the event's calendar; the participant whose e-mail
 // equals it (in any case) is the user. A forced role replaces the attendee's own.
 MeetingParticipant participant(const SystemCalendarAttendee& attendee, const std::optional<QString>& ownEmailAddress,

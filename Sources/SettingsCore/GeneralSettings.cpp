@@ -2,11 +2,6 @@
 
 namespace vantory {
 
-QTimeZone currentSystemTimeZone()
-{
-    return QTimeZone::systemTimeZone();
-}
-
 QTimeZone GeneralSettings::resolvedTimeZone() const
 {
     if (timeZoneMode == TimeZoneMode::manual && !manualTimeZoneIdentifier.isEmpty()) {

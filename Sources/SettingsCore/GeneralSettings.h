@@ -3,6 +3,7 @@
 #include "SettingsCore/MeetingListOrder.h"
 #include "SettingsCore/RowDensity.h"
 #include "SettingsCore/TimeZoneMode.h"
+#include "SharedCore/SystemTimeZone.h"
 
 #include <QString>
 #include <QTimeZone>
@@ -32,8 +33,5 @@ struct GeneralSettings {
 
     friend bool operator==(const GeneralSettings&, const GeneralSettings&) = default;
 };
-
-// The zone that follows the system setting, read afresh at each call.
-QTimeZone currentSystemTimeZone();
 
 } // namespace vantory

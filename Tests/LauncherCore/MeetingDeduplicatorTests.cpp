@@ -295,7 +295,7 @@ TEST(MeetingDeduplicator, NormalizedTitle)
         {thousand, QString(999, 'a') + "e\u0301"}, // the 1000th character is é; the rest is cut
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MeetingDeduplicator::normalizedTitle(c.title), c.expected) << c.title.toStdString();
+        EXPECT_EQ(MeetingTitleKey::normalized(c.title), c.expected) << c.title.toStdString();
 }
 
 } // namespace

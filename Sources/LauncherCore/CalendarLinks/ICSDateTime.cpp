@@ -1,7 +1,5 @@
 #include "LauncherCore/CalendarLinks/ICSDateTime.h"
 
-#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
-#include "SettingsCore/GeneralSettings.h"
 #include "SharedCore/AsciiDigits.h"
 #include "SharedCore/CivilDate.h"
 #include "SharedCore/LocalTimeResolver.h"
@@ -85,12 +83,6 @@ std::optional<ICSDateTime> ICSDateTime::parse(const ICSProperty& property, ICSTi
             return makeZoned(*components, *zone);
     }
     return makeFloating(*components);
-}
-
-std::optional<ICSDateTime> ICSDateTime::parse(const ICSProperty& property, const ICSComponent& calendar)
-{
-    ICSTimeZoneTable zones(calendar, currentSystemTimeZone(), Instant::now());
-    return parse(property, zones);
 }
 
 Instant ICSDateTime::date(const QTimeZone& defaultZone) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LauncherCore/CalendarLinks/ICSDateComponents.h"
-#include "LauncherCore/CalendarLinks/ICSComponent.h"
 #include "LauncherCore/CalendarLinks/ICSProperty.h"
 #include "LauncherCore/CalendarLinks/ICSTimeZoneLookup.h"
 #include "SharedCore/Instant.h"
@@ -30,9 +29,6 @@ public:
     // Reads the basic forms only (YYYYMMDD, YYYYMMDDTHHMMSS with an optional Z); anything else,
     // or an impossible date, gives nothing.
     static std::optional<ICSDateTime> parse(const ICSProperty& property, ICSTimeZoneLookup& zones);
-    // The same with a zone table made for this one value from `calendar` (the VCALENDAR root),
-    // the system's current zone and the current time. Parses of many values share one table.
-    static std::optional<ICSDateTime> parse(const ICSProperty& property, const ICSComponent& calendar);
 
     // The instant: floating times and whole days (at their midnight) are placed in `defaultZone`.
     // Wall times in a gap or overlap follow LocalTimeResolver.

@@ -1,9 +1,7 @@
 #include "LauncherCore/CalendarLinks/ICSEvent.h"
 
-#include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
-#include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
-#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
-#include "LauncherCore/MeetingURLExtractor.h"
+#include "LauncherCore/CalendarLinks/ICSEmailAddress.h"
+#include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 #include "SharedCore/Graphemes.h"
 #include "SharedCore/WhiteSpace.h"
 
@@ -22,7 +20,7 @@ namespace {
 // Writes a warning about one event the first time this process sees the pair of key and UID.
 void warnOnce(QStringView key, const QString& uid, const QString& rest)
 {
-    ICSOccurrenceExpander::logOnce(uid, key, [&] { return ICSOccurrenceExpander::uidWarning(uid, rest); });
+    ICSLogOnce::logOnce(uid, key, [&] { return ICSLogOnce::uidWarning(uid, rest); });
 }
 
 std::optional<QString> trimmedUpper(const ICSProperty* property)
@@ -138,7 +136,7 @@ PeriodList periodList(const ICSComponent& vevent, QStringView name, ICSTimeZoneL
 void readAttendees(const ICSComponent& vevent, const std::optional<QString>& owner, ICSEvent& event)
 {
     const auto isOwner = [&owner](const ICSAttendee& attendee) {
-        return ICSMeetingMapper::normalized(attendee.email) == owner;
+        return ICSEmailAddress::normalized(attendee.email) == owner;
     };
     bool ownerKept = false;
     std::optional<ICSAttendee> lateOwner;
@@ -162,14 +160,14 @@ void readAttendees(const ICSComponent& vevent, const std::optional<QString>& own
              u": more than "_s + QString::number(ICSEvent::maxAttendees) + u" attendees; ignoring the rest"_s);
 }
 
-std::optional<Url> conferenceLink(const ICSComponent& vevent)
+std::optional<Url> conferenceLink(const ICSComponent& vevent, const ICSEvent::LinkTest& isJoinLink)
 {
     for (const QStringView name : ICSEvent::conferencePropertyNames) {
         const ICSProperty* property = vevent.first(name);
         if (!property)
             continue;
         const std::optional<Url> url = link(*property);
-        if (url && MeetingURLExtractor::isOpenableJoinURL(*url))
+        if (url && isJoinLink(*url))
             return url;
     }
     return std::nullopt;
@@ -185,7 +183,7 @@ std::optional<double> ICSEvent::duration() const
 }
 
 std::optional<ICSEvent> ICSEvent::from(const ICSComponent& vevent, ICSTimeZoneLookup& zones,
-                                       const std::optional<QString>& owner)
+                                       const std::optional<QString>& owner, const LinkTest& isJoinLink)
 {
     ICSEvent event;
     const ICSProperty* uidProperty = vevent.first(u"UID");
@@ -242,23 +240,22 @@ std::optional<ICSEvent> ICSEvent::from(const ICSComponent& vevent, ICSTimeZoneLo
     event.description = cappedText(vevent.first(u"DESCRIPTION"), maxDescriptionBytes);
     if (const ICSProperty* url = vevent.first(u"URL"))
         event.url = link(*url);
-    event.conferenceURL = conferenceLink(vevent);
+    event.conferenceURL = conferenceLink(vevent, isJoinLink);
     if (const ICSProperty* organizer = vevent.first(u"ORGANIZER"))
         event.organizer = ICSAttendee::from(*organizer);
     readAttendees(vevent, owner, event);
     return event;
 }
 
-QList<ICSEvent> ICSEvent::events(const ICSComponent& calendar, const QTimeZone& localZone, Instant now,
-                                 const std::optional<QString>& owner)
+QList<ICSEvent> ICSEvent::events(const ICSComponent& calendar, ICSTimeZoneLookup& zones,
+                                 const std::optional<QString>& owner, const LinkTest& isJoinLink)
 {
-    ICSTimeZoneTable zones(calendar, localZone, now);
     const std::optional<QString> address = ownerAddress(calendar, owner);
     QList<ICSEvent> events;
     for (const ICSComponent& child : calendar.children) {
         if (child.name != u"VEVENT")
             continue;
-        if (std::optional<ICSEvent> event = from(child, zones, address))
+        if (std::optional<ICSEvent> event = from(child, zones, address, isJoinLink))
             events.append(std::move(*event));
     }
     numberSharedMasters(events);
@@ -267,7 +264,7 @@ QList<ICSEvent> ICSEvent::events(const ICSComponent& calendar, const QTimeZone& 
 
 std::optional<QString> ICSEvent::ownerAddress(const ICSComponent& calendar, const std::optional<QString>& owner)
 {
-    return ICSMeetingMapper::ownerAddress(owner, calendar.calendarName());
+    return ICSEmailAddress::ownerAddress(owner, calendar.calendarName());
 }
 
 void ICSEvent::numberSharedMasters(QList<ICSEvent>& events)
@@ -286,13 +283,24 @@ void ICSEvent::numberSharedMasters(QList<ICSEvent>& events)
         const QList<qsizetype>& group = groups[uid];
         if (group.size() < 2)
             continue;
-        const qsizetype primary = *ICSOccurrenceExpander::primaryMaster(group, events);
+        const qsizetype primary = *primaryMaster(group, events);
         int ordinal = 0;
         for (const qsizetype i : group)
             events[i].masterOrdinal = i == primary ? 0 : ++ordinal;
         warnOnce(u"masters", uid,
                  u": "_s + QString::number(group.size()) + u" events share it without RECURRENCE-ID; each is kept"_s);
     }
+}
+
+std::optional<qsizetype> ICSEvent::primaryMaster(const QList<qsizetype>& masters, const QList<ICSEvent>& events)
+{
+    for (const qsizetype position : masters) {
+        if (events[position].rrule)
+            return position;
+    }
+    if (masters.isEmpty())
+        return std::nullopt;
+    return masters.first();
 }
 
 Instant ICSEvent::endDate(const QTimeZone& defaultZone) const

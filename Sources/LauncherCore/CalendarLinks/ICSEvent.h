@@ -16,6 +16,7 @@
 #include <QTimeZone>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace vantory {
@@ -78,15 +79,19 @@ struct ICSEvent {
     // The nominal duration in seconds, days counted as 86,400 seconds.
     std::optional<double> duration() const;
 
+    // Whether a conference property's link can be the event's join link; the reader knows no
+    // meeting platforms, so its caller says (the launcher passes MeetingURLExtractor's test).
+    using LinkTest = std::function<bool(const Url&)>;
+
     // The event of a VEVENT, or nothing without a UID or a usable start. `owner` is the
     // calendar owner's address, already normalised.
     static std::optional<ICSEvent> from(const ICSComponent& vevent, ICSTimeZoneLookup& zones,
-                                        const std::optional<QString>& owner);
+                                        const std::optional<QString>& owner, const LinkTest& isJoinLink);
 
     // All events of a calendar (its VEVENT children), read with one time-zone table for the
-    // calendar and numbered with numberSharedMasters.
-    static QList<ICSEvent> events(const ICSComponent& calendar, const QTimeZone& localZone, Instant now,
-                                  const std::optional<QString>& owner);
+    // calendar (an ICSTimeZoneTable made for it) and numbered with numberSharedMasters.
+    static QList<ICSEvent> events(const ICSComponent& calendar, ICSTimeZoneLookup& zones,
+                                  const std::optional<QString>& owner, const LinkTest& isJoinLink);
     // The owner address the reader compares attendees with: the given owner normalised, else the
     // calendar's name when that is an e-mail address, else nothing.
     static std::optional<QString> ownerAddress(const ICSComponent& calendar, const std::optional<QString>& owner);
@@ -95,6 +100,9 @@ struct ICSEvent {
     // own: the first with an RRULE (or the first of all) keeps 0, the others count 1, 2, ... in
     // list order. Logged once per UID.
     static void numberSharedMasters(QList<ICSEvent>& events);
+    // Of the positions of one UID's masters, the one that takes the UID's overrides: the first with
+    // an RRULE, else the first; nothing for none.
+    static std::optional<qsizetype> primaryMaster(const QList<qsizetype>& masters, const QList<ICSEvent>& events);
 
     // When the event ends: DTEND, else DURATION in the start's zone, else one calendar day for a
     // whole-day start, else the start; never before the start. `defaultZone` places floating

@@ -1,9 +1,9 @@
 #include "LauncherCore/CalendarLinks/ICSEventDigest.h"
 
-#include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
-#include "LauncherCore/MeetingDeduplicator.h"
+#include "LauncherCore/CalendarEventRules.h"
+#include "LauncherCore/CalendarLinks/ICSEmailAddress.h"
 #include "LauncherCore/MeetingPlatforms.h"
-#include "LauncherCore/SystemCalendarEventMapper.h"
+#include "LauncherCore/MeetingTitleKey.h"
 
 #include <algorithm>
 #include <limits>
@@ -33,10 +33,10 @@ ICSEventDigest::ICSEventDigest(const ICSEvent& event, std::optional<Url> joinURL
     for (qsizetype i = 0; i < kept; ++i) {
         const ICSAttendee& attendee = event.attendees[i];
         // ROLE reads as it does in the system calendar: upper-cased, untrimmed, `speaker` never.
-        const Role role = SystemCalendarEventMapper::role(attendee.role);
+        const Role role = CalendarEventRules::role(attendee.role);
         participants_.append(MeetingParticipant(attendee.name, attendee.email, role,
-                                                ICSMeetingMapper::status(attendee.partstat), false));
-        if (const std::optional<QString> address = ICSMeetingMapper::normalized(attendee.email))
+                                                CalendarEventRules::status(attendee.partstat), false));
+        if (const std::optional<QString> address = ICSEmailAddress::normalized(attendee.email))
             attendeeIndices_[*address].append(int(i));
         partstats_.append(attendee.partstat ? std::optional<QString>(attendee.partstat->toUpper()) : std::nullopt);
     }
@@ -44,13 +44,13 @@ ICSEventDigest::ICSEventDigest(const ICSEvent& event, std::optional<Url> joinURL
 
     if (const std::optional<ICSAttendee>& organizer = event.organizer) {
         organizer_ = MeetingParticipant(organizer->name, organizer->email, Role::organizer,
-                                        ICSMeetingMapper::status(organizer->partstat), false);
-        organizerEmail_ = ICSMeetingMapper::normalized(organizer->email);
+                                        CalendarEventRules::status(organizer->partstat), false);
+        organizerEmail_ = ICSEmailAddress::normalized(organizer->email);
     }
 
     // Only an empty SUMMARY is untitled; a blank one normalises to the empty key as it is.
     const QStringView title = event.summary.isEmpty() ? QStringView(u"Untitled") : QStringView(event.summary);
-    titleKey_ = MeetingDeduplicator::normalizedTitle(title);
+    titleKey_ = MeetingTitleKey::normalized(title);
 }
 
 ICSEventDigest::OwnerView ICSEventDigest::ownerView(const std::optional<QString>& owner) const

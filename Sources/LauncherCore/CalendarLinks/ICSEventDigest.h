@@ -30,7 +30,7 @@ public:
     // `joinURL` is the link the caller chose for the event (see ICSMeetingMapper::scanJoinURL).
     ICSEventDigest(const ICSEvent& event, std::optional<Url> joinURL);
 
-    // `owner` must already be normalised (ICSMeetingMapper::normalized): it is looked up as it is.
+    // `owner` must already be normalised (ICSEmailAddress::normalized): it is looked up as it is.
     // Every attendee entry with that address, and the organizer when it has it, is marked as the
     // current user; nothing is marked without an owner.
     OwnerView ownerView(const std::optional<QString>& owner) const;

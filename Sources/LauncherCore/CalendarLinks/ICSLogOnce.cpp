@@ -1,6 +1,7 @@
 #include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QMutex>
 
 #include <unordered_set>
@@ -59,6 +60,29 @@ void resetForTesting()
     SeenSet& set = seen();
     QMutexLocker lock(&set.mutex);
     set.hashes.clear();
+}
+
+const FileLogger& log()
+{
+    static const FileLogger logger(QStringLiteral("CalendarLinks"));
+    return logger;
+}
+
+void logOnce(QStringView uid, QStringView tag, const std::function<QString()>& message)
+{
+    if (first(tag, uid))
+        log().info(message);
+}
+
+QString redactedUID(QStringView uid)
+{
+    const QByteArray digest = QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.first(4).toHex());
+}
+
+QString uidWarning(QStringView uid, QStringView rest)
+{
+    return QStringLiteral("UID #") + redactedUID(uid) + rest.toString();
 }
 
 } // namespace vantory::ICSLogOnce

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "SharedCore/FileLogger.h"
+
+#include <QString>
 #include <QStringView>
 #include <QtGlobal>
+
+#include <functional>
 
 namespace vantory::ICSLogOnce {
 
@@ -19,5 +24,20 @@ quint64 hash(QStringView key, QStringView message);
 
 // Empties the set, so that each test starts from a fresh process's state.
 void resetForTesting();
+
+// The feed engine's logger: category "CalendarLinks", every line at the info level.
+const FileLogger& log();
+
+// Writes the message built by `message` the first time this process sees the pair of tag and
+// UID; otherwise builds nothing.
+void logOnce(QStringView uid, QStringView tag, const std::function<QString()>& message);
+
+// The log form of a UID or TZID from a feed: the first four bytes of the SHA-256 of its UTF-8
+// bytes as eight lower-case hexadecimal digits. Warnings show "UID #" or "TZID #" and this, never
+// the identifier itself.
+QString redactedUID(QStringView uid);
+
+// A warning about one event as the log shows it: "UID #", the redacted UID, then `rest`.
+QString uidWarning(QStringView uid, QStringView rest);
 
 } // namespace vantory::ICSLogOnce

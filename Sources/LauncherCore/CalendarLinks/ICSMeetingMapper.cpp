@@ -1,6 +1,8 @@
 #include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
 
 #include "LauncherCore/CalendarColor.h"
+#include "LauncherCore/CalendarEventRules.h"
+#include "LauncherCore/CalendarLinks/ICSEmailAddress.h"
 #include "LauncherCore/CalendarLinks/ICSEventDigest.h"
 #include "LauncherCore/MeetingOccurrenceID.h"
 #include "LauncherCore/MeetingPlatforms.h"
@@ -14,70 +16,11 @@
 
 namespace vantory::ICSMeetingMapper {
 
-using namespace Qt::StringLiterals;
-
-
-std::optional<QString> normalized(const std::optional<QString>& address)
-{
-    if (!address)
-        return std::nullopt;
-    QString text = WhiteSpace::trimmedWhitespaceAndNewlines(*address).toLower();
-    if (text.startsWith(u"mailto:"))
-        text.remove(0, 7);
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-bool isEmailLike(QStringView text)
-{
-    const qsizetype at = text.indexOf(u'@');
-    if (at <= 0 || text.indexOf(u'@', at + 1) >= 0)
-        return false;
-    if (!text.sliced(at + 1).contains(u'.'))
-        return false;
-    for (const char32_t c : text.toUcs4()) {
-        if (WhiteSpace::isWhitespaceOrNewline(c))
-            return false;
-    }
-    return true;
-}
-
-MeetingParticipant::Status status(const std::optional<QString>& partstat)
-{
-    using Status = MeetingParticipant::Status;
-    if (!partstat)
-        return Status::unknown;
-    const QString value = partstat->toUpper();
-    if (value == u"ACCEPTED")
-        return Status::accepted;
-    if (value == u"TENTATIVE")
-        return Status::tentative;
-    if (value == u"DECLINED")
-        return Status::declined;
-    if (value == u"NEEDS-ACTION")
-        return Status::pending;
-    if (value == u"DELEGATED")
-        return Status::delegated;
-    return Status::unknown;
-}
-
-std::optional<QString> ownerAddress(const std::optional<QString>& ownerEmail,
-                                    const std::optional<QString>& calendarNameGuess)
-{
-    if (std::optional<QString> address = normalized(ownerEmail))
-        return address;
-    std::optional<QString> name = normalized(calendarNameGuess);
-    if (name && isEmailLike(*name))
-        return name;
-    return std::nullopt;
-}
-
 QList<Meeting> meetings(const QList<ICSOccurrence>& occurrences, const CalendarLinkContext& context,
                         const std::optional<QString>& calendarNameGuess, bool includeEventsWithoutLinks,
                         bool includeMaybeEvents, bool includeAllDayEvents)
 {
-    const std::optional<QString> owner = ownerAddress(context.ownerEmail, calendarNameGuess);
+    const std::optional<QString> owner = ICSEmailAddress::ownerAddress(context.ownerEmail, calendarNameGuess);
     // One view per digest for this call: a series' occurrences share their digest. The key holds
     // the digest, so a digest made here for one occurrence cannot be freed and its address reused
     // by the next one's while the cache remembers it.
@@ -151,25 +94,9 @@ MeetingURLExtractor::ScanResult scanJoinURL(const ICSEvent& event,
     return {MeetingURLExtractor::extract(event.url, std::nullopt, std::nullopt), true};
 }
 
-QString idSafeUID(const QString& uid)
-{
-    if (!uid.contains(u'%') && !uid.contains(u'#') && !uid.contains(u'@') && !uid.endsWith(u'-'))
-        return uid;
-    // "%" first, so that the escapes written next are not escaped again.
-    QString escaped = uid;
-    escaped.replace(u'%', u"%25"_s);
-    escaped.replace(u'#', u"%23"_s);
-    escaped.replace(u'@', u"%40"_s);
-    if (escaped.endsWith(u'-')) {
-        escaped.chop(1);
-        escaped.append(u"%2D"_s);
-    }
-    return escaped;
-}
-
 QString occurrenceID(const ICSOccurrence& occurrence, QStringView calendarID)
 {
-    QString eventIdentifier = calendarID.toString() + u':' + idSafeUID(occurrence.event.uid);
+    QString eventIdentifier = calendarID.toString() + u':' + CalendarEventRules::idSafeUID(occurrence.event.uid);
     if (occurrence.event.masterOrdinal >= 1)
         eventIdentifier += u'#' + QString::number(occurrence.event.masterOrdinal);
     if (occurrence.originalStart && *occurrence.originalStart != occurrence.start)

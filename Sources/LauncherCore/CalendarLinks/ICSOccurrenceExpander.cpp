@@ -8,7 +8,6 @@
 
 #include "SharedCore/CodePointOrder.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 
 #include <algorithm>
@@ -16,12 +15,6 @@
 namespace vantory::ICSOccurrenceExpander {
 
 using namespace Qt::StringLiterals;
-
-QString redactedUID(QStringView uid)
-{
-    const QByteArray digest = QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.first(4).toHex());
-}
 
 bool overlaps(Instant start, Instant end, const DateInterval& window)
 {
@@ -37,23 +30,6 @@ void expandSeries(qsizetype master, const QList<qsizetype>& overrideIndices, con
     ICSSeriesExpansion::expand({master, overrideIndices, events, window, defaultZone, context, output});
 }
 
-const FileLogger& log()
-{
-    static const FileLogger logger(QStringLiteral("CalendarLinks"));
-    return logger;
-}
-
-void logOnce(QStringView uid, QStringView tag, const std::function<QString()>& message)
-{
-    if (ICSLogOnce::first(tag, uid))
-        log().info(message);
-}
-
-QString uidWarning(QStringView uid, QStringView rest)
-{
-    return u"UID #"_s + redactedUID(uid) + rest.toString();
-}
-
 QString unsupportedParts(const std::optional<ICSRecurrenceRule>& rule)
 {
     if (!rule)
@@ -66,7 +42,7 @@ QString unsupportedParts(const std::optional<ICSRecurrenceRule>& rule)
 
 QString cappedMessage(QStringView uid)
 {
-    return uidWarning(uid, u": recurrence expansion stopped at "_s + QString::number(ICSRuleSeries::maxPeriodsPerCall)
+    return ICSLogOnce::uidWarning(uid, u": recurrence expansion stopped at "_s + QString::number(ICSRuleSeries::maxPeriodsPerCall)
                                + u" periods"_s);
 }
 
@@ -111,7 +87,7 @@ void expandGroup(const QList<qsizetype>& positions, const QList<ICSEvent>& event
     for (const qsizetype position : positions)
         (events[position].recurrenceID ? overrides : masters).append(position);
 
-    if (const std::optional<qsizetype> primary = primaryMaster(masters, events)) {
+    if (const std::optional<qsizetype> primary = ICSEvent::primaryMaster(masters, events)) {
         // Masters that share a UID are series of their own; only the primary one is overridden.
         for (const qsizetype master : std::as_const(masters)) {
             if (context.isFull)
@@ -154,17 +130,6 @@ void sortByStart(QList<ICSOccurrenceRef>& refs, const QList<ICSEvent>& events, c
 
 } // namespace
 
-std::optional<qsizetype> primaryMaster(const QList<qsizetype>& masters, const QList<ICSEvent>& events)
-{
-    for (const qsizetype position : masters) {
-        if (events[position].rrule)
-            return position;
-    }
-    if (masters.isEmpty())
-        return std::nullopt;
-    return masters.first();
-}
-
 ICSIndexedExpansion expandIndexed(const QList<ICSEvent>& events, const DateInterval& window,
                                   const QTimeZone& defaultZone, ICSExpansionDeadline& deadline,
                                   qsizetype maxOccurrences)
@@ -186,11 +151,11 @@ ICSIndexedExpansion expandIndexed(const QList<ICSEvent>& events, const DateInter
     sortByStart(output, events, groups.groupOfEvent);
 
     if (context.isFull) {
-        log().info(u"Feed expansion stopped at "_s + QString::number(maxOccurrences)
+        ICSLogOnce::log().info(u"Feed expansion stopped at "_s + QString::number(maxOccurrences)
                    + u" occurrences; later series are not shown"_s);
     } else if (wasExpired) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline.limit()).count();
-        log().info(u"Feed expansion stopped after "_s + QString::number(seconds)
+        ICSLogOnce::log().info(u"Feed expansion stopped after "_s + QString::number(seconds)
                    + u" s; later series show only DTSTART, RDATEs and overrides"_s);
     }
     return {std::move(output), isComplete};

@@ -8,7 +8,6 @@
 #include "LauncherCore/CalendarLinks/ICSOccurrenceRef.h"
 #include "LauncherCore/CalendarLinks/ICSRecurrenceRule.h"
 #include "SharedCore/DateInterval.h"
-#include "SharedCore/FileLogger.h"
 #include "SharedCore/Instant.h"
 
 #include <QList>
@@ -52,15 +51,6 @@ ICSExpansion expand(const QList<ICSEvent>& events, const DateInterval& window, c
 QList<ICSOccurrence> occurrences(const QList<ICSEvent>& events, const DateInterval& window,
                                  const QTimeZone& defaultZone);
 
-// Of the positions of one UID's masters, the one that takes the UID's overrides: the first with
-// an RRULE, else the first; nothing for none.
-std::optional<qsizetype> primaryMaster(const QList<qsizetype>& masters, const QList<ICSEvent>& events);
-
-// The log form of a UID or TZID from a feed: the first four bytes of the SHA-256 of its UTF-8
-// bytes as eight lower-case hexadecimal digits. Warnings show "UID #" or "TZID #" and this, never
-// the identifier itself.
-QString redactedUID(QStringView uid);
-
 // Whether an occurrence touches the window: one with a length must start before the window's end
 // and end after its start; one without (or with a negative one) must start inside [start, end).
 bool overlaps(Instant start, Instant end, const DateInterval& window);
@@ -74,16 +64,6 @@ bool overlaps(Instant start, Instant end, const DateInterval& window);
 void expandSeries(qsizetype master, const QList<qsizetype>& overrideIndices, const QList<ICSEvent>& events,
                   const DateInterval& window, const QTimeZone& defaultZone, ICSExpansionContext& context,
                   QList<ICSOccurrenceRef>& output);
-
-// The expander's logger: category "CalendarLinks", every line at the info level.
-const FileLogger& log();
-
-// Writes the message built by `message` the first time this process sees the pair of tag and
-// UID; otherwise builds nothing.
-void logOnce(QStringView uid, QStringView tag, const std::function<QString()>& message);
-
-// A warning about one event as the log shows it: "UID #", the redacted UID, then `rest`.
-QString uidWarning(QStringView uid, QStringView rest);
 
 // The parts of a rule that keep it from being expanded, as the "unsupported" warning lists them:
 // "FREQ" for text that is no rule, else the recorded part names and "+N more" for the rest,

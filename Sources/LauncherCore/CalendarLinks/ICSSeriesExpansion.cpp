@@ -1,6 +1,7 @@
 #include "LauncherCore/CalendarLinks/ICSSeriesExpansion.h"
 
 #include "LauncherCore/CalendarLinks/ICSExpansionContext.h"
+#include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
 #include "SharedCore/CivilDate.h"
 #include "SharedCore/LocalTimeResolver.h"
@@ -11,10 +12,10 @@
 namespace vantory {
 
 using namespace Qt::StringLiterals;
-using ICSOccurrenceExpander::logOnce;
+using ICSLogOnce::logOnce;
+using ICSLogOnce::uidWarning;
 using ICSOccurrenceExpander::overlaps;
 using ICSOccurrenceExpander::slice;
-using ICSOccurrenceExpander::uidWarning;
 
 namespace {
 

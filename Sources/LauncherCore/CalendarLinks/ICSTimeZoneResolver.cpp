@@ -1,6 +1,5 @@
 #include "LauncherCore/CalendarLinks/ICSTimeZoneResolver.h"
 
-#include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/ICSWindowsZones.h"
 #include "LauncherCore/CalendarLinks/ICSZoneIdentifier.h"
 #include "SharedCore/AsciiDigits.h"
@@ -76,13 +75,13 @@ std::optional<int> parseOffset(QStringView text)
 
 QString fixedOffsetMessage(QStringView tzid, int offset)
 {
-    return QStringLiteral("TZID #") + ICSOccurrenceExpander::redactedUID(tzid)
+    return QStringLiteral("TZID #") + ICSLogOnce::redactedUID(tzid)
         + QStringLiteral(" unknown; using fixed VTIMEZONE offset ") + QString::number(offset) + u's';
 }
 
 QString floatingMessage(QStringView tzid)
 {
-    return QStringLiteral("TZID #") + ICSOccurrenceExpander::redactedUID(tzid)
+    return QStringLiteral("TZID #") + ICSLogOnce::redactedUID(tzid)
         + QStringLiteral(" unknown and no usable VTIMEZONE; treating as floating");
 }
 

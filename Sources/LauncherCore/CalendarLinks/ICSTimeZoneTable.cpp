@@ -2,6 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/ICSTimeZoneResolver.h"
 #include "SharedCore/AsciiDigits.h"
+#include "SharedCore/SystemTimeZone.h"
 #include "SharedCore/WhiteSpace.h"
 
 #include <QDateTime>
@@ -64,6 +65,12 @@ ICSTimeZoneTable::ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone
         if (known == firstYears_.constEnd() || *year < *known)
             firstYears_.insert(key, *year);
     }
+}
+
+std::optional<ICSDateTime> ICSTimeZoneTable::parseDateTime(const ICSProperty& property, const ICSComponent& calendar)
+{
+    ICSTimeZoneTable zones(calendar, currentSystemTimeZone(), Instant::now());
+    return ICSDateTime::parse(property, zones);
 }
 
 std::optional<QTimeZone> ICSTimeZoneTable::timeZone(const QString& tzid, const std::optional<ICSDateComponents>& at)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LauncherCore/CalendarLinks/ICSComponent.h"
+#include "LauncherCore/CalendarLinks/ICSDateTime.h"
 #include "LauncherCore/CalendarLinks/ICSFixedOffsets.h"
 #include "LauncherCore/CalendarLinks/ICSTimeZoneLookup.h"
 #include "LauncherCore/CalendarLinks/ICSZoneRules.h"
@@ -34,6 +35,10 @@ public:
     ICSTimeZoneTable& operator=(const ICSTimeZoneTable&) = delete;
 
     std::optional<QTimeZone> timeZone(const QString& tzid, const std::optional<ICSDateComponents>& at) override;
+
+    // One value read with a table made for it alone from `calendar` (the VCALENDAR root), the
+    // system's current zone and the current time. Parses of many values share one table.
+    static std::optional<ICSDateTime> parseDateTime(const ICSProperty& property, const ICSComponent& calendar);
 
     // VTIMEZONE components by TZID, in file order.
     const QHash<QString, QList<ICSComponent>>& definitions() const { return definitions_; }

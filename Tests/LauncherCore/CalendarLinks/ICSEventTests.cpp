@@ -4,6 +4,7 @@
 #include "LauncherCore/CalendarLinks/ICSParser.h"
 #include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
 #include "SharedCore/Iso8601.h"
+#include "LauncherCore/MeetingURLExtractor.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/RecordingLogSink.h"
 
@@ -35,7 +36,7 @@ std::optional<ICSEvent> read(const QByteArray& lines, const std::optional<QStrin
     if (root.children.isEmpty())
         return std::nullopt;
     ICSTimeZoneTable zones(root, berlin, now);
-    return ICSEvent::from(root.children.first(), zones, owner);
+    return ICSEvent::from(root.children.first(), zones, owner, MeetingURLExtractor::isOpenableJoinURL);
 }
 
 // A readable event with these extra lines.
@@ -48,7 +49,7 @@ ICSEvent readWith(const QByteArray& lines, const std::optional<QString>& owner =
 // A once-only warning as the log shows it.
 QString warning(QStringView uid, QStringView rest)
 {
-    return u"UID #"_s + ICSOccurrenceExpander::redactedUID(uid) + rest.toString();
+    return u"UID #"_s + ICSLogOnce::redactedUID(uid) + rest.toString();
 }
 
 Instant utc(const char* iso)
@@ -541,7 +542,11 @@ TEST_F(ICSEventTest, EventsOfACalendar)
         "BEGIN:VEVENT\r\nDTSTART:20240101T100000Z\r\nEND:VEVENT\r\n"
         "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240102T100000Z\r\nRRULE:FREQ=DAILY\r\n"
         + attendees(501, 501) + "END:VEVENT\r\n");
-    const QList<ICSEvent> events = ICSEvent::events(root, berlin, now, std::nullopt);
+    const auto read = [&](const std::optional<QString>& owner) {
+        ICSTimeZoneTable zones(root, berlin, now);
+        return ICSEvent::events(root, zones, owner, MeetingURLExtractor::isOpenableJoinURL);
+    };
+    const QList<ICSEvent> events = read(std::nullopt);
     ASSERT_EQ(events.size(), 2);
     // The feed's own zone was resolved; the event without a UID was left out; the masters numbered.
     EXPECT_EQ(Iso8601::format(events[0].start.date(QTimeZone::utc())), u"2024-01-01T04:30:00Z"_s);
@@ -549,7 +554,7 @@ TEST_F(ICSEventTest, EventsOfACalendar)
     EXPECT_EQ(events[1].masterOrdinal, 0);
     // The calendar's name stands in for the owner, so the owner's late entry is kept.
     EXPECT_EQ(events[1].attendees.size(), 501);
-    EXPECT_EQ(ICSEvent::events(root, berlin, now, u"someone@example.com"_s)[1].attendees.size(), 500);
+    EXPECT_EQ(read(u"someone@example.com"_s)[1].attendees.size(), 500);
 
     struct Case {
         const char* name;

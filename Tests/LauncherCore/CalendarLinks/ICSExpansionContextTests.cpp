@@ -1,5 +1,6 @@
 #include "LauncherCore/CalendarLinks/ICSExpansionContext.h"
 #include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
+#include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,11 @@ TEST(ICSSeriesMemo, RecordsOnlyLaterPeriodsAndLooksUpByDay)
 
 TEST(ICSOccurrenceExpander, RedactedUIDIsEightHexDigitsOfSha256)
 {
-    EXPECT_EQ(ICSOccurrenceExpander::redactedUID(u"abc"), QStringLiteral("ba7816bf"));
-    EXPECT_EQ(ICSOccurrenceExpander::redactedUID(u""), QStringLiteral("e3b0c442"));
+    EXPECT_EQ(ICSLogOnce::redactedUID(u"abc"), QStringLiteral("ba7816bf"));
+    EXPECT_EQ(ICSLogOnce::redactedUID(u""), QStringLiteral("e3b0c442"));
     // The UTF-8 bytes are hashed: "é" as C3 A9, not as the Latin-1 byte E9 (de2e331d).
-    EXPECT_EQ(ICSOccurrenceExpander::redactedUID(u"\u00e9"), QStringLiteral("4a99557e"));
-    EXPECT_EQ(ICSOccurrenceExpander::redactedUID(QString(5000, u'x')).size(), 8);
+    EXPECT_EQ(ICSLogOnce::redactedUID(u"\u00e9"), QStringLiteral("4a99557e"));
+    EXPECT_EQ(ICSLogOnce::redactedUID(QString(5000, u'x')).size(), 8);
 }
 
 } // namespace

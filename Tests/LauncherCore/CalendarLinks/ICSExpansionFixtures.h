@@ -5,6 +5,8 @@
 #include "LauncherCore/CalendarLinks/ICSParser.h"
 #include "SharedCore/CivilDate.h"
 #include "SharedCore/LocalTimeResolver.h"
+#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
+#include "LauncherCore/MeetingURLExtractor.h"
 #include "TestSupport/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,8 @@ inline std::optional<QList<ICSEvent>> sharedFixtureEvents(const QString& name, c
         ADD_FAILURE() << "cannot read " << name.toStdString();
         return QList<ICSEvent>();
     }
-    return ICSEvent::events(*root, zone, now, std::nullopt);
+    ICSTimeZoneTable zones(*root, zone, now);
+    return ICSEvent::events(*root, zones, std::nullopt, MeetingURLExtractor::isOpenableJoinURL);
 }
 
 // "2024-03-25 09:00" on the zone's wall clock to an instant.

@@ -12,80 +12,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-TEST(ICSMeetingMapper, Normalized)
-{
-    struct Case {
-        std::optional<QString> text;
-        std::optional<QString> expected;
-    };
-    const Case cases[] = {
-        {std::nullopt, std::nullopt},
-        {u"  MAILTO:Ana@Example.COM \n"_s, u"ana@example.com"_s},
-        {u"mailto:ana@example.com"_s, u"ana@example.com"_s},
-        {u"Ana@Example.com"_s, u"ana@example.com"_s},
-        {u"mailto:"_s, std::nullopt},
-        {u" \t\u00a0\r\n"_s, std::nullopt},
-        {u""_s, std::nullopt},
-        // Trimmed once, before the prefix comes off.
-        {u"mailto:  ana@example.com"_s, u"  ana@example.com"_s},
-        // Only a leading prefix is removed.
-        {u"ana@example.com mailto:"_s, u"ana@example.com mailto:"_s},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ICSMeetingMapper::normalized(c.text), c.expected) << c.text.value_or(u"(none)"_s).toStdString();
-}
-
-TEST(ICSMeetingMapper, IsEmailLike)
-{
-    struct Case {
-        QString text;
-        bool expected;
-    };
-    const Case cases[] = {
-        {u"ana@example.com"_s, true},
-        {u"a@b.c"_s, true},
-        {u"a@.c"_s, true},
-        {u"ana@@example.com"_s, false},
-        {u"ana@example@com.org"_s, false},
-        {u"@example.com"_s, false},
-        {u"ana@localhost"_s, false},
-        {u"ana.smith@"_s, false},
-        {u"ana @example.com"_s, false},
-        {u"ana@example.com "_s, false},
-        {u"ana@exa\u00a0mple.com"_s, false},
-        {u"ana@example.com\n"_s, false},
-        {u"Team calendar"_s, false},
-        {u""_s, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ICSMeetingMapper::isEmailLike(c.text), c.expected) << c.text.toStdString();
-}
-
-TEST(ICSMeetingMapper, Status)
-{
-    using S = MeetingParticipant::Status;
-    struct Case {
-        std::optional<QString> partstat;
-        S expected;
-    };
-    const Case cases[] = {
-        {u"ACCEPTED"_s, S::accepted},      {u"accepted"_s, S::accepted},   {u"Tentative"_s, S::tentative},
-        {u"DECLINED"_s, S::declined},      {u"needs-action"_s, S::pending}, {u"DELEGATED"_s, S::delegated},
-        {u" ACCEPTED "_s, S::unknown},     {u"COMPLETED"_s, S::unknown},    {u""_s, S::unknown},
-        {std::nullopt, S::unknown},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ICSMeetingMapper::status(c.partstat), c.expected) << c.partstat.value_or(u"(none)"_s).toStdString();
-}
-
-} // namespace
-} // namespace vantory
-
-namespace vantory {
-namespace {
-
-using namespace Qt::StringLiterals;
-
 Instant utc(const char* iso)
 {
     return *Iso8601::parse(QString::fromLatin1(iso));
@@ -106,32 +32,6 @@ ICSOccurrence occurrence(const QString& uid, Instant start, std::optional<Instan
     o.end = start.addSecs(1800);
     o.originalStart = originalStart;
     return o;
-}
-
-TEST(ICSMeetingMapper, IdSafeUID)
-{
-    struct Case {
-        QString uid;
-        QString expected;
-    };
-    const Case cases[] = {
-        // Anything else, ":" and "/" included, stays as it is.
-        {u"040000008200E00074C5B7101A82E008"_s, u"040000008200E00074C5B7101A82E008"_s},
-        {u"a:b/c-d e"_s, u"a:b/c-d e"_s},
-        {u"ünï"_s, u"ünï"_s},
-        {u"a%b"_s, u"a%25b"_s},
-        {u"a#b"_s, u"a%23b"_s},
-        {u"a@b"_s, u"a%40b"_s},
-        {u"ends-"_s, u"ends%2D"_s},
-        {u"--"_s, u"-%2D"_s},
-        {u"-"_s, u"%2D"_s},
-        // An escape already in the UID stays distinct from the character it stands for.
-        {u"a%23b"_s, u"a%2523b"_s},
-        {u"%#@-"_s, u"%25%23%40%2D"_s},
-        {u"x#1@host"_s, u"x%231%40host"_s},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ICSMeetingMapper::idSafeUID(c.uid), c.expected) << c.uid.toStdString();
 }
 
 TEST(ICSMeetingMapper, OccurrenceID)

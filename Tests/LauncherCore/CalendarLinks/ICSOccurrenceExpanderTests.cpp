@@ -312,7 +312,7 @@ TEST(ICSOccurrenceExpander, PrimaryMaster)
         {{0, 3, 1}, 3},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(X::primaryMaster(c.masters, events), c.expected);
+        EXPECT_EQ(ICSEvent::primaryMaster(c.masters, events), c.expected);
 }
 
 TEST(ICSOccurrenceExpander, OccurrencesCarryTheirEvents)

@@ -274,7 +274,7 @@ TEST_F(ICSRealWorldSeries, WarningsNameTheDroppedOverridesAndTheUnreadableRules)
         ASSERT_TRUE(events);
         log.sink().clear();
         expandFeed(*events, {local("2020-01-01 00:00", c.zone), local("2021-01-01 00:00", c.zone)}, c.zone);
-        EXPECT_EQ(log.messages(), QStringList{ICSOccurrenceExpander::uidWarning(
+        EXPECT_EQ(log.messages(), QStringList{ICSLogOnce::uidWarning(
                                       c.uid, u": ignoring override whose RECURRENCE-ID is not in the series")});
     }
 
@@ -287,7 +287,7 @@ TEST_F(ICSRealWorldSeries, WarningsNameTheDroppedOverridesAndTheUnreadableRules)
         expandFeed(*holidays, {local("2019-01-01 00:00", berlin), local("2021-01-01 00:00", berlin)}, berlin);
     const QStringList messages = log.messages();
     ASSERT_EQ(messages.size(), 34);
-    EXPECT_EQ(messages.first(), ICSOccurrenceExpander::uidWarning(u"5e3a8f312427a1580896049@calendarlabs.com",
+    EXPECT_EQ(messages.first(), ICSLogOnce::uidWarning(u"5e3a8f312427a1580896049@calendarlabs.com",
                                                                   u": unsupported RRULE parts [FREQ]; showing only "
                                                                   u"DTSTART, RDATEs and overrides"));
 }

@@ -3,6 +3,8 @@
 #include "LauncherCore/CalendarLinks/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/ICSParser.h"
+#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
+#include "LauncherCore/MeetingURLExtractor.h"
 #include "ICSExpansionFixtures.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/RecordingLogSink.h"
@@ -53,12 +55,15 @@ QList<ICSEvent> eventsOf(const QByteArray& vevents)
 {
     const ICSParseResult<ICSComponent> root = ICSParser::parse("BEGIN:VCALENDAR\n" + vevents + "END:VCALENDAR\n");
     EXPECT_TRUE(root);
-    return root ? ICSEvent::events(*root, berlin, local("2024-06-01 12:00"), std::nullopt) : QList<ICSEvent>();
+    if (!root)
+        return {};
+    ICSTimeZoneTable zones(*root, berlin, local("2024-06-01 12:00"));
+    return ICSEvent::events(*root, zones, std::nullopt, MeetingURLExtractor::isOpenableJoinURL);
 }
 
 QString warning(const char* rest)
 {
-    return ICSOccurrenceExpander::uidWarning(u"series", QString::fromUtf8(rest));
+    return ICSLogOnce::uidWarning(u"series", QString::fromUtf8(rest));
 }
 
 const QString strayWarning = warning(": ignoring override whose RECURRENCE-ID is not in the series");

@@ -133,7 +133,7 @@ TEST_F(ICSFixedOffsetFallbackTest, NoUsableOffsetMeansFloating)
 
 TEST(ICSTimeZoneResolver, MessagesShowOnlyTheRedactedTzid)
 {
-    const QString hash = ICSOccurrenceExpander::redactedUID(u"My Private Zone");
+    const QString hash = ICSLogOnce::redactedUID(u"My Private Zone");
     EXPECT_EQ(ICSTimeZoneResolver::fixedOffsetMessage(u"My Private Zone", -18000),
               "TZID #" + hash + " unknown; using fixed VTIMEZONE offset -18000s");
     EXPECT_EQ(ICSTimeZoneResolver::floatingMessage(u"My Private Zone"),

@@ -286,7 +286,7 @@ TEST_F(ICSTimeZoneTableTest, ParsingWithACalendarBuildsItsOwnTable)
 {
     const ICSComponent calendar = test::calendar(vtimezone(
         "Plain Three", observance("STANDARD", "19700101T000000", "", "+0300", "+0300")));
-    const auto parse = [&](const char* line) { return ICSDateTime::parse(*ICSParser::parseLine(line), calendar); };
+    const auto parse = [&](const char* line) { return ICSTimeZoneTable::parseDateTime(*ICSParser::parseLine(line), calendar); };
     EXPECT_EQ(parse("DTSTART;TZID=America/New_York:20240701T090000"),
               ICSDateTime::makeZoned({2024, 7, 1, true, 9, 0, 0}, newYork));
     const std::optional<ICSDateTime> plainThree = parse("DTSTART;TZID=Plain Three:20240701T090000");

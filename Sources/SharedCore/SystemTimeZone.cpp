@@ -1,0 +1,10 @@
+#include "SharedCore/SystemTimeZone.h"
+
+namespace vantory {
+
+QTimeZone currentSystemTimeZone()
+{
+    return QTimeZone::systemTimeZone();
+}
+
+} // namespace vantory
