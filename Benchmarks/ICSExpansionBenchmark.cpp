@@ -8,13 +8,13 @@
 // complete, and the process's peak resident memory so far ("peakMiB"). The peak is process-wide:
 // for one feed's figure, run its benchmarks alone (--benchmark_filter=Singles).
 
-#include "LauncherCore/CalendarLinks/ICSEvent.h"
-#include "LauncherCore/CalendarLinks/ICSExpansionDeadline.h"
-#include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
-#include "LauncherCore/CalendarLinks/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
+#include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
+#include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneTable.h"
+#include "LauncherCore/Links/MeetingURLExtractor.h"
 #include "SharedCore/Iso8601.h"
-#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
-#include "LauncherCore/MeetingURLExtractor.h"
 
 #include <benchmark/benchmark.h>
 

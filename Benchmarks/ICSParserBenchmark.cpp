@@ -1,7 +1,7 @@
 // Throughput of the iCalendar reader on the feed path (unfold the bytes, then build the tree),
 // reported in bytes per second.
 
-#include "LauncherCore/CalendarLinks/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
 
 #include <benchmark/benchmark.h>
 

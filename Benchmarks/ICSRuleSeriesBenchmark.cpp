@@ -1,8 +1,8 @@
 // Rule series generation: the cost of one window's starts for long-running and counted series,
 // the shapes a feed expansion asks for on every refresh.
 
-#include "LauncherCore/CalendarLinks/ICSExpansionContext.h"
-#include "LauncherCore/CalendarLinks/ICSRuleSeries.h"
+#include "LauncherCore/CalendarLinks/Expansion/ICSExpansionContext.h"
+#include "LauncherCore/CalendarLinks/Expansion/ICSRuleSeries.h"
 #include "SharedCore/Iso8601.h"
 
 #include <benchmark/benchmark.h>

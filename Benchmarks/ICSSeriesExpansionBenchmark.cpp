@@ -2,13 +2,13 @@
 // 63 ahead), the shapes that calendar exports produce: plain series, series split again and
 // again by THISANDFUTURE edits, years of moved instances, and counted series with overrides.
 
-#include "LauncherCore/CalendarLinks/ICSEvent.h"
-#include "LauncherCore/CalendarLinks/ICSExpansionContext.h"
-#include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
-#include "LauncherCore/CalendarLinks/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Expansion/ICSExpansionContext.h"
+#include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
+#include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneTable.h"
+#include "LauncherCore/Links/MeetingURLExtractor.h"
 #include "SharedCore/Iso8601.h"
-#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
-#include "LauncherCore/MeetingURLExtractor.h"
 
 #include <benchmark/benchmark.h>
 

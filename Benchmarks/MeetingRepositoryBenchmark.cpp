@@ -1,9 +1,9 @@
 // Snapshot and merge cost over a realistic calendar: 14 calendars (two of them calendar links),
 // 30% of the meetings being copies of another calendar's meeting.
-#include "LauncherCore/MeetingDeduplicator.h"
-#include "LauncherCore/MeetingRepository.h"
-#include "LauncherCore/MeetingSnapshotBuilder.h"
-#include "LauncherCore/MeetingVisibilityFilter.h"
+#include "LauncherCore/Repository/MeetingDeduplicator.h"
+#include "LauncherCore/Repository/MeetingRepository.h"
+#include "LauncherCore/Repository/MeetingSnapshotBuilder.h"
+#include "LauncherCore/Repository/MeetingVisibilityFilter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Join-link extraction on hostile and on typical invitation texts. Every hostile case must stay
 // well under 100 ms per call.
-#include "LauncherCore/MeetingURLExtractor.h"
+#include "LauncherCore/Links/MeetingURLExtractor.h"
 
 #include <benchmark/benchmark.h>
 

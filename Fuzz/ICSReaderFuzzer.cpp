@@ -2,8 +2,8 @@
 // reader is entered (feed path: unfold bytes, then parse strictly; text path: unfold lines while
 // parsing), and touches every value the later stages read.
 
-#include "LauncherCore/CalendarLinks/ICSDateTime.h"
-#include "LauncherCore/CalendarLinks/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Values/ICSDateTime.h"
 
 #include <QByteArray>
 #include <QTimeZone>

@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the RRULE parser and checks the bounds every caller relies on: a rule's
 // values stay within their ranges and its record of unsupported parts stays small.
 
-#include "LauncherCore/CalendarLinks/ICSRecurrenceRule.h"
+#include "LauncherCore/CalendarLinks/Values/ICSRecurrenceRule.h"
 
 #include <QByteArray>
 #include <QSet>

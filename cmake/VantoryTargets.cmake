@@ -1,16 +1,22 @@
 # Small helpers so each library and test suite picks up its own files: a new type is a new
 # header/source pair in its folder, nothing else to edit.
 
-# vantory_glob_sources(<out-var> <dir>): every .cpp/.h below <dir>.
+# vantory_glob_sources(<out-var> <dir> [EXCLUDE <subdir>...]): every .cpp/.h below <dir>, less
+# the files below the given subfolders of <dir> (another target's).
 function(vantory_glob_sources out dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS
     "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
+  foreach(subdir ${ARG_EXCLUDE})
+    list(FILTER found EXCLUDE REGEX "^${dir}/${subdir}/")
+  endforeach()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# vantory_test_suite(<name> DIR <dir> LIBS <libs...> [ENV <k=v>...] [SESSION_BUS <bus config>]
-#                    [X11_SESSION <run-in-x11-session options...>])
-# One GoogleTest executable per folder, discovered into CTest. Every test runs with a
+# vantory_test_suite(<name> DIR <dir> LIBS <libs...> [EXCLUDE <subdir>...] [ENV <k=v>...]
+#                    [SESSION_BUS <bus config>] [X11_SESSION <run-in-x11-session options...>])
+# One GoogleTest executable per folder (less the EXCLUDEd subfolders, other suites'), discovered
+# into CTest. Every test runs with a
 # throw-away HOME and XDG folders inside the build tree so nothing touches the real home.
 # With SESSION_BUS the suite runs as one CTest test inside a private session bus started by
 # dbus-run-session with that configuration file, and VANTORY_PRIVATE_SESSION_BUS=1 tells its tests so
@@ -19,8 +25,8 @@ endfunction()
 # with those options (none, or e.g. --wm=openbox): its own Xvfb, bus and folders. More runs of the
 # same executable (another window manager, a test filter) are registered with vantory_x11_test.
 function(vantory_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR;SESSION_BUS" "LIBS;ENV;X11_SESSION" ${ARGN})
-  vantory_glob_sources(sources "${ARG_DIR}")
+  cmake_parse_arguments(ARG "" "DIR;SESSION_BUS" "LIBS;ENV;EXCLUDE;X11_SESSION" ${ARGN})
+  vantory_glob_sources(sources "${ARG_DIR}" EXCLUDE ${ARG_EXCLUDE})
   if(NOT sources)
     return()
   endif()

@@ -1,0 +1,88 @@
+#include "LauncherCore/CalendarLinks/Reading/ICSComponentBuilder.h"
+
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSContentLine.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
+
+#include <iterator>
+
+namespace vantory {
+
+ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line)
+{
+    if (deadline_ && !deadline_->charge(1))
+        return ICSParseError::tooComplex;
+    const std::optional<ICSContentLine> content = ICSContentLine::split(line);
+    if (!content)
+        return true;
+    if (content->nameIs(QLatin1StringView("BEGIN"))) {
+        begin(content->upperCasedTrimmedValue());
+        if (tooManyEvents_)
+            return ICSParseError::tooComplex;
+    } else if (content->nameIs(QLatin1StringView("END"))) {
+        end(content->upperCasedTrimmedValue());
+    } else if (skipDepth_ == 0 && !open_.empty()) {
+        pendingProperties_[open_.size() - 1].push_back(content->toProperty(&cache_));
+    }
+    return !root_.has_value();
+}
+
+void ICSComponentBuilder::begin(QString name)
+{
+    if (open_.empty() && name != u"VCALENDAR")
+        return;
+    if (skipDepth_ > 0 || open_.size() >= size_t(ICSParser::maxDepth)) {
+        ++skipDepth_;
+        return;
+    }
+    if (name == u"VEVENT" && ++events_ > ICSParser::maxEvents) {
+        tooManyEvents_ = true;
+        return;
+    }
+    open_.push_back(ICSComponent{std::move(name), {}, {}});
+    if (pendingProperties_.size() < open_.size())
+        pendingProperties_.resize(open_.size());
+}
+
+void ICSComponentBuilder::end(const QString& name)
+{
+    for (size_t i = open_.size(); i-- > 0;) {
+        if (open_[i].name == name) {
+            skipDepth_ = 0;
+            closeThrough(i);
+            return;
+        }
+    }
+    if (skipDepth_ > 0)
+        --skipDepth_;
+}
+
+void ICSComponentBuilder::closeThrough(size_t index)
+{
+    while (open_.size() > index) {
+        ICSComponent closed = std::move(open_.back());
+        open_.pop_back();
+        std::vector<ICSProperty>& pending = pendingProperties_[open_.size()];
+        closed.properties.reserve(qsizetype(pending.size()));
+        std::move(pending.begin(), pending.end(), std::back_inserter(closed.properties));
+        pending.clear();
+        if (open_.empty())
+            root_ = std::move(closed);
+        else
+            open_.back().children.append(std::move(closed));
+    }
+}
+
+ICSParseResult<ICSComponent> ICSComponentBuilder::finish(bool requireEnd)
+{
+    if (!root_) {
+        if (requireEnd || open_.empty())
+            return ICSParseError::notICalendar;
+        closeThrough(0);
+    }
+    if (root_->name != u"VCALENDAR")
+        return ICSParseError::notICalendar;
+    return std::move(*root_);
+}
+
+} // namespace vantory

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "LauncherCore/CalendarLinks/Reading/ICSComponent.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSLineCache.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSParseResult.h"
+
+#include <QByteArrayView>
+
+#include <optional>
+#include <vector>
+
+namespace vantory {
+
+class ICSExpansionDeadline;
+
+// Nests the logical lines of one text into components below a VCALENDAR root: text before the
+// first BEGIN:VCALENDAR is skipped, components beyond the depth limit are dropped with their
+// contents, an END closes every inner component still open, and reading stops once the root
+// is closed.
+class ICSComponentBuilder {
+public:
+    explicit ICSComponentBuilder(ICSExpansionDeadline* deadline) : deadline_(deadline) {}
+
+    // True while the builder wants more lines.
+    ICSParseResult<bool> take(QByteArrayView line);
+    // The root after the last line. Without `requireEnd`, components still open are closed.
+    ICSParseResult<ICSComponent> finish(bool requireEnd);
+
+private:
+    void begin(QString name);
+    void end(const QString& name);
+    void closeThrough(size_t index);
+
+    ICSExpansionDeadline* deadline_;
+    std::vector<ICSComponent> open_;
+    // Properties of each open component, collected here and moved into an exactly sized list when
+    // the component closes; the buffers are reused from component to component.
+    std::vector<std::vector<ICSProperty>> pendingProperties_;
+    int skipDepth_ = 0;
+    int events_ = 0;
+    bool tooManyEvents_ = false;
+    std::optional<ICSComponent> root_;
+    ICSLineCache cache_;
+};
+
+} // namespace vantory

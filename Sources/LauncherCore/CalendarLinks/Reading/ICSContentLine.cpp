@@ -1,0 +1,197 @@
+#include "LauncherCore/CalendarLinks/Reading/ICSContentLine.h"
+
+#include "LauncherCore/CalendarLinks/Reading/ICSLineCache.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
+#include "SharedCore/WhiteSpace.h"
+
+#include <cstring>
+
+namespace vantory {
+
+namespace {
+
+// Position of the first `wanted` byte that is not inside double quotes, or -1. Every quote
+// toggles the state; the scan starts outside quotes.
+qsizetype findUnquoted(QByteArrayView text, char wanted)
+{
+    const char* data = text.data();
+    const qsizetype n = text.size();
+    const void* hit = std::memchr(data, wanted, size_t(n));
+    if (!hit)
+        return -1;
+    const qsizetype first = static_cast<const char*>(hit) - data;
+    const void* quote = std::memchr(data, '"', size_t(first));
+    if (!quote)
+        return first;
+    bool inQuotes = false;
+    for (qsizetype i = static_cast<const char*>(quote) - data; i < n; ++i) {
+        if (data[i] == '"')
+            inQuotes = !inQuotes;
+        else if (data[i] == wanted && !inQuotes)
+            return i;
+    }
+    return -1;
+}
+
+bool isAscii(QByteArrayView text)
+{
+    for (const char c : text) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The code point whose UTF-8 sequence spans exactly [begin, end), or U+FFFD.
+char32_t codePoint(QByteArrayView text, qsizetype begin, qsizetype end)
+{
+    const QString decoded = QString::fromUtf8(text.sliced(begin, end - begin));
+    const QList<uint> scalars = decoded.toUcs4();
+    return scalars.size() == 1 ? char32_t(scalars.first()) : U'\uFFFD';
+}
+
+bool isContinuationByte(char c)
+{
+    return (uchar(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::optional<ICSContentLine> ICSContentLine::split(QByteArrayView line)
+{
+    const qsizetype colon = findUnquoted(line, ':');
+    if (colon < 0)
+        return std::nullopt;
+    const QByteArrayView head = line.first(colon);
+    const QByteArrayView value = line.sliced(colon + 1);
+    const qsizetype semicolon = findUnquoted(head, ';');
+    const QByteArrayView name = trimmedHorizontalSpace(semicolon < 0 ? head : head.first(semicolon));
+    if (name.isEmpty())
+        return std::nullopt;
+    const QByteArrayView parameters = semicolon < 0 ? QByteArrayView() : head.sliced(semicolon + 1);
+    return ICSContentLine(name, parameters, value);
+}
+
+bool ICSContentLine::nameIs(QLatin1StringView upperName) const
+{
+    if (isAscii(name_)) {
+        if (name_.size() != upperName.size())
+            return false;
+        for (qsizetype i = 0; i < name_.size(); ++i) {
+            char c = name_[i];
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+            if (c != upperName[i].toLatin1())
+                return false;
+        }
+        return true;
+    }
+    // Some non-ASCII letters upper-case to ASCII (dotless i, long s).
+    return upperCased(name_) == upperName;
+}
+
+QString ICSContentLine::upperCasedTrimmedValue() const
+{
+    return upperCased(trimmedHorizontalSpace(value_));
+}
+
+ICSProperty ICSContentLine::toProperty(ICSLineCache* cache) const
+{
+    ICSProperty property;
+    if (!cache) {
+        property.name = upperCased(name_);
+        property.value = QString::fromUtf8(value_);
+        if (!parameters_.isNull())
+            property.parameters = parseParameters(parameters_, nullptr);
+        return property;
+    }
+    property.name = cache->names.get(name_, upperCased);
+    if (value_.size() <= ICSLineCache::maxValueBytes)
+        property.value = cache->values.get(value_, [](QByteArrayView v) { return QString::fromUtf8(v); });
+    else
+        property.value = QString::fromUtf8(value_);
+    if (parameters_.isNull())
+        return property;
+    if (parameters_.size() <= ICSLineCache::maxParametersBytes)
+        property.parameters = cache->parameters.get(parameters_, [cache](QByteArrayView p) { return parseParameters(p, cache); });
+    else
+        property.parameters = parseParameters(parameters_, cache);
+    return property;
+}
+
+QMap<QString, QString> ICSContentLine::parseParameters(QByteArrayView parameters, ICSLineCache* cache)
+{
+    QMap<QString, QString> result;
+    QByteArrayView rest = parameters;
+    for (bool more = true; more;) {
+        const qsizetype end = findUnquoted(rest, ';');
+        const QByteArrayView piece = end < 0 ? rest : rest.first(end);
+        more = end >= 0;
+        if (more)
+            rest = rest.sliced(end + 1);
+        const qsizetype equals = piece.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArrayView key = trimmedHorizontalSpace(piece.first(equals));
+        if (key.isEmpty())
+            continue;
+        QByteArrayView raw = piece.sliced(equals + 1);
+        if (raw.size() > 1 && raw.front() == '"' && raw.back() == '"')
+            raw = raw.sliced(1, raw.size() - 2);
+        QString decoded = QString::fromUtf8(raw);
+        if (raw.contains('^'))
+            decoded = ICSParser::decodeParameterEscapes(decoded);
+        result.insert(cache ? cache->names.get(key, upperCased) : upperCased(key), decoded);
+    }
+    return result;
+}
+
+QByteArrayView ICSContentLine::trimmedHorizontalSpace(QByteArrayView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end) {
+        const uchar c = uchar(text[begin]);
+        if (c < 0x80) {
+            if (c != ' ' && c != '\t')
+                break;
+            ++begin;
+            continue;
+        }
+        qsizetype next = begin + 1;
+        while (next < end && isContinuationByte(text[next]))
+            ++next;
+        if (!WhiteSpace::isWhitespace(codePoint(text, begin, next)))
+            break;
+        begin = next;
+    }
+    while (end > begin) {
+        const uchar c = uchar(text[end - 1]);
+        if (c < 0x80) {
+            if (c != ' ' && c != '\t')
+                break;
+            --end;
+            continue;
+        }
+        qsizetype start = end - 1;
+        while (start > begin && isContinuationByte(text[start]) && end - start < 4)
+            --start;
+        if (!WhiteSpace::isWhitespace(codePoint(text, start, end)))
+            break;
+        end = start;
+    }
+    return text.sliced(begin, end - begin);
+}
+
+QString ICSContentLine::upperCased(QByteArrayView utf8)
+{
+    if (!isAscii(utf8))
+        return QString::fromUtf8(utf8).toUpper();
+    QString out(utf8.size(), Qt::Uninitialized);
+    char16_t* target = reinterpret_cast<char16_t*>(out.data());
+    for (const char c : utf8)
+        *target++ = char16_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return out;
+}
+
+} // namespace vantory

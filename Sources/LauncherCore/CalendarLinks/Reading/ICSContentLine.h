@@ -1,0 +1,47 @@
+#pragma once
+
+#include "LauncherCore/CalendarLinks/Reading/ICSProperty.h"
+
+#include <QByteArrayView>
+#include <QLatin1StringView>
+#include <QString>
+
+#include <optional>
+
+namespace vantory {
+
+class ICSLineCache;
+
+// One logical iCalendar line split into views of its UTF-8 bytes. Nothing is decoded until the
+// reader keeps the line (`toProperty`), so BEGIN/END lines and lines the reader drops cost no
+// text conversion.
+class ICSContentLine {
+public:
+    // Nothing for a line without an unquoted ":" or with an empty name.
+    static std::optional<ICSContentLine> split(QByteArrayView line);
+
+    // Whether the upper-cased name is `upperName` (given in upper-case ASCII).
+    bool nameIs(QLatin1StringView upperName) const;
+    // The value trimmed of horizontal white space and upper-cased, as BEGIN and END read it.
+    QString upperCasedTrimmedValue() const;
+    // With a cache, names, parameter lists and short values that repeat are shared.
+    ICSProperty toProperty(ICSLineCache* cache = nullptr) const;
+
+    // Horizontal white space here is the Unicode space separators and the tab.
+    static QByteArrayView trimmedHorizontalSpace(QByteArrayView text);
+    static QString upperCased(QByteArrayView utf8);
+
+private:
+    static QMap<QString, QString> parseParameters(QByteArrayView parameters, ICSLineCache* cache);
+
+    ICSContentLine(QByteArrayView name, QByteArrayView parameters, QByteArrayView value)
+        : name_(name), parameters_(parameters), value_(value)
+    {
+    }
+
+    QByteArrayView name_;       // trimmed
+    QByteArrayView parameters_; // after the ";" that ends the name; empty without one
+    QByteArrayView value_;
+};
+
+} // namespace vantory

@@ -1,0 +1,189 @@
+#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
+
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSComponentBuilder.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSContentLine.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSEscapes.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace vantory::ICSParser {
+
+namespace {
+
+bool charge(ICSExpansionDeadline* deadline)
+{
+    return !deadline || deadline->charge(1);
+}
+
+// Whether any of the eight bytes is below 0x0E, the range that holds CR and LF.
+bool hasControlByte(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return ((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
+// Index of the next CR or LF at or after `from`, or `n`. Runs eight bytes at a time over the
+// long stretches of text between line ends.
+qsizetype findLineEnd(const char* data, qsizetype from, qsizetype n)
+{
+    qsizetype i = from;
+    for (;;) {
+        while (i + 8 <= n && !hasControlByte(data + i))
+            i += 8;
+        const qsizetype stop = std::min(i + 8, n);
+        for (; i < stop; ++i) {
+            if (data[i] == '\r' || data[i] == '\n')
+                return i;
+        }
+        if (i >= n)
+            return n;
+    }
+}
+
+// Length of the line end at `at` (CR LF counts as one).
+qsizetype lineEndLength(const char* data, qsizetype at, qsizetype n)
+{
+    return data[at] == '\r' && at + 1 < n && data[at + 1] == '\n' ? 2 : 1;
+}
+
+bool isFoldSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+template <typename Handler>
+std::optional<ICSParseError> forEachLine(QByteArrayView text, ICSExpansionDeadline* deadline, bool unfolding,
+                                         Handler&& handler)
+{
+    const char* data = text.data();
+    const qsizetype n = text.size();
+    // The logical line is a view of the text until a continuation needs a joined copy.
+    QByteArrayView current;
+    std::string joined;
+    bool isJoined = false;
+    auto flush = [&]() -> std::optional<ICSParseResult<bool>> {
+        const QByteArrayView line = isJoined ? QByteArrayView(joined.data(), qsizetype(joined.size())) : current;
+        if (line.isEmpty())
+            return std::nullopt;
+        return handler(line);
+    };
+
+    qsizetype start = 0;
+    bool first = true;
+    for (;;) {
+        const qsizetype end = findLineEnd(data, start, n);
+        const QByteArrayView physical(data + start, end - start);
+        if (!charge(deadline))
+            return ICSParseError::tooComplex;
+        if (unfolding && !first && !physical.isEmpty() && isFoldSpace(physical.front())) {
+            if (!isJoined) {
+                joined.assign(current.data(), size_t(current.size()));
+                isJoined = true;
+            }
+            joined.append(physical.data() + 1, size_t(physical.size() - 1));
+        } else {
+            if (const auto answer = flush()) {
+                if (!answer->hasValue())
+                    return answer->error();
+                if (!answer->value())
+                    return std::nullopt;
+            }
+            current = physical;
+            isJoined = false;
+        }
+        first = false;
+        if (end == n)
+            break;
+        start = end + lineEndLength(data, end, n);
+    }
+    if (const auto answer = flush(); answer && !answer->hasValue())
+        return answer->error();
+    return std::nullopt;
+}
+
+} // namespace
+
+ICSParseResult<QByteArray> text(const QByteArray& body, ICSExpansionDeadline* deadline)
+{
+    const char* data = body.constData();
+    const qsizetype n = body.size();
+    QByteArray unfolded;
+    bool folded = false;
+    qsizetype segment = 0; // start of the bytes not yet copied
+    qsizetype scan = 0;
+    for (;;) {
+        const qsizetype end = findLineEnd(data, scan, n);
+        if (end == n)
+            break;
+        if (!charge(deadline))
+            return ICSParseError::tooComplex;
+        const qsizetype after = end + lineEndLength(data, end, n);
+        if (after == n || !isFoldSpace(data[after])) {
+            scan = after;
+            continue;
+        }
+        if (!folded) {
+            unfolded.reserve(n);
+            folded = true;
+        }
+        unfolded.append(data + segment, end - segment);
+        // Only the one space or tab goes with the fold; a second one is content.
+        segment = scan = after + 1;
+    }
+    if (folded)
+        unfolded.append(data + segment, n - segment);
+    else
+        unfolded = body; // shared, not copied
+    if (!QByteArrayView(unfolded).isValidUtf8())
+        return QString::fromLatin1(unfolded).toUtf8();
+    return unfolded;
+}
+
+ICSParseResult<ICSComponent> parse(QByteArrayView text, ICSExpansionDeadline* deadline, bool requireEnd, bool unfolded)
+{
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    ICSComponentBuilder builder(deadline);
+    if (const auto error = forEachLine(text, deadline, !unfolded, [&builder](QByteArrayView line) { return builder.take(line); }))
+        return *error;
+    return builder.finish(requireEnd);
+}
+
+ICSParseResult<ICSComponent> parse(QByteArrayView text)
+{
+    return parse(text, nullptr, false, false);
+}
+
+std::optional<ICSParseError> forEachUnfoldedLine(QByteArrayView text, ICSExpansionDeadline* deadline, bool unfolding,
+                                                 const LineHandler& handler)
+{
+    return forEachLine(text, deadline, unfolding, handler);
+}
+
+std::optional<ICSProperty> parseLine(QByteArrayView line)
+{
+    const std::optional<ICSContentLine> content = ICSContentLine::split(line);
+    if (!content)
+        return std::nullopt;
+    return content->toProperty();
+}
+
+QString decodeParameterEscapes(const QString& value)
+{
+    return ICSEscapes::decode(value, u'^', [](QChar next, QString& out) {
+        if (next == u'\'')
+            out.append(u'"');
+        else if (next == u'^')
+            out.append(u'^');
+        else if (next == u'n' || next == u'N')
+            out.append(u'\n');
+        else
+            out.append(u'^').append(next);
+    });
+}
+
+} // namespace vantory::ICSParser

@@ -1,0 +1,125 @@
+#include "LauncherCore/CalendarLinks/Values/ICSDateTime.h"
+
+#include "SharedCore/AsciiDigits.h"
+#include "SharedCore/CivilDate.h"
+#include "SharedCore/LocalTimeResolver.h"
+#include "SharedCore/WhiteSpace.h"
+
+namespace vantory {
+
+namespace {
+
+// YYYYMMDD, or YYYYMMDDTHHMMSS with `hasTime`. Every accepted character is ASCII, so counting
+// UTF-16 units here counts the bytes of the UTF-8 form.
+std::optional<ICSDateComponents> dateComponents(QStringView text, bool hasTime)
+{
+    if (text.size() != (hasTime ? 15 : 8))
+        return std::nullopt;
+    const auto year = AsciiDigits::field(text, 0, 4);
+    const auto month = AsciiDigits::field(text, 4, 2);
+    const auto day = AsciiDigits::field(text, 6, 2);
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > CivilDate::daysInMonth(*year, *month))
+        return std::nullopt;
+    ICSDateComponents components{*year, *month, *day};
+    if (!hasTime)
+        return components;
+    if (text[8] != u'T')
+        return std::nullopt;
+    const auto hour = AsciiDigits::field(text, 9, 2);
+    const auto minute = AsciiDigits::field(text, 11, 2);
+    const auto second = AsciiDigits::field(text, 13, 2);
+    if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60)
+        return std::nullopt;
+    components.hasTime = true;
+    components.hour = *hour;
+    components.minute = *minute;
+    components.second = *second == 60 ? 59 : *second; // a leap second keeps its minute
+    return components;
+}
+
+} // namespace
+
+ICSDateTime ICSDateTime::makeUtc(Instant instant)
+{
+    return ICSDateTime(Kind::utc, instant, {}, QTimeZone::utc());
+}
+
+ICSDateTime ICSDateTime::makeZoned(const ICSDateComponents& components, const QTimeZone& zone)
+{
+    return ICSDateTime(Kind::zoned, {}, components, zone);
+}
+
+ICSDateTime ICSDateTime::makeFloating(const ICSDateComponents& components)
+{
+    return ICSDateTime(Kind::floating, {}, components, {});
+}
+
+ICSDateTime ICSDateTime::makeDate(const ICSDateComponents& components)
+{
+    return ICSDateTime(Kind::date, {}, components, {});
+}
+
+std::optional<ICSDateTime> ICSDateTime::parse(const ICSProperty& property, ICSTimeZoneLookup& zones)
+{
+    const QString text = WhiteSpace::trimmedWhitespace(property.value);
+    const bool valueIsDate = property.parameters.value(QStringLiteral("VALUE")).toUpper() == u"DATE";
+    if (valueIsDate || (text.size() == 8 && !text.contains(u'T'))) {
+        if (const auto components = dateComponents(text, false))
+            return makeDate(*components);
+        return std::nullopt;
+    }
+    QStringView rest = text;
+    const bool isUtc = rest.endsWith(u'Z') || rest.endsWith(u'z');
+    if (isUtc)
+        rest.chop(1);
+    const std::optional<ICSDateComponents> components = dateComponents(rest, true);
+    if (!components)
+        return std::nullopt;
+    if (isUtc)
+        return makeUtc(Instant::fromMSecsSinceEpoch(components->wallMSecs()));
+    const QString tzid = property.parameters.value(QStringLiteral("TZID"));
+    if (!tzid.isEmpty()) {
+        if (const std::optional<QTimeZone> zone = zones.timeZone(tzid, components))
+            return makeZoned(*components, *zone);
+    }
+    return makeFloating(*components);
+}
+
+Instant ICSDateTime::date(const QTimeZone& defaultZone) const
+{
+    switch (kind_) {
+    case Kind::utc:
+        return instant_;
+    case Kind::zoned:
+        return LocalTimeResolver::resolve(components_.wallMSecs(), zone_);
+    case Kind::floating:
+    case Kind::date:
+        break;
+    }
+    return LocalTimeResolver::resolve(components_.wallMSecs(), defaultZone);
+}
+
+std::optional<QTimeZone> ICSDateTime::timeZone() const
+{
+    if (kind_ == Kind::utc || kind_ == Kind::zoned)
+        return zone_;
+    return std::nullopt;
+}
+
+bool operator==(const ICSDateTime& a, const ICSDateTime& b)
+{
+    if (a.kind_ != b.kind_)
+        return false;
+    switch (a.kind_) {
+    case ICSDateTime::Kind::utc:
+        return a.instant_ == b.instant_;
+    case ICSDateTime::Kind::zoned:
+        return a.components_ == b.components_ && a.zone_ == b.zone_;
+    case ICSDateTime::Kind::floating:
+    case ICSDateTime::Kind::date:
+        break;
+    }
+    return a.components_ == b.components_;
+}
+
+} // namespace vantory

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "LauncherCore/CalendarLinks/Reading/ICSProperty.h"
+#include "LauncherCore/CalendarLinks/Values/ICSDateComponents.h"
+#include "LauncherCore/CalendarLinks/Values/ICSTimeZoneLookup.h"
+#include "SharedCore/Instant.h"
+
+#include <QTimeZone>
+
+#include <optional>
+
+namespace vantory {
+
+// A date or date-time of a feed as it was written, so that recurrence can step in local time:
+//  - utc: written with a trailing Z, an instant;
+//  - zoned: a wall-clock time whose TZID named a zone;
+//  - floating: a wall-clock time without a usable TZID;
+//  - date: a whole day.
+// It becomes an instant only when asked, with a default zone for floating times and days.
+class ICSDateTime {
+public:
+    enum class Kind { utc, zoned, floating, date };
+
+    static ICSDateTime makeUtc(Instant instant);
+    static ICSDateTime makeZoned(const ICSDateComponents& components, const QTimeZone& zone);
+    static ICSDateTime makeFloating(const ICSDateComponents& components);
+    static ICSDateTime makeDate(const ICSDateComponents& components);
+
+    // Reads the basic forms only (YYYYMMDD, YYYYMMDDTHHMMSS with an optional Z); anything else,
+    // or an impossible date, gives nothing.
+    static std::optional<ICSDateTime> parse(const ICSProperty& property, ICSTimeZoneLookup& zones);
+
+    // The instant: floating times and whole days (at their midnight) are placed in `defaultZone`.
+    // Wall times in a gap or overlap follow LocalTimeResolver.
+    Instant date(const QTimeZone& defaultZone) const;
+
+    Kind kind() const { return kind_; }
+    bool isDateOnly() const { return kind_ == Kind::date; }
+    // UTC for utc, the zone for zoned, nothing for floating times and days.
+    std::optional<QTimeZone> timeZone() const;
+    // The instant of a utc value.
+    Instant instant() const { return instant_; }
+    // The written date and time of the zoned, floating and date kinds.
+    const ICSDateComponents& components() const { return components_; }
+
+    // Same kind and equal payload; a utc value never equals a zoned one of the same instant.
+    friend bool operator==(const ICSDateTime& a, const ICSDateTime& b);
+
+private:
+    ICSDateTime(Kind kind, Instant instant, const ICSDateComponents& components, const QTimeZone& zone)
+        : kind_(kind), instant_(instant), components_(components), zone_(zone)
+    {
+    }
+
+    Kind kind_;
+    Instant instant_;
+    ICSDateComponents components_;
+    QTimeZone zone_;
+};
+
+} // namespace vantory

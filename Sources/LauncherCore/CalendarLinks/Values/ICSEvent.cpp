@@ -1,0 +1,394 @@
+#include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
+
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
+#include "LauncherCore/CalendarLinks/Values/ICSEmailAddress.h"
+#include "SharedCore/Graphemes.h"
+#include "SharedCore/WhiteSpace.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QStringTokenizer>
+
+#include <algorithm>
+
+namespace vantory {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Writes a warning about one event the first time this process sees the pair of key and UID.
+void warnOnce(QStringView key, const QString& uid, const QString& rest)
+{
+    ICSLogOnce::logOnce(uid, key, [&] { return ICSLogOnce::uidWarning(uid, rest); });
+}
+
+std::optional<QString> trimmedUpper(const ICSProperty* property)
+{
+    if (!property)
+        return std::nullopt;
+    return WhiteSpace::trimmedWhitespace(property->value).toUpper();
+}
+
+std::optional<QString> cappedText(const ICSProperty* property, qsizetype maxBytes)
+{
+    if (!property)
+        return std::nullopt;
+    return ICSEvent::capped(property->textValue(), maxBytes);
+}
+
+std::optional<ICSDateTime> dateTime(const ICSProperty* property, ICSTimeZoneLookup& zones)
+{
+    if (!property)
+        return std::nullopt;
+    return ICSDateTime::parse(*property, zones);
+}
+
+std::optional<Url> link(const ICSProperty& property)
+{
+    const QString value = WhiteSpace::trimmedWhitespace(property.value);
+    if (value.toUtf8().size() > ICSEvent::maxLinkBytes)
+        return std::nullopt;
+    return Url::parse(value);
+}
+
+struct DatedValue {
+    ICSDateTime start;
+    std::optional<ICSPeriodEnd> end;
+};
+
+// Splits an item at its first "/" that follows a non-empty part: leading slashes are dropped,
+// a later one stays in the second part, and empty parts are left out.
+std::pair<QStringView, QStringView> periodParts(QStringView item)
+{
+    qsizetype begin = 0;
+    while (begin < item.size() && item[begin] == u'/')
+        ++begin;
+    const QStringView rest = item.sliced(begin);
+    const qsizetype slash = rest.indexOf(u'/');
+    if (slash < 0)
+        return {rest, {}};
+    return {rest.first(slash), rest.sliced(slash + 1)};
+}
+
+// The comma items of one RDATE or EXDATE property, read with its parameters; an item whose start
+// does not read is dropped, an end that does not read is left off.
+void parseItems(const QList<QStringView>& items, const ICSProperty& property, ICSTimeZoneLookup& zones,
+                QList<DatedValue>& values)
+{
+    ICSProperty reading{property.name, property.parameters, {}};
+    if (reading.parameters.value(QStringLiteral("VALUE")).toUpper() == u"PERIOD")
+        reading.parameters.remove(QStringLiteral("VALUE"));
+    for (const QStringView item : items) {
+        const auto [first, second] = periodParts(item);
+        reading.value = first.toString();
+        const std::optional<ICSDateTime> start = ICSDateTime::parse(reading, zones);
+        if (!start)
+            continue;
+        DatedValue value{*start, std::nullopt};
+        if (!second.isEmpty()) {
+            const QString endText = WhiteSpace::trimmedWhitespace(second);
+            if (const auto duration = ICSEvent::parseNominalDuration(endText);
+                duration && duration->approximateSeconds() >= 0) {
+                value.end = *duration;
+            } else {
+                reading.value = endText;
+                if (const std::optional<ICSDateTime> end = ICSDateTime::parse(reading, zones))
+                    value.end = *end;
+            }
+        }
+        values.append(std::move(value));
+    }
+}
+
+struct PeriodList {
+    QList<DatedValue> values;
+    bool wasCut = false;
+};
+
+// All properties of one kind, at most `maxDates` items in all; items beyond the budget are not
+// even split off. The budget counts items, whether they read or not.
+PeriodList periodList(const ICSComponent& vevent, QStringView name, ICSTimeZoneLookup& zones)
+{
+    PeriodList list;
+    qsizetype budget = ICSEvent::maxDates;
+    for (const ICSProperty& property : vevent.properties) {
+        if (property.name != name)
+            continue;
+        if (budget == 0) {
+            list.wasCut = true;
+            break;
+        }
+        QList<QStringView> items;
+        for (const QStringView item : QStringTokenizer(property.value, u',', Qt::SkipEmptyParts)) {
+            if (items.size() == budget) {
+                list.wasCut = true;
+                break;
+            }
+            items.append(item);
+        }
+        budget -= items.size();
+        parseItems(items, property, zones, list.values);
+    }
+    return list;
+}
+
+void readAttendees(const ICSComponent& vevent, const std::optional<QString>& owner, ICSEvent& event)
+{
+    const auto isOwner = [&owner](const ICSAttendee& attendee) {
+        return ICSEmailAddress::normalized(attendee.email) == owner;
+    };
+    bool ownerKept = false;
+    std::optional<ICSAttendee> lateOwner;
+    for (const ICSProperty& property : vevent.properties) {
+        if (property.name != u"ATTENDEE")
+            continue;
+        ++event.attendeeCount;
+        if (event.attendees.size() < ICSEvent::maxAttendees) {
+            event.attendees.append(ICSAttendee::from(property));
+            ownerKept = ownerKept || (owner && isOwner(event.attendees.last()));
+        } else if (owner && !ownerKept && !lateOwner) {
+            if (ICSAttendee attendee = ICSAttendee::from(property); isOwner(attendee))
+                lateOwner = std::move(attendee);
+        }
+    }
+    if (event.attendeeCount <= ICSEvent::maxAttendees)
+        return;
+    if (lateOwner)
+        event.attendees.append(*lateOwner);
+    warnOnce(u"attendees", event.uid,
+             u": more than "_s + QString::number(ICSEvent::maxAttendees) + u" attendees; ignoring the rest"_s);
+}
+
+std::optional<Url> conferenceLink(const ICSComponent& vevent, const ICSEvent::LinkTest& isJoinLink)
+{
+    for (const QStringView name : ICSEvent::conferencePropertyNames) {
+        const ICSProperty* property = vevent.first(name);
+        if (!property)
+            continue;
+        const std::optional<Url> url = link(*property);
+        if (url && isJoinLink(*url))
+            return url;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> ICSEvent::duration() const
+{
+    if (!nominalDuration)
+        return std::nullopt;
+    return nominalDuration->approximateSeconds();
+}
+
+std::optional<ICSEvent> ICSEvent::from(const ICSComponent& vevent, ICSTimeZoneLookup& zones,
+                                       const std::optional<QString>& owner, const LinkTest& isJoinLink)
+{
+    ICSEvent event;
+    const ICSProperty* uidProperty = vevent.first(u"UID");
+    if (!uidProperty)
+        return std::nullopt;
+    event.uid = boundedUID(WhiteSpace::trimmedWhitespace(uidProperty->textValue()));
+    if (event.uid.isEmpty())
+        return std::nullopt;
+
+    const ICSProperty* recurrenceIDProperty = vevent.first(u"RECURRENCE-ID");
+    event.recurrenceID = dateTime(recurrenceIDProperty, zones);
+    event.status = trimmedUpper(vevent.first(u"STATUS"));
+    if (const std::optional<ICSDateTime> start = dateTime(vevent.first(u"DTSTART"), zones)) {
+        event.start = *start;
+    } else if (event.recurrenceID && event.isCancelled()) {
+        // A cancelled override still has to remove its instance from the series.
+        event.start = *event.recurrenceID;
+    } else {
+        return std::nullopt;
+    }
+
+    event.summary = cappedText(vevent.first(u"SUMMARY"), maxSummaryBytes).value_or(QString());
+    event.end = dateTime(vevent.first(u"DTEND"), zones);
+    if (const ICSProperty* duration = vevent.first(u"DURATION"))
+        event.nominalDuration = parseNominalDuration(duration->value);
+
+    if (const ICSProperty* rrule = vevent.first(u"RRULE")) {
+        if (rrule->value.toUtf8().size() > maxRRuleBytes)
+            warnOnce(u"rrule", event.uid,
+                     u": RRULE longer than "_s + QString::number(maxRRuleBytes) + u" bytes; ignoring it"_s);
+        else
+            event.rrule = rrule->value;
+    }
+
+    PeriodList rdates = periodList(vevent, u"RDATE", zones);
+    for (DatedValue& value : rdates.values) {
+        if (value.end)
+            event.rdatePeriodEnds.insert(int(event.rdates.size()), *value.end);
+        event.rdates.append(value.start);
+    }
+    const PeriodList exdates = periodList(vevent, u"EXDATE", zones);
+    for (const DatedValue& value : exdates.values)
+        event.exdates.append(value.start);
+    if (rdates.wasCut || exdates.wasCut)
+        warnOnce(u"dates", event.uid,
+                 u": more than "_s + QString::number(maxDates) + u" RDATE or EXDATE values; ignoring the rest"_s);
+
+    if (event.recurrenceID) {
+        const QString range = recurrenceIDProperty->parameters.value(QStringLiteral("RANGE"));
+        event.recurrenceRangeIsThisAndFuture = WhiteSpace::trimmedWhitespace(range).toUpper() == u"THISANDFUTURE";
+    }
+    event.transparency = trimmedUpper(vevent.first(u"TRANSP"));
+    event.location = cappedText(vevent.first(u"LOCATION"), maxLocationBytes);
+    event.description = cappedText(vevent.first(u"DESCRIPTION"), maxDescriptionBytes);
+    if (const ICSProperty* url = vevent.first(u"URL"))
+        event.url = link(*url);
+    event.conferenceURL = conferenceLink(vevent, isJoinLink);
+    if (const ICSProperty* organizer = vevent.first(u"ORGANIZER"))
+        event.organizer = ICSAttendee::from(*organizer);
+    readAttendees(vevent, owner, event);
+    return event;
+}
+
+QList<ICSEvent> ICSEvent::events(const ICSComponent& calendar, ICSTimeZoneLookup& zones,
+                                 const std::optional<QString>& owner, const LinkTest& isJoinLink)
+{
+    const std::optional<QString> address = ownerAddress(calendar, owner);
+    QList<ICSEvent> events;
+    for (const ICSComponent& child : calendar.children) {
+        if (child.name != u"VEVENT")
+            continue;
+        if (std::optional<ICSEvent> event = from(child, zones, address, isJoinLink))
+            events.append(std::move(*event));
+    }
+    numberSharedMasters(events);
+    return events;
+}
+
+std::optional<QString> ICSEvent::ownerAddress(const ICSComponent& calendar, const std::optional<QString>& owner)
+{
+    return ICSEmailAddress::ownerAddress(owner, calendar.calendarName());
+}
+
+void ICSEvent::numberSharedMasters(QList<ICSEvent>& events)
+{
+    QHash<QString, QList<qsizetype>> groups;
+    QList<QString> order; // first appearance, so the warnings come out in a stable order
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].recurrenceID)
+            continue;
+        QList<qsizetype>& group = groups[events[i].uid];
+        if (group.isEmpty())
+            order.append(events[i].uid);
+        group.append(i);
+    }
+    for (const QString& uid : order) {
+        const QList<qsizetype>& group = groups[uid];
+        if (group.size() < 2)
+            continue;
+        const qsizetype primary = *primaryMaster(group, events);
+        int ordinal = 0;
+        for (const qsizetype i : group)
+            events[i].masterOrdinal = i == primary ? 0 : ++ordinal;
+        warnOnce(u"masters", uid,
+                 u": "_s + QString::number(group.size()) + u" events share it without RECURRENCE-ID; each is kept"_s);
+    }
+}
+
+std::optional<qsizetype> ICSEvent::primaryMaster(const QList<qsizetype>& masters, const QList<ICSEvent>& events)
+{
+    for (const qsizetype position : masters) {
+        if (events[position].rrule)
+            return position;
+    }
+    if (masters.isEmpty())
+        return std::nullopt;
+    return masters.first();
+}
+
+Instant ICSEvent::endDate(const QTimeZone& defaultZone) const
+{
+    const Instant startInstant = start.date(defaultZone);
+    Instant endInstant = startInstant;
+    if (end)
+        endInstant = end->date(defaultZone);
+    else if (nominalDuration)
+        endInstant = nominalDuration->end(startInstant, start.timeZone().value_or(defaultZone));
+    else if (start.isDateOnly())
+        endInstant = ICSDuration{1, 0}.end(startInstant, defaultZone);
+    return std::max(startInstant, endInstant);
+}
+
+QString ICSEvent::capped(QStringView text, qsizetype maxBytes)
+{
+    return Graphemes::prefixWithinUtf8(text, maxBytes);
+}
+
+QString ICSEvent::boundedUID(QStringView uid)
+{
+    const QByteArray bytes = uid.toUtf8();
+    if (bytes.size() <= maxUIDBytes)
+        return uid.toString();
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return capped(uid, uidPrefixBytes) + u'~' + QString::fromLatin1(digest);
+}
+
+std::optional<ICSDuration> ICSEvent::parseNominalDuration(QStringView text)
+{
+    const QString trimmed = WhiteSpace::trimmedWhitespace(text);
+    QStringView rest = trimmed;
+    qint64 sign = 1;
+    if (rest.startsWith(u'-')) {
+        sign = -1;
+        rest = rest.sliced(1);
+    } else if (rest.startsWith(u'+')) {
+        rest = rest.sliced(1);
+    }
+    if (!rest.startsWith(u'P'))
+        return std::nullopt;
+    rest = rest.sliced(1);
+
+    // Every unit is worth at least a second, so a running total beyond the cap can only grow:
+    // stopping there also keeps the arithmetic from overflowing.
+    qint64 days = 0;
+    qint64 seconds = 0;
+    qint64 number = 0;
+    bool hasDigits = false;
+    bool inTimePart = false;
+    bool sawDesignator = false;
+    for (const QChar c : rest) {
+        if (c == u'T') {
+            inTimePart = true;
+            continue;
+        }
+        if (c >= u'0' && c <= u'9') {
+            number = number * 10 + (c.unicode() - u'0');
+            hasDigits = true;
+            if (number > ICSDuration::maxApproximateSeconds)
+                return std::nullopt;
+            continue;
+        }
+        if (!hasDigits)
+            return std::nullopt;
+        if (!inTimePart && c == u'W')
+            days += 7 * number;
+        else if (!inTimePart && c == u'D')
+            days += number;
+        else if (inTimePart && c == u'H')
+            seconds += 3600 * number;
+        else if (inTimePart && c == u'M')
+            seconds += 60 * number;
+        else if (inTimePart && c == u'S')
+            seconds += number;
+        else
+            return std::nullopt;
+        if (seconds > ICSDuration::maxApproximateSeconds || days > ICSDuration::maxApproximateSeconds / 86'400
+            || seconds + days * 86'400 > ICSDuration::maxApproximateSeconds)
+            return std::nullopt;
+        number = 0;
+        hasDigits = false;
+        sawDesignator = true;
+    }
+    if (!sawDesignator || hasDigits)
+        return std::nullopt;
+    return ICSDuration{days * sign, double(seconds * sign)};
+}
+
+} // namespace vantory

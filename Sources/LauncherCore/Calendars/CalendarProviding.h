@@ -1,0 +1,35 @@
+#pragma once
+
+#include "LauncherCore/Calendars/CalendarAccess.h"
+#include "LauncherCore/Calendars/CalendarDescriptor.h"
+#include "LauncherCore/Calendars/CalendarSourceDescriptor.h"
+#include "LauncherCore/Meetings/Meeting.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace vantory {
+
+// A source of meetings: the system calendar store, the calendar-link feeds, or both together.
+//
+// fetchMeetings returns the meetings of the calendars in `allowedCalendarIDs` (all when empty)
+// over at least [start of today - daysBack days, start of today + daysAhead + 1 days). It may
+// return more than the filters ask for (the repository filters again) and in any order. Each
+// meeting's calendarIdentifier equals the id of its calendar's CalendarDescriptor. Nothing throws.
+class CalendarProviding {
+public:
+    virtual ~CalendarProviding() = default;
+
+    virtual QCoro::Task<CalendarAccess> requestAccessIfNeeded() = 0;
+    // Synchronous, called on the GUI thread; both describe the same calendars.
+    virtual QList<CalendarDescriptor> availableCalendars() = 0;
+    virtual QList<CalendarSourceDescriptor> calendarsBySource() = 0;
+    virtual QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
+                                                      bool includeMaybeEvents, bool includeAllDayEvents,
+                                                      QSet<QString> allowedCalendarIDs) = 0;
+};
+
+} // namespace vantory

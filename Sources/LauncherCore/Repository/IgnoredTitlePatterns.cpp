@@ -1,0 +1,34 @@
+#include "LauncherCore/Repository/IgnoredTitlePatterns.h"
+
+#include "SharedCore/WhiteSpace.h"
+
+namespace vantory {
+
+IgnoredTitlePatterns::IgnoredTitlePatterns(const QStringList& patterns)
+{
+    for (const QString& raw : patterns) {
+        QString pattern = WhiteSpace::trimmedWhitespaceAndNewlines(raw);
+        if (pattern.isEmpty())
+            continue;
+        auto regex = std::make_unique<IcuRegex>(pattern, Qt::CaseInsensitive);
+        if (regex->isValid())
+            patterns_.emplace_back(std::move(regex));
+        else
+            patterns_.emplace_back(std::move(pattern));
+    }
+}
+
+bool IgnoredTitlePatterns::matches(QStringView title) const
+{
+    for (const auto& pattern : patterns_) {
+        if (const auto* regex = std::get_if<std::unique_ptr<IcuRegex>>(&pattern)) {
+            if ((*regex)->find(title))
+                return true;
+        } else if (title.contains(std::get<QString>(pattern), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vantory

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LauncherCore/Meetings/Meeting.h"
+#include "LauncherCore/Repository/MeetingSection.h"
+#include "SharedCore/Instant.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace vantory {
+
+// What every view reads about the meetings: the day window's shown meetings, merged, filtered,
+// ordered and split by day. Each shown meeting is in exactly one of todayUpcoming, todayPast and
+// scheduleSections.
+struct MeetingSnapshot {
+    // Today's meetings that have not started or have only just started, in display order.
+    QList<Meeting> todayUpcoming{};
+    // Today's other meetings: in progress past the just-started window, or ended.
+    QList<Meeting> todayPast{};
+    // One section per other day with shown meetings, days ascending.
+    QList<MeetingSection> scheduleSections{};
+    // "Today" with todayUpcoming, or else the first schedule section alone (or nothing).
+    QList<MeetingSection> launcherSections{};
+    // The first meeting on any day that has not started or has only just started.
+    std::optional<Meeting> nextMeeting{};
+    // How many meetings the user's dismissals and filters hid.
+    qint64 hiddenCount = 0;
+    Instant generatedAt{};
+
+    // Nothing loaded yet: empty lists, made at the Unix epoch.
+    static const MeetingSnapshot& empty();
+
+    friend bool operator==(const MeetingSnapshot&, const MeetingSnapshot&) = default;
+};
+
+} // namespace vantory

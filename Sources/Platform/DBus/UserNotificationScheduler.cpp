@@ -1,0 +1,143 @@
+#include "Platform/DBus/UserNotificationScheduler.h"
+
+#include "SharedCore/FileLogger.h"
+
+#include <QCoro/QCoroDBusPendingCall>
+
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace vantory {
+
+namespace {
+
+const FileLogger logger(QStringLiteral("meeting-notifications"));
+
+// The server's answers arrive within this; a server that does not answer is treated as absent.
+constexpr int callTimeoutMSecs = 10'000;
+
+QDBusMessage methodCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall(QString::fromUtf16(UserNotificationScheduler::serviceName),
+                                          QString::fromUtf16(UserNotificationScheduler::objectPath),
+                                          QString::fromUtf16(UserNotificationScheduler::interfaceName), method);
+}
+
+QString describe(const QDBusMessage& reply)
+{
+    return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+}
+
+// Takes its own copies: the scheduler may be gone when the server answers.
+QCoro::Task<> show(QDBusConnection bus, MeetingNotificationRequest request)
+{
+    // Servers that read markup in the body say so; to them the text is escaped, to the others it is
+    // sent as it stands. The summary is plain text by the protocol.
+    QDBusPendingCall capabilitiesCall = bus.asyncCall(methodCall(QStringLiteral("GetCapabilities")), callTimeoutMSecs);
+    const QDBusMessage capabilities = co_await capabilitiesCall;
+    const bool bodyMarkup = capabilities.type() == QDBusMessage::ReplyMessage && !capabilities.arguments().isEmpty()
+        && capabilities.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
+
+    QDBusMessage notify = methodCall(QStringLiteral("Notify"));
+    notify << QStringLiteral("Vantory") // application name
+           << 0u // replaces no earlier notification
+           << QString() // icon
+           << request.title << (bodyMarkup ? request.body.toHtmlEscaped() : request.body)
+           << QStringList() // no actions
+           << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("com.vantory.app")}}
+           << -1; // the server's own display time
+    QDBusPendingCall notifyCall = bus.asyncCall(notify, callTimeoutMSecs);
+    const QDBusMessage reply = co_await notifyCall;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        logger.error([&] {
+            return QStringLiteral("failed to schedule meeting notification id=") + request.id + QStringLiteral(": ")
+                + describe(reply);
+        });
+}
+
+} // namespace
+
+UserNotificationScheduler::UserNotificationScheduler(QDBusConnection bus, Clock clock, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), clock_(std::move(clock)), timer_(this)
+{
+    timer_.setSingleShot(true);
+    // A coarse timer may run late by a twentieth of its interval; a reminder must not.
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &UserNotificationScheduler::recheck);
+}
+
+QCoro::Task<bool> UserNotificationScheduler::requestAuthorization()
+{
+    QDBusPendingCall call = bus_.asyncCall(methodCall(QStringLiteral("GetCapabilities")), callTimeoutMSecs);
+    const QDBusMessage reply = co_await call;
+    co_return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+QCoro::Task<> UserNotificationScheduler::schedule(MeetingNotificationRequest request)
+{
+    const Instant now = clock_();
+    if (request.fireDate <= now)
+        co_return;
+    pending_.insert(request.id, std::move(request));
+    arm(now);
+}
+
+void UserNotificationScheduler::cancel(const QStringList& ids)
+{
+    for (const QString& id : ids)
+        pending_.remove(id);
+    arm(clock_());
+}
+
+QCoro::Task<QStringList> UserNotificationScheduler::pendingRequestIDs(QString prefix)
+{
+    QStringList ids;
+    for (const QString& id : pending_.keys()) {
+        if (id.startsWith(prefix))
+            ids.append(id);
+    }
+    co_return ids;
+}
+
+void UserNotificationScheduler::recheck()
+{
+    const Instant now = clock_();
+    QList<MeetingNotificationRequest> due;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->fireDate > now) {
+            ++it;
+            continue;
+        }
+        const qint64 late = it->fireDate.msecsTo(now);
+        if (late <= lateDeliveryLimitMSecs)
+            due.append(*it);
+        else
+            logger.info([&] {
+                return QStringLiteral("dropped meeting notification id=") + it.key() + QStringLiteral(": due ")
+                    + QString::number(late / 1000) + QStringLiteral(" s ago");
+            });
+        it = pending_.erase(it);
+    }
+    arm(now);
+    for (MeetingNotificationRequest& request : due)
+        show(bus_, std::move(request));
+}
+
+void UserNotificationScheduler::arm(Instant now)
+{
+    if (pending_.isEmpty()) {
+        timer_.stop();
+        return;
+    }
+    const auto next = std::min_element(pending_.cbegin(), pending_.cend(), [](const auto& a, const auto& b) {
+        return a.fireDate < b.fireDate;
+    });
+    // A request may already be due when the clock moved on since the last check: then check at once.
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(next->fireDate), 0, maximumWaitMSecs);
+    timer_.start(int(wait));
+}
+
+} // namespace vantory

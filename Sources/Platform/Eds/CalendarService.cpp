@@ -1,0 +1,81 @@
+#include "Platform/Eds/CalendarService.h"
+
+#include "LauncherCore/Calendars/CalendarAccessHelper.h"
+#include "LauncherCore/Calendars/CalendarColor.h"
+#include "LauncherCore/Calendars/CalendarFetchWindow.h"
+#include "LauncherCore/Calendars/SystemCalendarEventMapper.h"
+#include "Platform/Eds/EdsCalendarAccessEnvironment.h"
+#include "Platform/Eds/EdsEventStore.h"
+
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+
+namespace vantory {
+
+CalendarService::CalendarService(std::shared_ptr<EdsEventStore> eventStore, CalendarAccessController* access,
+                                 CalendarServiceClock clock)
+    : eventStore_(std::move(eventStore)),
+      clock_(std::move(clock)),
+      access_(access)
+{
+    if (!access_) {
+        ownAccess_ = std::make_unique<CalendarAccessController>(std::make_shared<EdsCalendarAccessEnvironment>(eventStore_));
+        access_ = ownAccess_.get();
+    }
+}
+
+CalendarService::~CalendarService() = default;
+
+int CalendarService::authorizationStatus() const
+{
+    return eventStore_->authorizationStatus();
+}
+
+QCoro::Task<CalendarAccess> CalendarService::requestAccessIfNeeded()
+{
+    return access_->requestIfNeeded();
+}
+
+QList<CalendarDescriptor> CalendarService::availableCalendars()
+{
+    QList<CalendarDescriptor> result;
+    for (const EdsCalendarSource& source : eventStore_->calendars())
+        result.append({source.uid, source.displayName, source.parentDisplayName, CalendarColor::hexText(source.color)});
+    return result;
+}
+
+QList<CalendarSourceDescriptor> CalendarService::calendarsBySource()
+{
+    return CalendarSourceDescriptor::grouped(availableCalendars());
+}
+
+QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
+                                                           bool includeMaybeEvents, bool includeAllDayEvents,
+                                                           QSet<QString> allowedCalendarIDs)
+{
+    if (!CalendarAccessHelper::isAuthorized(authorizationStatus()))
+        co_return {};
+    const QTimeZone zone = clock_.timeZone();
+    const CalendarFetchWindow window = CalendarFetchWindow::make(clock_.now(), zone, daysAhead, daysBack);
+    QList<CalendarDescriptor> calendars = availableCalendars();
+    if (!allowedCalendarIDs.isEmpty())
+        calendars.removeIf([&](const CalendarDescriptor& c) { return !allowedCalendarIDs.contains(c.id); });
+    QStringList calendarIDs;
+    for (const CalendarDescriptor& calendar : std::as_const(calendars))
+        calendarIDs.append(calendar.id);
+
+    // Nothing of `this` is touched after the first suspension: the service may be gone by then.
+    const std::shared_ptr<EdsEventStore> store = eventStore_;
+    const SystemCalendarEventMapper::Filter filter{includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents};
+    // Awaited futures are named: g++ 12 mishandles temporaries inside a co_await expression.
+    const QFuture<QList<SystemCalendarContents>> reading = store->readEvents(calendarIDs, window, zone);
+    const QList<SystemCalendarContents> contents = co_await reading;
+    const QFuture<QList<Meeting>> mapping = QtConcurrent::run([contents, calendars, filter] {
+        return SystemCalendarEventMapper::meetings(contents, calendars, filter);
+    });
+    QList<Meeting> meetings = co_await mapping;
+    co_return meetings;
+}
+
+} // namespace vantory

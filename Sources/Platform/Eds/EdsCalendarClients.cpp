@@ -1,0 +1,287 @@
+#include "Platform/Eds/EdsCalendarClients.h"
+
+#include "Platform/Eds/EdsEventConverter.h"
+#include "SharedCore/FileLogger.h"
+
+#include <libecal/libecal.h>
+
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vantory {
+
+namespace {
+
+const FileLogger& logger()
+{
+    static const FileLogger instance(QStringLiteral("SystemCalendar"));
+    return instance;
+}
+
+// A cancellable that a watcher thread cancels once `timeout` has passed, so that a calendar backend
+// that stops answering cannot hold the reader forever. (No main context can do it: the reader's own
+// is blocked in the call, and the GUI thread's may be waiting for the reader.)
+class Deadline {
+public:
+    explicit Deadline(std::chrono::seconds timeout)
+        : cancellable_(g_cancellable_new()), watcher_([this, timeout] {
+              std::unique_lock lock(mutex_);
+              if (!finished_.wait_for(lock, timeout, [this] { return done_; }))
+                  g_cancellable_cancel(cancellable_);
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_one();
+        watcher_.join();
+        g_object_unref(cancellable_);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    GCancellable* cancellable() const { return cancellable_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    GCancellable* cancellable_;
+    std::thread watcher_;
+};
+
+// The error's domain and code, never its message: messages of remote calendars can carry their
+// address.
+QString describe(const GError* error)
+{
+    return QStringLiteral("%1 error %2").arg(QString::fromUtf8(g_quark_to_string(error->domain))).arg(error->code);
+}
+
+using OccurrenceVisitor = std::function<void(ICalComponent*, ICalTime*, ICalTime*)>;
+
+gboolean visitOccurrence(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer visitor, GCancellable*,
+                         GError**)
+{
+    (*static_cast<const OccurrenceVisitor*>(visitor))(component, start, end);
+    return TRUE;
+}
+
+QByteArray queryTime(Instant instant)
+{
+    return instant.toUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+}
+
+// Visits the events that occur in [start, end), each expanded into its occurrences; gives the error
+// when the calendar could not be queried. A series is expanded with its moved and changed
+// occurrences, which the store keeps as objects of their own: a range query of the local calendar
+// returns the series alone, and the store's all-in-one expansion would then miss them.
+std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instant end, ICalTimezone* localZone,
+                                       GCancellable* cancellable, const OccurrenceVisitor& visit)
+{
+    QByteArray query = "(occur-in-time-range? (make-time \"" + queryTime(start) + "\") (make-time \"" + queryTime(end) + "\")";
+    // Floating times are compared in the user's zone; its name goes into the query only when it is
+    // a plain zone name.
+    const QByteArray zoneId(i_cal_timezone_get_location(localZone));
+    static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+/-]+$"));
+    if (zoneName.match(QString::fromLatin1(zoneId)).hasMatch())
+        query += " \"" + zoneId + "\"";
+    query += ")";
+
+    GSList* objects = nullptr;
+    GError* error = nullptr;
+    if (!e_cal_client_get_object_list_sync(client, query.constData(), &objects, cancellable, &error)) {
+        const QString reason = describe(error);
+        g_error_free(error);
+        return reason;
+    }
+    QSet<QByteArray> seriesUids;
+    for (GSList* item = objects; item; item = item->next) {
+        auto* component = static_cast<ICalComponent*>(item->data);
+        if (!e_cal_util_component_has_property(component, I_CAL_RECURRENCEID_PROPERTY))
+            seriesUids.insert(QByteArray(i_cal_component_get_uid(component)));
+    }
+    const time_t from = time_t(start.msecsSinceEpoch() / 1000);
+    const time_t to = time_t((end.msecsSinceEpoch() + 999) / 1000);
+    for (GSList* item = objects; item && !g_cancellable_is_cancelled(cancellable); item = item->next) {
+        auto* component = static_cast<ICalComponent*>(item->data);
+        // A changed occurrence comes with its series.
+        if (e_cal_util_component_has_property(component, I_CAL_RECURRENCEID_PROPERTY)
+            && seriesUids.contains(QByteArray(i_cal_component_get_uid(component))))
+            continue;
+        e_cal_client_generate_instances_for_object_sync(client, component, from, to, cancellable, &visitOccurrence,
+                                                         const_cast<OccurrenceVisitor*>(&visit));
+    }
+    g_slist_free_full(objects, g_object_unref);
+    return std::nullopt;
+}
+
+} // namespace
+
+struct EdsCalendarClients::State {
+    struct Calendar {
+        ECalClient* client = nullptr;
+        ECalClientView* view = nullptr;
+        std::optional<QString> ownEmailAddress;
+    };
+
+    std::chrono::seconds timeout;
+    // Guards the handler, which the GUI thread sets; the calendars are the reader thread's alone.
+    mutable QMutex mutex;
+    QHash<QString, Calendar> calendars;
+    std::function<void()> changeHandler;
+
+    ~State()
+    {
+        for (const Calendar& calendar : std::as_const(calendars))
+            close(calendar);
+    }
+
+    void close(const Calendar& calendar)
+    {
+        if (calendar.view) {
+            g_signal_handlers_disconnect_by_data(calendar.view, this);
+            e_cal_client_view_stop(calendar.view, nullptr);
+            g_object_unref(calendar.view);
+        }
+        g_object_unref(calendar.client);
+    }
+
+    static void onObjectsChanged(ECalClientView*, gpointer, gpointer self)
+    {
+        const auto* state = static_cast<State*>(self);
+        std::function<void()> handler;
+        {
+            QMutexLocker lock(&state->mutex);
+            handler = state->changeHandler;
+        }
+        if (handler)
+            handler();
+    }
+
+    // Opens a calendar and watches it. The view reports in the calling thread's main context.
+    std::optional<Calendar> open(ESourceRegistry* registry, const QString& uid, GCancellable* cancellable)
+    {
+        ESource* source = e_source_registry_ref_source(registry, uid.toUtf8().constData());
+        if (!source) {
+            logger().notice(QStringLiteral("Calendar %1 is no longer in the registry").arg(uid));
+            return std::nullopt;
+        }
+        GError* error = nullptr;
+        // (guint32) -1: take what the calendar holds now rather than wait for a remote account to
+        // come online; the view reports what arrives later.
+        EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), cancellable, &error);
+        g_object_unref(source);
+        if (!client) {
+            logger().error(QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error)));
+            g_error_free(error);
+            return std::nullopt;
+        }
+        Calendar calendar;
+        calendar.client = E_CAL_CLIENT(client);
+
+        gchar* email = nullptr;
+        if (e_client_get_backend_property_sync(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &email, cancellable, nullptr)
+            && email && *email)
+            calendar.ownEmailAddress = QString::fromUtf8(email);
+        g_free(email);
+
+        if (e_cal_client_get_view_sync(calendar.client, "#t", &calendar.view, cancellable, &error)) {
+            // Only later changes matter, and only that they happened: the contents are read directly.
+            e_cal_client_view_set_flags(calendar.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
+            GSList uidOnly{const_cast<char*>("UID"), nullptr};
+            e_cal_client_view_set_fields_of_interest(calendar.view, &uidOnly, nullptr);
+            for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
+                g_signal_connect(calendar.view, signal, G_CALLBACK(&State::onObjectsChanged), this);
+            e_cal_client_view_start(calendar.view, &error);
+        }
+        if (error) {
+            logger().notice(QStringLiteral("Changes of calendar %1 are not watched: %2").arg(uid, describe(error)));
+            g_clear_error(&error);
+        }
+        return calendar;
+    }
+
+    // An open calendar, with a reference for the caller.
+    std::optional<Calendar> acquire(ESourceRegistry* registry, const QString& uid, GCancellable* cancellable)
+    {
+        if (const auto found = calendars.constFind(uid); found != calendars.cend()) {
+            g_object_ref(found->client);
+            return *found;
+        }
+        std::optional<Calendar> opened = open(registry, uid, cancellable);
+        if (opened) {
+            g_object_ref(opened->client);
+            calendars.insert(uid, *opened);
+        }
+        return opened;
+    }
+};
+
+EdsCalendarClients::EdsCalendarClients(std::chrono::seconds calendarTimeout) : state_(std::make_shared<State>())
+{
+    state_->timeout = calendarTimeout;
+}
+
+EdsCalendarClients::~EdsCalendarClients() = default;
+
+QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry, const QStringList& calendarUids,
+                                                       Instant start, Instant end, const QByteArray& zoneId)
+{
+    ICalTimezone* localZone = i_cal_timezone_get_builtin_timezone(zoneId.constData());
+    if (!localZone)
+        localZone = i_cal_timezone_get_utc_timezone();
+
+    QList<SystemCalendarContents> result;
+    for (const QString& uid : calendarUids) {
+        const Deadline deadline(state_->timeout);
+        const auto calendar = state_->acquire(registry, uid, deadline.cancellable());
+        if (!calendar)
+            continue;
+        e_cal_client_set_default_timezone(calendar->client, localZone);
+
+        SystemCalendarContents contents{uid, calendar->ownEmailAddress, {}};
+        EdsEventConverter converter(calendar->client, uid, localZone, deadline.cancellable());
+        const auto failure = readOccurrences(calendar->client, start, end, localZone, deadline.cancellable(),
+                                             [&](ICalComponent* component, ICalTime* instanceStart, ICalTime* instanceEnd) {
+                                                 if (auto event = converter.convert(component, instanceStart, instanceEnd))
+                                                     contents.events.append(std::move(*event));
+                                             });
+        g_object_unref(calendar->client);
+        const bool timedOut = g_cancellable_is_cancelled(deadline.cancellable());
+        if (timedOut || failure) {
+            logger().error(timedOut ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
+                                    : QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, *failure));
+            // Its backend may have died or hung: the next read opens the calendar afresh.
+            forget(uid);
+            continue;
+        }
+        result.append(std::move(contents));
+    }
+    return result;
+}
+
+void EdsCalendarClients::forget(const QString& calendarUid)
+{
+    if (const auto found = state_->calendars.constFind(calendarUid); found != state_->calendars.cend()) {
+        state_->close(*found);
+        state_->calendars.erase(found);
+    }
+}
+
+void EdsCalendarClients::setChangeHandler(std::function<void()> handler)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->changeHandler = std::move(handler);
+}
+
+} // namespace vantory

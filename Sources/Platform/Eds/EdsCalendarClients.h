@@ -1,0 +1,49 @@
+#pragma once
+
+#include "LauncherCore/Calendars/SystemCalendarEvent.h"
+#include "SharedCore/Instant.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+typedef struct _ESourceRegistry ESourceRegistry;
+
+namespace vantory {
+
+// The open EDS calendars: each is opened on first read and then kept, with a view on it that
+// reports changes. Everything but `setChangeHandler` runs on one reader thread whose event loop
+// runs its GLib main context: reads block, and the views report there.
+class EdsCalendarClients {
+public:
+    // `calendarTimeout` bounds opening and reading one calendar.
+    explicit EdsCalendarClients(std::chrono::seconds calendarTimeout);
+    ~EdsCalendarClients();
+    EdsCalendarClients(const EdsCalendarClients&) = delete;
+    EdsCalendarClients& operator=(const EdsCalendarClients&) = delete;
+
+    // The occurrences of each named calendar (in the given order) that overlap [start, end), with
+    // recurrences expanded by the store; floating and all-day times are read in the zone `zoneId`
+    // (UTC when libical does not know it). A calendar that fails to open or to be read in time is
+    // logged and left out; the others are still read.
+    QList<SystemCalendarContents> read(ESourceRegistry* registry, const QStringList& calendarUids, Instant start,
+                                       Instant end, const QByteArray& zoneId);
+
+    // Closes a calendar that left the registry.
+    void forget(const QString& calendarUid);
+
+    // Called on the reader thread when an open calendar changes.
+    void setChangeHandler(std::function<void()> handler);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace vantory

@@ -1,0 +1,141 @@
+#include "Platform/Eds/EdsEventStore.h"
+
+#include "LauncherCore/Calendars/CalendarAccess.h"
+#include "Platform/Eds/EdsCalendarClients.h"
+#include "Platform/Eds/EdsSourceRegistry.h"
+#include "SharedCore/FileLogger.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoro/QCoroFuture>
+
+namespace vantory {
+
+EdsEventStore::EdsEventStore(EdsTimeouts timeouts, QObject* parent)
+    : QObject(parent),
+      timeouts_(timeouts),
+      registry_(std::make_unique<EdsSourceRegistry>()),
+      clients_(std::make_shared<EdsCalendarClients>(timeouts.calendar)),
+      readerContext_(new QObject)
+{
+    reader_.setObjectName(QStringLiteral("Calendar reader"));
+    readerContext_->moveToThread(&reader_);
+    reader_.start();
+    QPointer self(this);
+    registry_->setChangeHandler([this, self](const QString& removedUid) {
+        if (!self)
+            return;
+        if (!removedUid.isEmpty())
+            QMetaObject::invokeMethod(readerContext_, [clients = clients_, removedUid] { clients->forget(removedUid); });
+        noteChange();
+    });
+    clients_->setChangeHandler([self] {
+        QMetaObject::invokeMethod(
+            self, [self] { if (self) self->noteChange(); }, Qt::QueuedConnection);
+    });
+}
+
+EdsEventStore::~EdsEventStore()
+{
+    clients_->setChangeHandler({});
+    registry_->setChangeHandler({});
+    // Reads already queued finish first (they hold the registry); the calendars then close on the
+    // thread that opened them.
+    QMetaObject::invokeMethod(readerContext_, [this] { clients_.reset(); }, Qt::BlockingQueuedConnection);
+    reader_.quit();
+    reader_.wait();
+    delete readerContext_;
+    if (connecting_) {
+        connecting_->addResult(false);
+        connecting_->finish();
+    }
+}
+
+int EdsEventStore::authorizationStatus() const
+{
+    switch (state_) {
+    case ConnectionState::connected: return CalendarAuthorizationStatus::fullAccess;
+    case ConnectionState::unavailable: return CalendarAuthorizationStatus::restricted;
+    case ConnectionState::notConnected:
+    case ConnectionState::connecting: return CalendarAuthorizationStatus::notDetermined;
+    }
+    return CalendarAuthorizationStatus::restricted;
+}
+
+QCoro::Task<bool> EdsEventStore::connectToRegistry()
+{
+    if (state_ == ConnectionState::connected)
+        co_return true;
+    if (state_ == ConnectionState::unavailable)
+        co_return false;
+    if (!connection_) {
+        state_ = ConnectionState::connecting;
+        connecting_.emplace();
+        connecting_->start();
+        connection_ = connecting_->future();
+        QPointer self(this);
+        registry_->connect([self](bool connected) {
+            if (self)
+                self->finishConnecting(connected);
+        });
+        QTimer::singleShot(timeouts_.connect, this, [this] {
+            if (state_ == ConnectionState::connecting) {
+                FileLogger(QStringLiteral("SystemCalendar")).notice(QStringLiteral("The calendar store did not answer in time"));
+                finishConnecting(false);
+            }
+        });
+    }
+    const QFuture<bool> outcome = *connection_;
+    const bool connected = co_await outcome;
+    co_return connected;
+}
+
+void EdsEventStore::finishConnecting(bool connected)
+{
+    // A late answer still counts: the registry may take long to start on a busy machine.
+    if (connected)
+        state_ = ConnectionState::connected;
+    else if (state_ == ConnectionState::connecting)
+        state_ = ConnectionState::unavailable;
+    if (connecting_) {
+        connecting_->addResult(connected);
+        connecting_->finish();
+        connecting_.reset();
+    }
+    if (connected)
+        noteChange();
+}
+
+QList<EdsCalendarSource> EdsEventStore::calendars() const
+{
+    return registry_->calendars();
+}
+
+QFuture<QList<SystemCalendarContents>> EdsEventStore::readEvents(const QStringList& calendarUids,
+                                                                 CalendarFetchWindow window, const QTimeZone& zone)
+{
+    if (state_ != ConnectionState::connected || calendarUids.isEmpty())
+        return QtFuture::makeReadyFuture(QList<SystemCalendarContents>());
+    auto result = std::make_shared<QPromise<QList<SystemCalendarContents>>>();
+    result->start();
+    QMetaObject::invokeMethod(readerContext_, [result, clients = clients_, registry = registry_->native(), calendarUids,
+                                               window, zoneId = zone.id()] {
+        result->addResult(clients->read(registry, calendarUids, window.start, window.end, zoneId));
+        result->finish();
+    });
+    return result->future();
+}
+
+void EdsEventStore::noteChange()
+{
+    if (changePending_)
+        return;
+    changePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        changePending_ = false;
+        Q_EMIT storeChanged();
+    });
+}
+
+} // namespace vantory

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "LauncherCore/Calendars/CalendarFetchWindow.h"
+#include "LauncherCore/Calendars/SystemCalendarEvent.h"
+#include "Platform/Eds/EdsCalendarSource.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPromise>
+#include <QStringList>
+#include <QThread>
+#include <QTimeZone>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace vantory {
+
+class EdsCalendarClients;
+class EdsSourceRegistry;
+
+struct EdsTimeouts {
+    // For reaching the registry (its first start in a session takes a few seconds).
+    std::chrono::milliseconds connect{std::chrono::seconds(20)};
+    // For opening and reading one calendar.
+    std::chrono::seconds calendar{30};
+};
+
+// The system calendar store on Evolution Data Server: the source registry of the session bus, its
+// calendars and their events. There is no permission to ask for: reaching the registry is access.
+// GUI thread; the calendars are opened and read on a reader thread of the store's own.
+class EdsEventStore : public QObject {
+    Q_OBJECT
+public:
+    enum class ConnectionState { notConnected, connecting, connected, unavailable };
+
+    explicit EdsEventStore(EdsTimeouts timeouts = {}, QObject* parent = nullptr);
+    ~EdsEventStore() override;
+
+    ConnectionState connectionState() const { return state_; }
+    // The raw status in the shared numbering: not determined until the registry was tried, full
+    // access once it answered, restricted when it is missing or did not answer in time.
+    int authorizationStatus() const;
+
+    // Connects to the registry once; later calls share the attempt and its outcome. A registry
+    // that answers only after the time-out is still taken up when it does.
+    QCoro::Task<bool> connectToRegistry();
+
+    // The enabled calendars; empty until connected.
+    QList<EdsCalendarSource> calendars() const;
+
+    // The occurrences of the named calendars that overlap the window; all-day and floating times in
+    // `zone`. Empty when not connected.
+    QFuture<QList<SystemCalendarContents>> readEvents(const QStringList& calendarUids, CalendarFetchWindow window,
+                                                      const QTimeZone& zone);
+
+Q_SIGNALS:
+    // Calendars were added, removed or changed, or an open calendar's events changed. A burst of
+    // changes gives one signal.
+    void storeChanged();
+
+private:
+    void finishConnecting(bool connected);
+    void noteChange();
+
+    EdsTimeouts timeouts_;
+    ConnectionState state_ = ConnectionState::notConnected;
+    std::unique_ptr<EdsSourceRegistry> registry_;
+    std::shared_ptr<EdsCalendarClients> clients_;
+    std::optional<QPromise<bool>> connecting_;
+    std::optional<QFuture<bool>> connection_;
+    bool changePending_ = false;
+    // Runs an event loop, so that the open calendars' signals are delivered between reads.
+    QThread reader_;
+    QObject* readerContext_;
+};
+
+} // namespace vantory

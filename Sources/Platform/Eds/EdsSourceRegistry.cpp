@@ -1,0 +1,182 @@
+#include "Platform/Eds/EdsSourceRegistry.h"
+
+#include "SharedCore/CodePointOrder.h"
+#include "SharedCore/FileLogger.h"
+
+#include <libedataserver/libedataserver.h>
+
+#include <algorithm>
+
+namespace vantory {
+
+namespace {
+
+const FileLogger& logger()
+{
+    static const FileLogger instance(QStringLiteral("SystemCalendar"));
+    return instance;
+}
+
+QString text(const gchar* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+bool hasSources(ESourceRegistry* registry)
+{
+    GList* sources = e_source_registry_list_sources(registry, nullptr);
+    const bool any = sources != nullptr;
+    g_list_free_full(sources, g_object_unref);
+    return any;
+}
+
+} // namespace
+
+struct EdsSourceRegistry::State {
+    ESourceRegistry* registry = nullptr;
+    std::function<void(const QString&)> changeHandler;
+
+    ~State()
+    {
+        if (registry) {
+            g_signal_handlers_disconnect_by_data(registry, this);
+            g_object_unref(registry);
+        }
+    }
+
+    bool holdsCalendars(ESource* source) const
+    {
+        if (e_source_has_extension(source, E_SOURCE_EXTENSION_CALENDAR))
+            return true;
+        const gchar* uid = e_source_get_uid(source);
+        GList* calendars = e_source_registry_list_sources(registry, E_SOURCE_EXTENSION_CALENDAR);
+        bool found = false;
+        for (GList* item = calendars; item && !found; item = item->next)
+            found = g_strcmp0(e_source_get_parent(E_SOURCE(item->data)), uid) == 0;
+        g_list_free_full(calendars, g_object_unref);
+        return found;
+    }
+
+    void sourceChanged(ESource* source, bool removed)
+    {
+        if (!changeHandler || !holdsCalendars(source))
+            return;
+        changeHandler(removed ? text(e_source_get_uid(source)) : QString());
+    }
+
+    static void onChanged(ESourceRegistry*, ESource* source, gpointer self)
+    {
+        static_cast<State*>(self)->sourceChanged(source, false);
+    }
+    static void onRemoved(ESourceRegistry*, ESource* source, gpointer self)
+    {
+        static_cast<State*>(self)->sourceChanged(source, true);
+    }
+
+    void adopt(ESourceRegistry* connected)
+    {
+        registry = connected;
+        for (const char* signal : {"source-added", "source-changed", "source-enabled", "source-disabled"})
+            g_signal_connect(registry, signal, G_CALLBACK(&State::onChanged), this);
+        g_signal_connect(registry, "source-removed", G_CALLBACK(&State::onRemoved), this);
+    }
+};
+
+namespace {
+
+struct ConnectRequest {
+    std::weak_ptr<EdsSourceRegistry::State> state;
+    std::function<void(bool)> done;
+};
+
+} // namespace
+
+EdsSourceRegistry::EdsSourceRegistry() : state_(std::make_shared<State>()) {}
+
+EdsSourceRegistry::~EdsSourceRegistry() = default;
+
+void EdsSourceRegistry::connect(std::function<void(bool connected)> done)
+{
+    auto* request = new ConnectRequest{state_, std::move(done)};
+    e_source_registry_new(
+        nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<ConnectRequest> request(static_cast<ConnectRequest*>(data));
+            GError* error = nullptr;
+            ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
+            const auto state = request->state.lock();
+            // Without the registry service the client still comes up, empty: a running service
+            // always holds at least its built-in sources.
+            if (registry && !hasSources(registry)) {
+                g_object_unref(registry);
+                registry = nullptr;
+                logger().notice(QStringLiteral("The calendar store is not installed or not running"));
+            } else if (!registry) {
+                logger().notice(QStringLiteral("The calendar store is not reachable: %1").arg(text(error->message)));
+                g_error_free(error);
+            } else if (!state || state->registry) {
+                g_object_unref(registry);
+            } else {
+                state->adopt(registry);
+            }
+            if (state)
+                request->done(state->registry != nullptr);
+        },
+        request);
+}
+
+bool EdsSourceRegistry::isConnected() const
+{
+    return state_->registry != nullptr;
+}
+
+QList<EdsCalendarSource> EdsSourceRegistry::calendars() const
+{
+    QList<EdsCalendarSource> result;
+    ESourceRegistry* registry = state_->registry;
+    if (!registry)
+        return result;
+    GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
+    for (GList* item = sources; item; item = item->next) {
+        ESource* source = E_SOURCE(item->data);
+        ESource* parent = e_source_get_parent(source) ? e_source_registry_ref_source(registry, e_source_get_parent(source))
+                                                      : nullptr;
+        if (!parent) {
+            logger().info([&] {
+                return QStringLiteral("Calendar %1 has no source and is left out").arg(text(e_source_get_uid(source)));
+            });
+            continue;
+        }
+        auto* extension = static_cast<ESourceSelectable*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+        gchar* color = e_source_selectable_dup_color(extension);
+        result.append({
+            text(e_source_get_uid(source)),
+            text(e_source_get_display_name(source)),
+            text(e_source_get_display_name(parent)),
+            color ? std::optional<QString>(text(color)) : std::nullopt,
+        });
+        g_free(color);
+        g_object_unref(parent);
+    }
+    g_list_free_full(sources, g_object_unref);
+    std::sort(result.begin(), result.end(), [](const EdsCalendarSource& a, const EdsCalendarSource& b) {
+        if (const auto order = CodePointOrder::compare(a.parentDisplayName, b.parentDisplayName); order != 0)
+            return order < 0;
+        if (const auto order = CodePointOrder::compare(a.displayName, b.displayName); order != 0)
+            return order < 0;
+        return a.uid < b.uid;
+    });
+    return result;
+}
+
+void EdsSourceRegistry::setChangeHandler(std::function<void(const QString& removedUid)> handler)
+{
+    state_->changeHandler = std::move(handler);
+}
+
+ESourceRegistry* EdsSourceRegistry::native() const
+{
+    return state_->registry;
+}
+
+} // namespace vantory

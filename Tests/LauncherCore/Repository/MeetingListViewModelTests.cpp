@@ -1,0 +1,263 @@
+#include "LauncherCore/Calendars/CalendarAccessHint.h"
+#include "LauncherCore/Repository/MeetingListEmptyState.h"
+#include "LauncherCore/Repository/MeetingListViewModel.h"
+
+#include "FakeCalendarProvider.h"
+#include "TestSupport/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace vantory {
+
+void PrintTo(CalendarAccessHint hint, std::ostream* os)
+{
+    *os << (hint == CalendarAccessHint::allowAccess ? "allowAccess" : "openSystemSettings");
+}
+
+void PrintTo(const MeetingListEmptyState& state, std::ostream* os)
+{
+    static const char* const names[] = {"allHidden", "calendarNotGranted", "calendarDenied", "calendarRestricted",
+                                        "noMeetings"};
+    *os << names[int(state.kind())] << "(" << state.count() << ")";
+}
+
+namespace {
+
+using test::FakeCalendarProvider;
+using Kind = MeetingListEmptyState::Kind;
+using A = CalendarAccess;
+
+const QTimeZone berlin("Europe/Berlin");
+const Instant now = Instant::fromDateTime(QDateTime(QDate(2025, 3, 4), QTime(8, 0), berlin));
+
+Meeting meeting(const char* id)
+{
+    return Meeting({.id = QString::fromUtf8(id), .title = QString::fromUtf8(id), .startDate = now.addSecs(3600),
+                    .endDate = now.addSecs(7200), .url = Url::parse(u"https://zoom.us/j/1"),
+                    .calendarIdentifier = "work"});
+}
+
+MeetingSnapshot snapshotOf(std::initializer_list<const char*> ids)
+{
+    MeetingSnapshot s;
+    for (const char* id : ids)
+        s.todayUpcoming.append(meeting(id));
+    return s;
+}
+
+QStringList upcomingIDs(const MeetingListViewModel& model)
+{
+    QStringList out;
+    for (const Meeting& m : model.snapshot().todayUpcoming)
+        out.append(m.id());
+    return out;
+}
+
+// Runs the event loop until `done` holds (the held fetches and the worker answer through it).
+template <typename Predicate>
+bool processUntil(Predicate done)
+{
+    QDeadlineTimer deadline(10'000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST(MeetingListLoadState, StartedAndFinished)
+{
+    MeetingListLoadState state;
+    EXPECT_FALSE(state.hasLoaded());
+    EXPECT_FALSE(state.snapshot());
+    state.refreshStarted();
+    EXPECT_EQ(state, MeetingListLoadState::notLoaded()); // no state of its own for a first load
+
+    state.refreshFinished(snapshotOf({"a"}));
+    EXPECT_EQ(state, MeetingListLoadState::loaded(snapshotOf({"a"}), false));
+    state.refreshStarted();
+    EXPECT_EQ(state, MeetingListLoadState::loaded(snapshotOf({"a"}), true));
+    EXPECT_NE(state, MeetingListLoadState::loaded(snapshotOf({"b"}), true));
+    state.refreshFinished(snapshotOf({"b"}));
+    EXPECT_EQ(state, MeetingListLoadState::loaded(snapshotOf({"b"}), false));
+}
+
+TEST(MeetingListEmptyState, AccessExplainsTheListOnlyWithoutCalendarLinks)
+{
+    const struct {
+        CalendarAccess access;
+        qint64 hidden;
+        bool links;
+        MeetingListEmptyState expected;
+    } cases[] = {
+        {A::notDetermined, 3, false, MeetingListEmptyState::of(Kind::calendarNotGranted)},
+        {A::requesting, 0, false, MeetingListEmptyState::of(Kind::calendarNotGranted)},
+        {A::writeOnly, 0, false, MeetingListEmptyState::of(Kind::calendarNotGranted)},
+        {A::denied, 2, false, MeetingListEmptyState::of(Kind::calendarDenied)},
+        {A::restricted, 0, false, MeetingListEmptyState::of(Kind::calendarRestricted)},
+        {A::granted, 3, false, MeetingListEmptyState::allHidden(3)},
+        {A::granted, 0, false, MeetingListEmptyState::of(Kind::noMeetings)},
+        {A::granted, -1, false, MeetingListEmptyState::of(Kind::noMeetings)},
+        {A::denied, 0, true, MeetingListEmptyState::of(Kind::noMeetings)},
+        {A::denied, 1, true, MeetingListEmptyState::allHidden(1)},
+        {A::writeOnly, 5, true, MeetingListEmptyState::allHidden(5)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MeetingListEmptyState(c.access, c.hidden, c.links), c.expected)
+            << int(c.access) << " hidden " << c.hidden << " links " << c.links;
+    }
+}
+
+TEST(CalendarAccessHint, OfferedOnlyBesideCalendarLinksUntilDismissed)
+{
+    using H = CalendarAccessHint;
+    const struct {
+        CalendarAccess access;
+        bool links;
+        bool dismissed;
+        std::optional<CalendarAccessHint> expected;
+    } cases[] = {
+        {A::notDetermined, true, false, H::allowAccess},
+        {A::writeOnly, true, false, H::allowAccess},
+        {A::denied, true, false, H::openSystemSettings},
+        {A::requesting, true, false, std::nullopt},
+        {A::granted, true, false, std::nullopt},
+        {A::restricted, true, false, std::nullopt},
+        {A::denied, true, true, std::nullopt},
+        {A::writeOnly, false, false, std::nullopt},
+        {A::denied, false, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CalendarAccessHints::kind(c.access, c.links, c.dismissed), c.expected)
+            << int(c.access) << " links " << c.links << " dismissed " << c.dismissed;
+    }
+    EXPECT_EQ(CalendarAccessHints::question(), "Also show meetings from your system calendar?");
+    EXPECT_EQ(CalendarAccessHints::buttonTitle(H::allowAccess), "Allow");
+    EXPECT_EQ(CalendarAccessHints::buttonTitle(H::openSystemSettings), "Open Settings");
+}
+
+class MeetingListViewModelTest : public ::testing::Test {
+protected:
+    MeetingListViewModelTest()
+    {
+        provider->holdFetches = true;
+        settings.timeZone = berlin;
+        settings.daysBack = 0;
+        settings.daysAhead = 0;
+    }
+
+    // Starts a refresh; it stays at the provider until the test releases its fetch.
+    QCoro::Task<> start() { return model.refresh(); }
+    void finish(qsizetype fetch, std::initializer_list<const char*> ids)
+    {
+        QList<Meeting> meetings;
+        for (const char* id : ids)
+            meetings.append(meeting(id));
+        provider->release(fetch, meetings);
+    }
+
+    std::shared_ptr<FakeCalendarProvider> provider = std::make_shared<FakeCalendarProvider>();
+    LauncherSettings settings;
+    int settingsReads = 0;
+    MeetingListViewModel model{std::make_shared<MeetingRepository>(provider, berlin),
+                               [this] {
+                                   ++settingsReads;
+                                   return settings;
+                               },
+                               [] { return now; }};
+};
+
+TEST_F(MeetingListViewModelTest, BeforeAnyRefreshTheSnapshotIsEmpty)
+{
+    EXPECT_FALSE(model.loadState().hasLoaded());
+    EXPECT_EQ(model.snapshot(), MeetingSnapshot::empty());
+    EXPECT_FALSE(model.nextMeeting());
+    EXPECT_EQ(settingsReads, 0); // creating it does not refresh
+}
+
+TEST_F(MeetingListViewModelTest, ARefreshPublishesItsSnapshot)
+{
+    QList<MeetingListLoadState> seen;
+    model.subscribe(&model, [&seen](const MeetingListLoadState& state) { seen.append(state); });
+
+    bool done = false;
+    start().then([&done] { done = true; });
+    // Observers hear of the start even though nothing was loaded yet.
+    EXPECT_EQ(seen, (QList{MeetingListLoadState(), MeetingListLoadState()}));
+    finish(0, {"a"});
+    ASSERT_TRUE(processUntil([&] { return done; }));
+
+    EXPECT_EQ(upcomingIDs(model), QStringList{"a"});
+    EXPECT_EQ(model.snapshot().generatedAt, now);
+    ASSERT_TRUE(model.nextMeeting());
+    EXPECT_EQ(model.nextMeeting()->id(), "a");
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen.last(), MeetingListLoadState::loaded(model.snapshot(), false));
+
+    // The next refresh keeps the old snapshot on show while it runs.
+    done = false;
+    start().then([&done] { done = true; });
+    EXPECT_EQ(model.loadState(), MeetingListLoadState::loaded(seen.last().snapshot().value(), true));
+    finish(1, {"b"});
+    ASSERT_TRUE(processUntil([&] { return done; }));
+    EXPECT_EQ(upcomingIDs(model), QStringList{"b"});
+    EXPECT_FALSE(model.loadState().isRefreshing());
+}
+
+TEST_F(MeetingListViewModelTest, AnOlderRefreshFinishingFirstIsDropped)
+{
+    bool olderDone = false;
+    bool newerDone = false;
+    start().then([&] { olderDone = true; });
+    start().then([&] { newerDone = true; });
+
+    finish(0, {"older"});
+    ASSERT_TRUE(processUntil([&] { return olderDone; }));
+    EXPECT_EQ(model.loadState(), MeetingListLoadState::notLoaded());
+
+    finish(1, {"newer"});
+    ASSERT_TRUE(processUntil([&] { return newerDone; }));
+    EXPECT_EQ(upcomingIDs(model), QStringList{"newer"});
+    EXPECT_FALSE(model.loadState().isRefreshing());
+}
+
+TEST_F(MeetingListViewModelTest, AnOlderRefreshFinishingLastIsDropped)
+{
+    bool loaded = false;
+    start().then([&] { loaded = true; });
+    finish(0, {"first"});
+    ASSERT_TRUE(processUntil([&] { return loaded; }));
+
+    bool olderDone = false;
+    bool newerDone = false;
+    start().then([&] { olderDone = true; });
+    start().then([&] { newerDone = true; });
+
+    finish(2, {"newer"});
+    ASSERT_TRUE(processUntil([&] { return newerDone; }));
+    EXPECT_EQ(upcomingIDs(model), QStringList{"newer"});
+    EXPECT_FALSE(model.loadState().isRefreshing());
+
+    finish(1, {"older"});
+    ASSERT_TRUE(processUntil([&] { return olderDone; }));
+    EXPECT_EQ(upcomingIDs(model), QStringList{"newer"});
+    EXPECT_FALSE(model.loadState().isRefreshing());
+}
+
+TEST_F(MeetingListViewModelTest, EachRefreshReadsTheSettingsOnceAtItsStart)
+{
+    start();
+    settings.daysAhead = 5;
+    start();
+    ASSERT_EQ(provider->fetches.size(), 2);
+    EXPECT_EQ(provider->fetches[0].daysAhead, 0);
+    EXPECT_EQ(provider->fetches[1].daysAhead, 5);
+    EXPECT_EQ(settingsReads, 2);
+    finish(0, {});
+    finish(1, {});
+    ASSERT_TRUE(processUntil([&] { return model.loadState().hasLoaded(); }));
+}
+
+} // namespace
+} // namespace vantory

@@ -1,0 +1,303 @@
+#include "SettingsCore/Storage/SettingsJson.h"
+#include "SettingsCore/Storage/SettingsStore.h"
+#include "TestSupport/RecordingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <memory>
+
+namespace vantory {
+namespace {
+
+const QString key = QStringLiteral("vantory.settings.v1");
+const QString unconfirmed = QStringLiteral("vantory.settings.v1.unconfirmed");
+const QString backup = QStringLiteral("vantory.settings.v1.undecodable-backup");
+
+VantorySettings edited()
+{
+    VantorySettings s = VantorySettings::defaults();
+    s.general.daysAhead = 12;
+    s.calendars.ignoredTitlePatterns = {QStringLiteral("Focus")};
+    s.shortcuts.togglePopover.clear();
+    s.dismissedMeetingIDs = {QStringLiteral("m1")};
+    return s;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One folder of user defaults; each `launch` opens it afresh, as a new process would.
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    QString filePath() const { return dir_.path() + QStringLiteral("/Vantory/defaults.json"); }
+
+    SettingsStore& launch()
+    {
+        store_.reset();
+        defaults_ = std::make_unique<KeyValueStore>(filePath());
+        store_ = std::make_unique<SettingsStore>(*defaults_);
+        return *store_;
+    }
+
+    KeyValueStore& defaults() { return *defaults_; }
+
+    // Puts a value under a key as an earlier process would have left it.
+    void storeBeforeLaunch(const QString& name, const KeyValueStore::Value& value)
+    {
+        KeyValueStore earlier(filePath());
+        ASSERT_EQ(earlier.set(name, value), std::nullopt);
+    }
+
+    void writeFileBeforeLaunch(const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(filePath()).path());
+        QFile file(filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<KeyValueStore> defaults_;
+    std::unique_ptr<SettingsStore> store_;
+};
+
+TEST_F(SettingsStoreTest, FirstLaunchUsesDefaultsAndWritesNothingUntilSaved)
+{
+    SettingsStore& store = launch();
+    EXPECT_EQ(store.settings(), VantorySettings::defaults());
+    EXPECT_FALSE(store.loadFailedToDecode());
+    EXPECT_FALSE(QFile::exists(filePath()));
+
+    ASSERT_EQ(store.save(edited()), std::nullopt);
+    // Stored as data holding the JSON form, never as a string.
+    const std::optional<QByteArray> data = defaults().data(key);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(QJsonDocument::fromJson(*data).object(), QJsonDocument::fromJson(SettingsJson::encode(edited())).object());
+    EXPECT_FALSE(defaults().contains(unconfirmed));
+    EXPECT_FALSE(defaults().contains(backup));
+
+    SettingsStore& relaunched = launch();
+    EXPECT_EQ(relaunched.settings(), edited());
+    EXPECT_FALSE(relaunched.loadFailedToDecode());
+}
+
+TEST_F(SettingsStoreTest, UnreadableValuesAreKeptAndTheSettingsStayUnconfirmed)
+{
+    const QByteArray validJson = SettingsJson::encode(edited());
+    const struct {
+        const char* name;
+        KeyValueStore::Value value;
+    } cases[] = {
+        {"wrong kind", QByteArray(R"({"general": {"launchAtLogin": "yes"}})")},
+        {"fraction for an integer", QByteArray(R"({"general": {"daysAhead": 3.5}})")},
+        {"integer beyond 64 bits", QByteArray(R"({"menuBar": {"titleMaxLength": 9223372036854775808}})")},
+        {"unknown enumeration text", QByteArray(R"({"menuBar": {"iconStyle": "sepia"}})")},
+        {"unknown open behaviour", QByteArray(R"({"meetingApps": {"behaviorByPlatformID": {"zoom": "lynx"}}})")},
+        {"truncated JSON", validJson.left(validJson.size() / 2)},
+        {"top-level array", QByteArray("[]")},
+        {"bytes that are not UTF-8 JSON", QByteArray("\xff\xfe\x00{", 4)},
+        {"string holding valid JSON", QString::fromUtf8(validJson)},
+        {"number", 7.0},
+        {"Boolean", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(dir_.path()).removeRecursively() && QDir().mkpath(dir_.path()));
+        storeBeforeLaunch(key, c.value);
+
+        SettingsStore& store = launch();
+        EXPECT_EQ(store.settings(), VantorySettings::defaults());
+        EXPECT_TRUE(store.loadFailedToDecode());
+        EXPECT_EQ(defaults().value(key), c.value);
+        EXPECT_FALSE(defaults().contains(backup));
+        EXPECT_EQ(defaults().boolean(unconfirmed), true);
+
+        ASSERT_EQ(store.save(edited()), std::nullopt);
+        EXPECT_EQ(defaults().value(backup), c.value);
+        EXPECT_EQ(SettingsJson::decode(defaults().data(key).value_or(QByteArray())).settings, edited());
+
+        VantorySettings second = edited();
+        second.general.daysBack = 4;
+        ASSERT_EQ(store.update([](VantorySettings& s) { s.general.daysBack = 4; }), std::nullopt);
+        EXPECT_EQ(store.settings(), second);
+        EXPECT_EQ(defaults().value(backup), c.value);
+
+        SettingsStore& relaunched = launch();
+        EXPECT_EQ(relaunched.settings(), second);
+        EXPECT_TRUE(relaunched.loadFailedToDecode());
+        EXPECT_EQ(defaults().value(backup), c.value);
+
+        ASSERT_EQ(relaunched.resetToDefaults(VantorySettings::defaults()), std::nullopt);
+        EXPECT_FALSE(relaunched.loadFailedToDecode());
+        EXPECT_FALSE(defaults().contains(unconfirmed));
+        EXPECT_FALSE(defaults().contains(backup));
+        EXPECT_FALSE(launch().loadFailedToDecode());
+    }
+}
+
+TEST_F(SettingsStoreTest, ANewUnreadableValueReplacesTheOldBackup)
+{
+    storeBeforeLaunch(key, QByteArray("first"));
+    ASSERT_EQ(launch().save(edited()), std::nullopt);
+    EXPECT_EQ(defaults().value(backup), KeyValueStore::Value(QByteArray("first")));
+
+    store_.reset();
+    storeBeforeLaunch(key, QByteArray("second"));
+    SettingsStore& store = launch();
+    EXPECT_TRUE(store.loadFailedToDecode());
+    EXPECT_EQ(defaults().value(backup), KeyValueStore::Value(QByteArray("first")));
+    ASSERT_EQ(store.save(edited()), std::nullopt);
+    EXPECT_EQ(defaults().value(backup), KeyValueStore::Value(QByteArray("second")));
+}
+
+TEST_F(SettingsStoreTest, ResetClearsCompanionKeysEvenWhenConfirmed)
+{
+    storeBeforeLaunch(backup, QByteArray("left over"));
+    storeBeforeLaunch(unconfirmed, false);
+    SettingsStore& store = launch();
+    EXPECT_FALSE(store.loadFailedToDecode());
+
+    VantorySettings reset = VantorySettings::defaults();
+    reset.general.launchAtLogin = true;
+    ASSERT_EQ(store.resetToDefaults(reset), std::nullopt);
+    EXPECT_EQ(store.settings(), reset);
+    EXPECT_FALSE(defaults().contains(backup));
+    EXPECT_FALSE(defaults().contains(unconfirmed));
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableDefaultsFileLeavesTheSettingsUnconfirmed)
+{
+    // The record may have been in it: the empty store is not a first launch, so nothing that
+    // belongs to the record (calendar links in the keyring) may be cleaned up.
+    writeFileBeforeLaunch(R"({"vantory.settings.v1": {"data": )");
+    SettingsStore& store = launch();
+    EXPECT_TRUE(store.loadFailedToDecode());
+    EXPECT_EQ(store.settings(), VantorySettings::defaults());
+    EXPECT_TRUE(launch().loadFailedToDecode());
+    const QStringList aside = QDir(QFileInfo(filePath()).path()).entryList({QStringLiteral("defaults.json.corrupt-*")});
+    EXPECT_EQ(aside.size(), 1);
+}
+
+TEST_F(SettingsStoreTest, TheUnconfirmedMarkIsWrittenWithTheFirstSaveWhenMarkingFailedAtCreation)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root, which writes into read-only folders";
+    storeBeforeLaunch(key, QByteArray("unreadable"));
+    const QString folder = QFileInfo(filePath()).path();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    test::ScopedLogCapture log;
+    SettingsStore& store = launch();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_TRUE(store.loadFailedToDecode());
+    EXPECT_FALSE(defaults().contains(unconfirmed));
+    EXPECT_EQ(log.messages().size(), 1);
+
+    ASSERT_EQ(store.save(edited()), std::nullopt);
+    EXPECT_TRUE(launch().loadFailedToDecode());
+    EXPECT_EQ(defaults().value(backup), KeyValueStore::Value(QByteArray("unreadable")));
+}
+
+TEST_F(SettingsStoreTest, AValueOfAKindTheFileCannotGiveBackIsUnreadable)
+{
+    writeFileBeforeLaunch(R"({"vantory.settings.v1": ["not", "a", "record"]})");
+    SettingsStore& store = launch();
+    EXPECT_TRUE(store.loadFailedToDecode());
+    EXPECT_EQ(store.settings(), VantorySettings::defaults());
+}
+
+TEST_F(SettingsStoreTest, EverySaveIsAnnouncedAndSubscribersGetTheCurrentRecordFirst)
+{
+    storeBeforeLaunch(key, SettingsJson::encode(edited()));
+    SettingsStore& store = launch();
+    QObject context;
+    QList<VantorySettings> received;
+    store.subscribe(&context, [&](const VantorySettings& s) { received.append(s); });
+    ASSERT_EQ(received, QList<VantorySettings>{edited()});
+
+    ASSERT_EQ(store.save(store.settings()), std::nullopt);
+    ASSERT_EQ(store.update([](VantorySettings&) {}), std::nullopt);
+    ASSERT_EQ(store.resetToDefaults(VantorySettings::defaults()), std::nullopt);
+    EXPECT_EQ(received, (QList<VantorySettings>{edited(), edited(), edited(), VantorySettings::defaults()}));
+
+    // Delivery ends with the context.
+    int calls = 0;
+    {
+        QObject shortLived;
+        store.subscribe(&shortLived, [&](const VantorySettings&) { ++calls; });
+        EXPECT_EQ(calls, 1);
+    }
+    ASSERT_EQ(store.save(edited()), std::nullopt);
+    EXPECT_EQ(calls, 1);
+}
+
+// Write failures. Root ignores folder permissions, so that way of failing is skipped there; a
+// settings folder whose path is taken by a file fails for everyone.
+enum class Blocker { readOnlyFolder, folderIsAFile };
+
+void PrintTo(Blocker blocker, std::ostream* out)
+{
+    *out << (blocker == Blocker::readOnlyFolder ? "read-only folder" : "folder is a file");
+}
+
+class SettingsStoreWriteFailureTest : public SettingsStoreTest, public ::testing::WithParamInterface<Blocker> {
+protected:
+    void TearDown() override { QFile::setPermissions(QFileInfo(filePath()).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+};
+
+TEST_P(SettingsStoreWriteFailureTest, FailedWritesAreReportedAndChangeNothing)
+{
+    const QString folder = QFileInfo(filePath()).path();
+    if (GetParam() == Blocker::readOnlyFolder) {
+        if (geteuid() == 0)
+            GTEST_SKIP() << "running as root, which writes into read-only folders";
+        // An unreadable value waits for its back-up, which must not happen half-way either.
+        storeBeforeLaunch(key, QByteArray("unreadable"));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+    }
+    const QByteArray before = readFile(filePath());
+
+    test::ScopedLogCapture log;
+    SettingsStore& store = launch();
+    const VantorySettings initial = store.settings();
+    const bool initialFlag = store.loadFailedToDecode();
+    int announcements = 0;
+    QObject::connect(&store, &SettingsStore::settingsChanged, [&] { ++announcements; });
+
+    const std::optional<QString> errors[] = {
+        store.save(edited()),
+        store.update([](VantorySettings& s) { s.general.daysAhead = 3; }),
+        store.resetToDefaults(edited()),
+    };
+    for (const std::optional<QString>& error : errors) {
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->startsWith(QStringLiteral("Your settings could not be saved."))) << error->toStdString();
+    }
+    EXPECT_EQ(store.settings(), initial);
+    EXPECT_EQ(store.loadFailedToDecode(), initialFlag);
+    EXPECT_EQ(announcements, 0);
+    EXPECT_EQ(readFile(filePath()), before);
+    if (GetParam() == Blocker::folderIsAFile) {
+        EXPECT_EQ(readFile(folder), QByteArray("not a folder"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blockers, SettingsStoreWriteFailureTest, ::testing::Values(Blocker::readOnlyFolder, Blocker::folderIsAFile),
+                         [](const auto& info) { return info.param == Blocker::readOnlyFolder ? "ReadOnlyFolder" : "FolderIsAFile"; });
+
+} // namespace
+} // namespace vantory
