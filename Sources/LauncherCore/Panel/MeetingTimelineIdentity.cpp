@@ -1,7 +1,7 @@
 #include "LauncherCore/Panel/MeetingTimelineIdentity.h"
 
-#include "LauncherCore/MeetingActivityPolicy.h"
-#include "LauncherCore/MeetingPhase.h"
+#include "LauncherCore/Meetings/MeetingActivityPolicy.h"
+#include "LauncherCore/Meetings/MeetingPhase.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
-#include "LauncherCore/MeetingSnapshot.h"
+#include "LauncherCore/Meetings/Meeting.h"
+#include "LauncherCore/Repository/MeetingSnapshot.h"
 #include "SharedCore/Instant.h"
 
 #include <QList>

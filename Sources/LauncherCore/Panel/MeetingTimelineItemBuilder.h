@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
+#include "LauncherCore/Meetings/Meeting.h"
 #include "LauncherCore/Panel/TimelineEntry.h"
 #include "LauncherCore/Panel/TimelineItem.h"
 #include "LauncherCore/Panel/TimelineTitleOrder.h"
-#include "SettingsCore/MeetingListOrder.h"
+#include "SettingsCore/Record/MeetingListOrder.h"
 #include "SharedCore/Instant.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "LauncherCore/Panel/MeetingTimelinePresentation.h"
 
-#include "LauncherCore/MeetingPhase.h"
+#include "LauncherCore/Meetings/MeetingPhase.h"
 #include "LauncherCore/Panel/MeetingTimelineItemBuilder.h"
 
 #include <algorithm>

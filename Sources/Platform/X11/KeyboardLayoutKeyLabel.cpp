@@ -2,7 +2,7 @@
 
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyPositions.h"
-#include "SettingsCore/ShortcutKeyCodes.h"
+#include "SettingsCore/Shortcuts/ShortcutKeyCodes.h"
 #include "SharedCore/Graphemes.h"
 
 #include <X11/keysym.h>

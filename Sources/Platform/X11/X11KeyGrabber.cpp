@@ -2,7 +2,7 @@
 
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyPositions.h"
-#include "SettingsCore/ShortcutKeySyms.h"
+#include "SettingsCore/Shortcuts/ShortcutKeySyms.h"
 #include "SharedCore/FileLogger.h"
 
 #include <X11/keysym.h>

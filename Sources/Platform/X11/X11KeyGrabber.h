@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsCore/HotkeyGrabbing.h"
+#include "SettingsCore/Shortcuts/HotkeyGrabbing.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "Platform/X11/X11KeyPositions.h"
 
-#include "SettingsCore/KeyNameTable.h"
+#include "SettingsCore/Shortcuts/KeyNameTable.h"
 
 namespace vantory::X11KeyPositions {
 

@@ -1,8 +1,8 @@
 #include "Vantory/App/HotkeyManager.h"
 
-#include "SettingsCore/HotkeyRegistrationModel.h"
-#include "SettingsCore/SettingsStore.h"
-#include "SettingsCore/ShortcutIdentity.h"
+#include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
+#include "SettingsCore/Shortcuts/ShortcutIdentity.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 
 namespace vantory {
 

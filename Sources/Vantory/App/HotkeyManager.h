@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SettingsCore/HotkeyAction.h"
-#include "SettingsCore/HotkeyGrabbing.h"
-#include "SettingsCore/HotkeyRegistrations.h"
-#include "SettingsCore/ShortcutSettings.h"
+#include "SettingsCore/Record/ShortcutSettings.h"
+#include "SettingsCore/Shortcuts/HotkeyAction.h"
+#include "SettingsCore/Shortcuts/HotkeyGrabbing.h"
+#include "SettingsCore/Shortcuts/HotkeyRegistrations.h"
 
 #include <QHash>
 #include <QMap>

@@ -2,7 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
 #include "LauncherCore/CalendarLinks/Feeds/KeychainStatus.h"
-#include "SettingsCore/SettingsStore.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 
 #include "TestSupport/CalendarLinkSecretPrinters.h"

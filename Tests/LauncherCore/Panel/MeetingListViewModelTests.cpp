@@ -1,8 +1,8 @@
+#include "LauncherCore/Panel/MeetingListViewModel.h"
 #include "LauncherCore/Calendars/CalendarAccessHint.h"
-#include "LauncherCore/Repository/MeetingListEmptyState.h"
-#include "LauncherCore/Repository/MeetingListViewModel.h"
+#include "LauncherCore/Panel/MeetingListEmptyState.h"
 
-#include "FakeCalendarProvider.h"
+#include "LauncherCore/Repository/FakeCalendarProvider.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <gtest/gtest.h>

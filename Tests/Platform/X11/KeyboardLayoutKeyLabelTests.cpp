@@ -1,6 +1,6 @@
 #include "Platform/X11/KeyboardLayoutKeyLabel.h"
 #include "Platform/X11/X11KeyPositions.h"
-#include "SettingsCore/ShortcutSyntax.h"
+#include "SettingsCore/Shortcuts/ShortcutSyntax.h"
 
 #include <X11/keysym.h>
 

@@ -1,12 +1,12 @@
 #include "Platform/X11/KeyboardLayoutKeyLabel.h"
+#include "Platform/X11/Server/X11TestClient.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyGrabber.h"
-#include "SettingsCore/HotkeyRegistrationModel.h"
-#include "SettingsCore/SettingsStore.h"
-#include "SettingsCore/ShortcutKeyCodes.h"
+#include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
+#include "SettingsCore/Shortcuts/ShortcutKeyCodes.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 #include "Vantory/App/HotkeyManager.h"
-#include "X11/X11TestClient.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LauncherCore/Meetings/Meeting.h"
-#include "LauncherCore/Repository/MeetingListLoadState.h"
+#include "LauncherCore/Panel/MeetingListLoadState.h"
 #include "LauncherCore/Repository/MeetingRepository.h"
 #include "LauncherCore/Repository/MeetingSnapshot.h"
 #include "SettingsCore/Record/LauncherSettings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsCore/ShortcutIdentity.h"
+#include "SettingsCore/Shortcuts/ShortcutIdentity.h"
 
 #include <functional>
 

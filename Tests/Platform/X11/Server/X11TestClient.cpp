@@ -1,4 +1,4 @@
-#include "X11/X11TestClient.h"
+#include "Platform/X11/Server/X11TestClient.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>

@@ -1,4 +1,4 @@
-#include "LauncherCore/Repository/MeetingListEmptyState.h"
+#include "LauncherCore/Panel/MeetingListEmptyState.h"
 
 namespace vantory {
 

@@ -1,4 +1,4 @@
-#include "LauncherCore/Repository/MeetingListLoadState.h"
+#include "LauncherCore/Panel/MeetingListLoadState.h"
 
 namespace vantory {
 

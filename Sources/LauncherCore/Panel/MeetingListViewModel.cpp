@@ -1,4 +1,4 @@
-#include "LauncherCore/Repository/MeetingListViewModel.h"
+#include "LauncherCore/Panel/MeetingListViewModel.h"
 
 #include "LauncherCore/Panel/MeetingTimelineIdentity.h"
 

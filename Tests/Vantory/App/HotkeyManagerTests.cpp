@@ -3,10 +3,10 @@
 #include "Platform/X11/KeyboardLayoutKeyLabel.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyGrabber.h"
-#include "SettingsCore/HotkeyRegistrationModel.h"
-#include "SettingsCore/ShortcutKeyCodes.h"
-#include "SettingsCore/SettingsStore.h"
-#include "SettingsCore/ShortcutSyntax.h"
+#include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
+#include "SettingsCore/Shortcuts/ShortcutKeyCodes.h"
+#include "SettingsCore/Shortcuts/ShortcutSyntax.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 
 #include <QCoreApplication>
