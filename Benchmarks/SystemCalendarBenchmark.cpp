@@ -1,8 +1,8 @@
 // Reading the system calendar: 2,000 events over a 30-day window, as the once-a-minute refresh
 // does, join links found by the real extractor. The mapping runs anywhere; the full read needs a calendar store of its own, so run this
-// through Tests/Platform/Eds/run-in-private-session (it refuses to write into any other):
+// through Tests/TestSupport/run-in-private-session (it refuses to write into any other):
 //
-//     Tests/Platform/Eds/run-in-private-session build/Benchmarks/SystemCalendarBenchmark
+//     Tests/TestSupport/run-in-private-session build/Benchmarks/SystemCalendarBenchmark
 
 #include "EdsSupport/EdsTestCalendar.h"
 #include "LauncherCore/Calendars/SystemCalendarEventID.h"
@@ -106,7 +106,7 @@ void BM_FetchMeetingsFromStore(benchmark::State& state)
     const bool recurring = state.range(0) == 1;
     state.SetLabel(recurring ? "100 series of 20" : "2000 single events");
     if (!test::EdsTestCalendar::isPrivateSession()) {
-        state.SkipWithError("needs its own calendar store: run it through Tests/Platform/Eds/run-in-private-session");
+        state.SkipWithError("needs its own calendar store: run it through Tests/TestSupport/run-in-private-session");
         return;
     }
     QString error;

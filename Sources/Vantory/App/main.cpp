@@ -1,6 +1,6 @@
 // The vantory executable: a status-item application with no main window.
 
-#include "Platform/JournalLogSink.h"
+#include "Platform/Journal/JournalLogSink.h"
 #include "Platform/Process/TerminationSignalNotifier.h"
 #include "SharedCore/FileLogger.h"
 #include "Vantory/App/AppDelegate.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LauncherCore/CreateMeetingService.h"
-#include "LauncherCore/Meeting.h"
-#include "SettingsCore/MeetingBookmark.h"
+#include "LauncherCore/Launching/CreateMeetingService.h"
+#include "LauncherCore/Meetings/Meeting.h"
+#include "SettingsCore/Record/MeetingBookmark.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "Vantory/MenuBar/StatusItemController.h"
 
-#include "LauncherCore/MeetingOccurrenceID.h"
-#include "LauncherCore/MeetingPhaseThresholds.h"
-#include "LauncherCore/MenuBarMeetingSelector.h"
-#include "Vantory/App/AppContainer.h"
+#include "LauncherCore/Meetings/MeetingOccurrenceID.h"
+#include "LauncherCore/Meetings/MeetingPhaseThresholds.h"
+#include "LauncherCore/MenuBar/MenuBarMeetingSelector.h"
+#include "Vantory/Container/AppContainer.h"
 #include "Vantory/MenuBar/MeetingListWindow.h"
 
 #include <QApplication>

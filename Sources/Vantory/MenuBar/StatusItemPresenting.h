@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
-#include "LauncherCore/MenuBarJoinPill.h"
+#include "LauncherCore/Meetings/Meeting.h"
+#include "LauncherCore/MenuBar/MenuBarJoinPill.h"
 #include "SharedCore/Instant.h"
 
 #include <QTimeZone>

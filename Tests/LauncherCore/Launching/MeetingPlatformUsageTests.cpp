@@ -1,6 +1,6 @@
-#include "LauncherCore/MeetingPlatformUsage.h"
-#include "LauncherCore/MeetingPlatformUsageModel.h"
-#include "LauncherCore/MeetingPlatformUsageStore.h"
+#include "LauncherCore/Launching/MeetingPlatformUsage.h"
+#include "LauncherCore/Launching/MeetingPlatformUsageModel.h"
+#include "LauncherCore/Launching/MeetingPlatformUsageStore.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <gtest/gtest.h>

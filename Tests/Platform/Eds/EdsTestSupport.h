@@ -8,5 +8,5 @@
 #define VANTORY_REQUIRE_PRIVATE_EDS_SESSION()                                                                   \
     do {                                                                                                        \
         if (!vantory::test::EdsTestCalendar::isPrivateSession())                                                \
-            GTEST_SKIP() << "needs its own calendar store: run it through Tests/Platform/Eds/run-in-private-session"; \
+            GTEST_SKIP() << "needs its own calendar store: run it through Tests/TestSupport/run-in-private-session"; \
     } while (false)

@@ -2,7 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/Feeds/KeychainStatus.h"
 #include "LauncherCore/CalendarLinks/Feeds/KeyringWorkers.h"
-#include "SettingsCore/SettingsStore.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/FileLogger.h"
 
 #include <QCoro/QCoroFuture>

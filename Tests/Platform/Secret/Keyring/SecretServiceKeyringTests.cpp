@@ -1,8 +1,8 @@
-#include "PlatformSecret/KeyringTestSupport.h"
+#include "Platform/Secret/Keyring/KeyringTestSupport.h"
 
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
 #include "Platform/Secret/KeychainCalendarLinkSecretStore.h"
-#include "SettingsCore/SettingsStore.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 #include "TestSupport/RecordingLogSink.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsCore/CalendarLink.h"
+#include "SettingsCore/Record/CalendarLink.h"
 
 #include <QList>
 #include <QMutex>

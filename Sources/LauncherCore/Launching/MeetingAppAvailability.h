@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LauncherCore/MeetingPlatform.h"
-#include "SettingsCore/MeetingAppSettings.h"
+#include "LauncherCore/Links/MeetingPlatform.h"
+#include "SettingsCore/Record/MeetingAppSettings.h"
 
 #include <QSet>
 #include <QString>

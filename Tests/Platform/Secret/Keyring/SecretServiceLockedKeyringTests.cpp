@@ -1,4 +1,4 @@
-#include "PlatformSecret/KeyringTestSupport.h"
+#include "Platform/Secret/Keyring/KeyringTestSupport.h"
 
 #include "LauncherCore/CalendarLinks/Feeds/KeychainStatus.h"
 #include "Platform/Secret/KeychainCalendarLinkSecretStore.h"

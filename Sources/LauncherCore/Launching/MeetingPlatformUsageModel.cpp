@@ -1,6 +1,6 @@
-#include "LauncherCore/MeetingPlatformUsageModel.h"
+#include "LauncherCore/Launching/MeetingPlatformUsageModel.h"
 
-#include "LauncherCore/MeetingPlatformUsageStore.h"
+#include "LauncherCore/Launching/MeetingPlatformUsageStore.h"
 #include "SharedCore/FileLogger.h"
 
 namespace vantory {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LauncherCore/CreateMeetingService.h"
-#include "LauncherCore/Meeting.h"
-#include "LauncherCore/MeetingPlatformUsage.h"
+#include "LauncherCore/Launching/CreateMeetingService.h"
+#include "LauncherCore/Launching/MeetingPlatformUsage.h"
+#include "LauncherCore/Meetings/Meeting.h"
 #include "SharedCore/Instant.h"
 #include "SharedCore/KeyValueStore.h"
 

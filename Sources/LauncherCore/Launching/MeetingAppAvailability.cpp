@@ -1,6 +1,6 @@
-#include "LauncherCore/MeetingAppAvailability.h"
+#include "LauncherCore/Launching/MeetingAppAvailability.h"
 
-#include "LauncherCore/PlatformDescriptor.h"
+#include "LauncherCore/Links/PlatformDescriptor.h"
 
 namespace vantory::MeetingAppAvailability {
 

@@ -1,12 +1,12 @@
-#include "Vantory/App/AppContainer.h"
+#include "Vantory/Container/AppContainer.h"
 
-#include "Platform/CalendarService.h"
-#include "Platform/EdsCalendarAccessEnvironment.h"
-#include "Platform/EdsEventStore.h"
-#include "Platform/GioWorkspace.h"
-#include "Platform/UserNotificationScheduler.h"
-#include "Platform/WorkspaceOpener.h"
-#include "SettingsCore/LauncherSettings.h"
+#include "Platform/DBus/UserNotificationScheduler.h"
+#include "Platform/Eds/CalendarService.h"
+#include "Platform/Eds/EdsCalendarAccessEnvironment.h"
+#include "Platform/Eds/EdsEventStore.h"
+#include "Platform/Gio/GioWorkspace.h"
+#include "Platform/Gio/WorkspaceOpener.h"
+#include "SettingsCore/Record/LauncherSettings.h"
 
 #include <QApplication>
 #include <QDBusConnection>

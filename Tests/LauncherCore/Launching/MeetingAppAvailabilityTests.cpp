@@ -1,4 +1,4 @@
-#include "LauncherCore/MeetingAppAvailability.h"
+#include "LauncherCore/Launching/MeetingAppAvailability.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Vantory/App/AppContainer.h"
+#include "Vantory/Container/AppContainer.h"
 
 #include "TestSupport/TemporaryHome.h"
 

@@ -1,5 +1,5 @@
 // libsecret only: nothing Qt-signal based in this file.
-#include "PlatformSecret/KeyringTestItems.h"
+#include "Platform/Secret/Keyring/KeyringTestItems.h"
 
 #include <libsecret/secret.h>
 

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "LauncherCore/CalendarAccessController.h"
-#include "LauncherCore/CalendarProviding.h"
-#include "LauncherCore/MeetingAppAvailability.h"
-#include "LauncherCore/MeetingJoinHistoryModel.h"
-#include "LauncherCore/MeetingLauncher.h"
-#include "LauncherCore/MeetingListViewModel.h"
-#include "LauncherCore/MeetingPlatformUsageModel.h"
-#include "LauncherCore/MeetingRepository.h"
-#include "LauncherCore/NotificationScheduling.h"
-#include "LauncherCore/WorkspaceOpening.h"
-#include "SettingsCore/HotkeyRegistrationModel.h"
-#include "SettingsCore/SettingsStore.h"
+#include "LauncherCore/Calendars/CalendarAccessController.h"
+#include "LauncherCore/Calendars/CalendarProviding.h"
+#include "LauncherCore/Launching/MeetingAppAvailability.h"
+#include "LauncherCore/Launching/MeetingJoinHistoryModel.h"
+#include "LauncherCore/Launching/MeetingLauncher.h"
+#include "LauncherCore/Launching/MeetingPlatformUsageModel.h"
+#include "LauncherCore/Launching/WorkspaceOpening.h"
+#include "LauncherCore/Panel/MeetingListViewModel.h"
+#include "LauncherCore/Reminders/NotificationScheduling.h"
+#include "LauncherCore/Repository/MeetingRepository.h"
+#include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
-#include "Vantory/App/CalendarLinkList.h"
+#include "Vantory/Container/CalendarLinkList.h"
 
 #include <QObject>
 
