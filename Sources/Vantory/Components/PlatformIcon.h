@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/MeetingPlatform.h"
+#include "LauncherCore/Links/MeetingPlatform.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "Vantory/MenuBar/MenuBarIcon.h"
 
-#include "Vantory/Components/VantoryColors.h"
+#include "Vantory/Shell/VantoryColors.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsCore/MenuBarIconStyle.h"
+#include "SettingsCore/Record/MenuBarIconStyle.h"
 
 #include <QColor>
 #include <QIcon>

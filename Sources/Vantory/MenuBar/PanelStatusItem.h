@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsCore/VantorySettings.h"
+#include "SettingsCore/Record/VantorySettings.h"
 #include "Vantory/MenuBar/MenuBarIconProvider.h"
 #include "Vantory/MenuBar/StatusItem.h"
 #include "Vantory/MenuBar/StatusItemPresenting.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/MenuBarJoinPill.h"
+#include "LauncherCore/MenuBar/MenuBarJoinPill.h"
 #include "Platform/StatusNotifier/StatusMenuEntry.h"
 #include "Vantory/MenuBar/MenuBarIcon.h"
 

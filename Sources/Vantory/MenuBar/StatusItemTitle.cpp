@@ -1,6 +1,6 @@
 #include "Vantory/MenuBar/StatusItemTitle.h"
 
-#include "LauncherCore/MenuBarTitleFormatter.h"
+#include "LauncherCore/MenuBar/MenuBarTitleFormatter.h"
 
 namespace vantory::StatusItemTitle {
 

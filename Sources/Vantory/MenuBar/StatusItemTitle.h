@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
-#include "LauncherCore/MenuBarJoinPill.h"
-#include "SettingsCore/VantorySettings.h"
+#include "LauncherCore/Meetings/Meeting.h"
+#include "LauncherCore/MenuBar/MenuBarJoinPill.h"
+#include "SettingsCore/Record/VantorySettings.h"
 #include "SharedCore/Instant.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Vantory/Shell/VantoryTheme.h"
 
-#include "Vantory/Components/VantoryColors.h"
+#include "Vantory/Shell/VantoryColors.h"
 
 namespace vantory {
 

@@ -1,4 +1,4 @@
-#include "Vantory/Components/VantoryColors.h"
+#include "Vantory/Shell/VantoryColors.h"
 
 namespace vantory::VantoryColors {
 

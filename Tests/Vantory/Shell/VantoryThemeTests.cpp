@@ -1,8 +1,8 @@
+#include "Vantory/Shell/VantoryTheme.h"
 #include "Vantory/Components/HexColor.h"
 #include "Vantory/Components/PlatformIcon.h"
-#include "Vantory/Components/VantoryColors.h"
+#include "Vantory/Shell/VantoryColors.h"
 #include "Vantory/Shell/VantoryMotion.h"
-#include "Vantory/Shell/VantoryTheme.h"
 
 #include "TestSupport/Screenshots.h"
 
