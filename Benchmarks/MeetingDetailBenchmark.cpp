@@ -1,6 +1,6 @@
 // Building and showing a meeting's detail card, offscreen: an ordinary invitation, and one whose
 // notes are a megabyte in 10,000 lines (an invitation can carry anything; the card must not stall).
-#include "LauncherCore/MeetingPlatforms.h"
+#include "LauncherCore/Links/MeetingPlatforms.h"
 #include "Vantory/MenuBar/MeetingDetailView.h"
 
 #include <benchmark/benchmark.h>

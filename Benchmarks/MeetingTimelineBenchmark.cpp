@@ -1,8 +1,8 @@
 // The meeting list's timeline with 500 meetings over 30 days, shown on the offscreen platform:
 // the first snapshot (every row made), the same meetings again (a comparison), the minute tick
 // (rows updated in place) and a refresh with a new snapshot of the same meetings.
-#include "LauncherCore/MeetingListLoadState.h"
-#include "LauncherCore/MeetingPlatforms.h"
+#include "LauncherCore/Links/MeetingPlatforms.h"
+#include "LauncherCore/Panel/MeetingListLoadState.h"
 #include "Vantory/MenuBar/MeetingTimelineView.h"
 
 #include <benchmark/benchmark.h>

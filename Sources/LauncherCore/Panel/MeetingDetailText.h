@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
+#include "LauncherCore/Meetings/Meeting.h"
 
 #include <QString>
 

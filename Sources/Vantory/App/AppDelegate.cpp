@@ -1,8 +1,8 @@
 #include "Vantory/App/AppDelegate.h"
 
-#include "LauncherCore/CalendarAccess.h"
-#include "Platform/GnomeCalendarEventOpener.h"
-#include "Vantory/App/AppContainer.h"
+#include "LauncherCore/Calendars/CalendarAccess.h"
+#include "Platform/GnomeCalendar/GnomeCalendarEventOpener.h"
+#include "Vantory/Container/AppContainer.h"
 #include "Vantory/MenuBar/MeetingListModels.h"
 #include "Vantory/MenuBar/MeetingListView.h"
 #include "Vantory/MenuBar/PanelStatusItem.h"

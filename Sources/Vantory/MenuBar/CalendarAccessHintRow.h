@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/CalendarAccessHint.h"
+#include "LauncherCore/Calendars/CalendarAccessHint.h"
 #include "Vantory/Shared/PanelStyle.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/MeetingListEmptyState.h"
+#include "LauncherCore/Panel/MeetingListEmptyState.h"
 #include "Vantory/Shared/PanelStyle.h"
 
 #include <QList>

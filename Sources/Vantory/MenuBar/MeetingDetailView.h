@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LauncherCore/CalendarEventOpening.h"
-#include "LauncherCore/Meeting.h"
+#include "LauncherCore/Calendars/CalendarEventOpening.h"
+#include "LauncherCore/Meetings/Meeting.h"
 #include "SharedCore/Instant.h"
 #include "Vantory/Shared/PanelStyle.h"
 

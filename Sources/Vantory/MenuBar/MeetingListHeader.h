@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LauncherCore/CreateMeetingService.h"
-#include "SettingsCore/MeetingBookmark.h"
+#include "LauncherCore/Launching/CreateMeetingService.h"
+#include "SettingsCore/Record/MeetingBookmark.h"
 #include "Vantory/Shared/PanelStyle.h"
 
 #include <QList>

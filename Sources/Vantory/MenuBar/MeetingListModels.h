@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LauncherCore/CalendarAccessController.h"
-#include "LauncherCore/CalendarEventOpening.h"
-#include "LauncherCore/CreateMeetingService.h"
-#include "LauncherCore/MeetingListViewModel.h"
-#include "SettingsCore/SettingsStore.h"
+#include "LauncherCore/Calendars/CalendarAccessController.h"
+#include "LauncherCore/Calendars/CalendarEventOpening.h"
+#include "LauncherCore/Launching/CreateMeetingService.h"
+#include "LauncherCore/Panel/MeetingListViewModel.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "Vantory/MenuBar/MeetingListActions.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Vantory/MenuBar/MeetingRow.h"
 
-#include "LauncherCore/MeetingPlatform.h"
-#include "LauncherCore/PlatformDescriptor.h"
+#include "LauncherCore/Links/MeetingPlatform.h"
+#include "LauncherCore/Links/PlatformDescriptor.h"
 #include "Vantory/Components/HexColor.h"
 #include "Vantory/Components/PlatformIcon.h"
 #include "Vantory/Shared/MeetingTimeFormatter.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
+#include "LauncherCore/Meetings/Meeting.h"
 #include "LauncherCore/Panel/TimelineRowState.h"
-#include "SettingsCore/RowDensity.h"
+#include "SettingsCore/Record/RowDensity.h"
 #include "Vantory/Shared/PanelStyle.h"
 
 #include <QTimeZone>

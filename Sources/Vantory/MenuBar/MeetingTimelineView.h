@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/MeetingListLoadState.h"
+#include "LauncherCore/Panel/MeetingListLoadState.h"
 #include "LauncherCore/Panel/TimelineItem.h"
 #include "SharedCore/Instant.h"
 #include "Vantory/MenuBar/MeetingRow.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SettingsCore/GeneralSettings.h"
-#include "SettingsCore/MeetingListOrder.h"
-#include "SettingsCore/RowDensity.h"
+#include "SettingsCore/Record/GeneralSettings.h"
+#include "SettingsCore/Record/MeetingListOrder.h"
+#include "SettingsCore/Record/RowDensity.h"
 
 #include <QTimeZone>
 

@@ -1,9 +1,9 @@
 #include "TimelineFixtures.h"
 
-#include "LauncherCore/FakeCalendarProvider.h"
-#include "LauncherCore/MeetingRepository.h"
-#include "Vantory/MenuBar/EmptyStateView.h"
 #include "Vantory/MenuBar/MeetingListModels.h"
+#include "LauncherCore/Repository/FakeCalendarProvider.h"
+#include "LauncherCore/Repository/MeetingRepository.h"
+#include "Vantory/MenuBar/EmptyStateView.h"
 #include "Vantory/MenuBar/MeetingListView.h"
 #include "Vantory/MenuBar/MeetingTimelineView.h"
 

@@ -1,6 +1,6 @@
 #include "TimelineFixtures.h"
 
-#include "LauncherCore/MeetingPlatforms.h"
+#include "LauncherCore/Links/MeetingPlatforms.h"
 
 #include <QPainter>
 #include <QWidget>

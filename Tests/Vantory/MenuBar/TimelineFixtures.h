@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
-#include "LauncherCore/MeetingListLoadState.h"
-#include "LauncherCore/MeetingSnapshot.h"
+#include "LauncherCore/Meetings/Meeting.h"
+#include "LauncherCore/Panel/MeetingListLoadState.h"
+#include "LauncherCore/Repository/MeetingSnapshot.h"
 #include "Vantory/MenuBar/TimelineDisplay.h"
 #include "Vantory/Shared/PanelStyle.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/CalendarEventOpening.h"
+#include "LauncherCore/Calendars/CalendarEventOpening.h"
 
 #include <QString>
 #include <QStringList>

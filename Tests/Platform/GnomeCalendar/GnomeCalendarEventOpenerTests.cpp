@@ -1,6 +1,6 @@
-#include "LauncherCore/MeetingOccurrenceID.h"
-#include "LauncherCore/SystemCalendarEventID.h"
-#include "Platform/GnomeCalendarEventOpener.h"
+#include "Platform/GnomeCalendar/GnomeCalendarEventOpener.h"
+#include "LauncherCore/Calendars/SystemCalendarEventID.h"
+#include "LauncherCore/Meetings/MeetingOccurrenceID.h"
 
 #include <gtest/gtest.h>
 

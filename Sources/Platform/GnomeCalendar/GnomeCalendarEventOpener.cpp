@@ -1,7 +1,7 @@
-#include "Platform/GnomeCalendarEventOpener.h"
+#include "Platform/GnomeCalendar/GnomeCalendarEventOpener.h"
 
-#include "LauncherCore/MeetingOccurrenceID.h"
-#include "LauncherCore/SystemCalendarEventID.h"
+#include "LauncherCore/Calendars/SystemCalendarEventID.h"
+#include "LauncherCore/Meetings/MeetingOccurrenceID.h"
 
 #include <QProcess>
 #include <QStandardPaths>
