@@ -1,12 +1,14 @@
 #include "LauncherCore/CalendarLinks/Feeds/FeedBody.h"
 
-#include "LauncherCore/CalendarLinks/ICSEvent.h"
-#include "LauncherCore/CalendarLinks/ICSExpansionDeadline.h"
-#include "LauncherCore/CalendarLinks/ICSLogOnce.h"
-#include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
-#include "LauncherCore/CalendarLinks/ICSOccurrenceExpander.h"
-#include "LauncherCore/CalendarLinks/ICSParser.h"
-#include "LauncherCore/CalendarLinks/ICSTimeZoneTable.h"
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
+#include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
+#include "LauncherCore/CalendarLinks/Mapping/ICSMeetingMapper.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Values/ICSEmailAddress.h"
+#include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
+#include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneTable.h"
+#include "LauncherCore/Links/MeetingURLExtractor.h"
 #include "SharedCore/FileLogger.h"
 
 #include <algorithm>
@@ -16,6 +18,12 @@ namespace vantory::FeedBody {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The reader knows no meeting platforms: a conference property is a join link when the launcher could open it.
+bool isOpenableJoinLink(const Url& url)
+{
+    return MeetingURLExtractor::isOpenableJoinURL(url);
+}
 
 const FileLogger& fileLog()
 {
@@ -94,7 +102,7 @@ ParseOutcome timedParseBody(const QByteArray& body, ICSClock::Duration timeLimit
             continue;
         if (deadline.isExpired() || !deadline.charge(child.properties.size() + 1))
             return parseFailure(ICSParseError::tooComplex, deadline, cancellation);
-        if (std::optional<ICSEvent> event = ICSEvent::from(child, zones, ownerKey))
+        if (std::optional<ICSEvent> event = ICSEvent::from(child, zones, ownerKey, isOpenableJoinLink))
             parsed.events.append(std::move(*event));
     }
     ICSEvent::numberSharedMasters(parsed.events);
@@ -118,7 +126,7 @@ CalendarLinkResult<Prepared> prepare(ParsedBody parsed, ICSClock::Duration expan
     prepared.isComplete = expansion.isComplete;
     reorder(prepared.events, prepared.occurrences, now);
 
-    const std::optional<QString> ownerKey = ICSMeetingMapper::ownerAddress(owner, prepared.calendarName);
+    const std::optional<QString> ownerKey = ICSEmailAddress::ownerAddress(owner, prepared.calendarName);
 
     const ICSClock::Duration scanEnd = clock.now() + minimumScanTime;
     const ScanGate defaultGate = [&] {
@@ -179,7 +187,7 @@ QList<ICSAttendee> attendees(const QList<ICSAttendee>& attendees, qsizetype keep
     if (!ownerKey)
         return result;
     for (qsizetype i = kept; i < attendees.size(); ++i) {
-        if (ICSMeetingMapper::normalized(attendees[i].email) == ownerKey)
+        if (ICSEmailAddress::normalized(attendees[i].email) == ownerKey)
             result.append(attendees[i]);
     }
     return result;

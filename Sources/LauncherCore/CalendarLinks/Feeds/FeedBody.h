@@ -1,10 +1,10 @@
 #pragma once
 
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSClock.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkResult.h"
 #include "LauncherCore/CalendarLinks/Feeds/ParsedBody.h"
 #include "LauncherCore/CalendarLinks/Feeds/Prepared.h"
-#include "LauncherCore/CalendarLinks/ICSAttendee.h"
-#include "LauncherCore/CalendarLinks/ICSClock.h"
+#include "LauncherCore/CalendarLinks/Values/ICSAttendee.h"
 #include "SharedCore/CancellationToken.h"
 #include "SharedCore/DateInterval.h"
 #include "SharedCore/Instant.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/CalendarLinks/ICSEvent.h"
+#include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LauncherCore/CalendarLinks/ICSEvent.h"
-#include "LauncherCore/CalendarLinks/ICSEventDigest.h"
-#include "LauncherCore/CalendarLinks/ICSOccurrenceRef.h"
+#include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceRef.h"
+#include "LauncherCore/CalendarLinks/Mapping/ICSEventDigest.h"
+#include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
 
 #include <QList>
 #include <QString>

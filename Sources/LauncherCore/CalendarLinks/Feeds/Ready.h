@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceRef.h"
 #include "LauncherCore/CalendarLinks/Feeds/ZoneKey.h"
-#include "LauncherCore/CalendarLinks/ICSEvent.h"
-#include "LauncherCore/CalendarLinks/ICSEventDigest.h"
-#include "LauncherCore/CalendarLinks/ICSOccurrenceRef.h"
+#include "LauncherCore/CalendarLinks/Mapping/ICSEventDigest.h"
+#include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
 #include "SharedCore/DateInterval.h"
 
 #include <QList>

@@ -1,9 +1,10 @@
 #include "LauncherCore/CalendarLinks/Feeds/FeedBody.h"
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/Feeds/ZoneKey.h"
-#include "LauncherCore/CalendarLinks/ICSLogOnce.h"
-#include "LauncherCore/CalendarLinks/ICSMeetingMapper.h"
+#include "LauncherCore/CalendarLinks/Mapping/ICSMeetingMapper.h"
 #include "SharedCore/Iso8601.h"
 
+#include "LauncherCore/CalendarLinks/Values/ICSEmailAddress.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/RecordingLogSink.h"
 
@@ -171,7 +172,7 @@ TEST(FeedBodyPrepare, PeopleBudgetFavoursTheFirstEventsAndKeepsTheOwner)
             EXPECT_EQ(people.size(), 500);
         } else {
             ASSERT_EQ(people.size(), 1);
-            EXPECT_EQ(ICSMeetingMapper::normalized(people[0].email()), ownerAddress);
+            EXPECT_EQ(ICSEmailAddress::normalized(people[0].email()), ownerAddress);
         }
         // The uncut count still stands.
         EXPECT_EQ(result.digests[i]->attendeeCount(), 500);
@@ -207,7 +208,7 @@ TEST(FeedBodyPrepare, OwnerKeyFromAnAddressLikeCalendarName)
     parsed.calendarName = u" Owner@Example.com"_s;
     const Prepared byName = prepared(parsed, std::nullopt, 0);
     ASSERT_EQ(byName.digests[0]->participants().size(), 1);
-    EXPECT_EQ(ICSMeetingMapper::normalized(byName.digests[0]->participants()[0].email()), ownerAddress);
+    EXPECT_EQ(ICSEmailAddress::normalized(byName.digests[0]->participants()[0].email()), ownerAddress);
     EXPECT_TRUE(byName.peopleCapped);
 
     parsed.calendarName = u"Team calendar"_s;
