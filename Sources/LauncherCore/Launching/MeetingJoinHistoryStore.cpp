@@ -1,6 +1,7 @@
 #include "LauncherCore/Launching/MeetingJoinHistoryStore.h"
 
 #include "SharedCore/JsonDates.h"
+#include "SharedCore/StrictJson.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,11 +14,10 @@ const QString joinsMember = QStringLiteral("joins");
 
 std::optional<MeetingJoinHistory> decode(const QByteArray& data)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> root = StrictJson::rootObject(data);
+    if (!root)
         return std::nullopt;
-    const QJsonValue joins = document.object().value(joinsMember);
+    const QJsonValue joins = StrictJson::member(*root, joinsMember);
     if (!joins.isObject())
         return std::nullopt;
     MeetingJoinHistory history;

@@ -1,6 +1,7 @@
 #include "LauncherCore/Launching/MeetingPlatformUsageStore.h"
 
 #include "SharedCore/JsonDates.h"
+#include "SharedCore/StrictJson.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,8 +18,8 @@ const QString startDateMember = QStringLiteral("startDate");
 // An absent or null member reads as an empty object; any other kind is a fault.
 std::optional<QJsonObject> optionalObject(const QJsonObject& parent, const QString& name)
 {
-    const QJsonValue value = parent.value(name);
-    if (value.isUndefined() || value.isNull())
+    const QJsonValue value = StrictJson::member(parent, name);
+    if (value.isUndefined())
         return QJsonObject();
     if (!value.isObject())
         return std::nullopt;
@@ -39,12 +40,11 @@ std::optional<MeetingPlatformUsage::Sighting> decodeSighting(const QJsonValue& v
 
 std::optional<MeetingPlatformUsage> decode(const QByteArray& data)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> root = StrictJson::rootObject(data);
+    if (!root)
         return std::nullopt;
-    const auto sightings = optionalObject(document.object(), sightingsMember);
-    const auto starts = optionalObject(document.object(), startsMember);
+    const auto sightings = optionalObject(*root, sightingsMember);
+    const auto starts = optionalObject(*root, startsMember);
     if (!sightings || !starts)
         return std::nullopt;
 

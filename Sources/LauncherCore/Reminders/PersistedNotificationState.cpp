@@ -1,6 +1,7 @@
 #include "LauncherCore/Reminders/PersistedNotificationState.h"
 
 #include "SharedCore/Iso8601.h"
+#include "SharedCore/StrictJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,12 +21,6 @@ const QString dedupeEntriesKey = QStringLiteral("dedupeEntries");
 const QString dismissedKey = QStringLiteral("dismissedMeetingIDs");
 const QString snoozedUntilKey = QStringLiteral("snoozedUntilByMeetingID");
 
-QJsonValue member(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
-}
-
 QJsonArray sortedArray(const QSet<QString>& identifiers)
 {
     QStringList sorted(identifiers.cbegin(), identifiers.cend());
@@ -44,22 +39,21 @@ QJsonObject datesToJson(const QMap<QString, Instant>& dates)
 // Each reader fills `out` from the member `key` (absent: empty) and returns why it could not.
 std::optional<QString> readIdentifiers(const QJsonObject& object, const QString& key, QSet<QString>& out)
 {
-    const QJsonValue value = member(object, key);
+    const QJsonValue value = StrictJson::member(object, key);
     if (value.isUndefined())
         return std::nullopt;
     if (!value.isArray())
         return QStringLiteral("\"%1\" is not an array").arg(key);
-    for (const QJsonValue& element : value.toArray()) {
-        if (!element.isString())
-            return QStringLiteral("\"%1\" holds a value that is not a text").arg(key);
-        out.insert(element.toString());
-    }
+    const std::optional<QStringList> identifiers = StrictJson::texts(value);
+    if (!identifiers)
+        return QStringLiteral("\"%1\" holds a value that is not a text").arg(key);
+    out.unite(QSet<QString>(identifiers->cbegin(), identifiers->cend()));
     return std::nullopt;
 }
 
 std::optional<QString> readDates(const QJsonObject& object, const QString& key, QMap<QString, Instant>& out)
 {
-    const QJsonValue value = member(object, key);
+    const QJsonValue value = StrictJson::member(object, key);
     if (value.isUndefined())
         return std::nullopt;
     if (!value.isObject())
@@ -104,14 +98,13 @@ PersistedNotificationState::DecodeResult PersistedNotificationState::fromJson(co
 {
     const auto failure = [](QString message) { return DecodeResult{std::nullopt, std::move(message)}; };
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> root = StrictJson::rootObject(bytes);
+    if (!root)
         return failure(QStringLiteral("the record is not a JSON object"));
-    const QJsonObject object = document.object();
+    const QJsonObject& object = *root;
 
     MeetingReminderBook::States states;
-    if (const QJsonValue value = member(object, reminderStatesKey); !value.isUndefined()) {
+    if (const QJsonValue value = StrictJson::member(object, reminderStatesKey); !value.isUndefined()) {
         MeetingReminderBook::StatesDecodeResult decoded = MeetingReminderBook::statesFromJson(value);
         if (!decoded.states)
             return failure(QStringLiteral("\"%1\": %2").arg(reminderStatesKey, decoded.error));

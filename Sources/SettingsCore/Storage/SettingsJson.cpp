@@ -1,6 +1,8 @@
 #include "SettingsCore/Storage/SettingsJson.h"
 
-#include <QCborValue>
+#include "SharedCore/StrictJson.h"
+#include "SharedCore/StrictJsonReader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,7 +11,6 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <type_traits>
 
 namespace vantory::SettingsJson {
 
@@ -149,276 +150,7 @@ QJsonObject toJson(const MeetingBookmark& b)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-// The plain-digit integers of the raw text, scanned only when a large integer has to be checked.
-class IntegerLiterals {
-public:
-    explicit IntegerLiterals(const QByteArray& text) : text_(text) {}
-
-    bool contains(qint64 value)
-    {
-        if (!scanned_)
-            scan();
-        return literals_.contains(QByteArray::number(value));
-    }
-
-private:
-    void scan()
-    {
-        scanned_ = true;
-        const qsizetype size = text_.size();
-        qsizetype i = 0;
-        while (i < size) {
-            const char c = text_[i];
-            if (c == '"') {
-                for (++i; i < size && text_[i] != '"'; ++i) {
-                    if (text_[i] == '\\')
-                        ++i;
-                }
-                ++i;
-            } else if (c == '-' || (c >= '0' && c <= '9')) {
-                const qsizetype begin = i;
-                bool plain = true;
-                for (++i; i < size && QByteArrayView("0123456789+-.eE").contains(text_[i]); ++i) {
-                    if (text_[i] < '0' || text_[i] > '9')
-                        plain = false;
-                }
-                if (plain)
-                    literals_.insert(text_.sliced(begin, i - begin));
-            } else {
-                ++i;
-            }
-        }
-    }
-
-    const QByteArray& text_;
-    bool scanned_ = false;
-    QSet<QByteArray> literals_;
-};
-
-struct ReadState {
-    IntegerLiterals integers;
-    QString error;
-
-    bool failed() const { return !error.isEmpty(); }
-    void fail(const QString& path, const QString& problem)
-    {
-        if (error.isEmpty())
-            error = path + QStringLiteral(": ") + problem;
-    }
-};
-
-// Reads the members of one JSON object into fields that already hold their defaults: a missing
-// or null member leaves the field as it is, a member of the wrong kind fails the whole reading.
-class ObjectReader {
-public:
-    ObjectReader(QJsonObject object, QString path, ReadState& state)
-        : object_(std::move(object)), path_(std::move(path)), state_(&state)
-    {
-    }
-
-    // The member's value, or Undefined when it is missing or null.
-    QJsonValue present(const QString& name) const
-    {
-        const QJsonValue value = object_.value(name);
-        return value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
-    }
-    bool has(const QString& name) const { return !present(name).isUndefined(); }
-    QString path(const QString& name) const { return path_.isEmpty() ? name : path_ + u'.' + name; }
-    ReadState& state() const { return *state_; }
-
-    void read(const QString& name, bool& field) const
-    {
-        const QJsonValue value = present(name);
-        if (value.isUndefined())
-            return;
-        if (!value.isBool())
-            return fail(name, QStringLiteral("expected true or false"));
-        field = value.toBool();
-    }
-
-    void read(const QString& name, qint64& field) const
-    {
-        const QJsonValue value = present(name);
-        if (value.isUndefined())
-            return;
-        if (auto integer = readInteger(value))
-            field = *integer;
-        else
-            fail(name, QStringLiteral("expected an integer within 64 bits"));
-    }
-
-    void read(const QString& name, QString& field) const
-    {
-        const QJsonValue value = present(name);
-        if (value.isUndefined())
-            return;
-        if (!value.isString())
-            return fail(name, QStringLiteral("expected a text"));
-        field = value.toString();
-    }
-
-    void read(const QString& name, QStringList& field) const
-    {
-        if (auto read = texts(name))
-            field = *read;
-    }
-
-    // A set of texts: order and repeats carry no meaning.
-    void read(const QString& name, QSet<QString>& field) const
-    {
-        if (auto read = texts(name))
-            field = QSet<QString>(read->cbegin(), read->cend());
-    }
-
-    void read(const QString& name, QMap<QString, QString>& field) const
-    {
-        readMap(name, field, [](const QJsonValue& value) -> std::optional<QString> {
-            if (!value.isString())
-                return std::nullopt;
-            return value.toString();
-        });
-    }
-
-    template <typename E>
-        requires std::is_enum_v<E>
-    void read(const QString& name, QMap<QString, E>& field) const
-    {
-        readMap(name, field, [](const QJsonValue& value) { return enumeration<E>(value); });
-    }
-
-    template <typename E>
-        requires std::is_enum_v<E>
-    void read(const QString& name, E& field) const
-    {
-        const QJsonValue value = present(name);
-        if (value.isUndefined())
-            return;
-        if (auto parsed = enumeration<E>(value))
-            field = *parsed;
-        else
-            fail(name, QStringLiteral("unknown value"));
-    }
-
-    // A nested object, or nothing when it is missing or null (or not an object, which fails).
-    std::optional<ObjectReader> object(const QString& name) const
-    {
-        const QJsonValue value = present(name);
-        if (value.isUndefined())
-            return std::nullopt;
-        if (!value.isObject()) {
-            fail(name, QStringLiteral("expected an object"));
-            return std::nullopt;
-        }
-        return ObjectReader(value.toObject(), path(name), *state_);
-    }
-
-    // The elements of an array of objects, or nothing when it is missing, null or faulty.
-    std::optional<QList<ObjectReader>> objects(const QString& name) const
-    {
-        const QJsonValue value = present(name);
-        if (value.isUndefined())
-            return std::nullopt;
-        if (!value.isArray()) {
-            fail(name, QStringLiteral("expected an array of objects"));
-            return std::nullopt;
-        }
-        QList<ObjectReader> readers;
-        const QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            const QString elementPath = path(name) + QStringLiteral("[%1]").arg(i);
-            if (!array[i].isObject()) {
-                state_->fail(elementPath, QStringLiteral("expected an object"));
-                return std::nullopt;
-            }
-            readers.append(ObjectReader(array[i].toObject(), elementPath, *state_));
-        }
-        return readers;
-    }
-
-    // A member that must be present and a text.
-    QString requiredText(const QString& name) const
-    {
-        const QJsonValue value = present(name);
-        if (value.isUndefined())
-            fail(name, QStringLiteral("missing"));
-        else if (!value.isString())
-            fail(name, QStringLiteral("expected a text"));
-        return value.toString();
-    }
-
-    void fail(const QString& name, const QString& problem) const { state_->fail(path(name), problem); }
-
-private:
-    // An array of texts, or nothing when it is missing, null or faulty.
-    std::optional<QStringList> texts(const QString& name) const
-    {
-        const QJsonValue value = present(name);
-        if (value.isUndefined())
-            return std::nullopt;
-        if (!value.isArray()) {
-            fail(name, QStringLiteral("expected an array of texts"));
-            return std::nullopt;
-        }
-        QStringList texts;
-        for (const QJsonValue& element : value.toArray()) {
-            if (!element.isString()) {
-                fail(name, QStringLiteral("expected an array of texts"));
-                return std::nullopt;
-            }
-            texts.append(element.toString());
-        }
-        return texts;
-    }
-
-    template <typename E>
-    static std::optional<E> enumeration(const QJsonValue& value)
-    {
-        if (!value.isString())
-            return std::nullopt;
-        return fromRawValue<E>(value.toString());
-    }
-
-    template <typename T, typename Convert>
-    void readMap(const QString& name, QMap<QString, T>& field, Convert convert) const
-    {
-        const QJsonValue value = present(name);
-        if (value.isUndefined())
-            return;
-        if (!value.isObject())
-            return fail(name, QStringLiteral("expected an object"));
-        const QJsonObject object = value.toObject();
-        QMap<QString, T> map;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            std::optional<T> converted = convert(it.value());
-            if (!converted)
-                return state_->fail(path(name) + u'.' + it.key(), QStringLiteral("unexpected value"));
-            map.insert(it.key(), *converted);
-        }
-        field = map;
-    }
-
-    std::optional<qint64> readInteger(const QJsonValue& value) const
-    {
-        if (!value.isDouble())
-            return std::nullopt;
-        // The parser keeps a number as an integer when its value is integral and within 64 bits,
-        // going through a double for anything but plain digits.
-        const QCborValue number = QCborValue::fromJsonValue(value);
-        if (!number.isInteger())
-            return std::nullopt;
-        const qint64 integer = number.toInteger();
-        constexpr qint64 exactInDouble = qint64(1) << 53;
-        if ((integer >= exactInDouble || integer <= -exactInDouble) && !state_->integers.contains(integer))
-            return std::nullopt;
-        return integer;
-    }
-
-    QJsonObject object_;
-    QString path_;
-    ReadState* state_;
-};
-
-GeneralSettings readGeneral(const std::optional<ObjectReader>& r)
+GeneralSettings readGeneral(const std::optional<StrictJsonReader>& r)
 {
     GeneralSettings s;
     s.manualTimeZoneIdentifier = QString::fromUtf8(QTimeZone::systemTimeZoneId());
@@ -441,7 +173,7 @@ GeneralSettings readGeneral(const std::optional<ObjectReader>& r)
     return s;
 }
 
-std::optional<CalendarLink> readLink(const ObjectReader& r)
+std::optional<CalendarLink> readLink(const StrictJsonReader& r)
 {
     CalendarLink link;
     const QString id = r.requiredText(QStringLiteral("id"));
@@ -462,14 +194,14 @@ std::optional<CalendarLink> readLink(const ObjectReader& r)
     return link;
 }
 
-CalendarSettings readCalendars(const std::optional<ObjectReader>& r)
+CalendarSettings readCalendars(const std::optional<StrictJsonReader>& r)
 {
     CalendarSettings s;
     if (!r)
         return s;
     r->read(QStringLiteral("selectedCalendarIDs"), s.selectedCalendarIDs);
     if (auto links = r->objects(QStringLiteral("calendarLinks"))) {
-        for (const ObjectReader& linkReader : *links) {
+        for (const StrictJsonReader& linkReader : *links) {
             if (auto link = readLink(linkReader))
                 s.calendarLinks.append(*link);
         }
@@ -486,7 +218,7 @@ CalendarSettings readCalendars(const std::optional<ObjectReader>& r)
     return s;
 }
 
-MeetingAppSettings readMeetingApps(const std::optional<ObjectReader>& r)
+MeetingAppSettings readMeetingApps(const std::optional<StrictJsonReader>& r)
 {
     MeetingAppSettings s;
     if (!r)
@@ -515,7 +247,7 @@ MeetingAppSettings readMeetingApps(const std::optional<ObjectReader>& r)
     return s;
 }
 
-ShortcutSettings readShortcuts(const std::optional<ObjectReader>& r)
+ShortcutSettings readShortcuts(const std::optional<StrictJsonReader>& r)
 {
     ShortcutSettings s;
     if (!r)
@@ -528,7 +260,7 @@ ShortcutSettings readShortcuts(const std::optional<ObjectReader>& r)
     return s;
 }
 
-NotificationSettings readNotifications(const std::optional<ObjectReader>& r)
+NotificationSettings readNotifications(const std::optional<StrictJsonReader>& r)
 {
     NotificationSettings s;
     if (!r)
@@ -547,7 +279,7 @@ NotificationSettings readNotifications(const std::optional<ObjectReader>& r)
     return s;
 }
 
-MenuBarSettings readMenuBar(const std::optional<ObjectReader>& r)
+MenuBarSettings readMenuBar(const std::optional<StrictJsonReader>& r)
 {
     MenuBarSettings s;
     if (!r)
@@ -561,11 +293,11 @@ MenuBarSettings readMenuBar(const std::optional<ObjectReader>& r)
     return s;
 }
 
-QList<MeetingBookmark> readBookmarks(const ObjectReader& r)
+QList<MeetingBookmark> readBookmarks(const StrictJsonReader& r)
 {
     QList<MeetingBookmark> bookmarks;
     if (auto elements = r.objects(QStringLiteral("bookmarks"))) {
-        for (const ObjectReader& element : *elements) {
+        for (const StrictJsonReader& element : *elements) {
             MeetingBookmark bookmark;
             bookmark.id = element.requiredText(QStringLiteral("id"));
             bookmark.name = element.requiredText(QStringLiteral("name"));
@@ -598,15 +330,15 @@ QByteArray encode(const VantorySettings& settings)
 
 DecodeResult decode(const QByteArray& bytes)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return {std::nullopt, QStringLiteral("not JSON: ") + parseError.errorString()};
-    if (!document.isObject())
+    QString parseError;
+    const std::optional<QJsonObject> object = StrictJson::rootObject(bytes, &parseError);
+    if (!parseError.isEmpty())
+        return {std::nullopt, QStringLiteral("not JSON: ") + parseError};
+    if (!object)
         return {std::nullopt, QStringLiteral("not a JSON object")};
 
-    ReadState state{IntegerLiterals(bytes), {}};
-    const ObjectReader root(document.object(), QString(), state);
+    StrictJsonReader::State state(bytes);
+    const StrictJsonReader root(*object, QString(), state);
     VantorySettings settings;
     settings.general = readGeneral(root.object(QStringLiteral("general")));
     settings.calendars = readCalendars(root.object(QStringLiteral("calendars")));

@@ -1,6 +1,6 @@
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkBodyTimeout.h"
 
-#include "LauncherCore/CalendarLinks/Feeds/FeedJson.h"
+#include "SharedCore/StrictJson.h"
 
 namespace vantory {
 
@@ -22,7 +22,7 @@ std::optional<CalendarLinkBodyTimeout> CalendarLinkBodyTimeout::fromJson(const Q
         return std::nullopt;
     const QJsonObject object = value.toObject();
     const QJsonValue digest = object.value(digestKey);
-    const std::optional<qint64> count = FeedJson::integer(object.value(countKey));
+    const std::optional<qint64> count = StrictJson::integer(object.value(countKey));
     if (!digest.isString() || !count)
         return std::nullopt;
     return CalendarLinkBodyTimeout{digest.toString(), *count};

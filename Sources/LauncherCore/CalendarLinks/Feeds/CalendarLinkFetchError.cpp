@@ -1,6 +1,6 @@
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFetchError.h"
 
-#include "LauncherCore/CalendarLinks/Feeds/FeedJson.h"
+#include "SharedCore/StrictJson.h"
 
 #include <limits>
 
@@ -98,7 +98,7 @@ CalendarLinkFetchError::DecodeResult CalendarLinkFetchError::fromJson(const QJso
         return {std::nullopt, u"the value of \"%1\" is not an object"_s.arg(caseName(*found))};
     if (*found != Kind::http)
         return {CalendarLinkFetchError(*found), {}};
-    const std::optional<qint64> code = FeedJson::integer(payload.toObject().value(codeKey));
+    const std::optional<qint64> code = StrictJson::integer(payload.toObject().value(codeKey));
     if (!code || *code < std::numeric_limits<int>::min() || *code > std::numeric_limits<int>::max())
         return {std::nullopt, u"the \"http\" error has no integer \"_0\""_s};
     return {http(int(*code)), {}};

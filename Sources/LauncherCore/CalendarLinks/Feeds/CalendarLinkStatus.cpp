@@ -1,10 +1,10 @@
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkStatus.h"
 
 #include "SharedCore/Iso8601.h"
+#include "SharedCore/StrictJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <algorithm>
 
@@ -32,8 +32,8 @@ void insertText(QJsonObject& object, const QString& key, const std::optional<QSt
 // Reads an optional text member; false when it is present with another kind.
 bool readText(const QJsonObject& object, const QString& key, std::optional<QString>& field)
 {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
+    const QJsonValue value = StrictJson::member(object, key);
+    if (value.isUndefined())
         return true;
     if (!value.isString())
         return false;
@@ -114,15 +114,15 @@ CalendarLinkStatus::DecodeResult CalendarLinkStatus::fromJson(const QJsonValue& 
     const QJsonObject object = value.toObject();
     CalendarLinkStatus status;
 
-    const QJsonValue success = object.value(lastSuccessKey);
-    if (!success.isUndefined() && !success.isNull()) {
+    const QJsonValue success = StrictJson::member(object, lastSuccessKey);
+    if (!success.isUndefined()) {
         status.lastSuccess = success.isString() ? Iso8601::parse(success.toString()) : std::nullopt;
         if (!status.lastSuccess)
             return unreadable(lastSuccessKey, u"expected an ISO 8601 date"_s);
     }
 
-    const QJsonValue error = object.value(lastErrorKey);
-    if (!error.isUndefined() && !error.isNull()) {
+    const QJsonValue error = StrictJson::member(object, lastErrorKey);
+    if (!error.isUndefined()) {
         CalendarLinkFetchError::DecodeResult decoded = CalendarLinkFetchError::fromJson(error);
         if (!decoded.error)
             return unreadable(lastErrorKey, decoded.problem);
@@ -137,8 +137,8 @@ CalendarLinkStatus::DecodeResult CalendarLinkStatus::fromJson(const QJsonValue& 
             return unreadable(*key, u"expected a text"_s);
     }
 
-    const QJsonValue timeouts = object.value(bodyTimeoutsKey);
-    if (!timeouts.isUndefined() && !timeouts.isNull()) {
+    const QJsonValue timeouts = StrictJson::member(object, bodyTimeoutsKey);
+    if (!timeouts.isUndefined()) {
         if (!timeouts.isArray())
             return unreadable(bodyTimeoutsKey, u"expected an array"_s);
         QList<CalendarLinkBodyTimeout> entries;
@@ -159,13 +159,13 @@ CalendarLinkStatus::DecodeResult CalendarLinkStatus::fromJson(const QJsonValue& 
 
 CalendarLinkStatus::DecodeResult CalendarLinkStatus::decode(const QByteArray& bytes)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return {std::nullopt, parseError.errorString()};
-    if (!document.isObject())
+    QString parseError;
+    const std::optional<QJsonObject> object = StrictJson::rootObject(bytes, &parseError);
+    if (!parseError.isEmpty())
+        return {std::nullopt, parseError};
+    if (!object)
         return {std::nullopt, u"the status is not an object"_s};
-    return fromJson(document.object());
+    return fromJson(*object);
 }
 
 } // namespace vantory
