@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedCore/LogCategory.h"
 #include "SharedCore/LogSink.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 
 namespace vantory {
 
-// The logging facade: one logger per area ("launcher", "CalendarLinks", ...). Messages may be
+// The logging facade: one logger per area (a LogCategory). Messages may be
 // given as text or as a callable producing it. `debug` writes nothing and never calls it;
 // `info`, `notice` and `error` always build the message exactly once, then ask the sink whether
 // the level is on.
@@ -18,8 +19,8 @@ class FileLogger {
 public:
     static constexpr const char16_t* defaultSubsystem = u"com.vantory.app";
 
-    explicit FileLogger(QString category) : FileLogger(QString::fromUtf16(defaultSubsystem), std::move(category)) {}
-    FileLogger(QString subsystem, QString category) : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
+    explicit FileLogger(LogCategory category) : FileLogger(QString::fromUtf16(defaultSubsystem), category) {}
+    FileLogger(QString subsystem, LogCategory category) : subsystem_(std::move(subsystem)), category_(rawValue(category)) {}
 
     template <typename Message>
     void debug(Message&&) const

@@ -9,7 +9,7 @@ TEST(FileLoggerTests, DebugNeverBuildsItsMessage)
 {
     test::ScopedLogCapture capture;
     int calls = 0;
-    FileLogger(QStringLiteral("launcher")).debug([&] {
+    FileLogger(LogCategory::launcher).debug([&] {
         ++calls;
         return QStringLiteral("never");
     });
@@ -21,7 +21,7 @@ TEST(FileLoggerTests, OtherLevelsBuildTheMessageExactlyOnceEvenWhenOff)
 {
     test::ScopedLogCapture capture;
     capture.sink().setEnabled(LogLevel::info, false);
-    const FileLogger logger(QStringLiteral("CalendarLinks"));
+    const FileLogger logger(LogCategory::calendarLinks);
     int calls = 0;
     const auto message = [&] {
         ++calls;
@@ -46,6 +46,35 @@ TEST(FileLoggerTests, OtherLevelsBuildTheMessageExactlyOnceEvenWhenOff)
 TEST(FileLoggerTests, FormatDirectivesAreWrittenLiterally)
 {
     test::ScopedLogCapture capture;
-    FileLogger(QStringLiteral("launcher")).info(QStringLiteral("100%d %s %n %1"));
+    FileLogger(LogCategory::launcher).info(QStringLiteral("100%d %s %n %1"));
     EXPECT_EQ(capture.messages(), QStringList{QStringLiteral("100%d %s %n %1")});
+}
+
+TEST(FileLoggerTests, CategoriesKeepTheTextsTheJournalIsFilteredBy)
+{
+    struct Case {
+        LogCategory category;
+        const char* text;
+    };
+    const Case cases[] = {
+        {LogCategory::appDelegate, "AppDelegate"},
+        {LogCategory::calendarLinks, "CalendarLinks"},
+        {LogCategory::hotkeys, "hotkeys"},
+        {LogCategory::icsTimeZone, "ics-timezone"},
+        {LogCategory::joinHistory, "joinHistory"},
+        {LogCategory::launcher, "launcher"},
+        {LogCategory::meetingNotifications, "meeting-notifications"},
+        {LogCategory::platformUsage, "platformUsage"},
+        {LogCategory::settings, "settings"},
+        {LogCategory::statusItem, "statusitem"},
+        {LogCategory::systemCalendar, "SystemCalendar"},
+    };
+    ASSERT_EQ(std::size(cases), allLogCategories.size());
+    QSet<QString> texts;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileLogger(c.category).category(), QString::fromUtf8(c.text)) << c.text;
+        texts.insert(rawValue(c.category));
+    }
+    for (const LogCategory category : allLogCategories)
+        EXPECT_TRUE(texts.contains(rawValue(category))) << rawValue(category).toStdString();
 }

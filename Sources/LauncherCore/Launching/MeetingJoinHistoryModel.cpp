@@ -7,7 +7,7 @@ namespace vantory {
 
 namespace {
 
-const FileLogger logger(QStringLiteral("joinHistory"));
+const FileLogger logger(LogCategory::joinHistory);
 
 } // namespace
 

@@ -7,7 +7,7 @@ namespace vantory {
 
 namespace {
 
-const FileLogger logger(QStringLiteral("platformUsage"));
+const FileLogger logger(LogCategory::platformUsage);
 
 } // namespace
 

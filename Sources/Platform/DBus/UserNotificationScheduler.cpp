@@ -14,7 +14,7 @@ namespace vantory {
 
 namespace {
 
-const FileLogger logger(QStringLiteral("meeting-notifications"));
+const FileLogger logger(LogCategory::meetingNotifications);
 
 // The server's answers arrive within this; a server that does not answer is treated as absent.
 constexpr int callTimeoutMSecs = 10'000;

@@ -20,7 +20,7 @@ namespace {
 
 const FileLogger& logger()
 {
-    static const FileLogger instance(QStringLiteral("SystemCalendar"));
+    static const FileLogger instance(LogCategory::systemCalendar);
     return instance;
 }
 

@@ -81,7 +81,7 @@ QCoro::Task<bool> EdsEventStore::connectToRegistry()
         });
         QTimer::singleShot(timeouts_.connect, this, [this] {
             if (state_ == ConnectionState::connecting) {
-                FileLogger(QStringLiteral("SystemCalendar")).notice(QStringLiteral("The calendar store did not answer in time"));
+                FileLogger(LogCategory::systemCalendar).notice(QStringLiteral("The calendar store did not answer in time"));
                 finishConnecting(false);
             }
         });

@@ -7,7 +7,7 @@ namespace vantory {
 
 namespace {
 
-const FileLogger logger(QStringLiteral("launcher"));
+const FileLogger logger(LogCategory::launcher);
 
 // Only join links (the web's schemes and the meeting platforms' own) go to the default handler, so
 // that a link of any other scheme never starts whatever the desktop registered for it.

@@ -15,7 +15,7 @@ namespace {
 
 const FileLogger& logger()
 {
-    static const FileLogger instance(QStringLiteral("CalendarLinks"));
+    static const FileLogger instance(LogCategory::calendarLinks);
     return instance;
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 const FileLogger& logger()
 {
-    static const FileLogger log(QStringLiteral("hotkeys"));
+    static const FileLogger log(LogCategory::hotkeys);
     return log;
 }
 

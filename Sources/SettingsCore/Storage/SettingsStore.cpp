@@ -7,7 +7,7 @@ namespace vantory {
 
 namespace {
 
-const FileLogger logger(QStringLiteral("settings"));
+const FileLogger logger(LogCategory::settings);
 
 // The record held by a stored value: only a data value holding the JSON form counts. Why a value
 // could not be read is of no use to anyone, so the reason is dropped.

@@ -38,7 +38,7 @@ public:
 private:
     void runFirstRefresh();
 
-    const FileLogger log_{QStringLiteral("AppDelegate")};
+    const FileLogger log_{LogCategory::appDelegate};
     std::unique_ptr<AppContainer> container_;
     std::unique_ptr<StatusItemController> statusController_;
     // The hot-key manager and the calendar-link refresher are owned here too once they exist.

@@ -73,7 +73,7 @@ private:
     MeetingListActions makeMeetingListActions();
     MeetingListWindow* makeDetachedMeetingWindow();
 
-    const FileLogger log_{QStringLiteral("statusitem")};
+    const FileLogger log_{LogCategory::statusItem};
     AppContainer& container_;
     const std::function<void()> checkForUpdates_;
     KeyValueStore& notificationStateDefaults_;

@@ -17,7 +17,7 @@ TEST(JournalLogSinkTests, LinesReachTheJournalWithTheirCategory)
 
     auto previous = FileLogger::setSink(std::make_shared<JournalLogSink>());
     const QString marker = QStringLiteral("journal-check %d ") + Uuid::create().text();
-    FileLogger(QStringLiteral("launcher")).notice(marker);
+    FileLogger(LogCategory::launcher).notice(marker);
     FileLogger::setSink(previous);
 
     QString output;

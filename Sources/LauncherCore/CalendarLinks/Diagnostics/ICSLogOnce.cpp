@@ -64,7 +64,7 @@ void resetForTesting()
 
 const FileLogger& log()
 {
-    static const FileLogger logger(QStringLiteral("CalendarLinks"));
+    static const FileLogger logger(LogCategory::calendarLinks);
     return logger;
 }
 

@@ -253,7 +253,7 @@ KeychainWriteRegistry& registry()
 
 void defaultLog(const QString& message)
 {
-    static const FileLogger logger(QStringLiteral("CalendarLinks"));
+    static const FileLogger logger(LogCategory::calendarLinks);
     logger.error(message);
 }
 

@@ -27,7 +27,7 @@ bool isOpenableJoinLink(const Url& url)
 
 const FileLogger& fileLog()
 {
-    static const FileLogger logger(u"CalendarLinks"_s);
+    static const FileLogger logger(LogCategory::calendarLinks);
     return logger;
 }
 

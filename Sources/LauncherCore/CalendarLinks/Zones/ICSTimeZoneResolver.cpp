@@ -11,7 +11,7 @@ namespace vantory::ICSTimeZoneResolver {
 
 const FileLogger& log()
 {
-    static const FileLogger logger(QStringLiteral("ics-timezone"));
+    static const FileLogger logger(LogCategory::icsTimeZone);
     return logger;
 }
 
