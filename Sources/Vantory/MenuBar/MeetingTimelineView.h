@@ -51,6 +51,8 @@ public:
     void setEmptyStateWidget(QWidget* widget);
 
     bool isLoading() const { return !loaded_; }
+    // A snap is waiting for the layout or still scrolling.
+    bool isSnapping() const { return snapPending_ || scroll_.state() == QAbstractAnimation::Running; }
     const QList<TimelineItem>& items() const { return items_; }
     const std::optional<QString>& anchorOccurrenceID() const { return anchor_; }
     // The view of an item (a header, a row, the now marker); the snap anchor has none.

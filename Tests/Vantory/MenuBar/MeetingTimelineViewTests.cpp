@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QDeadlineTimer>
 #include <QTest>
 
 namespace vantory {
@@ -45,8 +46,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
 
-    // Lets the deferred snap and its animation run to the end.
-    void settle() { QTest::qWait(MeetingTimelineView::snapMSecs + 80); }
+    // Lets the deferred snap and its animation run to the end, however slowly a busy machine runs them.
+    void settle()
+    {
+        QTest::qWait(MeetingTimelineView::snapMSecs + 80);
+        const QDeadlineTimer deadline(10000);
+        while (view->isSnapping() && !deadline.hasExpired())
+            QTest::qWait(20);
+    }
 
     QHash<QString, QWidget*> widgets() const
     {
