@@ -6,6 +6,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace vantory::test {
@@ -64,6 +65,52 @@ void X11TestClient::releaseKeys(const QList<const char*>& places)
     for (auto it = places.crbegin(); it != places.crend(); ++it)
         xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode(*it), XCB_CURRENT_TIME, root_, 0, 0, 0);
     sync();
+}
+
+void X11TestClient::click(int x, int y)
+{
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, qint16(x), qint16(y), 0);
+    xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    sync();
+}
+
+quint32 X11TestClient::atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, quint16(strlen(name)), name), nullptr);
+    const quint32 atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+quint32 X11TestClient::activeWindow()
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    quint32 window = 0;
+    if (reply && xcb_get_property_value_length(reply) >= 4)
+        window = *static_cast<const quint32*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return window;
+}
+
+bool X11TestClient::hasWindowState(quint32 window, const char* state)
+{
+    const quint32 wanted = atom(state);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection_, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    bool found = false;
+    if (reply) {
+        const auto* atoms = static_cast<const quint32*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i)
+            found = found || atoms[i] == wanted;
+    }
+    std::free(reply);
+    return found;
 }
 
 quint16 X11TestClient::modifierState()

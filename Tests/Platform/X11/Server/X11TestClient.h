@@ -41,11 +41,20 @@ public:
     // True when this client could take the combination now (it lets go at once).
     bool canGrab(const char* place, quint16 modifiers);
 
+    // Moves the pointer to a place on the screen and clicks the left button there, as a user would.
+    void click(int x, int y);
+
+    // The window the window manager reports as active (_NET_ACTIVE_WINDOW on the root), or 0.
+    quint32 activeWindow();
+    // Whether the window's _NET_WM_STATE lists the atom of this name ("_NET_WM_STATE_ABOVE").
+    bool hasWindowState(quint32 window, const char* state);
+
     // Waits until the server has handled every request sent so far.
     void sync();
 
 private:
     void reloadKeymap();
+    quint32 atom(const char* name);
 
     xcb_connection_t* connection_ = nullptr;
     quint32 root_ = 0;

@@ -1,0 +1,102 @@
+#include "SettingsCore/SettingsStore.h"
+#include "SharedCore/Instant.h"
+#include "SharedCore/KeyValueStore.h"
+#include "SharedCore/Url.h"
+#include "Vantory/Notifications/NotificationCardView.h"
+#include "Vantory/Notifications/NotificationPanelController.h"
+#include "Vantory/Notifications/ReminderSplitButton.h"
+#include "Vantory/Notifications/ReminderStackView.h"
+#include "X11/X11TestClient.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::X11TestClient;
+
+// The reminder panel on a real X server under a real window manager: it comes up above the other
+// windows while the window the user types in keeps the focus, also when a card's button is clicked.
+class ReminderPanelFocusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Windows would appear on the user's own desktop and take its focus.
+        if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1" || qgetenv("VANTORY_X11_WINDOW_MANAGER").isEmpty())
+            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session with a window manager";
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            GTEST_SKIP() << "needs the xcb platform";
+        ASSERT_TRUE(client_.isConnected());
+    }
+
+    QTemporaryDir dir_;
+    KeyValueStore defaults_{dir_.path() + u"/defaults.json"_s};
+    SettingsStore store_{defaults_};
+    X11TestClient client_;
+};
+
+TEST_F(ReminderPanelFocusTest, ShowingAndClickingACardKeepsTheFocusInAnotherWindow)
+{
+    QWidget editor;
+    editor.setWindowTitle(u"Editor"_s);
+    auto* line = new QLineEdit(&editor);
+    (new QVBoxLayout(&editor))->addWidget(line);
+    editor.setGeometry(100, 300, 400, 200);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 5000));
+    line->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client_.activeWindow() == editor.winId(); }, 5000));
+
+    QStringList events;
+    NotificationPanelController controller(store_, {.onSnooze = [&](const Meeting& m, int minutes) {
+                                               events.append(u"snooze %1 "_s.arg(minutes) + m.id());
+                                           }});
+    const Instant start = Instant::now().addSecs(600);
+    controller.present(NotificationPanelKind::calendar(Meeting({.id = u"E1"_s,
+                                                                .title = u"Design review"_s,
+                                                                .startDate = start,
+                                                                .endDate = start.addSecs(1800),
+                                                                .url = Url::parse(u"https://zoom.us/j/1"_s)})),
+                       0);
+    QWidget* panel = controller.panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+    // Give the window manager time to act on the new window.
+    QTest::qWait(500);
+    EXPECT_EQ(client_.activeWindow(), editor.winId());
+    EXPECT_TRUE(editor.isActiveWindow());
+    EXPECT_TRUE(line->hasFocus());
+    EXPECT_FALSE(panel->isActiveWindow());
+    EXPECT_TRUE(client_.hasWindowState(quint32(panel->winId()), "_NET_WM_STATE_ABOVE"));
+    // At the top right of the screen.
+    const QRect screen = panel->screen()->availableGeometry();
+    EXPECT_EQ(panel->frameGeometry().topRight(), screen.topRight());
+
+    // A click on the card's Snooze button snoozes, and the focus stays where it was.
+    NotificationCardView* card = controller.stackView()->cardViews().value(0);
+    ASSERT_TRUE(card);
+    QWidget* snooze = card->snoozeButton()->mainButton();
+    const QPoint target = snooze->mapToGlobal(snooze->rect().center());
+    client_.click(target.x(), target.y());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 5000));
+    EXPECT_EQ(events, QStringList{u"snooze 5 E1"_s});
+    QTest::qWait(300);
+    EXPECT_EQ(client_.activeWindow(), editor.winId());
+    EXPECT_TRUE(line->hasFocus());
+
+    // Typing still reaches the editor.
+    client_.tap("AC01");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->text().isEmpty(); }, 5000));
+    EXPECT_EQ(line->text(), u"a"_s);
+}
+
+} // namespace
+} // namespace vantory
