@@ -1,0 +1,212 @@
+#include "Vantory/MenuBar/ReminderPass.h"
+
+#include "LauncherCore/InAppMeetingNotificationPolicy.h"
+#include "LauncherCore/MeetingNotificationPlanner.h"
+#include "LauncherCore/MeetingNotificationScheduler.h"
+#include "LauncherCore/NotificationScheduling.h"
+#include "LauncherCore/ReminderCardPresenting.h"
+#include "LauncherCore/ReminderTime.h"
+#include "SettingsCore/GeneralSettings.h"
+#include "SettingsCore/SettingsStore.h"
+
+#include <QStringList>
+
+namespace vantory {
+
+namespace {
+
+const QString& meetingNotificationPrefix()
+{
+    static const QString prefix = QString::fromUtf16(MeetingNotificationScheduler::requestIDPrefix);
+    return prefix;
+}
+
+// The start as the log shows dates: "2025-03-04 09:30:00 +0000".
+QString logDate(Instant instant)
+{
+    return instant.toUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+} // namespace
+
+ReminderPass::ReminderPass(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies))
+{
+    if (!deps_.systemTimeZone)
+        deps_.systemTimeZone = &currentSystemTimeZone;
+    if (!deps_.cardPresenter)
+        deps_.cardPresenter = [] { return nullptr; };
+}
+
+ReminderCardPresenting* ReminderPass::cards() const
+{
+    return deps_.cardPresenter();
+}
+
+QCoro::Task<> ReminderPass::scheduleNotificationsIfNeeded(Instant now)
+{
+    // One copy of the settings for the whole pass.
+    const NotificationSettings settings = deps_.settingsStore.settings().notifications;
+    if (!settings.enabled) {
+        if (ReminderCardPresenting* presenter = cards())
+            presenter->closeAllReminders();
+        auto cancelling = cancelStaleSystemNotifications({});
+        co_await cancelling;
+        co_return;
+    }
+    if (!settings.useInAppNotifications) {
+        if (ReminderCardPresenting* presenter = cards())
+            presenter->closeAllReminders();
+        auto scheduling = scheduleSystemNotifications(settings, now);
+        co_await scheduling;
+        co_return;
+    }
+    auto scheduling = scheduleCards(settings, now);
+    co_await scheduling;
+}
+
+QCoro::Task<> ReminderPass::scheduleCards(NotificationSettings settings, Instant now)
+{
+    QPointer<ReminderPass> self(this);
+    pruneNotificationState(now);
+    const QList<Meeting> meetings = deps_.meetings();
+    const Instant horizon = MeetingNotificationPlanner::horizon(now, deps_.systemTimeZone());
+    const MeetingNotificationPlan plan =
+        MeetingNotificationPlanner::plan(meetings, now, settings.leadTimeMinutes, settings.minAttendeesForNotification,
+                                         settings.redactTitles, fireTolerance, horizon, deps_.reminders);
+
+    for (const QString& id : plan.lapsedSnoozeMeetingIDs)
+        deps_.reminders.apply(MeetingReminderEvent::snoozeLapsed(), id);
+
+    for (const MeetingNotificationPlan::Card& card : plan.cards) {
+        const Meeting& meeting = card.meeting;
+        const qint64 dismissAfterStart = ReminderTime::minutesToMSecs(settings.autoDismissAfterStartMinutes);
+        const Instant dismissAt = ReminderTime::offset(meeting.startDate(), dismissAfterStart);
+        const double remaining = double(ReminderTime::msecsBetween(now, dismissAt)) / 1000.0;
+        if (remaining <= 0) {
+            // Too late to show: the reminder ends as expired, unseen.
+            deps_.reminders.apply(MeetingReminderEvent::cardPresented(), meeting.id());
+            deps_.reminders.apply(MeetingReminderEvent::cardTimedOut(), meeting.id());
+            continue;
+        }
+        if (deps_.deduper.shouldSend(card.dedupeKey, now) && deps_.reminders.state(meeting.id()).awaitsCard()) {
+            log_.info([&] {
+                return QStringLiteral("presenting a reminder card for a meeting starting ")
+                       + logDate(meeting.startDate());
+            });
+            if (ReminderCardPresenting* presenter = cards())
+                presenter->present(NotificationPanelKind::calendar(meeting),
+                                   std::max(remaining, InAppMeetingNotificationPolicy::minimumCardDisplay));
+        }
+        // Shown or not (seen before a restart, or finished meanwhile), the card is handled.
+        deps_.reminders.apply(MeetingReminderEvent::cardPresented(), meeting.id());
+    }
+
+    QSet<QString> validIDs;
+    for (const MeetingNotificationRequest& request : plan.fallbackRequests)
+        validIDs.insert(request.id);
+    auto cancelling = cancelStaleSystemNotifications(validIDs);
+    const QSet<QString> pending = co_await cancelling;
+    if (!self)
+        co_return;
+
+    QList<MeetingNotificationRequest> missing;
+    for (const MeetingNotificationRequest& request : plan.fallbackRequests) {
+        if (!pending.contains(request.id))
+            missing.append(request);
+    }
+    if (!missing.isEmpty()) {
+        NotificationScheduling& scheduler = deps_.notificationScheduler;
+        auto authorising = scheduler.requestAuthorization();
+        const bool authorised = co_await authorising;
+        if (!self)
+            co_return;
+        if (authorised) {
+            for (const MeetingNotificationRequest& request : missing) {
+                auto scheduling = scheduler.schedule(request);
+                co_await scheduling;
+                if (!self)
+                    co_return;
+            }
+        }
+    }
+    if (deps_.persist)
+        deps_.persist();
+}
+
+QCoro::Task<> ReminderPass::scheduleSystemNotifications(NotificationSettings settings, Instant now)
+{
+    QPointer<ReminderPass> self(this);
+    NotificationScheduling& scheduler = deps_.notificationScheduler;
+    auto authorising = scheduler.requestAuthorization();
+    const bool authorised = co_await authorising;
+    if (!self)
+        co_return;
+    if (!authorised) {
+        auto cancelling = cancelStaleSystemNotifications({});
+        co_await cancelling;
+        co_return;
+    }
+
+    const Instant horizon = MeetingNotificationPlanner::horizon(now, deps_.systemTimeZone());
+    QList<MeetingNotificationRequest> requests;
+    QSet<QString> ids;
+    for (const Meeting& meeting : deps_.meetings()) {
+        if (meeting.startDate() < now || meeting.isAllDay())
+            continue;
+        if (ReminderTime::fireTime(meeting.startDate(), settings.leadTimeMinutes) >= horizon)
+            continue;
+        MeetingNotificationRequest request =
+            MeetingNotificationScheduler::request(meeting, settings.leadTimeMinutes, settings.redactTitles, 0);
+        ids.insert(request.id);
+        requests.append(std::move(request));
+    }
+
+    auto cancelling = cancelStaleSystemNotifications(ids);
+    const QSet<QString> pending = co_await cancelling;
+    if (!self)
+        co_return;
+    for (const MeetingNotificationRequest& request : requests) {
+        if (pending.contains(request.id))
+            continue;
+        auto scheduling = scheduler.schedule(request);
+        co_await scheduling;
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<QSet<QString>> ReminderPass::cancelStaleSystemNotifications(QSet<QString> validIDs)
+{
+    QPointer<ReminderPass> self(this);
+    NotificationScheduling& scheduler = deps_.notificationScheduler;
+    auto listing = scheduler.pendingRequestIDs(meetingNotificationPrefix());
+    const QStringList pending = co_await listing;
+    if (!self)
+        co_return QSet<QString>();
+    QStringList stale;
+    for (const QString& id : pending) {
+        if (!validIDs.contains(id))
+            stale.append(id);
+    }
+    if (!stale.isEmpty())
+        scheduler.cancel(stale);
+    co_return QSet<QString>(pending.cbegin(), pending.cend());
+}
+
+void ReminderPass::pruneNotificationState(Instant now)
+{
+    const QList<Meeting> meetings = deps_.meetings();
+    // An empty snapshot may be a calendar that has not loaded yet: it proves nothing ended.
+    if (meetings.isEmpty())
+        return;
+    const Instant cutOff = ReminderTime::offset(now, -pruneWindowSeconds * 1000);
+    QSet<QString> kept;
+    for (const Meeting& meeting : meetings) {
+        if (meeting.endDate() >= cutOff)
+            kept.insert(meeting.id());
+    }
+    deps_.reminders.retainOnly(kept);
+}
+
+} // namespace vantory

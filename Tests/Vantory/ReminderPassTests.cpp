@@ -1,0 +1,327 @@
+#include "Vantory/MenuBar/ReminderPass.h"
+
+#include "LauncherCore/MeetingNotificationScheduler.h"
+#include "LauncherCore/NotificationStateStore.h"
+#include "LauncherCore/PersistedNotificationState.h"
+#include "LauncherCore/ReminderCardPresenting.h"
+#include "SettingsCore/SettingsStore.h"
+#include "SharedCore/Iso8601.h"
+#include "SharedCore/KeyValueStore.h"
+#include "SharedCore/Url.h"
+#include "TestSupport/RecordingLogSink.h"
+#include "Vantory/FakeNotificationScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::FakeNotificationScheduler;
+using State = MeetingReminderState;
+
+// 09:55 in Berlin on a Tuesday; the system's day ends at 23:00 UTC.
+const Instant now0 = *Iso8601::parse(u"2025-03-04T08:55:00Z");
+const Instant ten = *Iso8601::parse(u"2025-03-04T09:00:00Z");
+
+Meeting meeting(const QString& id, Instant start, int attendees = 3, bool withLink = true, bool allDay = false)
+{
+    return Meeting({.id = id,
+                    .title = u"Sync "_s + id,
+                    .startDate = start,
+                    .endDate = start.addSecs(1800),
+                    .url = withLink ? Url::parse(u"https://zoom.us/j/1"_s) : std::nullopt,
+                    .isAllDay = allDay,
+                    .attendeeCount = attendees});
+}
+
+class RecordingPresenter final : public ReminderCardPresenting {
+public:
+    void present(const NotificationPanelKind& kind, double seconds) override
+    {
+        presented.append({kind.meeting().id(), seconds});
+    }
+    void closeReminders(const QString& meetingID) override { closed.append(meetingID); }
+    void closeAllReminders() override { ++closedAll; }
+
+    QList<std::pair<QString, double>> presented;
+    QStringList closed;
+    int closedAll = 0;
+};
+
+// What the status item controller keeps for the pass: the book, the de-duplicator and their saving.
+struct Records {
+    explicit Records(KeyValueStore& defaults) : defaults(defaults) {}
+    void persist(Instant now)
+    {
+        if (const auto error = NotificationStateStore::save({book, deduper.snapshotEntries(now)}, defaults))
+            ADD_FAILURE() << error->toStdString();
+    }
+    // What a restart brings back.
+    void restore(Instant now)
+    {
+        const NotificationStateStore::LoadResult loaded = NotificationStateStore::load(defaults);
+        ASSERT_TRUE(loaded.state);
+        book.mergeMissing(loaded.state->reminders);
+        deduper.seed(loaded.state->dedupeEntries, now);
+    }
+
+    KeyValueStore& defaults;
+    MeetingReminderBook book;
+    NotificationDeduper deduper{86'400, 512};
+};
+
+class ReminderPassTest : public ::testing::Test {
+protected:
+    ReminderPassTest() { setNotifications([](NotificationSettings&) {}); }
+
+    void setNotifications(const std::function<void(NotificationSettings&)>& change)
+    {
+        ASSERT_EQ(store_.update([&](VantorySettings& s) {
+            s.notifications.enabled = true;
+            s.notifications.useInAppNotifications = true;
+            s.notifications.leadTimeMinutes = 5;
+            s.notifications.minAttendeesForNotification = 2;
+            s.notifications.autoDismissAfterStartMinutes = 3;
+            change(s.notifications);
+        }),
+                  std::nullopt);
+    }
+
+    std::unique_ptr<ReminderPass> makePass(Records& records)
+    {
+        return std::make_unique<ReminderPass>(ReminderPass::Dependencies{
+            .settingsStore = store_,
+            .meetings = [this] { return meetings_; },
+            .notificationScheduler = scheduler_,
+            .reminders = records.book,
+            .deduper = records.deduper,
+            .persist = [this, &records] { records.persist(now_); },
+            .cardPresenter = [this] { return &presenter_; },
+            .systemTimeZone = [] { return QTimeZone("Europe/Berlin"); },
+        });
+    }
+
+    void pass(Instant at, Records* records = nullptr)
+    {
+        Records& target = records ? *records : records_;
+        now_ = at;
+        auto& made = passes_[&target];
+        if (!made)
+            made = makePass(target);
+        QCoro::waitFor(made->scheduleNotificationsIfNeeded(at));
+    }
+
+    MeetingReminderBook& book() { return records_.book; }
+    State state(const QString& id) { return records_.book.state(id); }
+    std::optional<PersistedNotificationState> stored() { return NotificationStateStore::load(stateDefaults_).state; }
+    QString fallbackID(const Meeting& m, Instant fire) const
+    {
+        return u"meeting-%1-5-%2"_s.arg(m.id()).arg(fire.secondsSince2001());
+    }
+
+    QTemporaryDir dir_;
+    KeyValueStore defaults_{dir_.path() + u"/defaults.json"_s};
+    KeyValueStore stateDefaults_{dir_.path() + u"/state.json"_s};
+    SettingsStore store_{defaults_};
+    Instant now_ = now0;
+    QList<Meeting> meetings_;
+    FakeNotificationScheduler scheduler_{[this] { return now_; }};
+    RecordingPresenter presenter_;
+    Records records_{stateDefaults_};
+    std::map<Records*, std::unique_ptr<ReminderPass>> passes_;
+};
+
+TEST_F(ReminderPassTest, RemindersOffCloseEverythingAndKeepOtherNotifications)
+{
+    setNotifications([](NotificationSettings& n) { n.enabled = false; });
+    meetings_ = {meeting(u"A"_s, ten)};
+    book().apply(MeetingReminderEvent::cardPresented(), u"A"_s);
+    scheduler_.pending.insert(u"meeting-A-5-1"_s, {});
+    scheduler_.pending.insert(u"other-1"_s, {});
+    pass(now0);
+    EXPECT_EQ(presenter_.closedAll, 1);
+    EXPECT_EQ(scheduler_.pending.keys(), QStringList{u"other-1"_s});
+    EXPECT_EQ(state(u"A"_s), State::presented());
+    EXPECT_FALSE(stateDefaults_.contains(QString::fromUtf16(NotificationStateStore::key)));
+}
+
+TEST_F(ReminderPassTest, SystemModeSchedulesTodaysComingMeetingsAlone)
+{
+    setNotifications([](NotificationSettings& n) {
+        n.useInAppNotifications = false;
+        n.minAttendeesForNotification = 5;
+    });
+    const Meeting started = meeting(u"started"_s, now0.addSecs(-1));
+    const Meeting allDay = meeting(u"allday"_s, ten, 3, true, true);
+    // Berlin's next midnight is 23:00 UTC: a reminder at 23:00 or later belongs to tomorrow's pass.
+    const Meeting tomorrow = meeting(u"tomorrow"_s, *Iso8601::parse(u"2025-03-04T23:05:00Z"));
+    const Meeting tonight = meeting(u"tonight"_s, *Iso8601::parse(u"2025-03-04T23:04:00Z"));
+    const Meeting few = meeting(u"few"_s, ten.addSecs(600), 1);
+    const Meeting known = meeting(u"known"_s, ten.addSecs(3600));
+    meetings_ = {started, allDay, tomorrow, tonight, few, known};
+    const MeetingNotificationRequest knownRequest = MeetingNotificationScheduler::request(known, 5, false, 0);
+    scheduler_.pending.insert(knownRequest.id, knownRequest);
+    scheduler_.pending.insert(u"meeting-gone-5-1"_s, {});
+
+    pass(now0);
+    EXPECT_EQ(presenter_.closedAll, 1);
+    QStringList scheduled;
+    for (const MeetingNotificationRequest& request : scheduler_.scheduled)
+        scheduled.append(request.meetingID);
+    // An identical request already pending is not added again; a stale one is withdrawn.
+    EXPECT_EQ(scheduled, (QStringList{u"tonight"_s, u"few"_s}));
+    EXPECT_EQ(scheduler_.scheduled.constFirst().fireDate, tonight.startDate().addSecs(-300));
+    EXPECT_EQ(scheduler_.cancelled, QList<QStringList>{QStringList{u"meeting-gone-5-1"_s}});
+    EXPECT_TRUE(book().states().isEmpty());
+    EXPECT_FALSE(stateDefaults_.contains(QString::fromUtf16(NotificationStateStore::key)));
+
+    // Refused: every pending meeting notification goes.
+    scheduler_.authorized = false;
+    pass(now0.addSecs(60));
+    EXPECT_TRUE(scheduler_.pending.isEmpty());
+}
+
+TEST_F(ReminderPassTest, CardModeWithAnEmptySnapshotPrunesNothingAndSaves)
+{
+    book().apply(MeetingReminderEvent::cardPresented(), u"A"_s);
+    scheduler_.pending.insert(u"meeting-A-5-1"_s, {});
+    pass(now0);
+    EXPECT_EQ(state(u"A"_s), State::presented());
+    EXPECT_TRUE(presenter_.presented.isEmpty());
+    EXPECT_TRUE(scheduler_.pending.isEmpty());
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(stored()->reminders, book());
+}
+
+TEST_F(ReminderPassTest, MeetingsThatEndedHoursAgoAreForgotten)
+{
+    const Meeting old = meeting(u"old"_s, now0.addSecs(-4 * 3600));
+    const Meeting recent = meeting(u"recent"_s, now0.addSecs(-3 * 3600));
+    meetings_ = {old, recent};
+    book().apply(MeetingReminderEvent::cardPresented(), u"old"_s);
+    book().apply(MeetingReminderEvent::cardPresented(), u"recent"_s);
+    book().apply(MeetingReminderEvent::cardPresented(), u"elsewhere"_s);
+    book().markAutoJoinConsidered(QStringList{u"old"_s, u"recent"_s});
+    pass(now0);
+    EXPECT_EQ(book().states().keys(), QStringList{u"recent"_s});
+    EXPECT_EQ(book().autoJoinConsideredMeetingIDs(), QSet<QString>{u"recent"_s});
+
+    meetings_ = {old};
+    pass(now0);
+    EXPECT_TRUE(book().states().isEmpty());
+    EXPECT_TRUE(book().autoJoinConsideredMeetingIDs().isEmpty());
+}
+
+TEST_F(ReminderPassTest, ACardIsShownAtLeastAMinuteAndNotAfterItsAutoDismissMoment)
+{
+    test::ScopedLogCapture log;
+    // Fire at 09:55 (UTC 08:55): the card shows until three minutes after the start.
+    const Meeting a = meeting(u"A"_s, ten);
+    meetings_ = {a};
+    pass(now0);
+    ASSERT_EQ(presenter_.presented.size(), 1);
+    EXPECT_EQ(presenter_.presented[0].first, u"A"_s);
+    EXPECT_DOUBLE_EQ(presenter_.presented[0].second, 480);
+    EXPECT_EQ(state(u"A"_s), State::presented());
+    EXPECT_EQ(log.messages(),
+              QStringList{u"presenting a reminder card for a meeting starting 2025-03-04 09:00:00 +0000"_s});
+    ASSERT_TRUE(stored());
+    EXPECT_TRUE(stored()->dedupeEntries.contains(u"in-app-meeting-A-%1"_s.arg(now0.secondsSince2001())));
+
+    // A snoozed meeting returning 10 s before its auto-dismiss moment stays a full minute.
+    const Meeting b = meeting(u"B"_s, ten);
+    meetings_ = {b};
+    const Instant late = ten.addSecs(170);
+    book().apply(MeetingReminderEvent::snoozed(late.addSecs(-1)), u"B"_s);
+    pass(late);
+    ASSERT_EQ(presenter_.presented.size(), 2);
+    EXPECT_DOUBLE_EQ(presenter_.presented[1].second, 60);
+
+    // Past the moment: not shown, over as expired, nothing logged.
+    const Meeting c = meeting(u"C"_s, ten);
+    meetings_ = {c};
+    book().apply(MeetingReminderEvent::snoozed(ten.addSecs(100)), u"C"_s);
+    log.sink().clear();
+    pass(ten.addSecs(180));
+    EXPECT_EQ(presenter_.presented.size(), 2);
+    EXPECT_EQ(state(u"C"_s), State::finished(MeetingReminderOutcome::expired));
+    EXPECT_TRUE(log.messages().isEmpty());
+}
+
+TEST_F(ReminderPassTest, AKeyShownBeforeARestartIsNotShownAgain)
+{
+    const Meeting a = meeting(u"A"_s, ten);
+    meetings_ = {a};
+    pass(now0);
+    ASSERT_EQ(presenter_.presented.size(), 1);
+
+    // The next launch restores the book and the keys: no second card for the same reminder.
+    presenter_.presented.clear();
+    KeyValueStore reopened(stateDefaults_.filePath());
+    Records restarted(reopened);
+    restarted.restore(now0);
+    EXPECT_EQ(restarted.book.state(u"A"_s), State::presented());
+    pass(now0.addSecs(20), &restarted);
+    EXPECT_TRUE(presenter_.presented.isEmpty());
+
+    // Even when the meeting's state was not kept, the key alone keeps the card away, and the
+    // reminder counts as handled.
+    PersistedNotificationState keysOnly;
+    keysOnly.dedupeEntries = stored()->dedupeEntries;
+    ASSERT_EQ(NotificationStateStore::save(keysOnly, reopened), std::nullopt);
+    KeyValueStore reopenedAgain(stateDefaults_.filePath());
+    Records again(reopenedAgain);
+    again.restore(now0);
+    pass(now0.addSecs(20), &again);
+    EXPECT_TRUE(presenter_.presented.isEmpty());
+    EXPECT_EQ(again.book.state(u"A"_s), State::presented());
+}
+
+TEST_F(ReminderPassTest, FallbacksStayPendingUntilTheCardWindowCoversThem)
+{
+    const Meeting a = meeting(u"A"_s, ten.addSecs(3600));
+    meetings_ = {a};
+    const Instant fire = a.startDate().addSecs(-300);
+    pass(now0);
+    const QString id = fallbackID(a, fire.addSecs(60));
+    EXPECT_EQ(scheduler_.pending.keys(), QStringList{id});
+    EXPECT_EQ(scheduler_.pending.value(id).fireDate, fire.addSecs(60));
+    EXPECT_EQ(scheduler_.authorizationRequests, 1);
+
+    // Already pending: neither scheduled again nor permission asked again.
+    pass(now0.addSecs(60));
+    EXPECT_EQ(scheduler_.scheduled.size(), 1);
+    EXPECT_EQ(scheduler_.authorizationRequests, 1);
+
+    // The pass inside the window shows the card and withdraws the fall-back.
+    pass(fire.addSecs(10));
+    EXPECT_EQ(presenter_.presented.size(), 1);
+    EXPECT_TRUE(scheduler_.pending.isEmpty());
+
+    // Permission refused: no fall-back, stale ones still withdrawn.
+    const Meeting b = meeting(u"B"_s, ten.addSecs(7200));
+    meetings_ = {b};
+    scheduler_.authorized = false;
+    scheduler_.pending.insert(u"meeting-stale-5-1"_s, {});
+    pass(now0);
+    EXPECT_TRUE(scheduler_.pending.isEmpty());
+}
+
+TEST_F(ReminderPassTest, ASnoozeThatOutlastsTheMeetingLapses)
+{
+    const Meeting a = meeting(u"A"_s, ten);
+    meetings_ = {a};
+    book().apply(MeetingReminderEvent::snoozed(ten.addSecs(5400)), u"A"_s);
+    pass(ten.addSecs(1800));
+    EXPECT_EQ(state(u"A"_s), State::finished(MeetingReminderOutcome::expired));
+    EXPECT_TRUE(presenter_.presented.isEmpty());
+}
+
+} // namespace
+} // namespace vantory
