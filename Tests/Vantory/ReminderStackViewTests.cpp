@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,17 +71,19 @@ TEST(ReminderStackViewPoses, ExpandedAndFolded)
 
 class ReminderStackViewTest : public ::testing::Test {
 protected:
-    ReminderStackView& view(bool dark = false)
+    ReminderStackView& view(bool animated = false)
     {
         if (!view_) {
             ReminderViewContext context;
             context.clock = &clock_;
-            context.appearance = dark ? Appearance::standardDark() : Appearance::standardLight();
-            context.animated = false;
+            context.appearance = Appearance::standardLight();
+            context.animated = animated;
             ReminderStackView::Actions actions{
                 .onPrimary = [this](const Card& c) { events_.append(u"primary:"_s + c.meeting().id()); },
                 .onOpenDetail = [this](const Card& c) { events_.append(u"detail:"_s + c.meeting().id()); },
-                .onSnooze = [this](const Card& c, qint64 m) { events_.append(u"snooze:"_s + c.meeting().id()); },
+                .onSnooze = [this](const Card& c, qint64 m) {
+                    events_.append(u"snooze:%1:"_s.arg(m) + c.meeting().id());
+                },
                 .onClose = [this](const Card& c) { events_.append(u"close:"_s + c.meeting().id()); },
                 .onCloseAll = [this] { events_.append(u"closeAll"_s); },
                 .onExpand = [this] { events_.append(u"expand"_s); },
@@ -176,6 +179,26 @@ TEST_F(ReminderStackViewTest, CardsKeepTheirViewWhileTheyMove)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(stack.cardView(b.id));
     EXPECT_EQ(stack.cardViews().size(), 1);
+}
+
+TEST_F(ReminderStackViewTest, ALeavingCardSlidesOutBeforeItGoes)
+{
+    const Card a = card(u"A"_s, 5, u"Standup"_s, MeetingPlatform::zoom, "#1B7F3B");
+    const Card b = card(u"B"_s, 10, u"Design review"_s, MeetingPlatform::meet, "#7C74FF");
+    setCards({a, b});
+    ReminderStackView& stack = view(true);
+    stack.finishAnimations();
+    QPointer<NotificationCardView> leaving = stack.cardView(a.id);
+    setCards({b});
+    // A change that moves no card (the pointer arriving) does not cut the slide short.
+    model_.setHovering(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(leaving);
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(stack.cardViews(), QList<NotificationCardView*>{stack.cardView(b.id)});
+    // Gone once the spring has settled; the remaining card has moved up to the first place.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leaving.isNull(); }, 5000));
+    EXPECT_EQ(stack.cardView(b.id)->geometry().top(), 6);
 }
 
 // Screenshots of the panel as the controller shows it, in both appearances.

@@ -57,6 +57,8 @@ TEST_F(ReminderNotificationServerTest, SystemModeShowsTheReminderAtItsLeadTime)
                             .notificationScheduler = scheduler,
                             .reminders = book_,
                             .deduper = deduper_,
+                            .persist = {},
+                            .cardPresenter = {},
                             .systemTimeZone = [noon] { return noon; }});
     // Due in a moment, and one later that stays pending.
     const Meeting soon({.id = u"soon"_s, .title = u"Board <b>review</b>"_s, .startDate = now.addMSecs(300'400),
@@ -89,7 +91,10 @@ TEST_F(ReminderNotificationServerTest, WithoutAServerNothingStaysPending)
                             .meetings = [this] { return meetings_; },
                             .notificationScheduler = scheduler,
                             .reminders = book_,
-                            .deduper = deduper_});
+                            .deduper = deduper_,
+                            .persist = {},
+                            .cardPresenter = {},
+                            .systemTimeZone = {}});
     const Instant now = Instant::now();
     meetings_ = {Meeting({.id = u"soon"_s, .title = u"Retro"_s, .startDate = now.addSecs(400),
                           .endDate = now.addSecs(2400)})};

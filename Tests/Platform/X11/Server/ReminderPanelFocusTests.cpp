@@ -56,9 +56,9 @@ TEST_F(ReminderPanelFocusTest, ShowingAndClickingACardKeepsTheFocusInAnotherWind
     ASSERT_TRUE(QTest::qWaitFor([&] { return client_.activeWindow() == editor.winId(); }, 5000));
 
     QStringList events;
-    NotificationPanelController controller(store_, {.onSnooze = [&](const Meeting& m, int minutes) {
-                                               events.append(u"snooze %1 "_s.arg(minutes) + m.id());
-                                           }});
+    ReminderCardCallbacks callbacks;
+    callbacks.onSnooze = [&](const Meeting& m, int minutes) { events.append(u"snooze %1 "_s.arg(minutes) + m.id()); };
+    NotificationPanelController controller(store_, callbacks);
     const Instant start = Instant::now().addSecs(600);
     controller.present(NotificationPanelKind::calendar(Meeting({.id = u"E1"_s,
                                                                 .title = u"Design review"_s,

@@ -79,7 +79,7 @@ quint32 X11TestClient::atom(const char* name)
 {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, quint16(strlen(name)), name), nullptr);
-    const quint32 atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const quint32 atom = reply ? quint32(reply->atom) : quint32(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
 }
