@@ -1,9 +1,9 @@
-#include "Platform/UserNotificationScheduler.h"
-#include "SettingsCore/SettingsStore.h"
+#include "Platform/DBus/UserNotificationScheduler.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 #include "Vantory/MenuBar/ReminderPass.h"
 
-#include "PlatformDBus/FakeNotificationServer.h"
+#include "Platform/DBus/FakeNotificationServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "Vantory/MenuBar/ReminderPass.h"
 
-#include "LauncherCore/InAppMeetingNotificationPolicy.h"
-#include "LauncherCore/MeetingNotificationPlanner.h"
-#include "LauncherCore/MeetingNotificationScheduler.h"
-#include "LauncherCore/NotificationScheduling.h"
-#include "LauncherCore/ReminderCardPresenting.h"
-#include "LauncherCore/ReminderTime.h"
-#include "SettingsCore/GeneralSettings.h"
-#include "SettingsCore/SettingsStore.h"
+#include "LauncherCore/Reminders/InAppMeetingNotificationPolicy.h"
+#include "LauncherCore/Reminders/MeetingNotificationPlanner.h"
+#include "LauncherCore/Reminders/MeetingNotificationScheduler.h"
+#include "LauncherCore/Reminders/NotificationScheduling.h"
+#include "LauncherCore/Reminders/ReminderCardPresenting.h"
+#include "LauncherCore/Reminders/ReminderTime.h"
+#include "SettingsCore/Record/GeneralSettings.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
-#include "LauncherCore/MeetingReminderBook.h"
-#include "SettingsCore/NotificationSettings.h"
+#include "LauncherCore/Meetings/Meeting.h"
+#include "LauncherCore/Reminders/MeetingReminderBook.h"
+#include "SettingsCore/Record/NotificationSettings.h"
 #include "SharedCore/FileLogger.h"
 #include "SharedCore/Instant.h"
 #include "SharedCore/NotificationDeduper.h"
@@ -74,7 +74,7 @@ private:
     QCoro::Task<> scheduleCards(NotificationSettings settings, Instant now);
     ReminderCardPresenting* cards() const;
 
-    const FileLogger log_{QStringLiteral("statusitem")};
+    const FileLogger log_{LogCategory::statusItem};
     Dependencies deps_;
 };
 

@@ -1,7 +1,7 @@
 #include "Vantory/Notifications/NotificationCardView.h"
 
-#include "LauncherCore/InAppMeetingNotificationPolicy.h"
-#include "SettingsCore/SettingsValueText.h"
+#include "LauncherCore/Reminders/InAppMeetingNotificationPolicy.h"
+#include "SettingsCore/Preferences/SettingsValueText.h"
 #include "Vantory/Components/HexColor.h"
 #include "Vantory/Components/PlatformIcon.h"
 #include "Vantory/Notifications/ReminderCardButton.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
-#include "LauncherCore/NotificationPanelKind.h"
-#include "LauncherCore/ReminderCardStatus.h"
-#include "SettingsCore/GeneralSettings.h"
-#include "SettingsCore/NotificationSettings.h"
+#include "LauncherCore/Meetings/Meeting.h"
+#include "LauncherCore/Reminders/NotificationPanelKind.h"
+#include "LauncherCore/Reminders/ReminderCardStatus.h"
+#include "SettingsCore/Record/GeneralSettings.h"
+#include "SettingsCore/Record/NotificationSettings.h"
 #include "SharedCore/Instant.h"
 #include "Vantory/Notifications/ReminderActionMenu.h"
 #include "Vantory/Notifications/ReminderViewContext.h"

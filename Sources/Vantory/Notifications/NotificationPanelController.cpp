@@ -1,8 +1,8 @@
 #include "Vantory/Notifications/NotificationPanelController.h"
 
-#include "LauncherCore/ReminderStackLayout.h"
-#include "LauncherCore/ReminderTime.h"
-#include "SettingsCore/SettingsStore.h"
+#include "LauncherCore/Reminders/ReminderStackLayout.h"
+#include "LauncherCore/Reminders/ReminderTime.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "Vantory/Notifications/ReminderPanelWindow.h"
 #include "Vantory/Notifications/ReminderStackView.h"
 

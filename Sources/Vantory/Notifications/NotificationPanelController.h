@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
-#include "LauncherCore/NotificationPanelKind.h"
-#include "LauncherCore/ReminderCardPresenting.h"
-#include "SettingsCore/VantorySettings.h"
+#include "LauncherCore/Meetings/Meeting.h"
+#include "LauncherCore/Reminders/NotificationPanelKind.h"
+#include "LauncherCore/Reminders/ReminderCardPresenting.h"
+#include "SettingsCore/Record/VantorySettings.h"
 #include "SharedCore/Instant.h"
 #include "SharedCore/Uuid.h"
 #include "Vantory/Notifications/ReminderStackState.h"

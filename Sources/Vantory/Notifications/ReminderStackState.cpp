@@ -1,6 +1,6 @@
 #include "Vantory/Notifications/ReminderStackState.h"
 
-#include "SettingsCore/VantorySettings.h"
+#include "SettingsCore/Record/VantorySettings.h"
 
 namespace vantory {
 

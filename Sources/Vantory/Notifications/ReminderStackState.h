@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LauncherCore/ReminderStackModel.h"
-#include "SettingsCore/GeneralSettings.h"
-#include "SettingsCore/NotificationSettings.h"
+#include "LauncherCore/Reminders/ReminderStackModel.h"
+#include "SettingsCore/Record/GeneralSettings.h"
+#include "SettingsCore/Record/NotificationSettings.h"
 
 #include <QList>
 #include <QObject>

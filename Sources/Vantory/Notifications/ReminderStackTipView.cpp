@@ -1,6 +1,6 @@
 #include "Vantory/Notifications/ReminderStackTipView.h"
 
-#include "SettingsCore/NotificationSettings.h"
+#include "SettingsCore/Record/NotificationSettings.h"
 #include "Vantory/Notifications/ReminderCardButton.h"
 
 #include <QPainter>

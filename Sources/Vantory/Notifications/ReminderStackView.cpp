@@ -1,6 +1,6 @@
 #include "Vantory/Notifications/ReminderStackView.h"
 
-#include "LauncherCore/ReminderStackLayout.h"
+#include "LauncherCore/Reminders/ReminderStackLayout.h"
 #include "Vantory/Notifications/NotificationCardView.h"
 #include "Vantory/Notifications/ReminderShadow.h"
 #include "Vantory/Notifications/ReminderStackState.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/ReminderStackModel.h"
+#include "LauncherCore/Reminders/ReminderStackModel.h"
 #include "SharedCore/Uuid.h"
 #include "Vantory/Notifications/ReminderViewContext.h"
 

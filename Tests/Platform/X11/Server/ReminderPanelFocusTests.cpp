@@ -1,4 +1,5 @@
-#include "SettingsCore/SettingsStore.h"
+#include "Platform/X11/Server/X11TestClient.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/Instant.h"
 #include "SharedCore/KeyValueStore.h"
 #include "SharedCore/Url.h"
@@ -6,7 +7,6 @@
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Notifications/ReminderSplitButton.h"
 #include "Vantory/Notifications/ReminderStackView.h"
-#include "X11/X11TestClient.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "SharedCore/Iso8601.h"
 #include "SharedCore/Url.h"
-#include "Vantory/FakeViewClock.h"
+#include "Vantory/Shared/FakeViewClock.h"
 #include "Vantory/Notifications/ReminderCardButton.h"
 #include "Vantory/Notifications/ReminderSplitButton.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherCore/NotificationScheduling.h"
+#include "LauncherCore/Reminders/NotificationScheduling.h"
 
 #include <QList>
 #include <QMap>

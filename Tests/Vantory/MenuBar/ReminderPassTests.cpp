@@ -1,15 +1,15 @@
 #include "Vantory/MenuBar/ReminderPass.h"
 
-#include "LauncherCore/MeetingNotificationScheduler.h"
-#include "LauncherCore/NotificationStateStore.h"
-#include "LauncherCore/PersistedNotificationState.h"
-#include "LauncherCore/ReminderCardPresenting.h"
-#include "SettingsCore/SettingsStore.h"
+#include "LauncherCore/Reminders/MeetingNotificationScheduler.h"
+#include "LauncherCore/Reminders/NotificationStateStore.h"
+#include "LauncherCore/Reminders/PersistedNotificationState.h"
+#include "LauncherCore/Reminders/ReminderCardPresenting.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/Iso8601.h"
 #include "SharedCore/KeyValueStore.h"
 #include "SharedCore/Url.h"
 #include "TestSupport/RecordingLogSink.h"
-#include "Vantory/FakeNotificationScheduler.h"
+#include "Vantory/MenuBar/FakeNotificationScheduler.h"
 
 #include <gtest/gtest.h>
 

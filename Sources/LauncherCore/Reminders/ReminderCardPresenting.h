@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LauncherCore/Meeting.h"
-#include "LauncherCore/NotificationPanelKind.h"
+#include "LauncherCore/Meetings/Meeting.h"
+#include "LauncherCore/Reminders/NotificationPanelKind.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
 #include "Vantory/Notifications/ReminderStackView.h"
 
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/Iso8601.h"
+#include "SharedCore/KeyValueStore.h"
 #include "SharedCore/Url.h"
 #include "TestSupport/Screenshots.h"
-#include "Vantory/FakeViewClock.h"
 #include "Vantory/Notifications/NotificationCardView.h"
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Notifications/ReminderCardButton.h"
 #include "Vantory/Notifications/ReminderStackState.h"
 #include "Vantory/Notifications/ReminderStackTipView.h"
-#include "SettingsCore/SettingsStore.h"
-#include "SharedCore/KeyValueStore.h"
+#include "Vantory/Shared/FakeViewClock.h"
 
 #include <gtest/gtest.h>
 

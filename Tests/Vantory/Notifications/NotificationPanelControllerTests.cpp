@@ -1,10 +1,10 @@
 #include "Vantory/Notifications/NotificationPanelController.h"
 
-#include "SettingsCore/SettingsStore.h"
+#include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/Iso8601.h"
 #include "SharedCore/KeyValueStore.h"
 #include "Vantory/Notifications/ReminderStackView.h"
-#include "Vantory/FakeViewClock.h"
+#include "Vantory/Shared/FakeViewClock.h"
 
 #include <gtest/gtest.h>
 
