@@ -9,7 +9,7 @@
 #include "SharedCore/KeyValueStore.h"
 #include "SharedCore/Url.h"
 #include "TestSupport/RecordingLogSink.h"
-#include "Vantory/MenuBar/FakeNotificationScheduler.h"
+#include "Vantory/MenuBar/RecordingNotificationScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace vantory {
 namespace {
 
 using namespace Qt::StringLiterals;
-using test::FakeNotificationScheduler;
+using test::RecordingNotificationScheduler;
 using State = MeetingReminderState;
 
 // 09:55 in Berlin on a Tuesday; the system's day ends at 23:00 UTC.
@@ -131,7 +131,7 @@ protected:
     SettingsStore store_{defaults_};
     Instant now_ = now0;
     QList<Meeting> meetings_;
-    FakeNotificationScheduler scheduler_{[this] { return now_; }};
+    RecordingNotificationScheduler scheduler_{[this] { return now_; }};
     RecordingPresenter presenter_;
     Records records_{stateDefaults_};
     std::map<Records*, std::unique_ptr<ReminderPass>> passes_;

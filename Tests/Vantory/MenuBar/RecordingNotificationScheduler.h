@@ -12,9 +12,9 @@ namespace vantory::test {
 
 // The notification centre as the reminder pass sees it: pending requests by identifier, what was
 // cancelled and scheduled, and whether permission is granted.
-class FakeNotificationScheduler final : public NotificationScheduling {
+class RecordingNotificationScheduler final : public NotificationScheduling {
 public:
-    explicit FakeNotificationScheduler(std::function<Instant()> clock) : clock_(std::move(clock)) {}
+    explicit RecordingNotificationScheduler(std::function<Instant()> clock) : clock_(std::move(clock)) {}
 
     QCoro::Task<bool> requestAuthorization() override
     {
