@@ -11,7 +11,11 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace vantory {
 
@@ -57,7 +61,7 @@ QJsonValue toJson(const KeyValueStore::Value& value)
 }
 
 // What tells one version of the file from another: a write through QSaveFile makes a new inode,
-// an edit in place changes the size or the times.
+// an edit in place changes the size or the times. A link is looked at itself, not followed.
 struct FileIdentity {
     bool exists = false;
     dev_t device = 0;
@@ -69,7 +73,7 @@ struct FileIdentity {
     static FileIdentity of(const QString& path)
     {
         struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
             return {};
         return {true,
                 info.st_dev,
@@ -80,6 +84,26 @@ struct FileIdentity {
     }
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+// The file's bytes when it is a regular file of its own. Anything else is unreadable: a FIFO would
+// block start-up, a device never ends, and a link (dangling or not) would make the next write land
+// wherever it points, outside the settings folder.
+std::optional<QByteArray> readRegularFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
 
 // The same file under two spellings (relative, "..", a linked folder) is still one file.
 QString registryKey(const QString& filePath)
@@ -110,14 +134,15 @@ struct KeyValueStore::State {
         unreadableFile = false;
         if (!identity.exists)
             return;
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            // Unreadable (permissions, I/O): treat like a damaged file so it is never overwritten blindly.
+        const std::optional<QByteArray> bytes = readRegularFile(filePath);
+        if (!bytes) {
+            // Unreadable (permissions, I/O, not a regular file): treat like a damaged file so it is
+            // never overwritten blindly.
             unreadableFile = foundUnreadableFile = true;
             return;
         }
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
             unreadableFile = foundUnreadableFile = true;
             return;
@@ -196,6 +221,16 @@ bool KeyValueStore::contains(const QString& key) const
     return state_->object.contains(key);
 }
 
+std::optional<QJsonValue> KeyValueStore::storedMember(const QString& key) const
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->refresh();
+    const auto it = state_->object.constFind(key);
+    if (it == state_->object.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 bool KeyValueStore::foundUnreadableFile() const
 {
     QMutexLocker lock(&state_->mutex);
@@ -219,7 +254,9 @@ std::optional<QString> KeyValueStore::apply(const QList<Change>& changes)
     state_->refresh();
     QJsonObject next = state_->object;
     for (const Change& change : changes) {
-        if (change.value)
+        if (change.member)
+            next.insert(change.key, *change.member);
+        else if (change.value)
             next.insert(change.key, toJson(*change.value));
         else
             next.remove(change.key);
@@ -239,10 +276,11 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
             return QStringLiteral("Could not create the settings folder %1.").arg(folder.path());
         QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    if (unreadableFile && QFile::exists(filePath)) {
+    if (unreadableFile && FileIdentity::of(filePath).exists) {
         const QString aside = filePath + QStringLiteral(".corrupt-")
             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        if (!QFile::rename(filePath, aside))
+        // rename(2) moves a link or a FIFO itself, never what it leads to.
+        if (std::rename(QFile::encodeName(filePath).constData(), QFile::encodeName(aside).constData()) != 0)
             return QStringLiteral("Could not move the unreadable settings file %1 aside.").arg(filePath);
         seen = FileIdentity::of(filePath);
     }

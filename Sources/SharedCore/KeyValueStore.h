@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -31,7 +32,9 @@ public:
 
     struct Change {
         QString key;
-        std::optional<Value> value; // nothing removes the key
+        std::optional<Value> value; // nothing removes the key, unless `member` is given
+        // A member as storedMember gave it, written back verbatim instead of `value`.
+        std::optional<QJsonValue> member = std::nullopt;
     };
 
     explicit KeyValueStore(QString filePath);
@@ -49,6 +52,9 @@ public:
     std::optional<bool> boolean(const QString& key) const;
     std::optional<double> number(const QString& key) const;
     bool contains(const QString& key) const;
+    // The member under `key` exactly as the file holds it, also one of a kind `value` cannot
+    // give back (an array, null, an object other than the data form, bad base64).
+    std::optional<QJsonValue> storedMember(const QString& key) const;
     // Whether the file existed but could not be read when first loaded. Stays true for the life
     // of this object, also after a write has moved the file aside: the owner of a record that
     // was in it must not take the empty store for a first launch.

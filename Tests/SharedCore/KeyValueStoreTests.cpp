@@ -9,7 +9,10 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 using namespace vantory;
 
@@ -169,4 +172,57 @@ TEST_F(KeyValueStoreTest, DamageFoundByOneObjectIsKnownToTheOthers)
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(), 1);
     EXPECT_TRUE(second.foundUnreadableFile());
     EXPECT_EQ(first.boolean(QStringLiteral("k")), true);
+}
+
+TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollowed)
+{
+    const QString folder = dir.path() + QStringLiteral("/Vantory");
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    const QString target = elsewhere + QStringLiteral("/defaults.json");
+    const QByteArray targetBytes = R"({"theirs": "kept"})";
+    const struct {
+        const char* name;
+        bool link;
+        std::function<bool()> make;
+    } cases[] = {
+        // Opening a FIFO for reading would wait for a writer forever.
+        {"FIFO", false, [&] { return ::mkfifo(QFile::encodeName(path()).constData(), 0600) == 0; }},
+        {"dangling link", true, [&] { return QFile::link(target, path()); }},
+        {"link to a file elsewhere", true,
+         [&] {
+             QFile file(target);
+             return file.open(QIODevice::WriteOnly) && file.write(targetBytes) == targetBytes.size() && file.flush()
+                 && QFile::link(target, path());
+         }},
+        {"folder", false, [&] { return QDir().mkpath(path()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir(elsewhere).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+        ASSERT_TRUE(c.make());
+        const bool targetExisted = QFile::exists(target);
+
+        KeyValueStore store(path());
+        EXPECT_TRUE(store.foundUnreadableFile());
+        EXPECT_FALSE(store.contains(QStringLiteral("theirs")));
+        ASSERT_EQ(store.set(QStringLiteral("k"), true), std::nullopt);
+
+        const QFileInfo written(path());
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_TRUE(written.isFile());
+        EXPECT_EQ(QJsonDocument::fromJson(fileBytes()).object(), (QJsonObject{{QStringLiteral("k"), true}}));
+        // The odd entry itself went aside, whatever it pointed at.
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("defaults.json.corrupt-*")},
+                                                         QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(QFileInfo(folder + u'/' + aside.first()).isSymLink(), c.link);
+        // Nothing was written outside the settings folder.
+        EXPECT_EQ(QFile::exists(target), targetExisted);
+        if (targetExisted) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), targetBytes);
+        }
+    }
 }

@@ -237,6 +237,9 @@ MeetingAppSettings readMeetingApps(const std::optional<StrictJsonReader>& r)
     if (r->has(current)) {
         r->read(current, service);
         s.shortcutCreateMeetingServiceID = createMeetingServices.contains(service) ? service : automatic;
+        // Not used, but still a member of the form: a wrong kind fails the reading as anywhere else.
+        QString unused;
+        r->read(older, unused);
     } else if (r->has(older)) {
         r->read(older, service);
         const bool kept = service != QStringLiteral("meet") && createMeetingServices.contains(service);

@@ -57,14 +57,16 @@ QString SettingsStore::unconfirmedKey(const QString& key)
 
 std::optional<KeyValueStore::Change> SettingsStore::backupOfUnreadableValue() const
 {
-    const std::optional<KeyValueStore::Value> stored = defaults_.value(key_);
+    // The member as stored, so that one of a kind the store cannot give back as a value (an
+    // array, null, a malformed data form) is kept too.
+    const std::optional<QJsonValue> stored = defaults_.storedMember(key_);
     // After the first save the key holds a readable record, so later saves stop here.
-    if (!stored || readRecord(stored))
+    if (!stored || readRecord(defaults_.value(key_)))
         return std::nullopt;
     const QString backupKey = undecodableBackupKey(key_);
-    if (defaults_.value(backupKey) == stored)
+    if (defaults_.storedMember(backupKey) == stored)
         return std::nullopt;
-    return KeyValueStore::Change{backupKey, stored};
+    return KeyValueStore::Change{backupKey, std::nullopt, stored};
 }
 
 std::optional<QString> SettingsStore::save(const VantorySettings& settings)

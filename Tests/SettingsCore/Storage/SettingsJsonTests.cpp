@@ -244,6 +244,8 @@ TEST(SettingsJsonTest, WrongKindsAndUnknownTextsMakeTheWholeTextUnreadable)
         {R"({"meetingApps": {"behaviorByPlatformID": {"zoom": null}}})", "meetingApps.behaviorByPlatformID.zoom"},
         {R"({"meetingApps": {"shortcutCreateMeetingServiceID": 1}})", "meetingApps.shortcutCreateMeetingServiceID"},
         {R"({"meetingApps": {"createMeetingServiceID": false}})", "meetingApps.createMeetingServiceID"},
+        {R"({"meetingApps": {"shortcutCreateMeetingServiceID": "zoom", "createMeetingServiceID": 5}})",
+         "meetingApps.createMeetingServiceID"},
         {R"({"shortcuts": {"togglePopover": false}})", "shortcuts.togglePopover"},
         {R"({"notifications": {"enabled": "yes"}})", "notifications.enabled"},
         {R"({"notifications": {"stackAfterSeconds": "20"}})", "notifications.stackAfterSeconds"},

@@ -216,6 +216,37 @@ TEST_F(SettingsStoreTest, AValueOfAKindTheFileCannotGiveBackIsUnreadable)
     EXPECT_EQ(store.settings(), VantorySettings::defaults());
 }
 
+TEST_F(SettingsStoreTest, AValueTheFileCannotGiveBackIsBackedUpExactlyAsStored)
+{
+    const char* const members[] = {
+        R"(["not", "a", "record"])",
+        "null",
+        R"({"text": "e30="})",
+        R"({"data": "e30=", "extra": 1})",
+        R"({"data": "not base64!"})",
+        R"({"data": 5})",
+    };
+    for (const char* member : members) {
+        SCOPED_TRACE(member);
+        ASSERT_TRUE(QDir(dir_.path()).removeRecursively() && QDir().mkpath(dir_.path()));
+        const QByteArray file = QByteArray(R"({"vantory.settings.v1": )") + member + "}";
+        writeFileBeforeLaunch(file);
+        const QJsonValue stored = QJsonDocument::fromJson(file).object().value(key);
+
+        SettingsStore& store = launch();
+        EXPECT_TRUE(store.loadFailedToDecode());
+        ASSERT_EQ(store.save(edited()), std::nullopt);
+        const auto onDisk = [&] { return QJsonDocument::fromJson(readFile(filePath())).object(); };
+        EXPECT_EQ(onDisk().value(backup), stored);
+        EXPECT_EQ(SettingsJson::decode(defaults().data(key).value_or(QByteArray())).settings, edited());
+
+        // Later saves keep the back-up as it is.
+        ASSERT_EQ(store.update([](VantorySettings& s) { s.general.daysBack = 4; }), std::nullopt);
+        ASSERT_EQ(launch().save(edited()), std::nullopt);
+        EXPECT_EQ(onDisk().value(backup), stored);
+    }
+}
+
 TEST_F(SettingsStoreTest, EverySaveIsAnnouncedAndSubscribersGetTheCurrentRecordFirst)
 {
     storeBeforeLaunch(key, SettingsJson::encode(edited()));
