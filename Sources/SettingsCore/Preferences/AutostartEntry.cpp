@@ -4,18 +4,19 @@
 
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace vantory::AutostartEntry {
 
-QString filePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/autostart/com.vantory.app.desktop");
-}
+namespace {
 
-bool isHidden(QStringView entryText)
+// The Boolean under `key` in the [Desktop Entry] group, read as the session's key-file reader
+// reads it: the last line with the key wins, "true" or "1" is true, "false" or "0" is false, and
+// any other text is no value at all.
+std::optional<bool> booleanValue(QStringView entryText, QStringView key)
 {
     bool inMainGroup = false;
-    bool hidden = false;
+    std::optional<bool> value;
     for (QStringView rawLine : entryText.split(QLatin1Char('\n'))) {
         const QString line = WhiteSpace::trimmedWhitespaceAndNewlines(rawLine);
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -27,13 +28,35 @@ bool isHidden(QStringView entryText)
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (!inMainGroup || equals < 0)
             continue;
-        if (WhiteSpace::trimmedWhitespace(QStringView(line).first(equals)) != QLatin1String("Hidden"))
+        if (WhiteSpace::trimmedWhitespace(QStringView(line).first(equals)) != key)
             continue;
-        // Read as the session's key-file reader reads a Boolean; a later line wins.
-        const QString value = WhiteSpace::trimmedWhitespace(QStringView(line).sliced(equals + 1));
-        hidden = value == QLatin1String("true") || value == QLatin1String("1");
+        const QString text = WhiteSpace::trimmedWhitespace(QStringView(line).sliced(equals + 1));
+        if (text == QLatin1String("true") || text == QLatin1String("1"))
+            value = true;
+        else if (text == QLatin1String("false") || text == QLatin1String("0"))
+            value = false;
+        else
+            value.reset();
     }
-    return hidden;
+    return value;
+}
+
+} // namespace
+
+QString filePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/autostart/com.vantory.app.desktop");
+}
+
+bool isHidden(QStringView entryText)
+{
+    return booleanValue(entryText, u"Hidden") == true;
+}
+
+bool isSwitchedOff(QStringView entryText)
+{
+    return isHidden(entryText) || booleanValue(entryText, u"X-GNOME-Autostart-enabled") == false;
 }
 
 } // namespace vantory::AutostartEntry

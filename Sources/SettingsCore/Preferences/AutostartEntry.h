@@ -12,4 +12,8 @@ QString filePath();
 // case the session starts nothing from it.
 bool isHidden(QStringView entryText);
 
+// Whether the session starts nothing from the entry: it is hidden, or switched off with
+// "X-GNOME-Autostart-enabled=false" as the startup settings of several desktops write it.
+bool isSwitchedOff(QStringView entryText);
+
 } // namespace vantory::AutostartEntry

@@ -8,7 +8,7 @@ LaunchAtLoginStatus launchAtLoginStatus(const std::optional<QString>& autostartE
 {
     if (!executableFound)
         return LaunchAtLoginStatus::notFound;
-    if (!autostartEntryText || AutostartEntry::isHidden(*autostartEntryText))
+    if (!autostartEntryText || AutostartEntry::isSwitchedOff(*autostartEntryText))
         return LaunchAtLoginStatus::disabled;
     return LaunchAtLoginStatus::enabled;
 }

@@ -1,13 +1,15 @@
 #include "SettingsCore/Record/GeneralSettings.h"
 
+#include "SharedCore/TimeZoneName.h"
+
 namespace vantory {
 
 QTimeZone GeneralSettings::resolvedTimeZone() const
 {
-    if (timeZoneMode == TimeZoneMode::manual && !manualTimeZoneIdentifier.isEmpty()) {
-        const QTimeZone zone(manualTimeZoneIdentifier.toUtf8());
-        if (zone.isValid())
-            return zone;
+    // The name comes from the settings file: only a zone-database name reaches Qt's loader.
+    if (timeZoneMode == TimeZoneMode::manual) {
+        if (std::optional<QTimeZone> zone = TimeZoneName::databaseZone(manualTimeZoneIdentifier))
+            return *zone;
     }
     return currentSystemTimeZone();
 }

@@ -61,6 +61,11 @@ TEST(LaunchAtLoginStatusTests, StatusComesFromTheAutostartEntry)
         {"empty entry file", QString(), true, LaunchAtLoginStatus::enabled},
         {"no entry", std::nullopt, true, LaunchAtLoginStatus::disabled},
         {"hidden entry", plainEntry + QStringLiteral("Hidden=true\n"), true, LaunchAtLoginStatus::disabled},
+        // As several desktops' startup settings switch an entry off.
+        {"switched off", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled=false\n"), true,
+         LaunchAtLoginStatus::disabled},
+        {"switched on", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled=true\n"), true,
+         LaunchAtLoginStatus::enabled},
         {"executable gone", plainEntry, false, LaunchAtLoginStatus::notFound},
         {"executable gone, no entry", std::nullopt, false, LaunchAtLoginStatus::notFound},
     };
@@ -97,6 +102,31 @@ TEST(LaunchAtLoginStatusTests, OnlyHiddenInTheMainGroupHidesTheEntry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AutostartEntry::isHidden(c.text), c.hidden);
+    }
+}
+
+TEST(LaunchAtLoginStatusTests, AnEntryIsSwitchedOffWhenHiddenOrNotEnabled)
+{
+    const QString off = QStringLiteral("X-GNOME-Autostart-enabled=false\n");
+    struct Case {
+        const char* name;
+        QString text;
+        bool switchedOff;
+    };
+    const QList<Case> cases{
+        {"plain", plainEntry, false},
+        {"hidden", plainEntry + QStringLiteral("Hidden=true\n"), true},
+        {"not enabled", plainEntry + off, true},
+        {"zero", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled = 0\n"), true},
+        {"enabled", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled=true\n"), false},
+        {"not a Boolean: the session's default, enabled", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled=no\n"), false},
+        {"later line wins", plainEntry + off + QStringLiteral("X-GNOME-Autostart-enabled=1\n"), false},
+        {"another group", plainEntry + QStringLiteral("[Desktop Action New]\n") + off, false},
+        {"hidden though enabled", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled=true\nHidden=true\n"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AutostartEntry::isSwitchedOff(c.text), c.switchedOff);
     }
 }
 

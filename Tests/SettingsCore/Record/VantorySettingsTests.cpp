@@ -60,6 +60,13 @@ TEST(VantorySettingsTests, ResolvedTimeZone)
         {TimeZoneMode::manual, QString(), {}},
         {TimeZoneMode::automatic, QString::fromLatin1(other), {}},
         {TimeZoneMode::manual, QString::fromLatin1(other), other},
+        {TimeZoneMode::manual, QStringLiteral("America/Argentina/Buenos_Aires"), "America/Argentina/Buenos_Aires"},
+        // Only names in the zone database: no rule strings, offsets or paths, which Qt would take.
+        {TimeZoneMode::manual, QStringLiteral("EST5EDT,M3.2.0,M11.1.0"), {}},
+        {TimeZoneMode::manual, QStringLiteral("UTC+05:00"), {}},
+        {TimeZoneMode::manual, QStringLiteral("../../../usr/share/zoneinfo/") + QString::fromLatin1(other), {}},
+        {TimeZoneMode::manual, QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(other), {}},
+        {TimeZoneMode::manual, QStringLiteral("localtime"), {}},
     };
     for (const Case& c : cases) {
         GeneralSettings general;
