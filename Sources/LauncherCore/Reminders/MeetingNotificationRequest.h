@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vantory {
 
 // One system notification to show at `fireDate`. The identifier carries the meeting, the lead time
@@ -17,6 +19,11 @@ struct MeetingNotificationRequest {
     QString body;
     Instant fireDate;
     QString meetingID;
+    // Set by the system-notification mode to the meeting's start: a request that fell due while
+    // the computer slept is then still shown at wake while the meeting has not started, its body
+    // computed for that moment. Without it, a request more than a minute late is dropped (in the
+    // card mode the card shown at wake takes its place).
+    std::optional<Instant> showLateUntil = std::nullopt;
 
     friend bool operator==(const MeetingNotificationRequest&, const MeetingNotificationRequest&) = default;
 };

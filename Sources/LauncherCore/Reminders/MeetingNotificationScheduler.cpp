@@ -6,22 +6,18 @@
 
 namespace vantory::MeetingNotificationScheduler {
 
-namespace {
-
-QString body(Instant fireDate, Instant startDate)
+QString body(Instant at, Instant startDate)
 {
     namespace Policy = InAppMeetingNotificationPolicy;
-    if (Policy::hasStarted(startDate, fireDate))
+    if (Policy::hasStarted(startDate, at))
         return QStringLiteral("Started");
-    if (ReminderTime::msecsBetween(fireDate, startDate) <= qint64(Policy::startingNowSeconds * 1000))
+    if (ReminderTime::msecsBetween(at, startDate) <= qint64(Policy::startingNowSeconds * 1000))
         return QStringLiteral("Starts now");
-    const qint64 minutes = MeetingCountdown::minutesUntilStart(startDate, fireDate);
+    const qint64 minutes = MeetingCountdown::minutesUntilStart(startDate, at);
     if (minutes == 1)
         return QStringLiteral("Starts in 1 minute");
     return QStringLiteral("Starts in %1 minutes").arg(minutes);
 }
-
-} // namespace
 
 MeetingNotificationRequest request(const Meeting& meeting, qint64 leadTimeMinutes, bool redactTitle,
                                    double fireDateOffset)

@@ -19,4 +19,7 @@ inline constexpr const char16_t* requestIDPrefix = u"meeting-";
 MeetingNotificationRequest request(const Meeting& meeting, qint64 leadTimeMinutes, bool redactTitle,
                                    double fireDateOffset);
 
+// The body of a notification shown at `at` for a meeting starting at `startDate`.
+QString body(Instant at, Instant startDate);
+
 } // namespace vantory::MeetingNotificationScheduler

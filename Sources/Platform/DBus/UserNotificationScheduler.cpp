@@ -1,5 +1,6 @@
 #include "Platform/DBus/UserNotificationScheduler.h"
 
+#include "LauncherCore/Reminders/MeetingNotificationScheduler.h"
 #include "SharedCore/FileLogger.h"
 
 #include <QCoro/QCoroDBusPendingCall>
@@ -47,7 +48,9 @@ QCoro::Task<> show(QDBusConnection bus, MeetingNotificationRequest request)
            << QString() // icon
            << request.title << (bodyMarkup ? request.body.toHtmlEscaped() : request.body)
            << QStringList() // no actions
-           << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("com.vantory.app")}}
+           << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("com.vantory.app")},
+                          // The theme's sound for a new message, the default sound of a notification.
+                          {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}
            << -1; // the server's own display time
     QDBusPendingCall notifyCall = bus.asyncCall(notify, callTimeoutMSecs);
     const QDBusMessage reply = co_await notifyCall;
@@ -94,6 +97,9 @@ void UserNotificationScheduler::cancel(const QStringList& ids)
 
 QCoro::Task<QStringList> UserNotificationScheduler::pendingRequestIDs(QString prefix)
 {
+    // What fell due while the timer stood still (the computer slept) is no longer pending: shown
+    // or dropped first, so the reminder pass after a wake-up delivers it even before the timer runs.
+    recheck();
     QStringList ids;
     for (const QString& id : pending_.keys()) {
         if (id.startsWith(prefix))
@@ -112,13 +118,19 @@ void UserNotificationScheduler::recheck()
             continue;
         }
         const qint64 late = it->fireDate.msecsTo(now);
-        if (late <= lateDeliveryLimitMSecs)
+        if (late <= lateDeliveryLimitMSecs) {
             due.append(*it);
-        else
+        } else if (it->showLateUntil && now < *it->showLateUntil) {
+            // Slept through, but the meeting is still ahead: say how far ahead it is now.
+            MeetingNotificationRequest shown = *it;
+            shown.body = MeetingNotificationScheduler::body(now, *it->showLateUntil);
+            due.append(std::move(shown));
+        } else {
             logger.info([&] {
                 return QStringLiteral("dropped meeting notification id=") + it.key() + QStringLiteral(": due ")
                     + QString::number(late / 1000) + QStringLiteral(" s ago");
             });
+        }
         it = pending_.erase(it);
     }
     arm(now);

@@ -21,8 +21,9 @@ namespace vantory {
 //
 // One single-shot timer runs to the next fire date (at most a few minutes ahead, so a change of the
 // wall clock is noticed) and only while something is pending. Timers stand still while the computer
-// sleeps: connect the wake signal to `recheck`, which shows what fell due meanwhile. A request more
-// than a minute overdue is dropped rather than shown late, and one scheduled for the past never
+// sleeps: connect the wake signal to `recheck`, which shows what fell due meanwhile (listing the
+// pending requests rechecks too). A request more than a minute overdue is dropped rather than shown
+// late, unless it asks to be shown late until the meeting starts; one scheduled for the past never
 // becomes pending. Used on the GUI thread only.
 class UserNotificationScheduler final : public QObject, public NotificationScheduling {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
     QCoro::Task<bool> requestAuthorization() override;
     QCoro::Task<> schedule(MeetingNotificationRequest request) override;
     void cancel(const QStringList& ids) override;
-    // In identifier order.
+    // In identifier order, after showing or dropping what fell due.
     QCoro::Task<QStringList> pendingRequestIDs(QString prefix) override;
 
 public Q_SLOTS:

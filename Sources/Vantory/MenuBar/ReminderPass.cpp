@@ -158,6 +158,8 @@ QCoro::Task<> ReminderPass::scheduleSystemNotifications(NotificationSettings set
             continue;
         MeetingNotificationRequest request =
             MeetingNotificationScheduler::request(meeting, settings.leadTimeMinutes, settings.redactTitles, 0);
+        // No card stands in for it: slept through, it is still worth showing until the meeting starts.
+        request.showLateUntil = meeting.startDate();
         ids.insert(request.id);
         requests.append(std::move(request));
     }

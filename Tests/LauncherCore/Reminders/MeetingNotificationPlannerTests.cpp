@@ -122,6 +122,35 @@ TEST(MeetingNotificationPlanner, SnoozedMeetings)
     EXPECT_EQ(plan({odd}, at(10, 5), oddBook, at(9, 0)).cards.size(), 1);
 }
 
+TEST(MeetingNotificationPlanner, RedactedFallbacksNameNoMeeting)
+{
+    // Before the start, or under a minute after it, the title says a meeting is coming; from a
+    // minute after the start (a snoozed reminder) that one is under way. All else stays as it was.
+    const Meeting m = meeting("R-1", at(10, 0), at(10, 30));
+    const auto snoozedUntil = [&m](Instant until) { return MeetingReminderBook({{m.id(), State::snoozed(until)}}); };
+    const struct {
+        const char* name;
+        MeetingReminderBook book;
+        Instant now;
+        Instant fireDate;
+        const char16_t* title;
+    } cases[] = {
+        {"pending", {}, at(9, 45), at(9, 56), u"Upcoming meeting"},
+        {"snoozed until a minute before the start", snoozedUntil(at(9, 59)), at(9, 58), at(10, 0), u"Upcoming meeting"},
+        {"fires 59 s after the start", snoozedUntil(at(9, 59, 59)), at(9, 58), at(10, 0, 59), u"Upcoming meeting"},
+        {"fires a minute after the start", snoozedUntil(at(10, 0)), at(9, 58), at(10, 1), u"Meeting"},
+        {"snoozed into the meeting", snoozedUntil(at(10, 5)), at(10, 1), at(10, 6), u"Meeting"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Plan redacted = Planner::plan({m}, c.now, lead, 2, true, tolerance, std::nullopt, c.book);
+        MeetingNotificationRequest expected = fallback(m, c.fireDate);
+        ASSERT_EQ(expected.title, u"Planning"_s);
+        expected.title = QString::fromUtf16(c.title);
+        EXPECT_EQ(redacted, (Plan{{}, {expected}, {}}));
+    }
+}
+
 TEST(MeetingNotificationPlanner, HorizonLimitsPendingReminders)
 {
     const Instant midnight = Planner::horizon(at(22, 0), berlin);

@@ -87,6 +87,9 @@ TEST_F(UserNotificationSchedulerTest, PendingUntilShownOrCancelled)
     EXPECT_EQ(shown.body, u"Starts in 5 minutes"_s);
     EXPECT_TRUE(shown.actions.isEmpty());
     EXPECT_EQ(shown.timeout, -1);
+    EXPECT_EQ(shown.hints.value(u"desktop-entry"_s), u"com.vantory.app"_s);
+    // The theme's default sound for a new message.
+    EXPECT_EQ(shown.hints.value(u"sound-name"_s), u"message-new-instant"_s);
 
     scheduler.cancel({u"meeting-later"_s, u"meeting-unknown"_s});
     EXPECT_EQ(pending(scheduler), QStringList{});
@@ -144,6 +147,41 @@ TEST_F(UserNotificationSchedulerTest, AClockJumpShowsWhatFellDueOnce)
     ASSERT_EQ(server.notifications().size(), 1);
     EXPECT_EQ(server.notifications().constFirst().summary, u"Standup"_s);
     EXPECT_TRUE(log.messages().contains(u"dropped meeting notification id=meeting-b: due 150 s ago"_s))
+        << log.messages().join(u'\n').toStdString();
+}
+
+TEST_F(UserNotificationSchedulerTest, ASleptThroughReminderIsShownAtWakeWhileItsMeetingIsAhead)
+{
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.isRegistered());
+    test::ScopedLogCapture log;
+    UserNotificationScheduler scheduler(QDBusConnection::sessionBus(), clock());
+
+    // Three reminders ten minutes before their meetings, all due while the computer sleeps.
+    const Instant start = now();
+    const auto reminder = [&](const QString& id, qint64 meetingStartSecs, bool showLate) {
+        MeetingNotificationRequest r = request(id, start.addSecs(meetingStartSecs - 600), u"Standup"_s,
+                                               u"Starts in 10 minutes"_s);
+        if (showLate)
+            r.showLateUntil = start.addSecs(meetingStartSecs);
+        return r;
+    };
+    QCoro::waitFor(scheduler.schedule(reminder(u"meeting-ahead"_s, 4200, true)));
+    QCoro::waitFor(scheduler.schedule(reminder(u"meeting-started"_s, 3600, true)));
+    QCoro::waitFor(scheduler.schedule(reminder(u"meeting-card"_s, 4200, false)));
+
+    // Woken three minutes before the first meeting: the reminder pass lists what is pending.
+    offsetMSecs += 4020'000;
+    EXPECT_EQ(pending(scheduler), QStringList{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.notifications().isEmpty(); }, 10'000));
+    scheduler.recheck();
+    QTest::qWait(100);
+    ASSERT_EQ(server.notifications().size(), 1);
+    EXPECT_EQ(server.notifications().constFirst().summary, u"Standup"_s);
+    EXPECT_EQ(server.notifications().constFirst().body, u"Starts in 3 minutes"_s);
+    EXPECT_TRUE(log.messages().contains(u"dropped meeting notification id=meeting-started: due 1020 s ago"_s))
+        << log.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(log.messages().contains(u"dropped meeting notification id=meeting-card: due 420 s ago"_s))
         << log.messages().join(u'\n').toStdString();
 }
 

@@ -177,6 +177,8 @@ TEST_F(ReminderPassTest, SystemModeSchedulesTodaysComingMeetingsAlone)
     // An identical request already pending is not added again; a stale one is withdrawn.
     EXPECT_EQ(scheduled, (QStringList{u"tonight"_s, u"few"_s}));
     EXPECT_EQ(scheduler_.scheduled.constFirst().fireDate, tonight.startDate().addSecs(-300));
+    // Slept through, it is still shown at wake until the meeting starts.
+    EXPECT_EQ(scheduler_.scheduled.constFirst().showLateUntil, tonight.startDate());
     EXPECT_EQ(scheduler_.cancelled, QList<QStringList>{QStringList{u"meeting-gone-5-1"_s}});
     EXPECT_TRUE(book().states().isEmpty());
     EXPECT_FALSE(stateDefaults_.contains(QString::fromUtf16(NotificationStateStore::key)));
@@ -292,6 +294,8 @@ TEST_F(ReminderPassTest, FallbacksStayPendingUntilTheCardWindowCoversThem)
     const QString id = fallbackID(a, fire.addSecs(60));
     EXPECT_EQ(scheduler_.pending.keys(), QStringList{id});
     EXPECT_EQ(scheduler_.pending.value(id).fireDate, fire.addSecs(60));
+    // Slept through, the card shown at wake takes its place.
+    EXPECT_EQ(scheduler_.pending.value(id).showLateUntil, std::nullopt);
     EXPECT_EQ(scheduler_.authorizationRequests, 1);
 
     // Already pending: neither scheduled again nor permission asked again.
