@@ -1,12 +1,15 @@
 #include "Vantory/App/AppDelegate.h"
 
 #include "LauncherCore/Calendars/CalendarAccess.h"
+#include "Platform/Eds/CalendarService.h"
 #include "Platform/GnomeCalendar/GnomeCalendarEventOpener.h"
+#include "Platform/SystemChanges/SystemChangeMonitor.h"
 #include "Vantory/Container/AppContainer.h"
 #include "Vantory/MenuBar/MeetingListModels.h"
 #include "Vantory/MenuBar/MeetingListView.h"
 #include "Vantory/MenuBar/PanelStatusItem.h"
 #include "Vantory/MenuBar/StatusItemController.h"
+#include "Vantory/Notifications/NotificationPanelController.h"
 
 #include <QPointer>
 
@@ -48,9 +51,17 @@ bool AppDelegate::applicationDidFinishLaunching()
         };
         return makeMeetingListView(models, actions, isWindowed);
     };
-    // The presenters plug in here.
-    statusController_ = std::make_unique<StatusItemController>(*container_, std::function<void()>(),
-                                                               container_->defaults(), std::move(views));
+    views.makeReminderCards = [container = container_.get()](ReminderCardCallbacks callbacks) {
+        return std::make_unique<NotificationPanelController>(container->settingsStore(), std::move(callbacks));
+    };
+    // The detail presenter and the settings window plug in here.
+    StatusItemController::Environment environment;
+    SystemChangeMonitor::Sources sources;
+    if (const auto service = std::dynamic_pointer_cast<CalendarService>(container_->calendarService()))
+        sources.calendarStore = service->eventStore().get();
+    environment.systemChanges = std::make_unique<SystemChangeMonitor>(std::move(sources));
+    statusController_ = std::make_unique<StatusItemController>(
+        *container_, std::function<void()>(), container_->defaults(), std::move(views), std::move(environment));
     // The calendar-link refresher is created and started here, before the controller starts; its
     // change handler runs the controller's full refresh.
     statusController_->start();

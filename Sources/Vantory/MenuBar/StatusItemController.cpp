@@ -1,31 +1,79 @@
 #include "Vantory/MenuBar/StatusItemController.h"
 
+#include "LauncherCore/Links/MeetingPlatforms.h"
+#include "LauncherCore/Links/MeetingURLExtractor.h"
 #include "LauncherCore/Meetings/MeetingOccurrenceID.h"
 #include "LauncherCore/Meetings/MeetingPhaseThresholds.h"
 #include "LauncherCore/MenuBar/MenuBarMeetingSelector.h"
+#include "LauncherCore/Reminders/AutoJoinPolicy.h"
+#include "LauncherCore/Reminders/InAppMeetingNotificationPolicy.h"
+#include "LauncherCore/Reminders/NotificationStateStore.h"
+#include "SharedCore/SystemTimeZone.h"
 #include "Vantory/Container/AppContainer.h"
 #include "Vantory/MenuBar/MeetingListWindow.h"
+#include "Vantory/MenuBar/ReminderPass.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QScreen>
 
 namespace vantory {
 
+namespace {
+
+// Dates as the log shows them: "2025-03-04 09:30:00 +0000".
+QString logDate(Instant instant)
+{
+    return instant.toUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+StatusItemController::Environment withDefaults(StatusItemController::Environment environment)
+{
+    if (!environment.clock)
+        environment.clock = &ViewClock::system();
+    if (!environment.clipboardText)
+        environment.clipboardText = [] {
+            const QClipboard* clipboard = QGuiApplication::clipboard();
+            return clipboard ? clipboard->text() : QString();
+        };
+    if (!environment.beep)
+        environment.beep = [] { QApplication::beep(); };
+    if (!environment.systemTimeZone)
+        environment.systemTimeZone = &currentSystemTimeZone;
+    return environment;
+}
+
+} // namespace
+
 StatusItemController::StatusItemController(AppContainer& container, std::function<void()> checkForUpdates,
-                                           KeyValueStore& notificationStateDefaults, Views views, Clock clock,
-                                           QObject* parent)
+                                           KeyValueStore& notificationStateDefaults, Views views,
+                                           Environment environment, QObject* parent)
     : QObject(parent),
       container_(container),
       checkForUpdates_(std::move(checkForUpdates)),
       notificationStateDefaults_(notificationStateDefaults),
       views_(std::move(views)),
-      clock_(std::move(clock))
+      env_(withDefaults(std::move(environment))),
+      clock_(*env_.clock),
+      refreshTimer_(clock_, [this] { refresh(); }),
+      refreshCoalescer_(clock_, coalescingDelayMSecs, [this] { refresh(); })
 {
+    reminderPass_ = std::make_unique<ReminderPass>(ReminderPass::Dependencies{
+        .settingsStore = container_.settingsStore(),
+        .meetings = [this] { return container_.meetingListViewModel().allSnapshotMeetings(); },
+        .notificationScheduler = container_.notificationScheduler(),
+        .reminders = reminders_,
+        .deduper = inAppNotificationDeduper_,
+        .persist = [this] { persistNotificationState(); },
+        .cardPresenter = [this] { return reminderCards_.get(); },
+        .systemTimeZone = env_.systemTimeZone,
+    });
 }
 
 StatusItemController::~StatusItemController()
 {
+    stop();
     delete uiTestWindow_.data();
 }
 
@@ -44,7 +92,11 @@ void StatusItemController::start()
         };
         views_.statusItem->install({
             .togglePopover = {},
-            .joinShownMeeting = {},
+            .joinShownMeeting =
+                [self] {
+                    if (self && self->statusJoinMeeting_)
+                        self->join(Meeting(*self->statusJoinMeeting_), false);
+                },
             .refresh = weakly(&StatusItemController::refresh),
             .showSettings = {},
             .showAbout = {},
@@ -52,13 +104,61 @@ void StatusItemController::start()
             .quit = [] { QCoreApplication::quit(); },
         });
     }
-    refresh();
-    refreshStatusTitle(clock_());
+    if (views_.makeReminderCards)
+        reminderCards_ = views_.makeReminderCards(makeReminderCardCallbacks());
+    observeMenuBarTitleInputs();
+    scheduleMinuteTimer();
+    observeSystemChanges();
+    [](QPointer<StatusItemController> self) -> QCoro::Task<> {
+        self->restoreNotificationState();
+        auto refreshing = self->refreshMeetingsStatusAndNotifications();
+        co_await refreshing;
+    }(QPointer(this));
+    refreshStatusTitle(clock_.now());
 }
 
 void StatusItemController::stop()
 {
-    started_ = false;
+    refreshTimer_.stop();
+    refreshCoalescer_.cancel();
+    if (env_.systemChanges)
+        env_.systemChanges->stop();
+}
+
+void StatusItemController::scheduleMinuteTimer()
+{
+    refreshTimer_.schedule();
+}
+
+void StatusItemController::observeSystemChanges()
+{
+    if (!env_.systemChanges)
+        return;
+    QPointer<StatusItemController> self(this);
+    env_.systemChanges->start([self](SystemChange change) {
+        if (self)
+            self->systemChanged(change);
+    });
+}
+
+void StatusItemController::systemChanged(SystemChange change)
+{
+    // The timer's next tick was aimed on the old clock; a wake also finds it late.
+    if (change == SystemChange::clockChanged || change == SystemChange::didWake)
+        scheduleMinuteTimer();
+    refreshCoalescer_.request();
+}
+
+void StatusItemController::observeMenuBarTitleInputs()
+{
+    container_.settingsStore().subscribe(this, [this](const VantorySettings& settings) {
+        MenuBarTitleInputs inputs{settings.menuBar, settings.notifications.redactTitles};
+        if (titleInputs_ == inputs)
+            return;
+        titleInputs_ = std::move(inputs);
+        // Queued, as the settings store may still be inside its save.
+        QMetaObject::invokeMethod(this, [this] { refreshStatusTitle(clock_.now()); }, Qt::QueuedConnection);
+    });
 }
 
 QCoro::Task<> StatusItemController::refreshMeetingsStatusAndNotifications()
@@ -69,8 +169,13 @@ QCoro::Task<> StatusItemController::refreshMeetingsStatusAndNotifications()
     co_await refreshing;
     if (!self)
         co_return;
-    container_.platformUsage().record(viewModel.allSnapshotMeetings(), clock_());
-    refreshStatusTitle(clock_());
+    container_.platformUsage().record(viewModel.allSnapshotMeetings(), clock_.now());
+    reconcileAutoJoin(clock_.now());
+    auto reminding = reminderPass_->scheduleNotificationsIfNeeded(clock_.now());
+    co_await reminding;
+    if (!self)
+        co_return;
+    refreshStatusTitle(clock_.now());
 }
 
 void StatusItemController::refresh()
@@ -78,16 +183,21 @@ void StatusItemController::refresh()
     refreshMeetingsStatusAndNotifications();
 }
 
+QTimeZone StatusItemController::displayTimeZone() const
+{
+    return container_.settingsStore().settings().general.resolvedTimeZone();
+}
+
 void StatusItemController::refreshStatusTitle(Instant now)
 {
     const VantorySettings& settings = container_.settingsStore().settings();
-    const QTimeZone zone = settings.general.resolvedTimeZone();
+    const QTimeZone zone = displayTimeZone();
     const QList<Meeting>& candidates = container_.meetingListViewModel().snapshot().todayUpcoming;
     const std::optional<MenuBarSelection> selection =
         MenuBarMeetingSelector::selection(candidates, now, MeetingPhaseThresholds::standard);
     const bool showsTitle = settings.general.showCountdownInMenuBar;
     const bool showsJoin = settings.menuBar.showJoinButton;
-    statusJoinPill_ = MenuBarJoinPill(selection, showsTitle && showsJoin, MeetingReminderBook());
+    statusJoinPill_ = MenuBarJoinPill(selection, showsTitle && showsJoin, reminders_);
     statusJoinMeeting_ = statusJoinPill_.isVisible() && selection ? std::optional(selection->meeting) : std::nullopt;
     if (views_.statusItem)
         views_.statusItem->show({now, zone, selection ? std::optional(selection->meeting) : std::nullopt, showsTitle,
@@ -117,13 +227,110 @@ void StatusItemController::toggleTestWindow()
     window->activateWindow();
 }
 
+// Meeting actions
+
+bool StatusItemController::join(const Meeting& meeting, bool automatically)
+{
+    const OpenBehavior behavior =
+        container_.settingsStore().settings().meetingApps.behavior(rawValue(meeting.platform()));
+    if (!meeting.url())
+        return false;
+    if (!container_.meetingLauncher().open(*meeting.url(), meeting.platform(), behavior))
+        return false;
+    reminders_.apply(MeetingReminderEvent::joined(automatically), meeting.id());
+    persistNotificationState();
+    container_.joinHistory().recordJoin(meeting, clock_.now());
+    if (reminderCards_)
+        reminderCards_->closeReminders(meeting.id());
+    refreshStatusTitle(clock_.now());
+    return true;
+}
+
+void StatusItemController::joinNextMeeting()
+{
+    const std::optional<Meeting> next =
+        MenuBarMeetingSelector::meetingToJoin(container_.meetingListViewModel().snapshot().todayUpcoming, clock_.now(),
+                                              displayTimeZone(), MeetingPhaseThresholds::standard);
+    if (next)
+        join(*next, false);
+}
+
+void StatusItemController::createMeeting()
+{
+    const MeetingAppSettings meetingApps = container_.settingsStore().settings().meetingApps;
+    // "automatic" names no service: the ranking decides.
+    if (const auto chosen = fromRawValue<CreateMeetingService>(meetingApps.shortcutCreateMeetingServiceID)) {
+        if (url(*chosen, meetingApps.customCreateMeetingURL)) {
+            createMeeting(*chosen);
+            return;
+        }
+    }
+    const QList<CreateMeetingService> ranked =
+        container_.platformUsage().rankedServices(meetingApps.customCreateMeetingURL);
+    createMeeting(ranked.isEmpty() ? CreateMeetingService::meet : ranked.first());
+}
+
+void StatusItemController::createMeeting(CreateMeetingService service)
+{
+    const MeetingAppSettings meetingApps = container_.settingsStore().settings().meetingApps;
+    const std::optional<Url> link = url(service, meetingApps.customCreateMeetingURL);
+    if (!link) {
+        if (views_.showMeetingSettings)
+            views_.showMeetingSettings();
+        return;
+    }
+    const MeetingPlatform target = platform(service);
+    if (!container_.meetingLauncher().open(*link, target, meetingApps.behavior(rawValue(target))))
+        return;
+    container_.platformUsage().recordStarted(service, clock_.now());
+}
+
+void StatusItemController::openMeetingURL(const Url& url)
+{
+    const MeetingPlatform detected = MeetingPlatforms::detect(url);
+    const OpenBehavior behavior = container_.settingsStore().settings().meetingApps.behavior(rawValue(detected));
+    container_.meetingLauncher().open(url, detected, behavior);
+}
+
+void StatusItemController::openBookmark(const MeetingBookmark& bookmark)
+{
+    if (const std::optional<Url> link = Url::parse(bookmark.url))
+        openMeetingURL(*link);
+}
+
+void StatusItemController::openClipboardLink()
+{
+    const QString text = env_.clipboardText();
+    const std::optional<Url> link = MeetingURLExtractor::extract(std::nullopt, text, std::nullopt);
+    // Only links of the meeting platforms' schemes and the web are handed on, whatever else the
+    // clipboard holds.
+    if (!link || !MeetingURLExtractor::isOpenableJoinURL(*link)) {
+        env_.beep();
+        return;
+    }
+    openMeetingURL(*link);
+}
+
+void StatusItemController::dismissMeeting(const Meeting& meeting)
+{
+    const QString id = meeting.id();
+    // A failed save keeps the meeting visible; there is nothing else to undo.
+    [[maybe_unused]] const auto error =
+        container_.settingsStore().update([&](VantorySettings& s) { s.dismissedMeetingIDs.insert(id); });
+    if (views_.closeDetailShowing)
+        views_.closeDetailShowing(id);
+    if (reminderCards_)
+        reminderCards_->closeReminders(id);
+    refresh();
+}
+
 void StatusItemController::pruneDismissedMeetings(Instant now)
 {
     const VantorySettings& settings = container_.settingsStore().settings();
     if (settings.dismissedMeetingIDs.isEmpty())
         return;
     // The system's own calendar day, not the display zone: the list's window is counted in it.
-    const QTimeZone zone = currentSystemTimeZone();
+    const QTimeZone zone = env_.systemTimeZone();
     const Instant cutOff = Instant::fromDateTime(
         now.toDateTime(zone).date().addDays(-settings.general.daysBack).startOfDay(zone));
     QSet<QString> stale;
@@ -139,13 +346,133 @@ void StatusItemController::pruneDismissedMeetings(Instant now)
         container_.settingsStore().update([&](VantorySettings& s) { s.dismissedMeetingIDs.subtract(stale); });
 }
 
+void StatusItemController::reconcileAutoJoin(Instant now)
+{
+    if (!container_.settingsStore().settings().notifications.autoJoinAtStart)
+        return;
+    const AutoJoinDecision decision = AutoJoinPolicy::decide(
+        container_.meetingListViewModel().snapshot().todayUpcoming, now, reminders_, autoJoinWindowSeconds);
+    if (!decision.meeting)
+        return;
+    // Marked before the launch, so that a launch that fails is not tried again every minute.
+    reminders_.markAutoJoinConsidered(decision.consideredMeetingIDs);
+    const Meeting meeting = *decision.meeting;
+    log_.info([&] {
+        return QStringLiteral("auto-joining a ") + rawValue(meeting.platform()) + QStringLiteral(" meeting starting ")
+               + logDate(meeting.startDate());
+    });
+    if (!join(meeting, true))
+        persistNotificationState();
+}
+
+// Reminder side
+
+void StatusItemController::restoreNotificationState()
+{
+    const NotificationStateStore::LoadResult loaded = NotificationStateStore::load(notificationStateDefaults_);
+    if (loaded.error) {
+        log_.error([&] { return QStringLiteral("failed to restore notification state: ") + *loaded.error; });
+        return;
+    }
+    if (!loaded.state)
+        return;
+    reminders_.mergeMissing(loaded.state->reminders);
+    inAppNotificationDeduper_.seed(loaded.state->dedupeEntries, clock_.now());
+}
+
+void StatusItemController::persistNotificationState()
+{
+    const PersistedNotificationState state{reminders_, inAppNotificationDeduper_.snapshotEntries(clock_.now())};
+    if (const auto error = NotificationStateStore::save(state, notificationStateDefaults_))
+        log_.error([&] { return QStringLiteral("failed to persist notification state: ") + *error; });
+}
+
+void StatusItemController::handleNotificationPrimaryAction(const NotificationPanelKind& kind)
+{
+    const Meeting& meeting = kind.meeting();
+    if (!meeting.url())
+        openDetailFromNotification(meeting);
+    else
+        join(meeting, false);
+}
+
+void StatusItemController::openDetailFromNotification(const Meeting& meeting)
+{
+    reminders_.apply(MeetingReminderEvent::detailOpened(), meeting.id());
+    persistNotificationState();
+    if (reminderCards_)
+        reminderCards_->closeReminders(meeting.id());
+    if (views_.openDetail)
+        views_.openDetail(meeting);
+}
+
+void StatusItemController::snoozeNotification(const Meeting& meeting, int minutes, Instant now)
+{
+    const Instant until = InAppMeetingNotificationPolicy::snoozeDate(now, minutes, meeting.startDate());
+    reminders_.apply(MeetingReminderEvent::snoozed(until), meeting.id());
+    persistNotificationState();
+}
+
+void StatusItemController::applyReminderEvent(const MeetingReminderEvent& event, const Meeting& meeting)
+{
+    reminders_.apply(event, meeting.id());
+    persistNotificationState();
+}
+
+ReminderCardCallbacks StatusItemController::makeReminderCardCallbacks()
+{
+    QPointer<StatusItemController> self(this);
+    ReminderCardCallbacks callbacks;
+    callbacks.joinCount = [self](const Meeting& meeting) {
+        return self ? self->container_.joinHistory().joinCount(meeting, self->clock_.now()) : 0;
+    };
+    callbacks.onPrimaryAction = [self](const NotificationPanelKind& kind) {
+        if (self)
+            self->handleNotificationPrimaryAction(kind);
+    };
+    callbacks.onOpenDetail = [self](const Meeting& meeting) {
+        if (self)
+            self->openDetailFromNotification(meeting);
+    };
+    callbacks.onSnooze = [self](const Meeting& meeting, int minutes) {
+        if (self)
+            self->snoozeNotification(meeting, minutes, self->clock_.now());
+    };
+    callbacks.onClose = [self](const Meeting& meeting) {
+        if (self)
+            self->applyReminderEvent(MeetingReminderEvent::cardClosed(), meeting);
+    };
+    callbacks.onTimeout = [self](const Meeting& meeting) {
+        if (self)
+            self->applyReminderEvent(MeetingReminderEvent::cardTimedOut(), meeting);
+    };
+    return callbacks;
+}
+
 MeetingListActions StatusItemController::makeMeetingListActions()
 {
     QPointer<StatusItemController> self(this);
     MeetingListActions actions;
+    actions.onJoin = [self](const Meeting& meeting) {
+        if (self)
+            self->join(meeting, false);
+    };
+    actions.onShowDetail = views_.openDetail;
+    actions.onDismissMeeting = [self](const Meeting& meeting) {
+        if (self)
+            self->dismissMeeting(meeting);
+    };
     actions.onRefresh = [self] {
         if (self)
             self->refresh();
+    };
+    actions.onCreateMeeting = [self](CreateMeetingService service) {
+        if (self)
+            self->createMeeting(service);
+    };
+    actions.onOpenBookmark = [self](const MeetingBookmark& bookmark) {
+        if (self)
+            self->openBookmark(bookmark);
     };
     actions.onCheckForUpdates = checkForUpdates_;
     actions.onQuit = [] { QCoreApplication::quit(); };

@@ -1,18 +1,32 @@
 #pragma once
 
+#include "LauncherCore/Launching/CreateMeetingService.h"
 #include "LauncherCore/Meetings/Meeting.h"
 #include "LauncherCore/MenuBar/MenuBarJoinPill.h"
+#include "LauncherCore/Reminders/MeetingReminderBook.h"
+#include "LauncherCore/Reminders/MeetingReminderEvent.h"
+#include "LauncherCore/Reminders/NotificationPanelKind.h"
+#include "LauncherCore/Reminders/ReminderCardPresenting.h"
+#include "Platform/SystemChanges/SystemChangeObserving.h"
+#include "SettingsCore/Record/MeetingBookmark.h"
+#include "SettingsCore/Record/MenuBarSettings.h"
 #include "SharedCore/FileLogger.h"
 #include "SharedCore/Instant.h"
 #include "SharedCore/KeyValueStore.h"
+#include "SharedCore/NotificationDeduper.h"
+#include "SharedCore/Url.h"
 #include "Vantory/MenuBar/MeetingListActions.h"
 #include "Vantory/MenuBar/MeetingListWindow.h"
+#include "Vantory/MenuBar/MinuteTimer.h"
+#include "Vantory/MenuBar/RefreshCoalescer.h"
 #include "Vantory/MenuBar/StatusItemPresenting.h"
+#include "Vantory/Shared/ViewClock.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QObject>
 #include <QPointer>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -21,31 +35,59 @@
 namespace vantory {
 
 class AppContainer;
+class ReminderPass;
 
 // The application's hub on the GUI thread: keeps the status item and the windows that open from
-// it current, runs the full refresh, and carries out the meeting actions. The views plug in
-// through narrow interfaces (Views); what is not plugged in is simply not shown.
+// it current, runs the full refresh every minute and after system changes, and carries out the
+// meeting actions. The views plug in through narrow interfaces (Views); what is not plugged in is
+// simply not shown.
 class StatusItemController : public QObject {
     Q_OBJECT
 public:
-    using Clock = std::function<Instant()>;
-
     // The views the controller drives. Any of them may be missing.
     struct Views {
         std::unique_ptr<StatusItemPresenting> statusItem;
         // The meeting list's content; a plain placeholder while none is given.
         MeetingListContentFactory meetingListContent;
+        // The reminder card panel, made at start with the controller's card callbacks.
+        std::function<std::unique_ptr<ReminderCardPresenting>(ReminderCardCallbacks)> makeReminderCards;
+        // Opens a meeting's detail panel.
+        std::function<void(const Meeting&)> openDetail;
+        // Closes the detail panel when it shows the meeting with this identifier.
+        std::function<void(const QString& meetingID)> closeDetailShowing;
+        // Opens the settings at the meeting apps section.
+        std::function<void()> showMeetingSettings;
     };
+
+    // What the controller reads of the system; tests bring fakes.
+    struct Environment {
+        // The wall clock and the timers (minute timer, refresh coalescer). Must outlive the controller.
+        ViewClock* clock = &ViewClock::system();
+        // Calendar store, time zone, clock, day and wake changes; none: the minute timer alone.
+        std::unique_ptr<SystemChangeObserving> systemChanges;
+        // The clipboard's plain text. Default: the application's clipboard.
+        std::function<QString()> clipboardText;
+        // The system beep. Default: the application's.
+        std::function<void()> beep;
+        // The system's own zone (not the display zone): its days bound pruning and reminders.
+        std::function<QTimeZone()> systemTimeZone;
+    };
+
+    // The quiet time after the last system change before the refresh runs.
+    static constexpr qint64 coalescingDelayMSecs = 1000;
+    // A meeting may be joined automatically until this long after its start.
+    static constexpr double autoJoinWindowSeconds = 120;
 
     // Shows, registers and starts nothing. `checkForUpdates` empty: no update action.
     // `notificationStateDefaults` is where the reminder states are kept; both it and the container
     // must outlive the controller.
     StatusItemController(AppContainer& container, std::function<void()> checkForUpdates,
-                         KeyValueStore& notificationStateDefaults, Views views, Clock clock = &Instant::now,
+                         KeyValueStore& notificationStateDefaults, Views views, Environment environment,
                          QObject* parent = nullptr);
     ~StatusItemController() override;
 
-    // Once: the status item, then a first full refresh, and a title at once from what is loaded.
+    // Once: the status item, the card panel, the title's settings, the minute timer and the system
+    // observers; then the saved reminder state and a first full refresh, and a title at once.
     void start();
     // At quit: stops the timer, the pending refresh and the observers. Windows stay as they are.
     void stop();
@@ -62,24 +104,82 @@ public:
     void toggleTestWindow();
     MeetingListWindow* testWindow() const { return uiTestWindow_; }
 
+    // Meeting actions.
+
+    // Opens the meeting's link as the settings say for its platform. On success the meeting is
+    // finished as joined, the join is counted, its cards close and the pill shows "Joined". True
+    // when the link was handed on; a meeting without a link or a failed open changes nothing.
+    bool join(const Meeting& meeting, bool automatically);
+    // Joins today's joinable meeting, else the next one with a link; nothing when there is none.
+    void joinNextMeeting();
+    // Starts a new meeting on the service the settings name, else the most used one.
+    void createMeeting();
+    // Opens the service's new-meeting page; the settings when a custom service has no usable
+    // address. A start is counted for the ranking.
+    void createMeeting(CreateMeetingService service);
+    // Opens a link as the settings say for the platform it belongs to; records nothing.
+    void openMeetingURL(const Url& url);
+    // Opens a bookmark's link; a bookmark whose text is no link does nothing.
+    void openBookmark(const MeetingBookmark& bookmark);
+    // Opens the first meeting or web link in the clipboard's text; beeps when there is none.
+    void openClipboardLink();
+    // Hides the meeting: closes its detail and cards and refreshes without it.
+    void dismissMeeting(const Meeting& meeting);
     // Forgets hidden meetings that started before the list's window of past days.
     void pruneDismissedMeetings(Instant now);
+    // Joins a meeting at its start when the settings ask for that, never the same meeting twice.
+    void reconcileAutoJoin(Instant now);
+
+    // Reminder side.
+
+    // Brings back the reminder states and card keys saved before; what happened since wins.
+    void restoreNotificationState();
+    // Saves the reminder states and card keys; a failure is logged.
+    void persistNotificationState();
+    // A card's main button: join, or the detail when the meeting has no link.
+    void handleNotificationPrimaryAction(const NotificationPanelKind& kind);
+    void openDetailFromNotification(const Meeting& meeting);
+    void snoozeNotification(const Meeting& meeting, int minutes, Instant now);
+    void applyReminderEvent(const MeetingReminderEvent& event, const Meeting& meeting);
 
     const MenuBarJoinPill& statusJoinPill() const { return statusJoinPill_; }
     const std::optional<Meeting>& statusJoinMeeting() const { return statusJoinMeeting_; }
     const std::function<void()>& checkForUpdates() const { return checkForUpdates_; }
+    const MeetingReminderBook& reminders() const { return reminders_; }
+    ReminderCardPresenting* reminderCardPresenter() const { return reminderCards_.get(); }
 
 private:
+    // What the title depends on among the settings, besides the snapshot.
+    struct MenuBarTitleInputs {
+        MenuBarSettings menuBar;
+        bool redactTitles = false;
+        friend bool operator==(const MenuBarTitleInputs&, const MenuBarTitleInputs&) = default;
+    };
+
+    void scheduleMinuteTimer();
+    void observeSystemChanges();
+    void observeMenuBarTitleInputs();
+    void systemChanged(SystemChange change);
+    ReminderCardCallbacks makeReminderCardCallbacks();
     MeetingListActions makeMeetingListActions();
     MeetingListWindow* makeDetachedMeetingWindow();
+    QTimeZone displayTimeZone() const;
 
     const FileLogger log_{LogCategory::statusItem};
     AppContainer& container_;
     const std::function<void()> checkForUpdates_;
     KeyValueStore& notificationStateDefaults_;
     Views views_;
-    Clock clock_;
+    Environment env_;
+    ViewClock& clock_;
     QPointer<MeetingListWindow> uiTestWindow_;
+    std::unique_ptr<ReminderCardPresenting> reminderCards_;
+    NotificationDeduper inAppNotificationDeduper_{86'400, 512};
+    MeetingReminderBook reminders_;
+    std::unique_ptr<ReminderPass> reminderPass_;
+    MinuteTimer refreshTimer_;
+    RefreshCoalescer refreshCoalescer_;
+    std::optional<MenuBarTitleInputs> titleInputs_;
     MenuBarJoinPill statusJoinPill_ = MenuBarJoinPill::hidden();
     std::optional<Meeting> statusJoinMeeting_;
     bool started_ = false;

@@ -1,0 +1,601 @@
+#include "Vantory/MenuBar/StatusItemController.h"
+
+#include "LauncherCore/Launching/MeetingJoinHistoryModel.h"
+#include "LauncherCore/Launching/MeetingLauncher.h"
+#include "LauncherCore/Launching/MeetingPlatformUsageModel.h"
+#include "LauncherCore/Panel/MeetingListViewModel.h"
+#include "LauncherCore/Reminders/NotificationStateStore.h"
+#include "LauncherCore/Repository/FakeCalendarProvider.h"
+#include "SettingsCore/Storage/SettingsStore.h"
+#include "SharedCore/Iso8601.h"
+#include "TestSupport/RecordingLogSink.h"
+#include "Vantory/Container/AppContainer.h"
+#include "Vantory/MenuBar/MinuteTimer.h"
+#include "Vantory/MenuBar/RecordingNotificationScheduler.h"
+#include "Vantory/Shared/FakeViewClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QTimeZone berlin() { return QTimeZone("Europe/Berlin"); }
+
+// Wall time in Berlin on Tuesday 4 March 2025 (UTC+1).
+Instant at(int hour, int minute, int second = 0, int msec = 0)
+{
+    return Instant::fromDateTime(QDateTime(QDate(2025, 3, 4), QTime(hour, minute, second, msec), berlin()));
+}
+
+Meeting meeting(const QString& name, Instant start, std::optional<QString> link = u"https://zoom.us/j/123456789"_s,
+                MeetingPlatform platform = MeetingPlatform::zoom)
+{
+    return Meeting({.id = u"%1-%2"_s.arg(name).arg(start.secondsSince2001()),
+                    .title = name,
+                    .startDate = start,
+                    .endDate = start.addSecs(1800),
+                    .url = link ? Url::parse(*link) : std::nullopt,
+                    .platform = platform,
+                    .attendeeCount = 3});
+}
+
+// What happened, in order, across the fakes: the full refresh's steps leave their marks here.
+using Journal = QStringList;
+
+class RecordingWorkspace final : public WorkspaceOpening {
+public:
+    explicit RecordingWorkspace(Journal& journal) : journal_(journal) {}
+    bool open(const Url& url, const std::optional<QString>& bundleIdentifier) override
+    {
+        opened.append({url.text(), bundleIdentifier});
+        journal_.append(u"open "_s + url.text());
+        return succeeds;
+    }
+    bool succeeds = true;
+    QList<std::pair<QString, std::optional<QString>>> opened;
+
+private:
+    Journal& journal_;
+};
+
+class JournalProvider final : public test::FakeCalendarProvider {
+public:
+    explicit JournalProvider(Journal& journal) : journal_(journal) {}
+    QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool withoutLinks, bool maybe,
+                                              bool allDay, QSet<QString> calendars) override
+    {
+        journal_.append(u"fetch"_s);
+        return FakeCalendarProvider::fetchMeetings(daysAhead, daysBack, withoutLinks, maybe, allDay,
+                                                   std::move(calendars));
+    }
+
+private:
+    Journal& journal_;
+};
+
+// Marks each reminder pass: every pass asks once for the pending notifications.
+class JournalScheduler final : public NotificationScheduling {
+public:
+    JournalScheduler(Journal& journal, std::function<Instant()> clock) : journal_(journal), inner_(std::move(clock)) {}
+    QCoro::Task<bool> requestAuthorization() override { return inner_.requestAuthorization(); }
+    QCoro::Task<> schedule(MeetingNotificationRequest request) override { return inner_.schedule(std::move(request)); }
+    void cancel(const QStringList& ids) override { inner_.cancel(ids); }
+    QCoro::Task<QStringList> pendingRequestIDs(QString prefix) override
+    {
+        journal_.append(u"pass"_s);
+        return inner_.pendingRequestIDs(std::move(prefix));
+    }
+
+private:
+    Journal& journal_;
+    test::RecordingNotificationScheduler inner_;
+};
+
+class RecordingStatusItem final : public StatusItemPresenting {
+public:
+    explicit RecordingStatusItem(Journal& journal) : journal_(journal) {}
+    void install(const StatusItemActions& a) override { actions = a; }
+    void show(const StatusItemContent& content) override
+    {
+        shown.append(content);
+        journal_.append(u"title"_s);
+    }
+    StatusItemActions actions;
+    QList<StatusItemContent> shown;
+
+private:
+    Journal& journal_;
+};
+
+class RecordingCards final : public ReminderCardPresenting {
+public:
+    explicit RecordingCards(Journal& journal) : journal_(journal) {}
+    void present(const NotificationPanelKind& kind, double) override
+    {
+        journal_.append(u"card "_s + kind.meeting().title());
+    }
+    void closeReminders(const QString& meetingID) override { closed.append(meetingID); }
+    void closeAllReminders() override {}
+    QStringList closed;
+
+private:
+    Journal& journal_;
+};
+
+class FakeSystemChanges final : public SystemChangeObserving {
+public:
+    void start(Handler h) override { handler = std::move(h); }
+    void stop() override { handler = nullptr; }
+    void send(SystemChange change)
+    {
+        if (handler)
+            handler(change);
+    }
+    Handler handler;
+};
+
+class StatusItemControllerTest : public ::testing::Test {
+protected:
+    StatusItemControllerTest() { rebuild(); }
+    ~StatusItemControllerTest() override { settle(); }
+
+    // Lets every refresh still under way finish, so none resumes on a fixture that is gone.
+    void settle()
+    {
+        if (provider_)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return journal_.count(u"pass"_s) >= fetches(); }));
+    }
+
+    // A new container on new files, without a controller: what a fresh launch finds.
+    void rebuild()
+    {
+        settle();
+        controller_.reset();
+        container_.reset();
+        journal_.clear();
+        stateDefaults_ = std::make_unique<KeyValueStore>(dir_.filePath(u"state%1.json"_s.arg(++builds_)));
+        AppContainer::Parts parts;
+        parts.defaults = std::make_unique<KeyValueStore>(dir_.filePath(u"defaults%1.json"_s.arg(builds_)));
+        parts.settingsStore = std::make_unique<SettingsStore>(*parts.defaults);
+        EXPECT_FALSE(parts.settingsStore->update([](VantorySettings& s) {
+            s.general.timeZoneMode = TimeZoneMode::manual;
+            s.general.manualTimeZoneIdentifier = u"Europe/Berlin"_s;
+            s.notifications.leadTimeMinutes = 5;
+            s.notifications.minAttendeesForNotification = 0;
+        }));
+        provider_ = std::make_shared<JournalProvider>(journal_);
+        parts.calendarProvider = provider_;
+        parts.meetingRepository = std::make_shared<MeetingRepository>(provider_, berlin());
+        auto workspace = std::make_unique<RecordingWorkspace>(journal_);
+        workspace_ = workspace.get();
+        parts.workspace = std::move(workspace);
+        parts.meetingLauncher = std::make_unique<MeetingLauncher>(*parts.workspace);
+        parts.notificationScheduler = std::make_unique<JournalScheduler>(journal_, [this] { return clock_.now(); });
+        SettingsStore* store = parts.settingsStore.get();
+        parts.meetingListViewModel = std::make_unique<MeetingListViewModel>(
+            parts.meetingRepository, [store] { return LauncherSettings(store->settings()); },
+            [this] { return clock_.now(); });
+        parts.platformUsage = std::make_unique<MeetingPlatformUsageModel>(*parts.defaults);
+        parts.joinHistory = std::make_unique<MeetingJoinHistoryModel>(*parts.defaults, clock_.now());
+        container_ = std::make_unique<AppContainer>(std::move(parts));
+        QObject::connect(&container_->platformUsage(), &MeetingPlatformUsageModel::usageChanged,
+                         [this] { journal_.append(u"usage"_s); });
+    }
+
+    StatusItemController& controller()
+    {
+        if (!controller_) {
+            StatusItemController::Views views;
+            auto item = std::make_unique<RecordingStatusItem>(journal_);
+            statusItem_ = item.get();
+            views.statusItem = std::move(item);
+            views.makeReminderCards = [this](ReminderCardCallbacks) {
+                auto cards = std::make_unique<RecordingCards>(journal_);
+                cards_ = cards.get();
+                return cards;
+            };
+            views.closeDetailShowing = [this](const QString& id) { closedDetails_.append(id); };
+            views.showMeetingSettings = [this] { ++settingsOpened_; };
+            StatusItemController::Environment environment;
+            environment.clock = &clock_;
+            auto changes = std::make_unique<FakeSystemChanges>();
+            systemChanges_ = changes.get();
+            environment.systemChanges = std::move(changes);
+            environment.clipboardText = [this] { return clipboard_; };
+            environment.beep = [this] { ++beeps_; };
+            environment.systemTimeZone = &berlin;
+            controller_ = std::make_unique<StatusItemController>(*container_, std::function<void()>(), *stateDefaults_,
+                                                                 std::move(views), std::move(environment));
+        }
+        return *controller_;
+    }
+
+    // Starts the controller and lets its first refresh finish.
+    void start()
+    {
+        controller().start();
+        waitForRefreshes(1);
+    }
+
+    int fetches() const { return int(provider_->fetches.size()); }
+    // The snapshot is made on a thread pool; from the reminder pass to the title a refresh runs
+    // without waiting (the fakes answer at once), so a pass seen is a refresh finished.
+    void waitForRefreshes(int count)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return journal_.count(u"pass"_s) >= count; }))
+            << "finished " << journal_.count(u"pass"_s) << " of " << count;
+    }
+
+    void setMeetings(QList<Meeting> meetings) { provider_->meetings = std::move(meetings); }
+    void changeSettings(const std::function<void(VantorySettings&)>& change)
+    {
+        ASSERT_FALSE(container_->settingsStore().update(change));
+    }
+    std::optional<PersistedNotificationState> storedState() const
+    {
+        return NotificationStateStore::load(*stateDefaults_).state;
+    }
+
+    QTemporaryDir dir_;
+    int builds_ = 0;
+    std::unique_ptr<KeyValueStore> stateDefaults_;
+    test::FakeViewClock clock_{at(10, 15, 42)};
+    Journal journal_;
+    std::shared_ptr<JournalProvider> provider_;
+    RecordingWorkspace* workspace_ = nullptr;
+    std::unique_ptr<AppContainer> container_;
+    RecordingStatusItem* statusItem_ = nullptr;
+    RecordingCards* cards_ = nullptr;
+    FakeSystemChanges* systemChanges_ = nullptr;
+    QStringList closedDetails_;
+    int settingsOpened_ = 0;
+    QString clipboard_;
+    int beeps_ = 0;
+    std::unique_ptr<StatusItemController> controller_;
+};
+
+TEST(MinuteTimerTest, AimsHalfASecondPastTheNextWholeMinute)
+{
+    const struct {
+        Instant now;
+        qint64 wait;
+    } cases[] = {
+        {at(10, 15, 42), 18'500},
+        {at(10, 16, 0, 500), 60'000},  // a tick on time aims at the next minute
+        {at(10, 16, 0, 499), 60'001},  // a tick a hair early never aims at the same minute
+        {at(10, 16, 0, 0), 60'500}, // the next whole minute, even on the minute
+        {at(10, 16, 59, 999), 501},
+        {Instant::fromMSecsSinceEpoch(-1), 501},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MinuteTimer::msecsToNextTick(c.now), c.wait) << c.now.msecsSinceEpoch();
+}
+
+TEST_F(StatusItemControllerTest, RefreshesHalfASecondPastEveryMinute)
+{
+    start();
+    EXPECT_EQ(fetches(), 1);
+    // Started at 10:15:42: the first tick at 10:16:00.5, then every minute.
+    clock_.advance(18'499);
+    EXPECT_EQ(fetches(), 1);
+    clock_.advance(1);
+    EXPECT_EQ(fetches(), 2);
+    EXPECT_EQ(clock_.now(), at(10, 16, 0, 500));
+    clock_.advance(59'999);
+    EXPECT_EQ(fetches(), 2);
+    clock_.advance(1);
+    EXPECT_EQ(fetches(), 3);
+    EXPECT_EQ(clock_.now(), at(10, 17, 0, 500));
+    // Never more than one tick pending.
+    EXPECT_EQ(clock_.pendingDelays(), QList<qint64>{60'000});
+
+    controller().stop();
+    clock_.advance(600'000);
+    EXPECT_EQ(fetches(), 3);
+    EXPECT_TRUE(clock_.pendingDelays().isEmpty());
+}
+
+TEST_F(StatusItemControllerTest, BurstOfSystemChangesGivesOneRefreshASecondAfterTheLast)
+{
+    start();
+    clock_.advance(1'000); // 10:15:43
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            clock_.advance(200);
+        systemChanges_->send(SystemChange::calendarStoreChanged);
+    }
+    clock_.advance(999);
+    EXPECT_EQ(fetches(), 1);
+    clock_.advance(1);
+    EXPECT_EQ(fetches(), 2);
+    clock_.advance(5'000);
+    EXPECT_EQ(fetches(), 2);
+
+    // A change during a running refresh schedules its own run.
+    waitForRefreshes(2);
+    provider_->holdFetches = true;
+    systemChanges_->send(SystemChange::timeZoneChanged);
+    clock_.advance(1'000);
+    EXPECT_EQ(fetches(), 3);
+    systemChanges_->send(SystemChange::dayChanged);
+    clock_.advance(1'000);
+    EXPECT_EQ(fetches(), 4);
+    provider_->release(0, {});
+    provider_->release(1, {});
+}
+
+TEST_F(StatusItemControllerTest, ClockJumpAndWakeRealignTheMinuteTimer)
+{
+    start();
+    // The clock is set back by a quarter of an hour at 10:15:50: the next tick comes at 10:01:00.5
+    // of the new clock, not 18 s of elapsed time after the old aim.
+    clock_.advance(8'000);
+    clock_.setWallClock(at(10, 0, 50));
+    systemChanges_->send(SystemChange::clockChanged);
+    EXPECT_EQ(clock_.pendingDelays(), (QList<qint64>{1'000, 10'500}));
+    clock_.advance(1'000);
+    EXPECT_EQ(fetches(), 2); // the coalesced refresh
+    clock_.advance(9'500);
+    EXPECT_EQ(fetches(), 3);
+    EXPECT_EQ(clock_.now(), at(10, 1, 0, 500));
+
+    // Asleep from 10:01:05 until 10:40:10: one refresh about a second after the wake, the timer aimed
+    // at 10:41:00.5.
+    clock_.advance(4'500);
+    clock_.sleep(39 * 60'000 + 5'000);
+    ASSERT_EQ(clock_.now(), at(10, 40, 10));
+    systemChanges_->send(SystemChange::didWake);
+    systemChanges_->send(SystemChange::clockChanged);
+    systemChanges_->send(SystemChange::dayChanged);
+    EXPECT_EQ(clock_.pendingDelays(), (QList<qint64>{1'000, 50'500}));
+    clock_.advance(1'000);
+    EXPECT_EQ(fetches(), 4);
+    clock_.advance(49'500);
+    EXPECT_EQ(fetches(), 5);
+    EXPECT_EQ(clock_.now(), at(10, 41, 0, 500));
+}
+
+TEST_F(StatusItemControllerTest, FullRefreshRunsItsStepsInOrder)
+{
+    changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+    // "Standup" starts now and is joined by itself; "Review" is due for its card (5 minutes ahead).
+    clock_.setWallClock(at(10, 0, 10));
+    setMeetings({meeting(u"Standup"_s, at(10, 0)), meeting(u"Review"_s, at(10, 5))});
+    controller();
+    journal_.clear();
+    start();
+    // A first title at once and the title settings' own come before the refresh's later steps; the
+    // join shows its pill at once.
+    EXPECT_EQ(journal_, (QStringList{u"fetch"_s, u"title"_s, u"title"_s, u"usage"_s,
+                                     u"open https://zoom.us/j/123456789"_s, u"title"_s, u"card Review"_s, u"pass"_s,
+                                     u"title"_s}))
+        << journal_.join(u" | "_s).toStdString();
+}
+
+TEST_F(StatusItemControllerTest, JoinRecordsHistoryRemindersAndClosesCards)
+{
+    const Meeting standup = meeting(u"Standup"_s, at(10, 17));
+    setMeetings({standup});
+    start();
+    ASSERT_EQ(controller().statusJoinPill().kind(), MenuBarJoinPill::Kind::join);
+    const int titles = int(statusItem_->shown.size());
+
+    EXPECT_TRUE(controller().join(standup, false));
+    EXPECT_EQ(workspace_->opened.size(), 1);
+    EXPECT_EQ(container_->joinHistory().joinCount(standup, clock_.now()), 1);
+    EXPECT_TRUE(controller().reminders().isJoined(standup.id()));
+    ASSERT_TRUE(storedState());
+    EXPECT_TRUE(storedState()->reminders.isJoined(standup.id()));
+    EXPECT_EQ(cards_->closed, QStringList{standup.id()});
+    // The pill shows its joined form at once, not at the next refresh.
+    EXPECT_EQ(controller().statusJoinPill().kind(), MenuBarJoinPill::Kind::joined);
+    EXPECT_EQ(statusItem_->shown.size(), titles + 1);
+}
+
+TEST_F(StatusItemControllerTest, FailedOrImpossibleJoinChangesNothing)
+{
+    const Meeting standup = meeting(u"Standup"_s, at(10, 17));
+    const Meeting noLink = meeting(u"Chat"_s, at(10, 17), std::nullopt, MeetingPlatform::unknown);
+    setMeetings({standup});
+    start();
+    const auto usage = container_->platformUsage().usage();
+    workspace_->succeeds = false;
+    EXPECT_FALSE(controller().join(standup, false));
+    EXPECT_FALSE(controller().join(noLink, false));
+    EXPECT_EQ(workspace_->opened.size(), 1); // the meeting without a link never reached the workspace
+    EXPECT_EQ(container_->joinHistory().joinCount(standup, clock_.now()), 0);
+    EXPECT_EQ(controller().reminders(), MeetingReminderBook());
+    EXPECT_TRUE(cards_->closed.isEmpty());
+    EXPECT_EQ(controller().statusJoinPill().kind(), MenuBarJoinPill::Kind::join);
+    EXPECT_EQ(container_->platformUsage().usage(), usage);
+}
+
+TEST_F(StatusItemControllerTest, AutoJoinOpensOnceEvenAfterAFailedLaunch)
+{
+    for (const bool launchSucceeds : {true, false}) {
+        SCOPED_TRACE(launchSucceeds);
+        rebuild();
+        workspace_->succeeds = launchSucceeds;
+        changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+        clock_.setWallClock(at(10, 0, 30));
+        const Meeting standup = meeting(u"Standup"_s, at(10, 0));
+        setMeetings({standup});
+        test::ScopedLogCapture log;
+        start();
+        EXPECT_EQ(workspace_->opened.size(), 1);
+        EXPECT_TRUE(log.messages().contains(u"auto-joining a zoom meeting starting 2025-03-04 09:00:00 +0000"_s))
+            << log.messages().join(u"\n"_s).toStdString();
+        // Saved either way, so a restart does not open it again either.
+        ASSERT_TRUE(storedState());
+        EXPECT_TRUE(storedState()->reminders.autoJoinConsideredMeetingIDs().contains(standup.id()));
+        EXPECT_EQ(controller().reminders().isJoined(standup.id()), launchSucceeds);
+
+        // The next minute's refresh, still inside the join window, opens nothing.
+        clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+        waitForRefreshes(2);
+        EXPECT_EQ(workspace_->opened.size(), 1);
+    }
+}
+
+TEST_F(StatusItemControllerTest, AutoJoinOffLeavesTheConsideredMeetingsAlone)
+{
+    clock_.setWallClock(at(10, 0, 30));
+    setMeetings({meeting(u"Standup"_s, at(10, 0))});
+    start();
+    EXPECT_TRUE(workspace_->opened.isEmpty());
+    EXPECT_TRUE(controller().reminders().autoJoinConsideredMeetingIDs().isEmpty());
+}
+
+TEST_F(StatusItemControllerTest, CreateMeetingTakesTheChosenOrMostUsedService)
+{
+    const struct {
+        const char* name;
+        QString storedService;
+        QString customURL;
+        QList<Meeting> seen; // meetings whose platforms the ranking has seen
+        QString opened;
+        int settingsOpened;
+    } cases[] = {
+        {"automatic, no usage: Google Meet", u"automatic"_s, {}, {}, u"https://meet.google.com/new"_s, 0},
+        {"automatic: the most used", u"automatic"_s, {},
+         {meeting(u"A"_s, at(9, 0), u"https://teams.microsoft.com/l/meetup-join/1"_s, MeetingPlatform::teams)},
+         u"https://teams.microsoft.com/l/meeting/new"_s, 0},
+        {"a named service", u"zoom"_s, {}, {}, u"https://zoom.us/start?confno=new"_s, 0},
+        {"custom with its address", u"custom"_s, u"  https://meet.example.org/new "_s, {},
+         u"https://meet.example.org/new"_s, 0},
+        {"custom without an address: the ranking, which leaves custom out", u"custom"_s, {}, {},
+         u"https://meet.google.com/new"_s, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild();
+        changeSettings([&](VantorySettings& s) {
+            s.meetingApps.shortcutCreateMeetingServiceID = c.storedService;
+            s.meetingApps.customCreateMeetingURL = c.customURL;
+        });
+        container_->platformUsage().record(c.seen, clock_.now());
+        controller().createMeeting();
+        ASSERT_EQ(workspace_->opened.size(), 1);
+        EXPECT_EQ(workspace_->opened.first().first, c.opened);
+    }
+}
+
+TEST_F(StatusItemControllerTest, CreateMeetingCountsOnlyStartsThatOpened)
+{
+    controller().createMeeting(CreateMeetingService::zoom);
+    EXPECT_EQ(container_->platformUsage().usage().starts.value(u"zoom"_s), QList<Instant>{clock_.now()});
+
+    workspace_->succeeds = false;
+    controller().createMeeting(CreateMeetingService::teams);
+    EXPECT_FALSE(container_->platformUsage().usage().starts.contains(u"teams"_s));
+
+    // Custom without a usable address opens the settings instead.
+    changeSettings([](VantorySettings& s) { s.meetingApps.customCreateMeetingURL = u"not a link"_s; });
+    controller().createMeeting(CreateMeetingService::custom);
+    EXPECT_EQ(settingsOpened_, 1);
+    EXPECT_EQ(workspace_->opened.size(), 2);
+}
+
+TEST_F(StatusItemControllerTest, ClipboardHandsOnOnlyMeetingAndWebLinks)
+{
+    const struct {
+        QString text;
+        std::optional<QString> opened;
+    } cases[] = {
+        {u"Join us at https://us02web.zoom.us/j/85012345678?pwd=abc today."_s,
+         u"https://us02web.zoom.us/j/85012345678?pwd=abc"_s},
+        {u"No link in this sentence."_s, std::nullopt},
+        {u""_s, std::nullopt},
+        {u"file:///etc/passwd"_s, std::nullopt},
+        {u"javascript:alert(1)"_s, std::nullopt},
+        {u"smb://server/share"_s, std::nullopt},
+        {u"see https://example.org/agenda"_s, u"https://example.org/agenda"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        workspace_->opened.clear();
+        const int beeps = beeps_;
+        clipboard_ = c.text;
+        controller().openClipboardLink();
+        if (c.opened) {
+            ASSERT_EQ(workspace_->opened.size(), 1);
+            EXPECT_EQ(workspace_->opened.first().first, *c.opened);
+            EXPECT_EQ(beeps_, beeps);
+        } else {
+            EXPECT_TRUE(workspace_->opened.isEmpty());
+            EXPECT_EQ(beeps_, beeps + 1);
+        }
+    }
+}
+
+TEST_F(StatusItemControllerTest, BookmarksOpenWithTheirPlatformsBehaviour)
+{
+    changeSettings([](VantorySettings& s) { s.meetingApps.setBehavior(OpenBehavior::nativeApp, u"zoom"_s); });
+    controller().openBookmark({u"b1"_s, u"Team room"_s, u"https://zoom.us/j/123456789"_s});
+    ASSERT_EQ(workspace_->opened.size(), 1);
+    EXPECT_EQ(workspace_->opened.first().first, u"zoommtg://zoom.us/join?confno=123456789"_s);
+    controller().openBookmark({u"b2"_s, u"Broken"_s, u"not a link"_s});
+    EXPECT_EQ(workspace_->opened.size(), 1);
+    // Nothing of a bookmark's open is recorded.
+    EXPECT_TRUE(container_->platformUsage().usage().starts.isEmpty());
+    EXPECT_EQ(controller().reminders(), MeetingReminderBook());
+}
+
+TEST_F(StatusItemControllerTest, HidingClosesDetailAndCardsAndRefreshes)
+{
+    const Meeting standup = meeting(u"Standup"_s, at(10, 30));
+    setMeetings({standup});
+    start();
+    ASSERT_EQ(container_->meetingListViewModel().snapshot().todayUpcoming.size(), 1);
+    controller().dismissMeeting(standup);
+    EXPECT_TRUE(container_->settingsStore().settings().dismissedMeetingIDs.contains(standup.id()));
+    EXPECT_EQ(closedDetails_, QStringList{standup.id()});
+    EXPECT_EQ(cards_->closed, QStringList{standup.id()});
+    EXPECT_EQ(fetches(), 2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return container_->meetingListViewModel().snapshot().todayUpcoming.isEmpty(); }));
+}
+
+TEST_F(StatusItemControllerTest, PruningKeepsHiddenMeetingsInsideTheDaysBack)
+{
+    // 12 March in Berlin, one day back: the cut-off is 11 March 00:00 local time.
+    clock_.setWallClock(Instant::fromDateTime(QDateTime(QDate(2025, 3, 12), QTime(15, 0), berlin())));
+    const auto id = [](int day, int hour, int minute) {
+        const Instant start = Instant::fromDateTime(QDateTime(QDate(2025, 3, day), QTime(hour, minute), berlin()));
+        return u"E-%1"_s.arg(start.secondsSince2001());
+    };
+    const QString before = id(10, 23, 59);
+    const QString atCutOff = id(11, 0, 0);
+    const QString today = id(12, 9, 0);
+    const QString unreadable = u"no-start-here"_s;
+    changeSettings([&](VantorySettings& s) {
+        s.general.daysBack = 1;
+        s.dismissedMeetingIDs = {before, atCutOff, today, unreadable};
+    });
+    controller().pruneDismissedMeetings(clock_.now());
+    EXPECT_EQ(container_->settingsStore().settings().dismissedMeetingIDs, (QSet<QString>{atCutOff, today, unreadable}));
+}
+
+TEST_F(StatusItemControllerTest, TitleFollowsMenuBarSettingsAtOnce)
+{
+    setMeetings({meeting(u"Standup"_s, at(10, 17))});
+    start();
+    const qsizetype titles = statusItem_->shown.size();
+    // A change outside the title's inputs leaves the title for the next refresh.
+    changeSettings([](VantorySettings& s) { s.general.daysAhead = 3; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statusItem_->shown.size(), titles);
+    changeSettings([](VantorySettings& s) { s.menuBar.showJoinButton = false; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusItem_->shown.size() == titles + 1; }));
+    EXPECT_FALSE(statusItem_->shown.last().pill.isVisible());
+    EXPECT_FALSE(controller().statusJoinMeeting());
+    EXPECT_TRUE(statusItem_->shown.last().meeting);
+}
+
+} // namespace
+} // namespace vantory
