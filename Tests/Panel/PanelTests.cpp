@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
 
@@ -129,10 +130,12 @@ protected:
     void screenshot(const QString& name)
     {
         QTest::qWait(400);
-        const QString path = QDir::temp().filePath(u"vantory-panel-shot.png"_s);
+        // A folder of this run's own: the panel hosts run side by side, each taking its shots.
+        const QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(u"panel-shot.png"_s);
         ASSERT_TRUE(run(u"import"_s, {u"-window"_s, u"root"_s, path}));
-        QImage image(path);
-        QFile::remove(path);
+        const QImage image(path);
         ASSERT_FALSE(image.isNull());
         // The panel's strip at the top is what matters; keep a little of the desktop below it.
         EXPECT_FALSE(test::saveScreenshot(image.copy(0, 0, image.width(), 240), name).isEmpty());
