@@ -1,0 +1,76 @@
+#pragma once
+
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkStatus.h"
+#include "SharedCore/Uuid.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace vantory {
+
+// The feed store's cache folder: per link the last accepted body ("<UUID>.ics") and the link's
+// status ("<UUID>.status.json"), and the statuses saved since the store was made, kept in memory.
+// The folder is private to the user (0700) and made only when something is written. Without a
+// folder (the system names no cache folder) nothing is read and every write fails; the feeds then
+// live in memory only, never in a shared temporary folder.
+//
+// Used on the feed store's executor only, except the const reads of bodies, which work jobs may
+// make from any thread: both files are replaced atomically, so a reader sees a whole file.
+class FeedCacheFiles {
+public:
+    explicit FeedCacheFiles(std::optional<QString> directory);
+
+    const std::optional<QString>& directory() const { return directory_; }
+    std::optional<QString> bodyPath(const Uuid& id) const;
+    std::optional<QString> statusPath(const Uuid& id) const;
+
+    // Makes the folder and its missing parents, private to the user, and keeps it so; true when
+    // it is a folder now.
+    bool ensureDirectory() const;
+
+    bool hasBody(const Uuid& id) const;
+    // Nothing when there is no body file or it cannot be read.
+    std::optional<QByteArray> readBody(const Uuid& id) const;
+    // Replaces the body file atomically; false when the folder or the file cannot be written.
+    bool writeBody(const Uuid& id, const QByteArray& body) const;
+    // True unless the body is known to equal the cached one: the sizes are compared first, then
+    // the status's digest of the cached body, and only without one the bytes. Any doubt (no file,
+    // no size, unreadable file) counts as different.
+    bool cachedBodyDiffers(const Uuid& id, const QByteArray& body, const QString& digest,
+                           const CalendarLinkStatus& status) const;
+    // Copies one link's body file to another's, replacing it; false when that failed.
+    bool copyBody(const Uuid& from, const Uuid& to) const;
+    // Deletion failures (a missing file is the usual one) are ignored.
+    void deleteBody(const Uuid& id) const;
+    void deleteStatusFile(const Uuid& id) const;
+
+    // The saved record when there is one, else the status file, else the empty status (a missing,
+    // unreadable or undecodable file). Loading never puts anything into memory.
+    CalendarLinkStatus loadStatus(const Uuid& id) const;
+    // Keeps the status in memory first, whatever happens next, then writes the file atomically;
+    // true when the file was written. A failed write keeps the previous file.
+    bool saveStatus(const CalendarLinkStatus& status, const Uuid& id);
+    bool hasSavedStatus(const Uuid& id) const { return statuses_.contains(id); }
+    void forgetSavedStatus(const Uuid& id) { statuses_.remove(id); }
+    QList<Uuid> savedStatusIDs() const { return statuses_.keys(); }
+
+    // A file of the folder named by a link: the UUID and ".status.json" or ".ics".
+    struct LinkFile {
+        Uuid id;
+        QString path;
+    };
+    // Every such file; other files are left out. Nothing when the folder cannot be listed.
+    QList<LinkFile> linkFiles() const;
+
+private:
+    std::optional<QString> pathFor(const Uuid& id, const char* suffix) const;
+
+    std::optional<QString> directory_;
+    QHash<Uuid, CalendarLinkStatus> statuses_;
+};
+
+} // namespace vantory

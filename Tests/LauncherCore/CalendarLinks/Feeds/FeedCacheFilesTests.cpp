@@ -1,0 +1,203 @@
+#include "LauncherCore/CalendarLinks/Feeds/FeedBodyDigest.h"
+#include "LauncherCore/CalendarLinks/Feeds/FeedCacheFiles.h"
+#include "SharedCore/Iso8601.h"
+
+#include "TestSupport/QtPrinters.h"
+#include "TestSupport/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const Uuid linkID = *Uuid::parse(u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+const Uuid otherID = *Uuid::parse(u"0F0F0F0F-1111-4222-8333-444444444444");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class FeedCacheFilesTest : public ::testing::Test {
+protected:
+    test::TemporaryHome home;
+    QString folder = home.cacheHome() + u"/Vantory/CalendarLinks/com.vantory.app"_s;
+    FeedCacheFiles files{folder};
+};
+
+TEST(FeedBodyDigest, IsLowerCaseHexOfTheSha256)
+{
+    struct Case {
+        QByteArray body;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {QByteArray(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {QByteArray("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        // Its hash begins with the byte 0x0b: the leading zero digit stays.
+        {QByteArray("BEGIN:VCALENDAR"), nullptr},
+    };
+    const QRegularExpression form(u"^[0-9a-f]{64}$"_s);
+    for (const Case& c : cases) {
+        const QString digest = FeedBodyDigest::of(c.body);
+        EXPECT_TRUE(form.match(digest).hasMatch()) << digest.toStdString();
+        if (c.digest) {
+            EXPECT_EQ(digest, QString::fromLatin1(c.digest));
+        }
+    }
+    // Some byte of some hash is below 16; every digit pair stays two digits.
+    bool sawLeadingZero = false;
+    for (int n = 0; n < 64 && !sawLeadingZero; ++n) {
+        const QString digest = FeedBodyDigest::of(QByteArray::number(n));
+        EXPECT_EQ(digest.size(), 64);
+        for (qsizetype i = 0; i < 64; i += 2)
+            sawLeadingZero = sawLeadingZero || digest[i] == u'0';
+    }
+    EXPECT_TRUE(sawLeadingZero);
+}
+
+TEST_F(FeedCacheFilesTest, MakesThePrivateFolderWithItsParentsAndKeepsItPrivate)
+{
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is made before a write";
+    ASSERT_TRUE(files.ensureDirectory());
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString& path : {folder, home.cacheHome() + u"/Vantory"_s}) {
+        const QFile::Permissions others = QFileInfo(path).permissions() & ~(owner | QFile::ReadUser | QFile::WriteUser |
+                                                                            QFile::ExeUser);
+        EXPECT_EQ(others, QFile::Permissions()) << path.toStdString();
+    }
+    QFile::setPermissions(folder, owner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    ASSERT_TRUE(files.ensureDirectory());
+    EXPECT_FALSE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther));
+
+    ASSERT_TRUE(files.writeBody(linkID, "BEGIN:VCALENDAR"));
+    EXPECT_EQ(readFile(*files.bodyPath(linkID)), QByteArray("BEGIN:VCALENDAR"));
+    EXPECT_EQ(QFileInfo(*files.bodyPath(linkID)).fileName(), linkID.text() + u".ics"_s);
+    EXPECT_EQ(QFileInfo(*files.statusPath(linkID)).fileName(), linkID.text() + u".status.json"_s);
+}
+
+TEST_F(FeedCacheFilesTest, ComparesByteSizeThenTheStoredDigestThenTheBytes)
+{
+    const QByteArray cached = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+    const QByteArray sameSize = "BEGIN:VCALENDAR\r\nEND:VCALENDAX\r\n";
+    EXPECT_TRUE(files.cachedBodyDiffers(linkID, cached, FeedBodyDigest::of(cached), {})) << "no file";
+    ASSERT_TRUE(files.writeBody(linkID, cached));
+
+    CalendarLinkStatus knowsDigest;
+    knowsDigest.bodyDigest = FeedBodyDigest::of(cached);
+    const QByteArray longer = cached + "X";
+    // The size decides even when the digests agree.
+    EXPECT_TRUE(files.cachedBodyDiffers(linkID, longer, FeedBodyDigest::of(cached), knowsDigest));
+    EXPECT_FALSE(files.cachedBodyDiffers(linkID, cached, FeedBodyDigest::of(cached), knowsDigest));
+    EXPECT_TRUE(files.cachedBodyDiffers(linkID, sameSize, FeedBodyDigest::of(sameSize), knowsDigest));
+
+    // With a digest the file is not read: a file changed behind the store's back is not noticed.
+    writeFile(*files.bodyPath(linkID), sameSize);
+    EXPECT_FALSE(files.cachedBodyDiffers(linkID, cached, FeedBodyDigest::of(cached), knowsDigest));
+    // Without one the bytes are compared.
+    EXPECT_TRUE(files.cachedBodyDiffers(linkID, cached, FeedBodyDigest::of(cached), {}));
+    EXPECT_FALSE(files.cachedBodyDiffers(linkID, sameSize, FeedBodyDigest::of(sameSize), {}));
+}
+
+TEST_F(FeedCacheFilesTest, UnreadableStatusFilesLoadAsTheEmptyStatus)
+{
+    ASSERT_TRUE(files.ensureDirectory());
+    const char* contents[] = {
+        "{",
+        R"({"lastError":{"noData":{},"tooComplex":{}}})",
+        R"({"bodyTimeouts":[{"digest":"x"}]})",
+        "[]",
+    };
+    for (const char* content : contents) {
+        writeFile(*files.statusPath(linkID), content);
+        EXPECT_EQ(files.loadStatus(linkID), CalendarLinkStatus{}) << content;
+    }
+    EXPECT_EQ(files.loadStatus(otherID), CalendarLinkStatus{}) << "no file";
+
+    writeFile(*files.statusPath(linkID), R"({"lastError":{"http":{"_0":404}},"etag":"\"v1\"","future":1})");
+    CalendarLinkStatus expected;
+    expected.lastError = CalendarLinkFetchError::http(404);
+    expected.etag = u"\"v1\""_s;
+    EXPECT_EQ(files.loadStatus(linkID), expected);
+}
+
+TEST_F(FeedCacheFilesTest, SavedStatusesLiveInMemoryFirst)
+{
+    CalendarLinkStatus empty;
+    ASSERT_TRUE(files.saveStatus(empty, otherID));
+    EXPECT_EQ(readFile(*files.statusPath(otherID)), QByteArray("{}"));
+
+    CalendarLinkStatus previous;
+    previous.lastSuccess = Iso8601::parse(u"2025-03-04T09:30:00Z"_s);
+    ASSERT_TRUE(files.saveStatus(previous, linkID));
+    // Loading before any save reads the file; after the save the memory answers.
+    EXPECT_EQ(FeedCacheFiles(folder).loadStatus(linkID), previous);
+    QFile::remove(*files.statusPath(linkID));
+    EXPECT_EQ(files.loadStatus(linkID), previous);
+    ASSERT_TRUE(files.saveStatus(previous, linkID));
+
+    // A write that fails (the status path is taken by a folder) keeps the new status in memory
+    // and the previous file for the next run.
+    CalendarLinkStatus next = previous;
+    next.lastError = CalendarLinkFetchError(CalendarLinkFetchError::Kind::noData);
+    const QString blocked = *files.statusPath(linkID);
+    QFile::remove(blocked);
+    ASSERT_TRUE(QDir().mkdir(blocked));
+    EXPECT_FALSE(files.saveStatus(next, linkID));
+    EXPECT_EQ(files.loadStatus(linkID), next);
+    ASSERT_TRUE(QDir().rmdir(blocked));
+    writeFile(blocked, previous.encode());
+    EXPECT_EQ(FeedCacheFiles(folder).loadStatus(linkID), previous);
+}
+
+TEST(FeedCacheFiles, WithoutAFolderNothingIsWrittenAndStatusesStayInMemory)
+{
+    FeedCacheFiles files(std::nullopt);
+    CalendarLinkStatus status;
+    status.etag = u"e"_s;
+    EXPECT_FALSE(files.ensureDirectory());
+    EXPECT_FALSE(files.saveStatus(status, linkID));
+    EXPECT_EQ(files.loadStatus(linkID), status);
+    EXPECT_FALSE(files.writeBody(linkID, "x"));
+    EXPECT_FALSE(files.hasBody(linkID));
+    EXPECT_TRUE(files.linkFiles().isEmpty());
+}
+
+TEST_F(FeedCacheFilesTest, ListsOnlyFilesNamedByALink)
+{
+    ASSERT_TRUE(files.ensureDirectory());
+    const QStringList names = {
+        linkID.text() + u".ics"_s, linkID.text() + u".status.json"_s, otherID.lowerCaseText() + u".ics"_s,
+        u"notes.txt"_s, u"not-a-uuid.ics"_s, linkID.text() + u".json"_s, linkID.text() + u".ics.tmp"_s,
+    };
+    for (const QString& name : names)
+        writeFile(folder + u'/' + name, "x");
+    QList<std::pair<QString, QString>> listed;
+    for (const FeedCacheFiles::LinkFile& file : files.linkFiles())
+        listed.append({file.id.text(), QFileInfo(file.path).fileName()});
+    std::sort(listed.begin(), listed.end());
+    const QList<std::pair<QString, QString>> expected = {
+        {otherID.text(), otherID.lowerCaseText() + u".ics"_s},
+        {linkID.text(), linkID.text() + u".ics"_s},
+        {linkID.text(), linkID.text() + u".status.json"_s},
+    };
+    EXPECT_EQ(listed, expected);
+}
+
+} // namespace
+} // namespace vantory
