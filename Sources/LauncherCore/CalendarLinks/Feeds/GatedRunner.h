@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QFuture>
+#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -42,6 +43,39 @@ public:
         T result = co_await working;
         gate->release();
         co_return std::optional<T>(std::move(result));
+    }
+
+    // The same with every step off the caller's thread, so a caller that must stay responsive
+    // (the feed store's executor) never blocks: `before` runs on the pool just before the wait
+    // (the store's before-parse hook), and the grant hands the body to the pool. The future gives
+    // nothing when the gate was refused.
+    template <typename T>
+    QFuture<std::optional<T>> start(CancellationToken token, std::shared_ptr<QThreadPool> pool,
+                                    std::function<void()> before, std::function<T()> body) const
+    {
+        auto promise = std::make_shared<QPromise<std::optional<T>>>();
+        promise->start();
+        QFuture<std::optional<T>> future = promise->future();
+        const std::shared_ptr<ICSWorkGate> gate = gate_;
+        pool->start([gate, token, pool, before = std::move(before), body = std::move(body), promise] {
+            if (before)
+                before();
+            gate->acquire(token, [gate, pool, body, promise](bool holds) {
+                if (!holds) {
+                    promise->addResult(std::optional<T>());
+                    promise->finish();
+                    return;
+                }
+                // The grant may come on the releasing thread: the body runs on the pool.
+                pool->start([gate, body, promise] {
+                    std::optional<T> result(body());
+                    gate->release();
+                    promise->addResult(std::move(result));
+                    promise->finish();
+                });
+            });
+        });
+        return future;
     }
 
 private:

@@ -1,0 +1,288 @@
+#include "LauncherCore/CalendarLinks/Feeds/FeedBodyDigest.h"
+
+#include "FeedStoreTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QTimer>
+
+#include <atomic>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Kind = CalendarLinkFetchError::Kind;
+using Route = test::FeedTestServer::Route;
+
+const Uuid linkID = *Uuid::parse(u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class FeedRefreshTest : public test::FeedStoreTest {
+protected:
+    void serve(Route route) { server.setRoute(u"/feed.ics"_s, std::move(route)); }
+    QList<test::FeedTestServer::Request> sent() const { return server.requests(u"/feed.ics"_s); }
+    std::optional<Kind> lastError() { return status(linkID).lastError ? std::optional(status(linkID).lastError->kind()) : std::nullopt; }
+
+    const QByteArray body = test::feedBody(3);
+};
+
+TEST_F(FeedRefreshTest, NoAddressSetsMissingURLWithoutTouchingTheNetwork)
+{
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(lastError(), Kind::missingURL);
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_EQ(logLines(), QStringList{u"Calendar link missing URL id="_s + linkID.text()});
+}
+
+TEST_F(FeedRefreshTest, FirstRequestUnconditionalThenWithValidatorsThenUnconditionalWithoutTheCache)
+{
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(200, body).withETag("\"v1\"").withLastModified("Mon, 01 Dec 2025 08:00:00 GMT"));
+
+    EXPECT_TRUE(refresh(linkID));
+    ASSERT_EQ(sent().size(), 1);
+    EXPECT_FALSE(sent()[0].headers.contains("if-none-match"));
+    EXPECT_FALSE(sent()[0].headers.contains("if-modified-since"));
+    CalendarLinkStatus first = status(linkID);
+    EXPECT_EQ(first.lastSuccess, test::storeNow);
+    EXPECT_EQ(first.lastError, std::nullopt);
+    EXPECT_EQ(first.etag, u"\"v1\""_s);
+    EXPECT_EQ(first.lastModified, u"Mon, 01 Dec 2025 08:00:00 GMT"_s);
+    EXPECT_EQ(first.bodyDigest, FeedBodyDigest::of(body));
+    EXPECT_EQ(readFile(bodyPath(linkID)), body);
+    EXPECT_EQ(CalendarLinkStatus::decode(readFile(statusPath(linkID))).status, first);
+    EXPECT_EQ(*ready, QList<Uuid>{linkID});
+    const std::optional<FeedOccurrences> shown = occurrencesSoon(linkID);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->calendarName, u"Team"_s);
+    EXPECT_EQ(shown->occurrences.size(), 3);
+
+    // The server confirms with 304: a success that changes nothing.
+    EXPECT_FALSE(refresh(linkID));
+    ASSERT_EQ(sent().size(), 2);
+    EXPECT_EQ(sent()[1].headers.value("if-none-match"), QByteArray("\"v1\""));
+    EXPECT_EQ(sent()[1].headers.value("if-modified-since"), QByteArray("Mon, 01 Dec 2025 08:00:00 GMT"));
+    EXPECT_EQ(status(linkID).lastError, std::nullopt);
+    EXPECT_EQ(parses->load(), 1);
+
+    // Without the cached body the request goes out unconditional again.
+    QFile::remove(bodyPath(linkID));
+    EXPECT_TRUE(refresh(linkID));
+    ASSERT_EQ(sent().size(), 3);
+    EXPECT_FALSE(sent()[2].headers.contains("if-none-match"));
+    EXPECT_EQ(readFile(bodyPath(linkID)), body);
+}
+
+TEST_F(FeedRefreshTest, FailuresKeepTheLoadedFeedTheBodyAndTheValidators)
+{
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(200, body).withETag("\"v1\""));
+    ASSERT_TRUE(refresh(linkID));
+    const CalendarLinkStatus good = status(linkID);
+
+    struct Case {
+        const char* name;
+        Route route;
+        CalendarLinkFetchError error;
+    };
+    const Case cases[] = {
+        {"not found", Route(404, "gone"), CalendarLinkFetchError::http(404)},
+        {"no content", Route(204), CalendarLinkFetchError::http(204)},
+        {"partial content", Route(206, "BEGIN"), CalendarLinkFetchError::http(206)},
+        {"a sign-in page", Route(200, "<html><body>Sign in</body></html>").typed("text/html"), Kind::notICalendar},
+        {"too large", Route(200, QByteArray(CalendarLinkFeedStore::maxBodyBytes + 1, 'x')), Kind::notICalendar},
+        {"cut off", Route(200, body.repeated(50)).cutOff(), Kind::unreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(c.route);
+        EXPECT_FALSE(refresh(linkID));
+        const CalendarLinkStatus failed = status(linkID);
+        EXPECT_EQ(failed.lastError, c.error);
+        EXPECT_EQ(failed.lastSuccess, good.lastSuccess);
+        EXPECT_EQ(failed.etag, good.etag);
+        EXPECT_EQ(failed.bodyDigest, good.bodyDigest);
+        EXPECT_EQ(readFile(bodyPath(linkID)), body);
+        const std::optional<FeedOccurrences> shown = occurrencesSoon(linkID);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->occurrences.size(), 3);
+        EXPECT_TRUE(logLines().constLast().startsWith(u"Calendar link refresh failed id="_s + linkID.text() +
+                                                      u" host=127.0.0.1 error="_s + c.error.description()));
+    }
+    EXPECT_EQ(parses->load(), 2) << "only the first body and the sign-in page were parsed";
+}
+
+TEST_F(FeedRefreshTest, StalledServerTimesOut)
+{
+    FeedStoreOptions quick = options();
+    quick.timeouts = {std::chrono::milliseconds(300), std::chrono::seconds(30)};
+    makeStore(quick);
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(200, body).stallingAfter(20));
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(lastError(), Kind::timedOut);
+}
+
+TEST_F(FeedRefreshTest, NotModifiedWithoutACachedBodyAsksOnceMoreThenReportsNoData)
+{
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(304));
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(sent().size(), 2);
+    EXPECT_EQ(lastError(), Kind::noData);
+    EXPECT_EQ(status(linkID).lastSuccess, std::nullopt);
+}
+
+TEST_F(FeedRefreshTest, NotModifiedToARequestWithoutValidatorsIsNoData)
+{
+    // A cached body whose status kept no validators: the request carries none, so a 304 confirms
+    // nothing and must not read as "updated just now".
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(200, body));
+    ASSERT_TRUE(refresh(linkID));
+    const std::optional<Instant> before = status(linkID).lastSuccess;
+    serve(Route(304));
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(sent().size(), 2);
+    EXPECT_EQ(lastError(), Kind::noData);
+    EXPECT_EQ(status(linkID).lastSuccess, before);
+}
+
+TEST_F(FeedRefreshTest, AnUnchangedBodyIsRecognisedWithoutParsing)
+{
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(200, body).withETag("\"v1\""));
+    ASSERT_TRUE(refresh(linkID));
+    // The server no longer honours the validator but sends the same bytes with a new one.
+    server.setRoute(u"/feed.ics"_s, Route(200, body).withLastModified("Tue, 02 Dec 2025 08:00:00 GMT"));
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(parses->load(), 1);
+    const CalendarLinkStatus unchanged = status(linkID);
+    EXPECT_EQ(unchanged.etag, std::nullopt);
+    EXPECT_EQ(unchanged.lastModified, u"Tue, 02 Dec 2025 08:00:00 GMT"_s);
+    EXPECT_EQ(unchanged.lastError, std::nullopt);
+    EXPECT_EQ(ready->size(), 1);
+
+    // A new body is parsed, stored and installed.
+    const QByteArray next = test::feedBody(5, u"Changed"_s);
+    serve(Route(200, next));
+    EXPECT_TRUE(refresh(linkID));
+    EXPECT_EQ(readFile(bodyPath(linkID)), next);
+    EXPECT_EQ(occurrencesSoon(linkID)->occurrences.size(), 5);
+    EXPECT_EQ(ready->size(), 2);
+}
+
+TEST_F(FeedRefreshTest, AStatusThatCannotBeWrittenKeepsTheBodyAndTheShownFeed)
+{
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(200, body));
+    ASSERT_TRUE(refresh(linkID));
+    // The status file's place is taken: every status write fails from now on, as on a full disk.
+    QFile::remove(statusPath(linkID));
+    ASSERT_TRUE(QDir().mkdir(statusPath(linkID)));
+    serve(Route(200, test::feedBody(5, u"Changed"_s)));
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(lastError(), Kind::cacheWriteFailed);
+    EXPECT_EQ(readFile(bodyPath(linkID)), body);
+    EXPECT_EQ(occurrencesSoon(linkID)->occurrences.size(), 3);
+}
+
+TEST_F(FeedRefreshTest, ABodyThatTimesOutTwiceIsRejectedAndNotParsedAgain)
+{
+    // Every reading of this clock is an hour later: any deadline the parse examines has expired.
+    FeedStoreOptions slow = options();
+    auto ticks = std::make_shared<std::atomic<qint64>>(0);
+    slow.clock.now = [ticks] { return std::chrono::hours(ticks->fetch_add(1)); };
+    makeStore(slow);
+    saveAddress(linkID, u"/feed.ics"_s);
+    const QByteArray heavy = test::feedBody(400, u"Heavy"_s);
+    const QString digest = FeedBodyDigest::of(heavy);
+    serve(Route(200, heavy));
+
+    EXPECT_FALSE(refresh(linkID));
+    CalendarLinkStatus once = status(linkID);
+    EXPECT_EQ(once.lastError, std::nullopt);
+    EXPECT_EQ(once.timedOutBody, digest);
+    EXPECT_EQ(once.timeouts(digest), 1);
+    EXPECT_EQ(logLines().constLast(),
+              u"Calendar link body took too long to parse; trying again next refresh id="_s + linkID.text());
+
+    EXPECT_FALSE(refresh(linkID));
+    CalendarLinkStatus twice = status(linkID);
+    EXPECT_EQ(twice.lastError, CalendarLinkFetchError(Kind::tooComplex));
+    EXPECT_EQ(twice.rejectedBody, digest);
+    EXPECT_EQ(parses->load(), 2);
+
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(parses->load(), 2) << "a rejected body is not parsed again";
+    EXPECT_EQ(lastError(), Kind::tooComplex);
+
+    // A different body gets its chance (and times out once, like the first).
+    serve(Route(200, test::feedBody(400, u"Other"_s)));
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(parses->load(), 3);
+}
+
+TEST_F(FeedRefreshTest, ARemovalDuringTheParseDropsTheResult)
+{
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(200, body));
+    QSemaphore entered;
+    QSemaphore release;
+    *beforeParse = [&] {
+        entered.release();
+        release.acquire();
+    };
+    QCoro::Task<bool> refreshing = store->refresh(linkID);
+    // The server answers on this thread: its events run while the parse is awaited.
+    ASSERT_TRUE(test::spinUntil([&] { return entered.available() > 0; }));
+    wait(store->remove(linkID));
+    release.release();
+    EXPECT_FALSE(wait(std::move(refreshing)));
+    EXPECT_FALSE(QFileInfo::exists(bodyPath(linkID)));
+    EXPECT_FALSE(QFileInfo::exists(statusPath(linkID)));
+    EXPECT_TRUE(ready->isEmpty());
+    // A removed link stays removed.
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(sent().size(), 1);
+}
+
+TEST_F(FeedRefreshTest, CancellingDuringTheDownloadWritesNothing)
+{
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(200, body).stallingAfter(10));
+    const CancellationToken cancellation;
+    QTimer::singleShot(200, [cancellation] { cancellation.cancel(); });
+    EXPECT_FALSE(wait(store->refresh(linkID, cancellation)));
+    EXPECT_EQ(status(linkID), CalendarLinkStatus{});
+    EXPECT_FALSE(QFileInfo::exists(statusPath(linkID)));
+}
+
+TEST_F(FeedRefreshTest, LogLinesNameTheLinkAndHostButNeverTheAddress)
+{
+    saveAddress(linkID, u"/feed.ics"_s, u"?token=SECRET-TOKEN"_s);
+    serve(Route(404));
+    server.setRoute(u"/feed.ics?token=SECRET-TOKEN"_s, Route(404, "no"));
+    EXPECT_FALSE(refresh(linkID));
+    wait(store->check(*Url::parse(server.url(u"/feed.ics?token=SECRET-TOKEN"_s))));
+    const QStringList all = logLines() + capture.messages();
+    ASSERT_FALSE(all.isEmpty());
+    for (const QString& line : all) {
+        EXPECT_FALSE(line.contains(u"SECRET"_s)) << line.toStdString();
+        EXPECT_FALSE(line.contains(u"http://"_s)) << line.toStdString();
+        if (line.startsWith(u"Calendar link"_s)) {
+            EXPECT_TRUE(line.contains(u"id="_s) || line.contains(u"host="_s)) << line.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace vantory
