@@ -1,11 +1,15 @@
 #include "Vantory/Container/AppContainer.h"
 
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
+#include "LauncherCore/CalendarLinks/Feeds/CompositeCalendarProvider.h"
+#include "LauncherCore/CalendarLinks/Feeds/ICSCalendarService.h"
 #include "Platform/DBus/UserNotificationScheduler.h"
 #include "Platform/Eds/CalendarService.h"
 #include "Platform/Eds/EdsCalendarAccessEnvironment.h"
 #include "Platform/Eds/EdsEventStore.h"
 #include "Platform/Gio/GioWorkspace.h"
 #include "Platform/Gio/WorkspaceOpener.h"
+#include "Platform/Secret/KeychainCalendarLinkSecretStore.h"
 #include "SettingsCore/Record/LauncherSettings.h"
 
 #include <QApplication>
@@ -47,13 +51,20 @@ std::unique_ptr<AppContainer> AppContainer::makeDefault()
         std::make_unique<CalendarAccessController>(std::make_shared<EdsCalendarAccessEnvironment>(eventStore));
     parts.calendarService = std::make_shared<CalendarService>(eventStore, parts.calendarAccess.get());
 
-    // Calendar links: the keyring store of their addresses, the network session (60 s for a whole
-    // download), the feed store on calendarLinkCacheDirectory() and the calendar-link provider
-    // belong here, in this order, once they exist; the provider reads `parts.calendarLinks`.
+    // Calendar links: the keyring store of their addresses, the feed store on
+    // calendarLinkCacheDirectory() (its requests give up after 30 s without data and 60 s in all)
+    // and the calendar-link provider, which reads `parts.calendarLinks`. Meetings come from the
+    // system calendars and the links together. The feed refresher that downloads the links comes
+    // later; until then the links show what their cache holds.
     parts.calendarLinks = std::make_shared<CalendarLinkList>(enabledCalendarLinks(parts.settingsStore->settings()));
-    // Until then meetings come from the system calendars alone; the composite provider over both
-    // takes this place.
-    parts.calendarProvider = parts.calendarService;
+    FeedStoreOptions feedOptions;
+    feedOptions.cacheDirectory = calendarLinkCacheDirectory();
+    feedOptions.secrets =
+        std::make_shared<KeychainCalendarLinkSecretStore>(KeychainCalendarLinkSecretStore::applicationService());
+    auto feedStore = std::make_shared<CalendarLinkFeedStore>(std::move(feedOptions));
+    auto linkProvider = std::make_shared<ICSCalendarService>(
+        feedStore, [links = parts.calendarLinks] { return links->links(); }, &currentSystemTimeZone, &Instant::now);
+    parts.calendarProvider = std::make_shared<CompositeCalendarProvider>(parts.calendarService, linkProvider);
 
     parts.meetingRepository = std::make_shared<MeetingRepository>(parts.calendarProvider);
     parts.workspace = std::make_unique<WorkspaceOpener>(GioWorkspace::operations([] { QApplication::beep(); }));

@@ -29,6 +29,14 @@ FeedStoreTest::~FeedStoreTest()
     if (store)
         wait(store->settle());
     store.reset();
+    // Feed addresses can carry tokens: every line names a feed by its id or host alone.
+    for (const QString& line : logLines() + capture.messages()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("://"))) << line.toStdString();
+        if (line.startsWith(QStringLiteral("Calendar link"))) {
+            EXPECT_TRUE(line.contains(QStringLiteral("id=")) || line.contains(QStringLiteral("host=")))
+                << line.toStdString();
+        }
+    }
 }
 
 FeedStoreOptions FeedStoreTest::options()
@@ -56,7 +64,7 @@ void FeedStoreTest::makeStore(FeedStoreOptions made)
     if (store)
         wait(store->settle());
     store.reset();
-    store = std::make_unique<CalendarLinkFeedStore>(std::move(made));
+    store = std::make_shared<CalendarLinkFeedStore>(std::move(made));
     store->setReadinessHandler([ready = ready, mutex = linesMutex](const Uuid& id) {
         QMutexLocker lock(mutex.get());
         ready->append(id);

@@ -78,7 +78,7 @@ protected:
     std::shared_ptr<InMemoryCalendarLinkSecretStore> secrets = std::make_shared<InMemoryCalendarLinkSecretStore>();
     std::shared_ptr<std::atomic<int>> parses = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::function<void()>> beforeParse = std::make_shared<std::function<void()>>();
-    std::unique_ptr<CalendarLinkFeedStore> store;
+    std::shared_ptr<CalendarLinkFeedStore> store;
     std::shared_ptr<QMutex> linesMutex = std::make_shared<QMutex>();
     std::shared_ptr<QStringList> lines = std::make_shared<QStringList>();
     std::shared_ptr<QList<Uuid>> ready = std::make_shared<QList<Uuid>>();

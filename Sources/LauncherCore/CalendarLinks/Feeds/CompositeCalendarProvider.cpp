@@ -1,0 +1,49 @@
+#include "LauncherCore/CalendarLinks/Feeds/CompositeCalendarProvider.h"
+
+#include "LauncherCore/CalendarLinks/Feeds/ICSCalendarService.h"
+
+namespace vantory {
+
+CompositeCalendarProvider::CompositeCalendarProvider(std::shared_ptr<CalendarProviding> system,
+                                                     std::shared_ptr<ICSCalendarService> links)
+    : system_(std::move(system)), links_(std::move(links))
+{
+}
+
+QCoro::Task<CalendarAccess> CompositeCalendarProvider::requestAccessIfNeeded()
+{
+    const std::shared_ptr<CalendarProviding> system = system_;
+    QCoro::Task<CalendarAccess> asking = system->requestAccessIfNeeded();
+    const CalendarAccess access = co_await asking;
+    co_return access;
+}
+
+QList<CalendarDescriptor> CompositeCalendarProvider::availableCalendars()
+{
+    return system_->availableCalendars() + links_->availableCalendars();
+}
+
+QList<CalendarSourceDescriptor> CompositeCalendarProvider::calendarsBySource()
+{
+    return system_->calendarsBySource() + links_->calendarsBySource();
+}
+
+QCoro::Task<QList<Meeting>> CompositeCalendarProvider::fetchMeetings(qint64 daysAhead, qint64 daysBack,
+                                                                     bool includeEventsWithoutLinks,
+                                                                     bool includeMaybeEvents, bool includeAllDayEvents,
+                                                                     QSet<QString> allowedCalendarIDs)
+{
+    const std::shared_ptr<CalendarProviding> system = system_;
+    const std::shared_ptr<ICSCalendarService> links = links_;
+    // Both start now and run side by side; the system part is awaited first.
+    QCoro::Task<QList<Meeting>> systemPart = system->fetchMeetings(
+        daysAhead, daysBack, includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents, allowedCalendarIDs);
+    QCoro::Task<QList<Meeting>> linkPart = links->fetchMeetings(daysAhead, daysBack, includeEventsWithoutLinks,
+                                                                includeMaybeEvents, includeAllDayEvents, {});
+    QList<Meeting> meetings = co_await systemPart;
+    const QList<Meeting> linked = co_await linkPart;
+    meetings += linked;
+    co_return meetings;
+}
+
+} // namespace vantory

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LauncherCore/Calendars/CalendarProviding.h"
+
+#include <memory>
+
+namespace vantory {
+
+class ICSCalendarService;
+
+// The one meeting source the application sees: the system calendars and the calendar links. The
+// access state is the system calendars' alone. Both are fetched at the same time; the system
+// meetings come first, and links are never limited by the allowed calendars (whether a link
+// counts is decided by the link list itself). Merging is the repository's.
+class CompositeCalendarProvider final : public CalendarProviding {
+public:
+    CompositeCalendarProvider(std::shared_ptr<CalendarProviding> system, std::shared_ptr<ICSCalendarService> links);
+
+    QCoro::Task<CalendarAccess> requestAccessIfNeeded() override;
+    QList<CalendarDescriptor> availableCalendars() override;
+    QList<CalendarSourceDescriptor> calendarsBySource() override;
+    QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
+                                              bool includeMaybeEvents, bool includeAllDayEvents,
+                                              QSet<QString> allowedCalendarIDs) override;
+
+private:
+    std::shared_ptr<CalendarProviding> system_;
+    std::shared_ptr<ICSCalendarService> links_;
+};
+
+} // namespace vantory

@@ -1,0 +1,102 @@
+#include "LauncherCore/CalendarLinks/Feeds/CompositeCalendarProvider.h"
+#include "LauncherCore/CalendarLinks/Feeds/ICSCalendarService.h"
+#include "LauncherCore/Repository/FakeCalendarProvider.h"
+#include "SettingsCore/Record/CalendarLink.h"
+
+#include "FeedStoreTestSupport.h"
+
+#include <QMutex>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Route = test::FeedTestServer::Route;
+
+const Uuid teamID = *Uuid::parse(u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+const Uuid otherID = *Uuid::parse(u"0F0F0F0F-1111-4222-8333-444444444444");
+
+class CalendarLinkProvidersTest : public test::FeedStoreTest {
+protected:
+    CalendarLinkProvidersTest()
+    {
+        system->meetings = {Meeting(Meeting::Fields{.id = u"system-1"_s, .title = u"From the system"_s,
+                                                    .startDate = test::storeNow.addSecs(1800),
+                                                    .endDate = test::storeNow.addSecs(3600),
+                                                    .calendarIdentifier = u"calendar-1"_s})};
+    }
+
+    void setLinks(QList<CalendarLink> links)
+    {
+        QMutexLocker lock(&linksMutex);
+        enabled = std::move(links);
+    }
+
+    QList<Meeting> fetch(const std::shared_ptr<CalendarProviding>& provider, qint64 daysAhead = 2, qint64 daysBack = 0,
+                         QSet<QString> allowed = {})
+    {
+        return wait(provider->fetchMeetings(daysAhead, daysBack, true, true, true, std::move(allowed)));
+    }
+
+    static QStringList ids(const QList<Meeting>& meetings)
+    {
+        QStringList out;
+        for (const Meeting& meeting : meetings)
+            out.append(meeting.id().startsWith(u"ics:"_s) ? meeting.calendarIdentifier() : meeting.id());
+        return out;
+    }
+
+    QMutex linksMutex;
+    QList<CalendarLink> enabled;
+    std::shared_ptr<test::FakeCalendarProvider> system = std::make_shared<test::FakeCalendarProvider>();
+    std::shared_ptr<ICSCalendarService> links = std::make_shared<ICSCalendarService>(
+        store,
+        [this] {
+            QMutexLocker lock(&linksMutex);
+            return enabled;
+        },
+        [] { return test::berlin; }, [] { return test::storeNow; });
+    std::shared_ptr<CalendarProviding> composite = std::make_shared<CompositeCalendarProvider>(system, links);
+};
+
+TEST_F(CalendarLinkProvidersTest, WithoutLinksTheCompositeIsTheSystemProvider)
+{
+    EXPECT_TRUE(links->availableCalendars().isEmpty());
+    EXPECT_TRUE(links->calendarsBySource().isEmpty());
+    EXPECT_TRUE(composite->availableCalendars().isEmpty());
+    EXPECT_TRUE(composite->calendarsBySource().isEmpty());
+    EXPECT_EQ(ids(fetch(composite)), QStringList{u"system-1"_s});
+    EXPECT_TRUE(fetch(links).isEmpty());
+}
+
+TEST_F(CalendarLinkProvidersTest, ALinkShowsItsMeetingsOnceReadyAfterTheSystemOnesAndGoesWhenDisabled)
+{
+    saveAddress(teamID, u"/team.ics"_s);
+    server.setRoute(u"/team.ics"_s, Route(200, test::feedBody(3)));
+    const CalendarLink team{teamID, u"Team"_s, std::nullopt};
+    setLinks({team});
+    const QList<CalendarDescriptor> calendars{
+        {team.calendarID(), u"Team"_s, u"Calendar links"_s, u"#8E8E93"_s}};
+    EXPECT_EQ(composite->availableCalendars(), calendars);
+    EXPECT_EQ(composite->calendarsBySource(), (QList<CalendarSourceDescriptor>{{u"Calendar links"_s, calendars}}));
+
+    // Nothing is ready yet, and the fetch does not wait.
+    EXPECT_EQ(ids(fetch(composite)), QStringList{u"system-1"_s});
+    ASSERT_TRUE(refresh(teamID));
+    EXPECT_TRUE(ready->contains(teamID));
+    const QList<Meeting> both = fetch(composite, 2, 0, {u"calendar-1"_s});
+    EXPECT_EQ(ids(both), (QStringList{u"system-1"_s, team.calendarID(), team.calendarID(), team.calendarID()}))
+        << "links are never limited by the allowed calendars";
+    EXPECT_EQ(both[1].title(), u"Meeting 0"_s);
+
+    // Allowed calendars limit a fetch of the link provider itself.
+    EXPECT_TRUE(fetch(links, 2, 0, {u"calendar-1"_s}).isEmpty());
+    // A window that ends before it starts asks nothing.
+    EXPECT_TRUE(fetch(links, -3, 0).isEmpty());
+
+    setLinks({});
+    EXPECT_EQ(ids(fetch(composite)), QStringList{u"system-1"_s});
+}
+
+} // namespace
+} // namespace vantory
