@@ -32,7 +32,7 @@ QByteArray feed(int link)
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantory//Benchmark//EN\r\nX-WR-CALNAME:Feed " +
                       QByteArray::number(link) + "\r\n";
     const QByteArray notes = QByteArray("Agenda: review the open items, decide the next steps and assign owners. ")
-                                 .repeated(5);
+                                 .repeated(3);
     for (int n = 0; n < eventsPerFeed; ++n) {
         const Instant start = now.addSecs(qint64(n - 60) * 4 * 3600);
         const auto stamp = [](Instant at) {
