@@ -1,0 +1,97 @@
+#include "Vantory/Settings/CalendarColorPopover.h"
+
+#include "Vantory/Settings/CalendarColorHex.h"
+#include "Vantory/Settings/CalendarColorPalette.h"
+#include "Vantory/Settings/CalendarColorSwatch.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantory {
+
+namespace {
+
+QIcon chip(const QColor& color)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, 12, 12));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+CalendarColorPopover::CalendarColorPopover(QWidget* parent)
+    : QWidget(parent, Qt::Popup)
+{
+    // A click on the swatch that opened the popup only closes it, as a second click on a toggle.
+    setAttribute(Qt::WA_NoMouseReplay);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (const QString& hex : CalendarColorPalette::colors()) {
+        auto* swatch = new CalendarColorSwatch(18, 0, this);
+        swatch->setObjectName(hex);
+        swatch->setColor(CalendarColorHex::color(hex));
+        swatch->setCheckable(true);
+        swatch->setAccessibleName(CalendarColorPalette::name(hex).value_or(hex));
+        // Checking follows the colour in effect, never a click.
+        connect(swatch, &QAbstractButton::clicked, this, [this, swatch, hex] {
+            swatch->setChecked(!swatch->isChecked());
+            Q_EMIT palettePicked(hex);
+        });
+        row->addWidget(swatch, 0, Qt::AlignVCenter);
+        swatches_.append(swatch);
+    }
+    column->addLayout(row);
+
+    custom_ = new QPushButton(tr("Custom…"), this);
+    connect(custom_, &QPushButton::clicked, this, &CalendarColorPopover::customRequested);
+    column->addWidget(custom_, 0, Qt::AlignLeft);
+
+    reset_ = new QPushButton(tr("Use Calendar color"), this);
+    reset_->setVisible(false);
+    connect(reset_, &QPushButton::clicked, this, &CalendarColorPopover::resetRequested);
+    column->addWidget(reset_, 0, Qt::AlignLeft);
+}
+
+void CalendarColorPopover::setColorHex(const QString& hex)
+{
+    for (CalendarColorSwatch* swatch : swatches_)
+        swatch->setChecked(swatch->objectName().compare(hex, Qt::CaseInsensitive) == 0);
+}
+
+void CalendarColorPopover::setShowsReset(bool shows)
+{
+    reset_->setVisible(shows);
+}
+
+void CalendarColorPopover::setCustomColor(const QColor& color)
+{
+    custom_->setIcon(chip(color));
+}
+
+void CalendarColorPopover::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Q_EMIT visibilityChanged(true);
+}
+
+void CalendarColorPopover::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    Q_EMIT visibilityChanged(false);
+}
+
+} // namespace vantory
