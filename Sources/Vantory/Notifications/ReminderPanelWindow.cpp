@@ -3,13 +3,13 @@
 namespace vantory {
 
 ReminderPanelWindow::ReminderPanelWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                          | Qt::NoDropShadowWindowHint)
+    : VantoryPanel(QRect(), VantoryPanelModel::Surface::notification, VantoryPanelModel::Mode::attachedSide, {}, {},
+                   parent)
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The cards draw their own shadows on a transparent window.
+    setWindowFlag(Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
-    setFocusPolicy(Qt::NoFocus);
 }
 
 } // namespace vantory

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "Vantory/Shell/VantoryPanel.h"
 
 namespace vantory {
 
-// The floating window of the reminder cards: frameless, above other windows, transparent around
-// the cards, and never taking the keyboard focus: showing it leaves the focus in the window the
-// user works in, and clicks on its buttons do not move it either.
-class ReminderPanelWindow : public QWidget {
+// The floating window of the reminder cards: a floating panel, transparent around the cards,
+// placed by its controller at the top right of the screen.
+class ReminderPanelWindow : public VantoryPanel {
     Q_OBJECT
 
 public:
