@@ -38,6 +38,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     });
     // Shared by every meeting list made; lives as long as the controller's views.
     auto calendarOpener = std::make_shared<GnomeCalendarEventOpener>();
+    views.calendarOpener = calendarOpener;
     views.meetingListContent = [container = container_.get(), calendarOpener](const MeetingListActions& actions,
                                                                               bool isWindowed) -> QWidget* {
         const MeetingListModels models{

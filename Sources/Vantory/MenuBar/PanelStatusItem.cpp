@@ -3,6 +3,8 @@
 #include "Vantory/MenuBar/StatusItemTitle.h"
 #include "Vantory/MenuBar/StatusMenu.h"
 
+#include <QSystemTrayIcon>
+
 namespace vantory {
 
 PanelStatusItem::PanelStatusItem(SettingsProvider settings, std::optional<QDBusConnection> bus)
@@ -12,8 +14,10 @@ PanelStatusItem::PanelStatusItem(SettingsProvider settings, std::optional<QDBusC
 
 void PanelStatusItem::install(const StatusItemActions& actions)
 {
-    // Popups are placed by the controller; the click's position is not needed yet.
-    item_.onClick = [toggle = actions.togglePopover](std::optional<QPoint>) {
+    // Popups are placed at the click: hosts tell no more of where the item is.
+    item_.onClick = [this, toggle = actions.togglePopover](std::optional<QPoint> at) {
+        if (at)
+            lastClick_ = at;
         if (toggle)
             toggle();
     };
@@ -31,6 +35,19 @@ void PanelStatusItem::install(const StatusItemActions& actions)
     };
     item_.setMenuProvider([menu] { return statusMenuEntries(menu); });
     item_.show();
+}
+
+std::optional<QRect> PanelStatusItem::anchor() const
+{
+    // Under a panel host the tray reports an empty geometry.
+    if (item_.trayIcon() && item_.host() == StatusItem::Host::tray) {
+        const QRect geometry = item_.trayIcon()->geometry();
+        if (!geometry.isEmpty())
+            return geometry;
+    }
+    if (lastClick_)
+        return QRect(*lastClick_, QSize(1, 1));
+    return std::nullopt;
 }
 
 void PanelStatusItem::show(const StatusItemContent& content)

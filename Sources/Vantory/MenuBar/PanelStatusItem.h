@@ -23,6 +23,8 @@ public:
 
     void install(const StatusItemActions& actions) override;
     void show(const StatusItemContent& content) override;
+    // The last click's position, or the tray icon's geometry where the tray reports one.
+    std::optional<QRect> anchor() const override;
 
     StatusItem& item() { return item_; }
 
@@ -30,6 +32,7 @@ private:
     SettingsProvider settings_;
     StatusItem item_;
     MenuBarIconProvider icons_;
+    std::optional<QPoint> lastClick_;
 };
 
 } // namespace vantory

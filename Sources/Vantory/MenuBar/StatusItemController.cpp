@@ -10,13 +10,11 @@
 #include "LauncherCore/Reminders/NotificationStateStore.h"
 #include "SharedCore/SystemTimeZone.h"
 #include "Vantory/Container/AppContainer.h"
-#include "Vantory/MenuBar/MeetingListWindow.h"
 #include "Vantory/MenuBar/ReminderPass.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLabel>
-#include <QScreen>
+#include <QCursor>
 
 namespace vantory {
 
@@ -74,7 +72,6 @@ StatusItemController::StatusItemController(AppContainer& container, std::functio
 StatusItemController::~StatusItemController()
 {
     stop();
-    delete uiTestWindow_.data();
 }
 
 void StatusItemController::start()
@@ -82,8 +79,58 @@ void StatusItemController::start()
     if (started_)
         return;
     started_ = true;
+    QPointer<StatusItemController> self(this);
+    const auto anchor = [self] { return self ? self->statusItemAnchor() : std::nullopt; };
+    MeetingPresenter::Actions detailActions{
+        .onJoin =
+            [self](const Meeting& meeting) {
+                if (self)
+                    self->join(meeting, false);
+            },
+        .onDismissMeeting =
+            [self](const Meeting& meeting) {
+                if (self)
+                    self->dismissMeeting(meeting);
+            },
+        // A join from the detail closes the popover; the detail stays.
+        .onCommit =
+            [self] {
+                if (self && self->windows_)
+                    self->windows_->closePopover();
+            },
+    };
+    meetingPresenter_ = std::make_unique<MeetingPresenter>(container_.settingsStore(), anchor, std::move(detailActions),
+                                                           views_.calendarOpener.get());
+    // The detail and settings hooks go to our own presenter and windows unless given.
+    if (!views_.openDetail)
+        views_.openDetail = [self](const Meeting& meeting) {
+            if (self && self->meetingPresenter_)
+                self->meetingPresenter_->openDetail(meeting);
+        };
+    if (!views_.closeDetailShowing)
+        views_.closeDetailShowing = [self](const QString& meetingID) {
+            if (self && self->meetingPresenter_ && self->meetingPresenter_->presentation().closesOnDismissal(meetingID))
+                self->meetingPresenter_->closeDetail();
+        };
+    if (!views_.showMeetingSettings)
+        views_.showMeetingSettings = [self] {
+            if (self)
+                self->showSettings(PreferencesSection::meetings, false);
+        };
+    windows_ = std::make_unique<StatusItemWindows>(StatusItemWindows::Config{
+        .meetingListContent = views_.meetingListContent,
+        .listActions = [self] { return self ? self->makeMeetingListActions() : MeetingListActions(); },
+        .refresh = [self] {
+            if (self)
+                self->refresh();
+        },
+        .statusAnchor = anchor,
+        .settingsContent = views_.settingsContent,
+        .checkForUpdates = checkForUpdates_,
+        .openURL = {},
+        .uiTestMode = qEnvironmentVariable("VANTORY_UITEST") == QLatin1String("1"),
+    });
     if (views_.statusItem) {
-        QPointer<StatusItemController> self(this);
         const auto weakly = [self](void (StatusItemController::*action)()) {
             return [self, action] {
                 if (self)
@@ -91,15 +138,19 @@ void StatusItemController::start()
             };
         };
         views_.statusItem->install({
-            .togglePopover = {},
+            .togglePopover = weakly(&StatusItemController::togglePopover),
             .joinShownMeeting =
                 [self] {
                     if (self && self->statusJoinMeeting_)
                         self->join(Meeting(*self->statusJoinMeeting_), false);
                 },
             .refresh = weakly(&StatusItemController::refresh),
-            .showSettings = {},
-            .showAbout = {},
+            .showSettings =
+                [self] {
+                    if (self)
+                        self->showSettings(PreferencesSection::meetings, false);
+                },
+            .showAbout = weakly(&StatusItemController::showAbout),
             .checkForUpdates = checkForUpdates_,
             .quit = [] { QCoreApplication::quit(); },
         });
@@ -115,6 +166,14 @@ void StatusItemController::start()
         co_await refreshing;
     }(QPointer(this));
     refreshStatusTitle(clock_.now());
+}
+
+std::optional<QRect> StatusItemController::statusItemAnchor() const
+{
+    if (views_.statusItem)
+        if (std::optional<QRect> anchor = views_.statusItem->anchor())
+            return anchor;
+    return QRect(QCursor::pos(), QSize(1, 1));
 }
 
 void StatusItemController::stop()
@@ -204,27 +263,28 @@ void StatusItemController::refreshStatusTitle(Instant now)
                                  statusJoinPill_});
 }
 
+void StatusItemController::togglePopover()
+{
+    if (windows_)
+        windows_->togglePopover();
+}
+
 void StatusItemController::toggleTestWindow()
 {
-    if (uiTestWindow_ && uiTestWindow_->isVisible()) {
-        uiTestWindow_->close();
-        return;
-    }
-    refresh();
-    MeetingListWindow* window = makeDetachedMeetingWindow();
-    window->setWindowTitle(QStringLiteral("Vantory UI Test"));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-    connect(window, &MeetingListWindow::closed, this, [this](MeetingListWindow* closed) {
-        if (uiTestWindow_ == closed)
-            uiTestWindow_ = nullptr;
-        closed->deleteLater();
-    });
-    delete uiTestWindow_.data();
-    uiTestWindow_ = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (windows_)
+        windows_->toggleTestWindow();
+}
+
+void StatusItemController::showSettings(PreferencesSection section, bool addCalendarLink)
+{
+    if (windows_)
+        windows_->showSettings(section, addCalendarLink);
+}
+
+void StatusItemController::showAbout()
+{
+    if (windows_)
+        windows_->showAbout();
 }
 
 // Meeting actions
@@ -474,22 +534,21 @@ MeetingListActions StatusItemController::makeMeetingListActions()
         if (self)
             self->openBookmark(bookmark);
     };
+    actions.onSettings = [self] {
+        if (self)
+            self->showSettings(PreferencesSection::meetings, false);
+    };
+    actions.onAddCalendarLink = [self] {
+        if (self)
+            self->showSettings(PreferencesSection::calendars, true);
+    };
+    actions.onAbout = [self] {
+        if (self)
+            self->showAbout();
+    };
     actions.onCheckForUpdates = checkForUpdates_;
     actions.onQuit = [] { QCoreApplication::quit(); };
     return actions;
-}
-
-MeetingListWindow* StatusItemController::makeDetachedMeetingWindow()
-{
-    QWidget* content = views_.meetingListContent ? views_.meetingListContent(makeMeetingListActions(), true) : nullptr;
-    if (!content) {
-        // Until the meeting list view is plugged in.
-        auto* placeholder = new QLabel(QStringLiteral("Vantory"));
-        placeholder->setTextFormat(Qt::PlainText);
-        placeholder->setAlignment(Qt::AlignCenter);
-        content = placeholder;
-    }
-    return new MeetingListWindow(content, QStringLiteral("Vantory"));
 }
 
 } // namespace vantory

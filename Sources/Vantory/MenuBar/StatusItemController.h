@@ -19,6 +19,8 @@
 #include "Vantory/MenuBar/MeetingListWindow.h"
 #include "Vantory/MenuBar/MinuteTimer.h"
 #include "Vantory/MenuBar/RefreshCoalescer.h"
+#include "Vantory/MenuBar/MeetingPresenter.h"
+#include "Vantory/MenuBar/StatusItemWindows.h"
 #include "Vantory/MenuBar/StatusItemPresenting.h"
 #include "Vantory/Shared/ViewClock.h"
 
@@ -57,6 +59,10 @@ public:
         std::function<void(const QString& meetingID)> closeDetailShowing;
         // Opens the settings at the meeting apps section.
         std::function<void()> showMeetingSettings;
+        // Shows events in the calendar application from the meeting detail; none: not offered.
+        std::shared_ptr<CalendarEventOpening> calendarOpener;
+        // The preferences window's content; a placeholder while none is given.
+        StatusItemWindows::SettingsContentFactory settingsContent;
     };
 
     // What the controller reads of the system; tests bring fakes.
@@ -100,9 +106,16 @@ public:
     // Recomputes the status item's meeting, pill and title from the loaded snapshot.
     void refreshStatusTitle(Instant now);
 
+    // The status item's click and the show-or-hide hot key (the test window while "VANTORY_UITEST"
+    // is "1"). Nothing before `start()`.
+    void togglePopover();
     // Opens the meeting list in the test window of automated runs, or closes it when shown.
     void toggleTestWindow();
-    MeetingListWindow* testWindow() const { return uiTestWindow_; }
+    MeetingListWindow* testWindow() const { return windows_ ? windows_->testWindow() : nullptr; }
+    void showSettings(PreferencesSection section, bool addCalendarLink);
+    void showAbout();
+    // The popover, the detached list and the application's windows, made by `start()`.
+    StatusItemWindows* windows() const { return windows_.get(); }
 
     // Meeting actions.
 
@@ -147,6 +160,10 @@ public:
     const std::function<void()>& checkForUpdates() const { return checkForUpdates_; }
     const MeetingReminderBook& reminders() const { return reminders_; }
     ReminderCardPresenting* reminderCardPresenter() const { return reminderCards_.get(); }
+    // The meeting detail's presenter, made by `start()`.
+    MeetingPresenter* meetingPresenter() const { return meetingPresenter_.get(); }
+    // Where the status item is: where it was last clicked, else the pointer.
+    std::optional<QRect> statusItemAnchor() const;
 
 private:
     // What the title depends on among the settings, besides the snapshot.
@@ -162,7 +179,6 @@ private:
     void systemChanged(SystemChange change);
     ReminderCardCallbacks makeReminderCardCallbacks();
     MeetingListActions makeMeetingListActions();
-    MeetingListWindow* makeDetachedMeetingWindow();
     QTimeZone displayTimeZone() const;
 
     const FileLogger log_{LogCategory::statusItem};
@@ -172,7 +188,6 @@ private:
     Views views_;
     Environment env_;
     ViewClock& clock_;
-    QPointer<MeetingListWindow> uiTestWindow_;
     std::unique_ptr<ReminderCardPresenting> reminderCards_;
     NotificationDeduper inAppNotificationDeduper_{86'400, 512};
     MeetingReminderBook reminders_;
@@ -180,6 +195,8 @@ private:
     MinuteTimer refreshTimer_;
     RefreshCoalescer refreshCoalescer_;
     std::optional<MenuBarTitleInputs> titleInputs_;
+    std::unique_ptr<StatusItemWindows> windows_;
+    std::unique_ptr<MeetingPresenter> meetingPresenter_;
     MenuBarJoinPill statusJoinPill_ = MenuBarJoinPill::hidden();
     std::optional<Meeting> statusJoinMeeting_;
     bool started_ = false;

@@ -4,6 +4,7 @@
 #include "LauncherCore/MenuBar/MenuBarJoinPill.h"
 #include "SharedCore/Instant.h"
 
+#include <QRect>
 #include <QTimeZone>
 
 #include <functional>
@@ -48,6 +49,9 @@ public:
     virtual void install(const StatusItemActions& actions) = 0;
     // Draws the icon, title and pill for this content.
     virtual void show(const StatusItemContent& content) = 0;
+    // Where the item is on screen, in global coordinates, as far as it is known: panel hosts tell
+    // only where the item was clicked. None before the first click.
+    virtual std::optional<QRect> anchor() const { return std::nullopt; }
 };
 
 } // namespace vantory

@@ -1,0 +1,37 @@
+#include "Vantory/MenuBar/AppWindow.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+namespace vantory {
+
+AppWindow::AppWindow(QWidget* content, const QString& title, bool resizable, QWidget* parent)
+    : QWidget(parent, resizable ? Qt::Window
+                                : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+}
+
+void AppWindow::setContent(QWidget* content)
+{
+    if (content_) {
+        layout()->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = content;
+    if (content)
+        layout()->addWidget(content);
+}
+
+void AppWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
+}
+
+} // namespace vantory

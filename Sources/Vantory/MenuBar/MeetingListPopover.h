@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <optional>
+
+namespace vantory {
+
+// The meeting list in a popup under the status item: it closes on a click outside or Escape, and
+// the user detaches the list into a window of its own by dragging the popup's background away.
+class MeetingListPopover : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int contentWidth = 380;
+    static constexpr int contentHeight = 520;
+
+    // Takes ownership of `content`.
+    explicit MeetingListPopover(QWidget* content, QWidget* parent = nullptr);
+
+    // Shows the popover below `anchor` (global coordinates), centred on it and kept inside the
+    // available area of the screen it is on; above it when there is no room below.
+    void showBelow(const QRect& anchor);
+    static QPoint placement(const QRect& anchor, const QRect& available, const QSize& size);
+
+    QWidget* content() const { return content_; }
+
+Q_SIGNALS:
+    void shown();
+    void closed();
+    // The background was dragged this far from where the popover is: the list leaves it for a
+    // window whose top left corner is at `topLeft`.
+    void detachRequested(QPoint topLeft);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* content_;
+    std::optional<QPoint> dragStart_;
+};
+
+} // namespace vantory

@@ -1,0 +1,354 @@
+#include "TimelineFixtures.h"
+
+#include "TestSupport/Screenshots.h"
+#include "Vantory/Components/AboutView.h"
+#include "Vantory/MenuBar/AppWindow.h"
+#include "Vantory/MenuBar/MeetingListPopover.h"
+#include "Vantory/MenuBar/MeetingListView.h"
+#include "Vantory/MenuBar/StatusItemWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace vantory::test;
+using Kind = StatusItemWindows::Presentation::Kind;
+
+const Instant morning = berlinTime(0, 9, 40);
+
+VantorySettings berlinSettings()
+{
+    VantorySettings settings;
+    settings.general.timeZoneMode = TimeZoneMode::manual;
+    settings.general.manualTimeZoneIdentifier = u"Europe/Berlin"_s;
+    settings.general.use24HourClock = true;
+    return settings;
+}
+
+// The meeting list over a fixed morning, as the application's factory would make it.
+QWidget* fakeList(const MeetingListActions& actions, bool isWindowed)
+{
+    MeetingListView::Hooks hooks;
+    hooks.clock = [] { return morning; };
+    auto* view = new MeetingListView(lightStyle(), actions, hooks, isWindowed);
+    view->setSettings(berlinSettings());
+    view->setLoadState(loaded(snapshotOf(busyMorning(), morning, morning)));
+    return view;
+}
+
+// A settings content that records how it was made and the navigator's requests.
+class FakeSettings : public QLabel {
+public:
+    FakeSettings(PreferencesSection section, bool addLink, PreferencesNavigator& navigator, QStringList* log)
+        : QLabel(rawValue(section) + (addLink ? u" +link"_s : QString()))
+    {
+        log->append(u"made "_s + text());
+        connect(&navigator, &PreferencesNavigator::requested, this,
+                [log](const PreferencesNavigator::Request& r) {
+                    log->append(u"request "_s + rawValue(r.section) + (r.addCalendarLink ? u" +link"_s : QString()));
+                });
+    }
+};
+
+class StatusItemWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_TRUE(screen);
+        visible_ = screen->availableGeometry();
+        anchor_ = QRect(visible_.center().x(), visible_.top(), 24, 24);
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    std::unique_ptr<StatusItemWindows> makeWindows(bool uiTestMode = false)
+    {
+        StatusItemWindows::Config config{
+            .meetingListContent =
+                [this](const MeetingListActions& actions, bool isWindowed) {
+                    log_ << (isWindowed ? u"list windowed"_s : u"list popover"_s);
+                    return fakeList(actions, isWindowed);
+                },
+            .listActions = {},
+            .refresh = [this] { log_ << u"refresh"_s; },
+            .statusAnchor = [this] { return anchor_; },
+            .settingsContent =
+                [this](PreferencesSection section, bool addLink, PreferencesNavigator& navigator) {
+                    return new FakeSettings(section, addLink, navigator, &log_);
+                },
+            .checkForUpdates = {},
+            .openURL = [this](const Url& url) { log_ << u"open "_s + url.text(); },
+            .uiTestMode = uiTestMode,
+        };
+        return std::make_unique<StatusItemWindows>(std::move(config));
+    }
+
+    QRect visible_;
+    std::optional<QRect> anchor_;
+    QStringList log_;
+};
+
+TEST_F(StatusItemWindowsTest, TheToggleOpensAndClosesThePopoverUnderTheStatusItem)
+{
+    auto windows = makeWindows();
+    EXPECT_EQ(log_, QStringList{u"list popover"_s});
+    log_.clear();
+    MeetingListPopover* popover = windows->popover();
+
+    windows->togglePopover();
+    EXPECT_TRUE(popover->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    EXPECT_EQ(popover->content()->size(), QSize(380, 520));
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::popover);
+    EXPECT_EQ(log_, QStringList{u"refresh"_s});
+    // Centred under the item, just below it.
+    EXPECT_EQ(popover->x(), anchor_->center().x() - popover->width() / 2);
+    EXPECT_EQ(popover->geometry().top(), anchor_->bottom() + 1);
+
+    windows->togglePopover();
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::closed);
+
+    // Closed from outside (a click elsewhere, Escape): the popover reports it.
+    windows->togglePopover();
+    popover->close();
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::closed);
+    windows->togglePopover();
+    EXPECT_TRUE(popover->isVisible());
+
+    // Hidden without a report: the toggle shows it again rather than closing it.
+    popover->blockSignals(true);
+    popover->hide();
+    popover->blockSignals(false);
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::popover);
+    windows->togglePopover();
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::popover);
+}
+
+TEST_F(StatusItemWindowsTest, ThePopoverStaysOnTheScreen)
+{
+    const QSize size(382, 522);
+    const QRect screen(0, 28, 1280, 772);
+    struct Case {
+        const char* name;
+        QRect anchor;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"under the item, centred", QRect(600, 0, 30, 28), QPoint(614 - 191, 28)},
+        {"a click point inside the top panel", QRect(640, 14, 1, 1), QPoint(640 - 191, 28)},
+        {"at the right edge", QRect(1260, 0, 20, 28), QPoint(1280 - 382, 28)},
+        {"at the left edge", QRect(0, 0, 20, 28), QPoint(0, 28)},
+        {"a status item at the bottom: above it", QRect(600, 780, 30, 20), QPoint(614 - 191, 780 - 522)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect available = c.anchor.y() > 400 ? QRect(0, 0, 1280, 780) : screen;
+        EXPECT_EQ(MeetingListPopover::placement(c.anchor, available, size), c.expected);
+    }
+}
+
+TEST_F(StatusItemWindowsTest, DraggingThePopoverAwayDetachesTheListIntoAWindow)
+{
+    auto windows = makeWindows();
+    windows->togglePopover();
+    MeetingListPopover* popover = windows->popover();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    log_.clear();
+
+    // Pressed on the background and dragged.
+    const QPoint start = popover->mapToGlobal(QPoint(2, 200));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 200), QPointF(start), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(popover, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(122, 260), QPointF(start + QPoint(120, 60)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(popover, &move);
+
+    MeetingListWindow* window = windows->listPresentation().detachedWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::detached);
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"Vantory"_s);
+    EXPECT_EQ(window->minimumSize(), QSize(380, 460));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(460, 640); }));
+    EXPECT_EQ(log_, QStringList{u"list windowed"_s});
+    auto* list = window->findChild<MeetingListView*>();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isWindowed());
+
+    // Another window in front: the toggle brings the list forward and it stays detached.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    windows->togglePopover();
+    EXPECT_EQ(windows->listPresentation().detachedWindow(), window);
+    EXPECT_FALSE(popover->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // In front: the toggle closes it, and the closing window resets the presentation.
+    QPointer<MeetingListWindow> closed = window;
+    windows->togglePopover();
+    EXPECT_FALSE(closed && closed->isVisible());
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::closed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }));
+    windows->togglePopover();
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::popover);
+}
+
+TEST_F(StatusItemWindowsTest, InTestModeTheToggleOpensAndClosesOnlyTheTestWindow)
+{
+    auto windows = makeWindows(true);
+    log_.clear();
+    windows->togglePopover();
+    QPointer<MeetingListWindow> window = windows->testWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"Vantory UI Test"_s);
+    EXPECT_EQ(log_, (QStringList{u"refresh"_s, u"list windowed"_s}));
+    EXPECT_FALSE(windows->popover()->isVisible());
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::closed);
+
+    windows->togglePopover();
+    EXPECT_FALSE(windows->testWindow());
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::closed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+
+    // A new window at each opening.
+    windows->togglePopover();
+    EXPECT_TRUE(windows->testWindow());
+    EXPECT_FALSE(windows->popover()->isVisible());
+}
+
+TEST_F(StatusItemWindowsTest, TheSettingsWindowIsMadeOnceAndStartsAfreshAfterEveryClose)
+{
+    auto windows = makeWindows();
+    log_.clear();
+    windows->showSettings(PreferencesSection::meetings, false);
+    QPointer<AppWindow> window = windows->settingsWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"Vantory Settings"_s);
+    EXPECT_EQ(window->size(), QSize(760, 560));
+    EXPECT_EQ(window->minimumSize(), QSize(680, 460));
+    EXPECT_EQ(log_, QStringList{u"made meetings"_s});
+
+    // Open: the window switches section through the navigator; "meetings" alone sends nothing.
+    windows->showSettings(PreferencesSection::calendars, true);
+    windows->showSettings(PreferencesSection::meetings, false);
+    windows->showSettings(PreferencesSection::general, false);
+    EXPECT_EQ(log_, (QStringList{u"made meetings"_s, u"request calendars +link"_s, u"request general"_s}));
+
+    // Closed and opened again: same window at the size it had, a new view at the asked section.
+    window->resize(900, 700);
+    window->close();
+    log_.clear();
+    windows->showSettings(PreferencesSection::meetings, false);
+    EXPECT_EQ(windows->settingsWindow(), window.data());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(900, 700));
+    EXPECT_EQ(log_, QStringList{u"made meetings"_s});
+    EXPECT_EQ(qobject_cast<QLabel*>(window->content())->text(), u"meetings"_s);
+}
+
+TEST_F(StatusItemWindowsTest, TheAboutWindowIsMadeOnceAndBroughtForward)
+{
+    auto windows = makeWindows();
+    windows->showAbout();
+    QPointer<AppWindow> window = windows->aboutWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"About Vantory"_s);
+    EXPECT_EQ(window->size(), QSize(520, 500));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QWidget* content = window->content();
+    window->close();
+    windows->showAbout();
+    EXPECT_EQ(windows->aboutWindow(), window.data());
+    EXPECT_TRUE(window->isVisible());
+    // The content is never rebuilt.
+    EXPECT_EQ(window->content(), content);
+}
+
+// Screenshots of the popover with a list and of the About window, at the screen's scale.
+TEST_F(StatusItemWindowsTest, ScreenshotAtScale)
+{
+    auto windows = makeWindows();
+    windows->togglePopover();
+    MeetingListPopover* popover = windows->popover();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    const QString scale = QString::number(popover->devicePixelRatio()) + u'x';
+    EXPECT_FALSE(saveScreenshot(popover->grab().toImage(), u"popover-"_s + scale).isEmpty());
+    windows->closePopover();
+
+    windows->showAbout();
+    AppWindow* about = windows->aboutWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    EXPECT_FALSE(saveScreenshot(about->grab().toImage(), u"about-"_s + scale).isEmpty());
+}
+
+class AboutViewTest : public ::testing::Test {
+protected:
+    QStringList opened_;
+    AboutView::OpenURL recorder_ = [this](const Url& url) { opened_ << url.text(); };
+    const Url repo_ = *Url::parse(u"https://github.com/vantory/vantory"_s);
+};
+
+QStringList buttonTitles(const AboutView& view)
+{
+    QStringList titles;
+    for (const QPushButton* button : view.buttons())
+        titles << button->text();
+    return titles;
+}
+
+TEST_F(AboutViewTest, ShowsTheBuildsVersionAndFallsBackWhenItHasNone)
+{
+    EXPECT_EQ(AboutInfo::make(u"1.4.0"_s, u"57"_s, repo_).versionLine(), u"Version 1.4.0 (57)"_s);
+    EXPECT_EQ(AboutInfo::make(QString(), QString(), repo_).versionLine(), u"Version 0.2.2 (1)"_s);
+    AboutView view({}, AboutInfo::make(u"1.4.0"_s, u"57"_s, repo_), recorder_, lightStyle());
+    EXPECT_EQ(view.versionLabel()->text(), u"Version 1.4.0 (57)"_s);
+
+    // The build system's values: the project's version and an https project page.
+    const AboutInfo built = AboutInfo::fromBuild();
+    EXPECT_FALSE(built.version.isEmpty());
+    EXPECT_FALSE(built.build.isEmpty());
+    EXPECT_EQ(built.repoURL.scheme(), u"https"_s);
+}
+
+TEST_F(AboutViewTest, ButtonsOpenTheProjectPagesAndTheUpdateButtonOnlyWithAnAction)
+{
+    AboutView view({}, AboutInfo::make(u"1.4.0"_s, u"57"_s, repo_), recorder_, lightStyle());
+    EXPECT_EQ(buttonTitles(view), (QStringList{u"Release Notes"_s, u"GitHub"_s}));
+    for (QPushButton* button : view.buttons())
+        button->click();
+    EXPECT_EQ(opened_, (QStringList{u"https://github.com/vantory/vantory/releases"_s,
+                                    u"https://github.com/vantory/vantory"_s}));
+
+    int checks = 0;
+    AboutView withUpdates([&] { ++checks; }, AboutInfo::make(u"1"_s, u"1"_s, repo_), recorder_, lightStyle());
+    EXPECT_EQ(buttonTitles(withUpdates), (QStringList{u"Release Notes"_s, u"Check for Updates"_s, u"GitHub"_s}));
+    withUpdates.buttons().at(1)->click();
+    EXPECT_EQ(checks, 1);
+
+    // A segment that makes no link opens nothing.
+    opened_.clear();
+    view.openRepositoryPath(u"no spaces allowed"_s);
+    EXPECT_TRUE(opened_.isEmpty());
+}
+
+} // namespace
+} // namespace vantory
