@@ -70,5 +70,23 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
     EXPECT_EQ(status.item().accessibilityText(), u"Vantory"_s);
 }
 
+// Panel hosts tell where the item was clicked and nothing else of its place: popups open there.
+TEST(PanelStatusItem, TheLastClickIsWherePopupsAnchor)
+{
+    PanelStatusItem status([] { return VantorySettings(); }, std::nullopt);
+    int toggles = 0;
+    StatusItemActions actions;
+    actions.togglePopover = [&] { ++toggles; };
+    status.install(actions);
+    // Offscreen the tray reports no geometry.
+    EXPECT_EQ(status.anchor(), std::nullopt);
+    status.item().onClick(QPoint(1200, 12));
+    EXPECT_EQ(status.anchor(), QRect(1200, 12, 1, 1));
+    // A click without a position keeps the last one.
+    status.item().onClick(std::nullopt);
+    EXPECT_EQ(status.anchor(), QRect(1200, 12, 1, 1));
+    EXPECT_EQ(toggles, 2);
+}
+
 } // namespace
 } // namespace vantory
