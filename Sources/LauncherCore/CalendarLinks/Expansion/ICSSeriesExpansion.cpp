@@ -243,7 +243,7 @@ void ICSSeriesExpansion::dropStrayRanges()
         std::optional<Instant> from;
         std::optional<Instant> through;
         for (const Range& range : std::as_const(ranges_)) {
-            if (isExtraDateOrStart(range.slot))
+            if (isExcluded(range.slot) || isExtraDateOrStart(range.slot))
                 continue;
             from = from ? std::min(*from, range.slot) : range.slot;
             through = through ? std::max(*through, range.slot) : range.slot;
@@ -256,6 +256,9 @@ void ICSSeriesExpansion::dropStrayRanges()
     }
 
     const auto isInstance = [&](Instant slot) {
+        // An excluded instance is no instance: its override neither shows nor moves the later ones.
+        if (isExcluded(slot))
+            return false;
         if (isExtraDateOrStart(slot))
             return true;
         // Unverifiable: believe an override of a rule that could not be walked.

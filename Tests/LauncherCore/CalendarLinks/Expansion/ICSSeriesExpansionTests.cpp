@@ -291,6 +291,24 @@ TEST_F(ICSSeriesExpansionTest, OverridesReplaceRemoveOrAreDropped)
                         "20240305T073000"),
          {plainDay(4), plainDay(5), plainDay(6)},
          true},
+        {"a THISANDFUTURE override of an excluded instance moves nothing",
+         dailyFromMarch4With("RRULE:FREQ=DAILY;COUNT=6\nEXDATE;TZID=Europe/Berlin:20240306T090000\n")
+             + override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240306T090000", "20240306T070000",
+                        "20240306T073000"),
+         {plainDay(4), plainDay(5), plainDay(7)},
+         true},
+        {"the same without COUNT",
+         dailyFromMarch4With("RRULE:FREQ=DAILY\nEXDATE;TZID=Europe/Berlin:20240306T090000\n")
+             + override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240306T090000", "20240306T070000",
+                        "20240306T073000"),
+         {plainDay(4), plainDay(5), plainDay(7)},
+         true},
+        {"a cancelled THISANDFUTURE override of an excluded instance removes nothing",
+         dailyFromMarch4With("RRULE:FREQ=DAILY;COUNT=6\nEXDATE;TZID=Europe/Berlin:20240306T090000\n")
+             + override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240306T090000", "20240306T090000",
+                        "20240306T100000", "STATUS:CANCELLED\n"),
+         {plainDay(4), plainDay(5), plainDay(7)},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
