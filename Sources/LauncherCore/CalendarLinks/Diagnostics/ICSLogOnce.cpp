@@ -1,9 +1,12 @@
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
 
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSWarningPass.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QMutex>
 
+#include <deque>
 #include <unordered_set>
 
 namespace vantory::ICSLogOnce {
@@ -13,6 +16,8 @@ namespace {
 struct SeenSet {
     QMutex mutex;
     std::unordered_set<quint64> hashes;
+    // The same hashes, oldest first.
+    std::deque<quint64> order;
 };
 
 SeenSet& seen()
@@ -49,9 +54,13 @@ bool first(QStringView key, QStringView message)
     QMutexLocker lock(&set.mutex);
     if (set.hashes.contains(value))
         return false;
-    if (qsizetype(set.hashes.size()) >= capacity)
-        set.hashes.clear();
+    // Forgetting only the oldest keeps a feed's recent warnings quiet on its next reading.
+    while (qsizetype(set.hashes.size()) >= capacity) {
+        set.hashes.erase(set.order.front());
+        set.order.pop_front();
+    }
     set.hashes.insert(value);
+    set.order.push_back(value);
     return true;
 }
 
@@ -60,6 +69,7 @@ void resetForTesting()
     SeenSet& set = seen();
     QMutexLocker lock(&set.mutex);
     set.hashes.clear();
+    set.order.clear();
 }
 
 const FileLogger& log()
@@ -70,7 +80,7 @@ const FileLogger& log()
 
 void logOnce(QStringView uid, QStringView tag, const std::function<QString()>& message)
 {
-    if (first(tag, uid))
+    if (first(tag, uid) && ICSWarningPass::admits())
         log().info(message);
 }
 

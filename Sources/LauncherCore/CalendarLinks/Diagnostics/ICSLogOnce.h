@@ -12,11 +12,12 @@ namespace vantory::ICSLogOnce {
 
 // A process-wide gate so that a feed repeating one problem in every event, on every refresh,
 // writes its warning once. It remembers 64-bit hashes of (key, message) pairs, never the texts;
-// at most `capacity` of them, forgetting all at once when a new pair arrives at a full set.
+// at most `capacity` of them, forgetting the oldest when a new pair arrives at a full set.
 inline constexpr qsizetype capacity = 1024;
 
-// True the first time the pair is seen since the set was last emptied. Safe from any thread;
-// callers build and write their log line only on true, outside the gate.
+// True the first time the pair is seen, or the first time since it was forgotten. Safe from any
+// thread; callers build and write their log line only on true, outside the gate (and within the
+// line budget of the current pass, see ICSWarningPass).
 bool first(QStringView key, QStringView message);
 
 // FNV-1a 64 over the key's UTF-8 bytes, one zero byte, and the message's UTF-8 bytes.
@@ -29,7 +30,7 @@ void resetForTesting();
 const FileLogger& log();
 
 // Writes the message built by `message` the first time this process sees the pair of tag and
-// UID; otherwise builds nothing.
+// UID, unless the current pass has written its share of lines; otherwise builds nothing.
 void logOnce(QStringView uid, QStringView tag, const std::function<QString()>& message);
 
 // The log form of a UID or TZID from a feed: the first four bytes of the SHA-256 of its UTF-8

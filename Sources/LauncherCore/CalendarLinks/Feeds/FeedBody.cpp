@@ -2,6 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSWarningPass.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/Mapping/ICSMeetingMapper.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
@@ -80,6 +81,7 @@ ParseOutcome timedParseBody(const QByteArray& body, ICSClock::Duration timeLimit
                             Instant now, const std::optional<QString>& owner, const ICSClock& clock,
                             const CancellationToken& cancellation)
 {
+    const ICSWarningPass warnings;
     ICSExpansionDeadline deadline(timeLimit, clock, [cancellation] { return cancellation.isCancelled(); });
 
     ICSParseResult<QByteArray> text = ICSParser::text(body, &deadline);
@@ -91,7 +93,9 @@ ParseOutcome timedParseBody(const QByteArray& body, ICSClock::Duration timeLimit
     // The unfolded text is no longer needed; the tree holds what is kept.
     text = QByteArray();
 
-    ICSTimeZoneTable zones(root.value(), localZone, now);
+    ICSTimeZoneTable zones(root.value(), localZone, now, &deadline);
+    if (deadline.isExpired())
+        return parseFailure(ICSParseError::tooComplex, deadline, cancellation);
     const std::optional<QString> ownerKey = ICSEvent::ownerAddress(root.value(), owner);
 
     ParsedBody parsed;
@@ -114,6 +118,7 @@ CalendarLinkResult<Prepared> prepare(ParsedBody parsed, ICSClock::Duration expan
                                      qsizetype peopleBudget, ICSClock::Duration minimumScanTime, const ICSClock& clock,
                                      const ScanGate& scanGate, const CancellationToken& cancellation)
 {
+    const ICSWarningPass warnings;
     ICSExpansionDeadline deadline(expansionLimit, clock, [cancellation] { return cancellation.isCancelled(); });
     ICSIndexedExpansion expansion =
         ICSOccurrenceExpander::expandIndexed(parsed.events, horizon, zone, deadline, maxOccurrences);
@@ -171,7 +176,7 @@ CalendarLinkResult<Prepared> prepare(ParsedBody parsed, ICSClock::Duration expan
         prepared.isComplete = false;
     }
 
-    if (trimmed && ICSLogOnce::first(u"bodyPeople", u""))
+    if (trimmed && ICSLogOnce::first(u"bodyPeople", u"") && ICSWarningPass::admits())
         fileLog().info([&] { return peopleCapMessage(peopleBudget); });
 
     for (const ICSOccurrenceRef& reference : prepared.occurrences)

@@ -42,7 +42,7 @@ struct ParseOutcome {
 // A feed body read into events under a time limit. Text that is not iCalendar gives
 // `notICalendar`; a reader limit or the deadline gives `tooComplex`, marked timed out only when
 // the deadline expired without the work being cancelled. `owner` is the link's owner address.
-// Touches no store state; runs on any thread.
+// Its warnings are one pass (ICSWarningPass). Touches no store state; runs on any thread.
 ParseOutcome timedParseBody(const QByteArray& body, ICSClock::Duration timeLimit, const QTimeZone& localZone,
                             Instant now, const std::optional<QString>& owner, const ICSClock& clock,
                             const CancellationToken& cancellation = {});
@@ -56,7 +56,7 @@ using ScanGate = std::function<bool()>;
 // exists. Events the scan never reached are dropped with their occurrences, and the result is
 // then incomplete. Without a `scanGate` scanning continues while the expansion deadline runs
 // and the work is not cancelled, and for at least `minimumScanTime` after that. A cancellation
-// gives `tooComplex`.
+// gives `tooComplex`. Its warnings are one pass (ICSWarningPass).
 CalendarLinkResult<Prepared> prepare(ParsedBody parsed, ICSClock::Duration expansionLimit, const DateInterval& horizon,
                                      const QTimeZone& zone, Instant now, const std::optional<QString>& owner,
                                      qsizetype peopleBudget, ICSClock::Duration minimumScanTime, const ICSClock& clock,

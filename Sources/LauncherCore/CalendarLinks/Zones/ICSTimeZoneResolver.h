@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSWarningPass.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSComponent.h"
 #include "LauncherCore/CalendarLinks/Zones/ICSFixedOffsets.h"
 #include "SharedCore/FileLogger.h"
@@ -40,7 +41,7 @@ QString floatingMessage(QStringView tzid);
 template <typename Message>
 void logOnce(QStringView tzid, Message&& message)
 {
-    if (ICSLogOnce::first(u"tzid", WhiteSpace::trimmedHorizontalSpace(tzid)))
+    if (ICSLogOnce::first(u"tzid", WhiteSpace::trimmedHorizontalSpace(tzid)) && ICSWarningPass::admits())
         log().info(std::forward<Message>(message));
 }
 

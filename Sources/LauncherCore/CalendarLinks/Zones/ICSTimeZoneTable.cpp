@@ -22,10 +22,14 @@ bool follows(const QTimeZone& zone, const ICSZoneRules& rules, const ICSZoneRule
 
 } // namespace
 
-ICSTimeZoneTable::ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone& localZone, Instant now)
-    : localZone_(localZone), currentYear_(now.toDateTime(localZone).date().year())
+ICSTimeZoneTable::ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone& localZone, Instant now,
+                                   ICSExpansionDeadline* deadline)
+    : localZone_(localZone), currentYear_(now.toDateTime(localZone).date().year()), deadline_(deadline)
 {
+    // A feed can hold any number of zone definitions: the table is part of the parse's work.
     for (const ICSComponent& child : calendar.children) {
+        if (!charge(1))
+            return;
         if (child.name != u"VTIMEZONE")
             continue;
         const ICSProperty* tzid = child.first(u"TZID");
@@ -41,12 +45,16 @@ ICSTimeZoneTable::ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone
 
     QSet<QString> privateTzids;
     for (auto it = definitions_.cbegin(); it != definitions_.cend(); ++it) {
+        if (!charge(zoneLookupSteps))
+            return;
         if (!ICSTimeZoneResolver::knownZone(it.key()))
             privateTzids.insert(it.key());
     }
     if (privateTzids.isEmpty())
         return;
     for (const ICSComponent& child : calendar.children) {
+        if (!charge(1))
+            return;
         if (child.name != u"VEVENT")
             continue;
         const ICSProperty* dtstart = child.first(u"DTSTART");
@@ -86,6 +94,8 @@ std::optional<QTimeZone> ICSTimeZoneTable::timeZone(const QString& tzid, const s
 ICSTimeZoneTable::Resolution ICSTimeZoneTable::resolve(const QString& tzid)
 {
     const QString key = WhiteSpace::trimmedHorizontalSpace(tzid);
+    if (!charge(zoneLookupSteps))
+        return {};
     if (std::optional<QTimeZone> zone = ICSTimeZoneResolver::knownZone(key))
         return {zone, std::nullopt};
     const QList<ICSComponent> definitions = definitions_.value(key);

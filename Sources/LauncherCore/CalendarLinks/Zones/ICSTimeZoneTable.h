@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSComponent.h"
 #include "LauncherCore/CalendarLinks/Values/ICSDateTime.h"
 #include "LauncherCore/CalendarLinks/Values/ICSTimeZoneLookup.h"
@@ -28,9 +29,15 @@ public:
     // Rule matching compares hundreds of zones' transitions, so a parse gets this many attempts.
     static constexpr int maxMatches = 64;
 
+    // Steps charged for looking up one name among the platform's zones.
+    static constexpr qint64 zoneLookupSteps = 4;
+
     // `calendar` is the VCALENDAR root; `localZone` is tried first when matching rules, and `now`
-    // in it fixes the year whose rules are compared.
-    ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone& localZone, Instant now);
+    // in it fixes the year whose rules are compared. With a `deadline` (the parse's), building
+    // the table and resolving names are charged to it; once it has expired the table stops
+    // building and resolves nothing more, and the caller's parse fails.
+    ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone& localZone, Instant now,
+                     ICSExpansionDeadline* deadline = nullptr);
     ICSTimeZoneTable(const ICSTimeZoneTable&) = delete;
     ICSTimeZoneTable& operator=(const ICSTimeZoneTable&) = delete;
 
@@ -56,6 +63,7 @@ private:
     };
 
     Resolution resolve(const QString& tzid);
+    bool charge(qint64 steps) { return !deadline_ || deadline_->charge(steps); }
     std::optional<QTimeZone> match(const ICSZoneRules& rules, const std::optional<ICSZoneRules>& then);
     const QList<QTimeZone>& candidates(const ICSZoneRules& rules, int year);
     std::optional<ICSZoneRules> firstRules(const QList<ICSComponent>& definitions, int year) const;
@@ -67,6 +75,7 @@ private:
     QHash<QString, Resolution> resolved_;
     QHash<QString, QList<QTimeZone>> candidates_;
     int matchesTried_ = 0;
+    ICSExpansionDeadline* deadline_ = nullptr;
 };
 
 } // namespace vantory

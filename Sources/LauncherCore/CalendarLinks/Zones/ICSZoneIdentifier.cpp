@@ -3,6 +3,8 @@
 #include "SharedCore/AsciiDigits.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 namespace vantory::ICSZoneIdentifier {
 
@@ -31,9 +33,11 @@ bool hasNameSyntax(QStringView name)
     return true;
 }
 
-bool isZoneInfoFile(QStringView name, QStringView folder)
+namespace {
+
+// `root` is the folder's canonical path.
+bool isZoneInfoFileIn(QStringView name, QStringView folder, const QString& root)
 {
-    const QString root = QFileInfo(folder.toString()).canonicalFilePath();
     if (root.isEmpty())
         return false;
     const auto isInside = [&root](const QString& path) {
@@ -56,6 +60,45 @@ bool isZoneInfoFile(QStringView name, QStringView folder)
     return isInside(target) && QFileInfo(target).isFile();
 }
 
+// The system folder's answers, kept for the process: each costs several file-system calls, and a
+// feed names the same zones in every event and on every refresh.
+struct SystemZoneFiles {
+    QMutex mutex;
+    QString root = QFileInfo(systemZoneInfoFolder.toString()).canonicalFilePath();
+    QHash<QString, bool> answers;
+};
+
+SystemZoneFiles& systemZoneFiles()
+{
+    static SystemZoneFiles files;
+    return files;
+}
+
+} // namespace
+
+bool isZoneInfoFile(QStringView name, QStringView folder)
+{
+    return isZoneInfoFileIn(name, folder, QFileInfo(folder.toString()).canonicalFilePath());
+}
+
+bool isSystemZoneFile(QStringView name)
+{
+    SystemZoneFiles& files = systemZoneFiles();
+    const QString key = name.toString();
+    {
+        QMutexLocker lock(&files.mutex);
+        if (const auto known = files.answers.constFind(key); known != files.answers.cend())
+            return *known;
+    }
+    const bool answer = isZoneInfoFileIn(name, systemZoneInfoFolder, files.root);
+    QMutexLocker lock(&files.mutex);
+    // Names are short, but a feed can make up any number of them: past the bound, answers are
+    // worked out afresh (and charged to the feed's time budget by the caller).
+    if (files.answers.size() < maxCachedNames)
+        files.answers.insert(key, answer);
+    return answer;
+}
+
 std::optional<int> utcOffsetId(QStringView name)
 {
     if (name.size() != 9 || !name.startsWith(u"UTC") || (name[3] != u'+' && name[3] != u'-') || name[6] != u':')
@@ -75,7 +118,7 @@ std::optional<QTimeZone> platformZone(QStringView name)
         const QTimeZone zone(*offset);
         return zone.isValid() ? std::optional(zone) : std::nullopt;
     }
-    if (!hasNameSyntax(name) || !isZoneInfoFile(name, systemZoneInfoFolder))
+    if (!hasNameSyntax(name) || !isSystemZoneFile(name))
         return std::nullopt;
     const QTimeZone zone(name.toLatin1());
     if (!zone.isValid())

@@ -25,6 +25,14 @@ bool hasNameSyntax(QStringView name);
 // (the folder holds links such as "localtime" that point elsewhere).
 bool isZoneInfoFile(QStringView name, QStringView folder);
 
+// Names whose answer for the system folder is kept for the life of the process.
+inline constexpr qsizetype maxCachedNames = 4096;
+
+// `isZoneInfoFile` for the system folder, each name's answer worked out once per process (up to
+// `maxCachedNames` names). Installing zone data while the application runs is not seen until it
+// restarts, as with Qt's own zone cache.
+bool isSystemZoneFile(QStringView name);
+
 // "UTC+hh:mm" or "UTC-hh:mm" with hh up to 14 and mm up to 59, as seconds east of UTC.
 std::optional<int> utcOffsetId(QStringView name);
 

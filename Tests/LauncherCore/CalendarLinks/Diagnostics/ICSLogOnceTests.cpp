@@ -32,14 +32,20 @@ TEST_F(ICSLogOnceTest, FirstSightingOnly)
     EXPECT_TRUE(ICSLogOnce::first(u"ab", u"c"));
 }
 
-TEST_F(ICSLogOnceTest, FullSetIsEmptiedByTheNextNewPair)
+TEST_F(ICSLogOnceTest, FullSetForgetsItsOldestPairs)
 {
     for (int i = 0; i < ICSLogOnce::capacity; ++i)
         ASSERT_TRUE(ICSLogOnce::first(u"k", QString::number(i)));
     EXPECT_FALSE(ICSLogOnce::first(u"k", u"0")); // still remembered at exactly the capacity
     EXPECT_TRUE(ICSLogOnce::first(u"k", u"new"));
-    EXPECT_TRUE(ICSLogOnce::first(u"k", u"0"));
+    // Only the oldest pair made room; the others stay quiet.
+    for (int i = 1; i < ICSLogOnce::capacity; ++i)
+        ASSERT_FALSE(ICSLogOnce::first(u"k", QString::number(i))) << i;
     EXPECT_FALSE(ICSLogOnce::first(u"k", u"new"));
+    EXPECT_TRUE(ICSLogOnce::first(u"k", u"0"));
+    // ...which in turn pushed out the then oldest.
+    EXPECT_FALSE(ICSLogOnce::first(u"k", u"1023"));
+    EXPECT_TRUE(ICSLogOnce::first(u"k", u"1"));
 }
 
 TEST_F(ICSLogOnceTest, ManyThreadsGetOneTruePerPair)

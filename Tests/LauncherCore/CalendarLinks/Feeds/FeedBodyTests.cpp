@@ -1,5 +1,6 @@
 #include "LauncherCore/CalendarLinks/Feeds/FeedBody.h"
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSWarningPass.h"
 #include "LauncherCore/CalendarLinks/Feeds/ZoneKey.h"
 #include "LauncherCore/CalendarLinks/Mapping/ICSMeetingMapper.h"
 #include "SharedCore/Iso8601.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <memory>
 
 namespace vantory {
@@ -153,6 +155,34 @@ TEST(FeedBodyParse, Failures)
     }
 }
 
+TEST(FeedBodyParse, TheZoneTableCountsAgainstTheTimeLimit)
+{
+    // Many zone definitions of names the platform does not know, and nothing else; and the same
+    // text with components that are no zones, which the reader takes alike.
+    QByteArray zones;
+    for (int i = 0; i < 700; ++i)
+        zones += "BEGIN:VTIMEZONE\r\nTZID:Private-" + QByteArray::number(i) + "\r\nEND:VTIMEZONE\r\n";
+    const QByteArray body = calendar(zones);
+    const QByteArray sameText = calendar(QByteArray(zones).replace("VTIMEZONE", "X-ZONES"));
+
+    // Counts its readings; from reading `expireAt` on (the first is number 0) it reads an hour on.
+    const auto countingClock = [](std::shared_ptr<int> readings, int expireAt) {
+        return ICSClock{[readings, expireAt] { return (*readings)++ >= expireAt ? ICSClock::Duration(1h) : ICSClock::Duration(0s); }};
+    };
+    auto textReadings = std::make_shared<int>(0);
+    const FeedBody::ParseOutcome text
+        = FeedBody::timedParseBody(sameText, 1min, berlin, now, std::nullopt, countingClock(textReadings, INT_MAX));
+    ASSERT_TRUE(text.result.hasValue());
+
+    // With time for reading the text and not one reading more, the table of zones runs out of it.
+    auto readings = std::make_shared<int>(0);
+    const FeedBody::ParseOutcome outcome
+        = FeedBody::timedParseBody(body, 1min, berlin, now, std::nullopt, countingClock(readings, *textReadings));
+    ASSERT_FALSE(outcome.result.hasValue());
+    EXPECT_EQ(outcome.result.error(), CalendarLinkFetchError(Kind::tooComplex));
+    EXPECT_TRUE(outcome.timedOut);
+}
+
 TEST(FeedBodyPrepare, PeopleBudgetFavoursTheFirstEventsAndKeepsTheOwner)
 {
     ICSLogOnce::resetForTesting();
@@ -270,6 +300,30 @@ TEST(FeedBodyPrepare, AScanStoppedAfterSomeEventsCutsTheRest)
     for (const ICSOccurrenceRef& reference : result.occurrences)
         EXPECT_LT(reference.event, 3);
     EXPECT_FALSE(result.isComplete);
+}
+
+TEST(FeedBodyPrepare, AFeedOfManyDistinctWarningsWritesABoundedNumberOfLines)
+{
+    // More distinct problems than the once-only set holds: one unreadable rule per event.
+    ParsedBody parsed;
+    for (int i = 0; i < ICSLogOnce::capacity + 100; ++i) {
+        ICSEvent e = event(u"holiday-%1"_s.arg(i), now.addSecs(3600), 30);
+        e.rrule = u""_s;
+        parsed.events.append(e);
+    }
+    ICSLogOnce::resetForTesting();
+    test::ScopedLogCapture log;
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh);
+        log.sink().clear();
+        prepared(parsed);
+        const QStringList lines = log.messages();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), ICSWarningPass::maxLines + 1);
+        EXPECT_TRUE(lines.last().endsWith(u"more warnings from this feed were not logged"_s))
+            << lines.last().toStdString();
+    }
+    ICSLogOnce::resetForTesting();
 }
 
 TEST(FeedBodyPrepare, CancellationIsTooComplex)

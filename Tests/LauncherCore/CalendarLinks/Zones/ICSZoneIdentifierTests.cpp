@@ -130,6 +130,11 @@ TEST(ICSZoneIdentifier, PlatformZones)
         if (zone && c.id) {
             EXPECT_EQ(zone->id(), *c.id);
         }
+        // Asked again, the answer comes from the process's cache and is the same.
+        EXPECT_EQ(ICSZoneIdentifier::platformZone(QString::fromLatin1(c.name)).has_value(), c.id.has_value());
+        EXPECT_EQ(ICSZoneIdentifier::isSystemZoneFile(QString::fromLatin1(c.name)),
+                  ICSZoneIdentifier::isZoneInfoFile(QString::fromLatin1(c.name),
+                                                    ICSZoneIdentifier::systemZoneInfoFolder));
     }
     const std::optional<QTimeZone> india = ICSZoneIdentifier::platformZone(u"UTC+05:30");
     ASSERT_TRUE(india.has_value());
