@@ -89,6 +89,24 @@ void ThousandsOfTinyLinks(benchmark::State& state)
     extractFromNotes(state, repeatedTo(QStringLiteral("a.io/ b@c.de "), megabyte));
 }
 
+// An event's own link of a megabyte, an Outlook safe link whose wrapped link comes after 175,000
+// other query items.
+void SafeLinkAfterManyQueryItems(benchmark::State& state)
+{
+    const QString text = QStringLiteral("https://nam12.safelinks.protection.outlook.com/?")
+        + QStringLiteral("x=%41&").repeated(175'000) + QStringLiteral("url=https%3A%2F%2Fzoom.us%2Fj%2F1");
+    const std::optional<Url> direct = Url::parse(text);
+    if (!direct) {
+        state.SkipWithError("the link does not parse");
+        return;
+    }
+    for (auto _ : state) {
+        std::optional<Url> link = MeetingURLExtractor::extract(direct, std::nullopt, std::nullopt);
+        benchmark::DoNotOptimize(link);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(char16_t)));
+}
+
 void TypicalInvitations(benchmark::State& state)
 {
     const QDir folder(QStringLiteral(VANTORY_TEST_FIXTURES_DIR "/invitations"));
@@ -123,6 +141,7 @@ BENCHMARK(OneCharacterOfOneMegabyte)->Unit(benchmark::kMillisecond);
 BENCHMARK(SafeLinksRunTogether)->Unit(benchmark::kMillisecond);
 BENCHMARK(SafeLinksApart)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThousandsOfTinyLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(SafeLinkAfterManyQueryItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypicalInvitations)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

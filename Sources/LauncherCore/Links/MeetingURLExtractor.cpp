@@ -60,11 +60,55 @@ bool isWebScheme(const QString& lowerCaseScheme)
     return lowerCaseScheme == u"http" || lowerCaseScheme == u"https";
 }
 
-// The first `characterLimit` characters. A text of no more units than that has no more characters.
+// Whether a query item's name, decoded as Url::queryItems decodes it, is "url". Only a name of
+// at most nine units ("%75%72%6C") can be, so no other is decoded.
+bool isWrappedLinkName(QStringView name)
+{
+    if (name == u"url")
+        return true;
+    if (name.size() > 9 || !name.contains(u'%'))
+        return false;
+    return Url::percentDecode(name) == u"url";
+}
+
+// The value of the first query item named "url", decoded as Url::queryItems decodes it (as
+// written when it cannot be); nothing when there is no such item or it has no value. An event's
+// own link has no length limit, so the other items are only split off, never decoded.
+std::optional<QString> wrappedLink(const Url& url)
+{
+    if (!url.hasQuery())
+        return std::nullopt;
+    const QString query = url.query();
+    for (qsizetype start = 0; start <= query.size();) {
+        qsizetype end = query.indexOf(u'&', start);
+        if (end < 0)
+            end = query.size();
+        const QStringView pair = QStringView(query).sliced(start, end - start);
+        const qsizetype equals = pair.indexOf(u'=');
+        if (isWrappedLinkName(equals < 0 ? pair : pair.first(equals))) {
+            if (equals < 0)
+                return std::nullopt;
+            const QStringView value = pair.sliced(equals + 1);
+            return Url::percentDecode(value).value_or(value.toString());
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The first `characterLimit` characters, and no more than `unitLimit` units of them: one
+// character can be a base with any number of combining marks. A text of no more units than the
+// character limit has no more characters.
 QString limitedText(QStringView text)
 {
     if (text.size() <= characterLimit)
         return text.toString();
+    if (text.size() > unitLimit) {
+        qsizetype end = unitLimit;
+        if (text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+            --end; // a pair stays whole
+        text = text.first(end);
+    }
     return Graphemes::prefix(text, characterLimit);
 }
 
@@ -298,13 +342,10 @@ Url unwrappingSafeLinks(const Url& url)
     const QString host = url.host();
     if (host.isEmpty() || !mentionsSafeLinks(host) || !safeLinksHost().matches(host))
         return url;
-    const std::optional<QList<Url::QueryItem>> items = url.queryItems();
-    if (!items)
+    const std::optional<QString> wrapped = wrappedLink(url);
+    if (!wrapped)
         return url;
-    const auto item = std::find_if(items->begin(), items->end(), [](const Url::QueryItem& i) { return i.name == u"url"; });
-    if (item == items->end() || !item->value)
-        return url;
-    std::optional<Url> inner = Url::parse(*item->value);
+    std::optional<Url> inner = Url::parse(*wrapped);
     if (!inner || !isWebScheme(inner->scheme().toLower()) || !isUnwrappedPlatform(MeetingPlatforms::detect(*inner)))
         return url;
     return std::move(*inner);

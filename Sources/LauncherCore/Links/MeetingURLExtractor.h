@@ -20,6 +20,8 @@ namespace vantory::MeetingURLExtractor {
 
 // Characters (grapheme clusters) of a text that are looked at; the rest is ignored.
 inline constexpr qsizetype characterLimit = 20'000;
+// ...and at most this many UTF-16 units of them, however long a character is.
+inline constexpr qsizetype unitLimit = 4 * characterLimit;
 // A piece of text for the detector normally ends at white space after this many UTF-16 units...
 inline constexpr qsizetype pieceLength = 1'000;
 // ...and is cut inside a word after this many.

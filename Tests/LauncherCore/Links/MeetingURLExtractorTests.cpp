@@ -117,6 +117,14 @@ TEST(MeetingURLExtractor, LooksOnlyAtTheFirstCharacters)
     EXPECT_EQ(X::extract(std::nullopt, words + QStringLiteral("https://zoom.us/j/1"), std::nullopt), std::nullopt);
     EXPECT_EQ(X::extract(std::nullopt, words + QStringLiteral("zoommtg:join?confno=1"), std::nullopt), std::nullopt);
     EXPECT_EQ(X::extract(std::nullopt, std::nullopt, words + QStringLiteral("tel:+15550100")), std::nullopt);
+
+    // One character of more units than are looked at: what follows it is not reached, however
+    // few characters come before.
+    const QString longCharacter = u'e' + QString(QChar(0x0301)).repeated(X::unitLimit);
+    EXPECT_EQ(X::extract(std::nullopt, longCharacter + QStringLiteral(" https://zoom.us/j/1"), std::nullopt),
+              std::nullopt);
+    EXPECT_EQ(X::extract(std::nullopt, longCharacter + QStringLiteral(" zoommtg:join?confno=1"), std::nullopt),
+              std::nullopt);
 }
 
 TEST(MeetingURLExtractor, LinkAcrossACutInsideAWordIsDropped)
@@ -230,6 +238,13 @@ TEST(MeetingURLExtractor, UnwrapsSafeLinksAroundTheFourPlatformsOneLevelDeep)
         {"HTTPS://EUR01.SAFELINKS.PROTECTION.OUTLOOK.COM/?url=http%3A%2F%2Facme.webex.com%2Fmeet%2Fx", "http://acme.webex.com/meet/x"},
         {"https://a.b.safelinks.protection.outlook.com/?data=1&url=https://zoom.us/j/1&url=https://zoom.us/j/2",
          "https://zoom.us/j/1"},
+        // The name counts decoded; other items, even undecodable ones, are passed over.
+        {"https://nam12.safelinks.protection.outlook.com/?%75%72%6C=https%3A%2F%2Fzoom.us%2Fj%2F1",
+         "https://zoom.us/j/1"},
+        {"https://nam12.safelinks.protection.outlook.com/?%E2%82=1&data=%E2%82&&=&url=https%3A%2F%2Fzoom.us%2Fj%2F1",
+         "https://zoom.us/j/1"},
+        // A value that cannot be decoded is taken as written.
+        {"https://nam12.safelinks.protection.outlook.com/?url=https://zoom.us/j/1%E2%82", "https://zoom.us/j/1%E2%82"},
         // Not a safe-links host.
         {"https://safelinks.protection.outlook.com/?url=https%3A%2F%2Fzoom.us%2Fj%2F1", nullptr},
         {"https://nam12.safelinks.protection.outlook.com.evil.example/?url=https%3A%2F%2Fzoom.us%2Fj%2F1", nullptr},
@@ -238,6 +253,9 @@ TEST(MeetingURLExtractor, UnwrapsSafeLinksAroundTheFourPlatformsOneLevelDeep)
         // No usable "url" item.
         {"https://nam12.safelinks.protection.outlook.com/?URL=https%3A%2F%2Fzoom.us%2Fj%2F1", nullptr},
         {"https://nam12.safelinks.protection.outlook.com/?url&data=1", nullptr},
+        {"https://nam12.safelinks.protection.outlook.com/?url&url=https%3A%2F%2Fzoom.us%2Fj%2F1", nullptr},
+        {"https://nam12.safelinks.protection.outlook.com/?%2575rl=https%3A%2F%2Fzoom.us%2Fj%2F1", nullptr},
+        {"https://nam12.safelinks.protection.outlook.com/?url=", nullptr},
         {"https://nam12.safelinks.protection.outlook.com/", nullptr},
         {"https://nam12.safelinks.protection.outlook.com/?url=zoom.us%2Fj%2F1", nullptr},
         {"https://nam12.safelinks.protection.outlook.com/?url=https%3A%2F%2Fzoom.us%2Fj%2F%7B1%7D", nullptr},
@@ -254,6 +272,13 @@ TEST(MeetingURLExtractor, UnwrapsSafeLinksAroundTheFourPlatformsOneLevelDeep)
         const Url given = *url(c.link);
         EXPECT_EQ(X::unwrappingSafeLinks(given).text(), QString::fromUtf8(c.expected ? c.expected : c.link)) << c.link;
     }
+
+    // An event's own link has no length limit: the wrapped link is found after any number of items.
+    const std::optional<Url> many = Url::parse(QStringLiteral("https://nam12.safelinks.protection.outlook.com/?")
+                                               + QStringLiteral("a%41=%42&").repeated(100'000)
+                                               + QStringLiteral("url=https%3A%2F%2Fzoom.us%2Fj%2F1"));
+    ASSERT_TRUE(many);
+    EXPECT_EQ(X::unwrappingSafeLinks(*many).text(), QStringLiteral("https://zoom.us/j/1"));
 }
 
 TEST(MeetingURLExtractor, SplitsJoinedLinksBeforeASafeLink)
