@@ -72,6 +72,31 @@ QStringList recurringEvents()
     return events;
 }
 
+// 500 daily series of 20 occurrences that all ended the year before the window, each with one
+// occurrence moved: the store has to be asked for series with moved occurrences too, and these
+// give nothing.
+QStringList endedSeries()
+{
+    QStringList events;
+    for (int i = 0; i < 500; ++i) {
+        const Instant first = windowStart.addSecs(-365 * 86400 + qint64(i % 10) * 86400 + 6 * 3600);
+        events.append(QStringLiteral("BEGIN:VEVENT\nUID:ended-%1\nSUMMARY:Ended %1\nDTSTART:%2\n"
+                                     "DURATION:PT30M\nRRULE:FREQ=DAILY;COUNT=20\nEND:VEVENT")
+                          .arg(i)
+                          .arg(icsTime(first)));
+    }
+    return events;
+}
+
+QString endedOccurrenceMoved(int i)
+{
+    const Instant first = windowStart.addSecs(-365 * 86400 + qint64(i % 10) * 86400 + 6 * 3600);
+    return QStringLiteral("BEGIN:VEVENT\nUID:ended-%1\nSUMMARY:Ended %1 (moved)\nRECURRENCE-ID:%2\nDTSTART:%3\n"
+                          "DURATION:PT30M\nEND:VEVENT")
+        .arg(i)
+        .arg(icsTime(first.addSecs(86400)), icsTime(first.addSecs(86400 + 3600)));
+}
+
 void BM_MapSystemCalendarEvents(benchmark::State& state)
 {
     const CalendarDescriptor calendar{QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("Google"),
@@ -104,7 +129,10 @@ BENCHMARK(BM_MapSystemCalendarEvents)->Unit(benchmark::kMillisecond);
 void BM_FetchMeetingsFromStore(benchmark::State& state)
 {
     const bool recurring = state.range(0) == 1;
-    state.SetLabel(recurring ? "100 series of 20" : "2000 single events");
+    const bool withEnded = state.range(0) == 2;
+    state.SetLabel(recurring ? "100 series of 20"
+                   : withEnded ? "2000 single events and 500 ended series with moved occurrences"
+                               : "2000 single events");
     if (!test::EdsTestCalendar::isPrivateSession()) {
         state.SkipWithError("needs its own calendar store: run it through Tests/TestSupport/run-in-private-session");
         return;
@@ -112,9 +140,16 @@ void BM_FetchMeetingsFromStore(benchmark::State& state)
     QString error;
     auto calendar = test::EdsTestCalendar::create(recurring ? QStringLiteral("Series") : QStringLiteral("Singles"),
                                                   QStringLiteral("#3584e4"), QStringLiteral("local"), &error);
-    if (!calendar || !calendar->add(recurring ? recurringEvents() : singleEvents(), &error)) {
+    if (!calendar || !calendar->add(recurring ? recurringEvents() : singleEvents(), &error)
+        || (withEnded && !calendar->add(endedSeries(), &error))) {
         state.SkipWithError(error.toUtf8().constData());
         return;
+    }
+    for (int i = 0; withEnded && i < 500; ++i) {
+        if (!calendar->changeOccurrence(endedOccurrenceMoved(i), &error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
     }
     auto store = std::make_shared<EdsEventStore>();
     CalendarService service(store, nullptr,
@@ -132,7 +167,7 @@ void BM_FetchMeetingsFromStore(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * read);
     calendar->remove(&error);
 }
-BENCHMARK(BM_FetchMeetingsFromStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FetchMeetingsFromStore)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

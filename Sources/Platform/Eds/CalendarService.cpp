@@ -54,8 +54,11 @@ QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qin
                                                            bool includeMaybeEvents, bool includeAllDayEvents,
                                                            QSet<QString> allowedCalendarIDs)
 {
-    if (!CalendarAccessHelper::isAuthorized(authorizationStatus()))
+    if (!CalendarAccessHelper::isAuthorized(authorizationStatus())) {
+        // A store that was missing or failed may be there by now; a later refresh reads it.
+        eventStore_->retryIfUnavailable();
         co_return {};
+    }
     const QTimeZone zone = clock_.timeZone();
     const CalendarFetchWindow window = CalendarFetchWindow::make(clock_.now(), zone, daysAhead, daysBack);
     QList<CalendarDescriptor> calendars = availableCalendars();

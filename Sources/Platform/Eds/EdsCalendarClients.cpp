@@ -76,26 +76,39 @@ gboolean visitOccurrence(ICalComponent* component, ICalTime* start, ICalTime* en
     return TRUE;
 }
 
+// Whether an occurrence touches [windowStart, windowEnd); one without length when it starts there.
+bool overlaps(Instant start, Instant end, Instant windowStart, Instant windowEnd)
+{
+    if (end > start)
+        return start < windowEnd && end > windowStart;
+    return start >= windowStart && start < windowEnd;
+}
+
 QByteArray queryTime(Instant instant)
 {
     return instant.toUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
 }
 
-// Visits the events that occur in [start, end), each expanded into its occurrences; gives the error
-// when the calendar could not be queried. A series is expanded with its moved and changed
-// occurrences, which the store keeps as objects of their own: a range query of the local calendar
-// returns the series alone, and the store's all-in-one expansion would then miss them.
+// Visits the events that occur in [start, end), each expanded into its occurrences, and every
+// stored moved or changed occurrence of a series; gives the error when the calendar could not be
+// queried. A series is expanded with its moved and changed occurrences, which the store keeps as
+// objects of their own: a range query of the local calendar returns the series alone, and the
+// store's all-in-one expansion would then miss them. Nor does the range query return a series
+// whose occurrence was moved into the range from outside it, so every series with recurrences is
+// read as well; its expansion over the range yields nothing when nothing of it lies there.
 std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instant end, ICalTimezone* localZone,
-                                       GCancellable* cancellable, const OccurrenceVisitor& visit)
+                                       GCancellable* cancellable, const OccurrenceVisitor& visit,
+                                       const std::function<void(ICalComponent*)>& visitMoved)
 {
-    QByteArray query = "(occur-in-time-range? (make-time \"" + queryTime(start) + "\") (make-time \"" + queryTime(end) + "\")";
+    QByteArray query = "(or (has-recurrences?) (occur-in-time-range? (make-time \"" + queryTime(start)
+        + "\") (make-time \"" + queryTime(end) + "\")";
     // Floating times are compared in the user's zone; its name goes into the query only when it is
     // a plain zone name.
     const QByteArray zoneId(i_cal_timezone_get_location(localZone));
     static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+/-]+$"));
     if (zoneName.match(QString::fromLatin1(zoneId)).hasMatch())
         query += " \"" + zoneId + "\"";
-    query += ")";
+    query += "))";
 
     GSList* objects = nullptr;
     GError* error = nullptr;
@@ -109,6 +122,8 @@ std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instan
         auto* component = static_cast<ICalComponent*>(item->data);
         if (!e_cal_util_component_has_property(component, I_CAL_RECURRENCEID_PROPERTY))
             seriesUids.insert(QByteArray(i_cal_component_get_uid(component)));
+        else
+            visitMoved(component);
     }
     const time_t from = time_t(start.msecsSinceEpoch() / 1000);
     const time_t to = time_t((end.msecsSinceEpoch() + 999) / 1000);
@@ -139,6 +154,21 @@ struct EdsCalendarClients::State {
     mutable QMutex mutex;
     QHash<QString, Calendar> calendars;
     std::function<void()> changeHandler;
+    // The last reason each calendar was skipped for: a calendar that keeps failing the same way is
+    // tried at every read but logged once, until it reads or fails otherwise.
+    QHash<QString, QString> skipped;
+
+    void reportSkip(const QString& uid, const QString& message, LogLevel level = LogLevel::error)
+    {
+        const auto last = skipped.constFind(uid);
+        if (last != skipped.cend() && *last == message)
+            return;
+        skipped.insert(uid, message);
+        if (level == LogLevel::error)
+            logger().error(message);
+        else
+            logger().notice(message);
+    }
 
     ~State()
     {
@@ -173,7 +203,7 @@ struct EdsCalendarClients::State {
     {
         ESource* source = e_source_registry_ref_source(registry, uid.toUtf8().constData());
         if (!source) {
-            logger().notice(QStringLiteral("Calendar %1 is no longer in the registry").arg(uid));
+            reportSkip(uid, QStringLiteral("Calendar %1 is no longer in the registry").arg(uid), LogLevel::notice);
             return std::nullopt;
         }
         GError* error = nullptr;
@@ -182,7 +212,7 @@ struct EdsCalendarClients::State {
         EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), cancellable, &error);
         g_object_unref(source);
         if (!client) {
-            logger().error(QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error)));
+            reportSkip(uid, QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error)));
             g_error_free(error);
             return std::nullopt;
         }
@@ -251,20 +281,37 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
 
         SystemCalendarContents contents{uid, calendar->ownEmailAddress, {}};
         EdsEventConverter converter(calendar->client, uid, localZone, deadline.cancellable());
-        const auto failure = readOccurrences(calendar->client, start, end, localZone, deadline.cancellable(),
-                                             [&](ICalComponent* component, ICalTime* instanceStart, ICalTime* instanceEnd) {
-                                                 if (auto event = converter.convert(component, instanceStart, instanceEnd))
-                                                     contents.events.append(std::move(*event));
-                                             });
+        // Occurrences moved out of the window: the store's expansion leaves them at their old
+        // place, since it looks only at the moved occurrences that lie in the range.
+        QSet<std::pair<QString, Instant>> movedAway;
+        const auto failure = readOccurrences(
+            calendar->client, start, end, localZone, deadline.cancellable(),
+            [&](ICalComponent* component, ICalTime* instanceStart, ICalTime* instanceEnd) {
+                auto event = converter.convert(component, instanceStart, instanceEnd);
+                // The series' expansion is clipped to the window here, whatever the store gives.
+                if (event && overlaps(event->start, event->end, start, end))
+                    contents.events.append(std::move(*event));
+            },
+            [&](ICalComponent* component) {
+                const auto moved = converter.moved(component);
+                if (moved && !overlaps(moved->start, moved->end, start, end))
+                    movedAway.insert({QString::fromUtf8(i_cal_component_get_uid(component)), moved->original});
+            });
+        if (!movedAway.isEmpty()) {
+            contents.events.removeIf([&](const SystemCalendarEvent& event) {
+                return event.uid && event.occurrenceDate && movedAway.contains({*event.uid, *event.occurrenceDate});
+            });
+        }
         g_object_unref(calendar->client);
         const bool timedOut = g_cancellable_is_cancelled(deadline.cancellable());
         if (timedOut || failure) {
-            logger().error(timedOut ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
-                                    : QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, *failure));
+            state_->reportSkip(uid, timedOut ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
+                                             : QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, *failure));
             // Its backend may have died or hung: the next read opens the calendar afresh.
             forget(uid);
             continue;
         }
+        state_->skipped.remove(uid);
         result.append(std::move(contents));
     }
     return result;

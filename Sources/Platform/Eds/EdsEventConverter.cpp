@@ -4,6 +4,8 @@
 
 #include <libecal/libecal.h>
 
+#include <algorithm>
+
 namespace vantory {
 
 namespace {
@@ -118,17 +120,48 @@ std::optional<SystemCalendarEvent> EdsEventConverter::convert(ICalComponent* com
     forEachProperty(component, I_CAL_ATTENDEE_PROPERTY, [&](ICalProperty* property) {
         event.attendees.append(attendee(property, i_cal_property_get_attendee(property)));
     });
-    // The store writes RECURRENCE-ID on every occurrence of a recurring event; its TZID is a
-    // parameter that libical leaves unresolved.
-    forEachProperty(component, I_CAL_RECURRENCEID_PROPERTY, [&](ICalProperty* property) {
-        ICalTime* original = i_cal_property_get_recurrenceid(property);
-        ICalParameter* tzid = i_cal_property_get_first_parameter(property, I_CAL_TZID_PARAMETER);
-        event.occurrenceDate = instant(original, tzid ? zoneNamed(i_cal_parameter_get_tzid(tzid)) : nullptr);
-        if (tzid)
-            g_object_unref(tzid);
-        g_object_unref(original);
-    });
+    // The store writes RECURRENCE-ID on every occurrence of a recurring event.
+    event.occurrenceDate = propertyInstant(component, I_CAL_RECURRENCEID_PROPERTY, &i_cal_property_get_recurrenceid);
     return event;
+}
+
+std::optional<Instant> EdsEventConverter::propertyInstant(ICalComponent* component, int kind,
+                                                          ICalTime* (*value)(ICalProperty*))
+{
+    std::optional<Instant> result;
+    ICalProperty* property = i_cal_component_get_first_property(component, ICalPropertyKind(kind));
+    if (!property)
+        return result;
+    // A TZID is a parameter that libical leaves unresolved in a component read on its own.
+    ICalTime* time = value(property);
+    ICalParameter* tzid = i_cal_property_get_first_parameter(property, I_CAL_TZID_PARAMETER);
+    result = instant(time, tzid ? zoneNamed(i_cal_parameter_get_tzid(tzid)) : nullptr);
+    if (tzid)
+        g_object_unref(tzid);
+    if (time)
+        g_object_unref(time);
+    g_object_unref(property);
+    return result;
+}
+
+std::optional<EdsEventConverter::Moved> EdsEventConverter::moved(ICalComponent* component)
+{
+    const std::optional<Instant> original
+        = propertyInstant(component, I_CAL_RECURRENCEID_PROPERTY, &i_cal_property_get_recurrenceid);
+    const std::optional<Instant> start = propertyInstant(component, I_CAL_DTSTART_PROPERTY, &i_cal_property_get_dtstart);
+    if (!original || !start)
+        return std::nullopt;
+    std::optional<Instant> end = propertyInstant(component, I_CAL_DTEND_PROPERTY, &i_cal_property_get_dtend);
+    if (!end) {
+        ICalProperty* duration = i_cal_component_get_first_property(component, I_CAL_DURATION_PROPERTY);
+        if (duration) {
+            ICalDuration* length = i_cal_property_get_duration(duration);
+            end = start->addSecs(i_cal_duration_as_int(length));
+            g_object_unref(length);
+            g_object_unref(duration);
+        }
+    }
+    return Moved{*original, *start, std::max(*start, end.value_or(*start))};
 }
 
 } // namespace vantory

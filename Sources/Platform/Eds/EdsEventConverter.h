@@ -7,6 +7,8 @@
 
 #include <optional>
 
+typedef struct _ICalProperty ICalProperty;
+
 typedef struct _ECalClient ECalClient;
 typedef struct _GCancellable GCancellable;
 typedef struct _ICalComponent ICalComponent;
@@ -25,7 +27,18 @@ public:
     // Nothing for a component without a UID or start.
     std::optional<SystemCalendarEvent> convert(ICalComponent* component, ICalTime* start, ICalTime* end);
 
+    // A stored moved or changed occurrence: the occurrence of its series that it replaces (its
+    // RECURRENCE-ID) and its own start and end. Nothing when one of them cannot be read.
+    struct Moved {
+        Instant original;
+        Instant start;
+        Instant end;
+    };
+    std::optional<Moved> moved(ICalComponent* component);
+
 private:
+    // The first property of that kind as an instant, its TZID resolved as above.
+    std::optional<Instant> propertyInstant(ICalComponent* component, int kind, ICalTime* (*value)(ICalProperty*));
     ICalTimezone* zoneNamed(const char* tzid);
     std::optional<Instant> instant(ICalTime* time, ICalTimezone* zone) const;
 

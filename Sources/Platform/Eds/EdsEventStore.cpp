@@ -74,11 +74,7 @@ QCoro::Task<bool> EdsEventStore::connectToRegistry()
         connecting_.emplace();
         connecting_->start();
         connection_ = connecting_->future();
-        QPointer self(this);
-        registry_->connect([self](bool connected) {
-            if (self)
-                self->finishConnecting(connected);
-        });
+        startAttempt();
         QTimer::singleShot(timeouts_.connect, this, [this] {
             if (state_ == ConnectionState::connecting) {
                 FileLogger(LogCategory::systemCalendar).notice(QStringLiteral("The calendar store did not answer in time"));
@@ -89,6 +85,25 @@ QCoro::Task<bool> EdsEventStore::connectToRegistry()
     const QFuture<bool> outcome = *connection_;
     const bool connected = co_await outcome;
     co_return connected;
+}
+
+void EdsEventStore::startAttempt()
+{
+    attemptPending_ = true;
+    QPointer self(this);
+    registry_->connect([self](bool connected) {
+        if (!self)
+            return;
+        self->attemptPending_ = false;
+        self->finishConnecting(connected);
+    });
+}
+
+void EdsEventStore::retryIfUnavailable()
+{
+    if (state_ != ConnectionState::unavailable || attemptPending_)
+        return;
+    startAttempt();
 }
 
 void EdsEventStore::finishConnecting(bool connected)

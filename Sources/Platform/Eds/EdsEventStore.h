@@ -50,6 +50,11 @@ public:
     // that answers only after the time-out is still taken up when it does.
     QCoro::Task<bool> connectToRegistry();
 
+    // After an attempt that failed, and with none under way, tries the registry again in the
+    // background: the store may have been installed, started or repaired since. Access stays as
+    // it is meanwhile; a success changes it to full access and is announced by `storeChanged`.
+    void retryIfUnavailable();
+
     // The enabled calendars; empty until connected.
     QList<EdsCalendarSource> calendars() const;
 
@@ -64,6 +69,7 @@ Q_SIGNALS:
     void storeChanged();
 
 private:
+    void startAttempt();
     void finishConnecting(bool connected);
     void noteChange();
 
@@ -73,6 +79,8 @@ private:
     std::shared_ptr<EdsCalendarClients> clients_;
     std::optional<QPromise<bool>> connecting_;
     std::optional<QFuture<bool>> connection_;
+    // A registry connection is under way (it may outlive its time-out).
+    bool attemptPending_ = false;
     bool changePending_ = false;
     // Runs an event loop, so that the open calendars' signals are delivered between reads.
     QThread reader_;

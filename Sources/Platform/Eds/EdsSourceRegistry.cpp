@@ -35,6 +35,17 @@ bool hasSources(ESourceRegistry* registry)
 struct EdsSourceRegistry::State {
     ESourceRegistry* registry = nullptr;
     std::function<void(const QString&)> changeHandler;
+    // Why the last attempt failed: attempts are repeated at every refresh, the same failure is
+    // logged once.
+    QString lastFailure;
+
+    void reportFailure(const QString& message)
+    {
+        if (message == lastFailure)
+            return;
+        lastFailure = message;
+        logger().notice(message);
+    }
 
     ~State()
     {
@@ -110,9 +121,11 @@ void EdsSourceRegistry::connect(std::function<void(bool connected)> done)
             if (registry && !hasSources(registry)) {
                 g_object_unref(registry);
                 registry = nullptr;
-                logger().notice(QStringLiteral("The calendar store is not installed or not running"));
+                if (state)
+                    state->reportFailure(QStringLiteral("The calendar store is not installed or not running"));
             } else if (!registry) {
-                logger().notice(QStringLiteral("The calendar store is not reachable: %1").arg(text(error->message)));
+                if (state)
+                    state->reportFailure(QStringLiteral("The calendar store is not reachable: %1").arg(text(error->message)));
                 g_error_free(error);
             } else if (!state || state->registry) {
                 g_object_unref(registry);

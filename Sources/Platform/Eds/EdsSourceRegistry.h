@@ -22,7 +22,8 @@ public:
     EdsSourceRegistry& operator=(const EdsSourceRegistry&) = delete;
 
     // Starts connecting (D-Bus activation starts the registry service when needed). `done` runs once
-    // with the outcome, unless this object is gone by then; an error text goes to the log.
+    // with the outcome, unless this object is gone by then; an error text goes to the log, once
+    // for as long as later attempts fail the same way.
     void connect(std::function<void(bool connected)> done);
     bool isConnected() const;
 

@@ -224,6 +224,20 @@ TEST_F(CalendarServiceEdsTests, ReadsTheOccurrencesOfTheWindowAndSkipsTheBrokenC
                                  QString::number(at("2025-03-04T23:00:00Z").secondsSince2001()));
 }
 
+TEST_F(CalendarServiceEdsTests, ACalendarThatCannotBeOpenedIsTriedAgainButLoggedOnce)
+{
+    test::ScopedLogCapture log;
+    for (int refresh = 0; refresh < 3; ++refresh)
+        EXPECT_FALSE(fetch(true, true, true).isEmpty());
+    QStringList aboutBroken;
+    for (const QString& message : log.messages()) {
+        if (message.contains(calendars().broken->uid()))
+            aboutBroken.append(message);
+    }
+    ASSERT_EQ(aboutBroken.size(), 1) << aboutBroken.join(u'\n').toStdString();
+    EXPECT_TRUE(aboutBroken.first().contains(u"could not be opened and is skipped"));
+}
+
 TEST_F(CalendarServiceEdsTests, MapsParticipantsLinksAndCalendars)
 {
     const QList<Meeting> meetings = fetch(true, true, true);
@@ -276,6 +290,57 @@ TEST_F(CalendarServiceEdsTests, FlagsAndAllowedCalendarsLimitTheResult)
     EXPECT_EQ(summary(fetch(true, true, true, {calendars().work->uid()})),
               QStringList{"2025-03-05T15:00:00Z 2025-03-05T16:00:00Z Work review"});
     EXPECT_TRUE(fetch(true, true, true, {QStringLiteral("no-such-calendar")}).isEmpty());
+}
+
+TEST_F(CalendarServiceEdsTests, AnOccurrenceMovedIntoTheWindowFromOutsideItIsRead)
+{
+    QString error;
+    auto moved = EdsTestCalendar::create(QStringLiteral("Moved"), QStringLiteral("#33d17a"), QStringLiteral("local"), &error);
+    ASSERT_TRUE(moved) << error.toStdString();
+    ASSERT_TRUE(moved->add(
+        {
+            // On the 1st of every month; March's is moved into the window, to Tuesday 4 March.
+            QStringLiteral("BEGIN:VEVENT\nUID:monthly-1\nSUMMARY:Monthly\nDTSTART;TZID=Europe/Berlin:20250101T090000\n"
+                           "DTEND;TZID=Europe/Berlin:20250101T093000\nRRULE:FREQ=MONTHLY;BYMONTHDAY=1\nEND:VEVENT"),
+            // Wednesdays; the one in the window is moved out of it.
+            QStringLiteral("BEGIN:VEVENT\nUID:weekly-1\nSUMMARY:Weekly\nDTSTART;TZID=Europe/Berlin:20250226T100000\n"
+                           "DTEND;TZID=Europe/Berlin:20250226T110000\nRRULE:FREQ=WEEKLY;COUNT=2\nEND:VEVENT"),
+            // Ended long ago.
+            QStringLiteral("BEGIN:VEVENT\nUID:old-1\nSUMMARY:Old\nDTSTART:20200106T090000Z\nDTEND:20200106T100000Z\n"
+                           "RRULE:FREQ=DAILY;COUNT=30\nEND:VEVENT"),
+        },
+        &error))
+        << error.toStdString();
+    ASSERT_TRUE(moved->changeOccurrence(
+        QStringLiteral("BEGIN:VEVENT\nUID:monthly-1\nSUMMARY:Monthly (moved)\nRECURRENCE-ID;TZID=Europe/Berlin:20250301T090000\n"
+                       "DTSTART;TZID=Europe/Berlin:20250304T150000\nDTEND;TZID=Europe/Berlin:20250304T153000\nEND:VEVENT"),
+        &error))
+        << error.toStdString();
+    ASSERT_TRUE(moved->changeOccurrence(
+        QStringLiteral("BEGIN:VEVENT\nUID:weekly-1\nSUMMARY:Weekly (moved)\nRECURRENCE-ID;TZID=Europe/Berlin:20250305T100000\n"
+                       "DTSTART;TZID=Europe/Berlin:20250320T100000\nDTEND;TZID=Europe/Berlin:20250320T110000\nEND:VEVENT"),
+        &error))
+        << error.toStdString();
+
+    // The store learns of a new calendar through the registry's signals.
+    QSignalSpy changed(store.get(), &EdsEventStore::storeChanged);
+    const auto listsMoved = [&] {
+        for (const CalendarDescriptor& c : service->availableCalendars()) {
+            if (c.id == moved->uid())
+                return true;
+        }
+        return false;
+    };
+    while (!listsMoved() && changed.wait(20000)) {
+    }
+    ASSERT_TRUE(listsMoved());
+
+    // The defaults: one day back, seven ahead.
+    const QList<Meeting> meetings
+        = QCoro::waitFor(service->fetchMeetings(7, 1, true, true, true, {moved->uid()}));
+    EXPECT_EQ(summary(meetings),
+              QStringList{"2025-03-04T14:00:00Z 2025-03-04T14:30:00Z Monthly (moved) was 2025-03-01T08:00:00Z"});
+    EXPECT_TRUE(moved->remove(&error)) << error.toStdString();
 }
 
 TEST_F(CalendarServiceEdsTests, ChangesOfCalendarsAndEventsAreReported)
