@@ -346,6 +346,41 @@ TEST_F(MeetingRepositoryTest, ColourOverridesAndDisabledCalendarLinks)
     EXPECT_EQ(s.hiddenCount, 0);
 }
 
+TEST_F(MeetingRepositoryTest, MergedCopiesOfCalendarLinksFollowTheLinksOrder)
+{
+    const Uuid first = *Uuid::parse(u"6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    const Uuid second = *Uuid::parse(u"0E984725-C51C-4BF4-9960-E1C80E27ABA0");
+    // One event in both feeds: the copies share their UID and start.
+    const auto copyIn = [](const Uuid& link) {
+        Meeting::Fields f = meeting("", berlinAt(0, 10), berlinAt(0, 11)).fields();
+        f.calendarIdentifier = CalendarLink::calendarID(link);
+        f.id = f.calendarIdentifier + QStringLiteral(":sync");
+        f.externalUID = QStringLiteral("sync@example.com");
+        return Meeting(f);
+    };
+    provider->meetings = {copyIn(second), copyIn(first)};
+    settings.mergeDuplicateEvents = true;
+    const struct {
+        const char* name;
+        QList<Uuid> links;
+        Uuid kept;
+    } cases[] = {
+        {"the first link in the settings", {first, second}, first},
+        {"the order of the settings, not of the fetch", {second, first}, second},
+        {"a listed link before an unlisted one", {second}, second},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.calendarLinks.clear();
+        for (const Uuid& id : c.links)
+            settings.calendarLinks.append(CalendarLink{id, QStringLiteral("Feed"), std::nullopt});
+        const MeetingSnapshot s = snapshot(berlinAt(0, 8));
+        ASSERT_EQ(s.todayUpcoming.size(), 1);
+        EXPECT_EQ(s.todayUpcoming.first().calendarIdentifier(), CalendarLink::calendarID(c.kept));
+        EXPECT_EQ(s.todayUpcoming.first().mergedCopyIDs().size(), 1);
+    }
+}
+
 TEST_F(MeetingRepositoryTest, NothingFetchedGivesAnEmptySnapshotMadeNow)
 {
     const MeetingSnapshot s = snapshot(berlinAt(0, 8));
