@@ -4,6 +4,9 @@
 #include "Platform/Eds/CalendarService.h"
 #include "Platform/GnomeCalendar/GnomeCalendarEventOpener.h"
 #include "Platform/SystemChanges/SystemChangeMonitor.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11KeyGrabber.h"
+#include "Vantory/App/HotkeyManager.h"
 #include "Vantory/Container/AppContainer.h"
 #include "Vantory/MenuBar/MeetingListModels.h"
 #include "Vantory/MenuBar/MeetingListView.h"
@@ -69,10 +72,32 @@ bool AppDelegate::applicationDidFinishLaunching()
     statusController_->pruneDismissedMeetings(Instant::now());
     if (qEnvironmentVariable("VANTORY_UITEST_OPEN") == QLatin1String("1") && !statusController_->testWindow())
         statusController_->toggleTestWindow();
-    // The hot-key manager starts here, with its four actions on the controller; then the saved
-    // calendar links are reconciled with the keyring and the feed cache.
+    startHotkeys();
+    // Then the saved calendar links are reconciled with the keyring and the feed cache.
     runFirstRefresh();
     return true;
+}
+
+void AppDelegate::startHotkeys()
+{
+    x11_ = X11Connection::open();
+    // Without an X server every shortcut reads as unavailable; the manager still follows the
+    // settings, so the preferences show why.
+    keyGrabber_ = std::make_unique<X11KeyGrabber>(x11_.get());
+    QPointer<StatusItemController> controller(statusController_.get());
+    const auto on = [controller](void (StatusItemController::*action)()) {
+        return [controller, action] {
+            if (controller)
+                (controller.data()->*action)();
+        };
+    };
+    HotkeyManager::Actions actions;
+    actions.insert(HotkeyAction::joinNextMeeting, on(&StatusItemController::joinNextMeeting));
+    actions.insert(HotkeyAction::createMeeting, on(&StatusItemController::createMeeting));
+    actions.insert(HotkeyAction::openClipboardLink, on(&StatusItemController::openClipboardLink));
+    hotkeys_ = std::make_unique<HotkeyManager>(container_->settingsStore(), container_->hotkeyRegistrations(),
+                                               *keyGrabber_, std::move(actions));
+    hotkeys_->start();
 }
 
 void AppDelegate::runFirstRefresh()
@@ -97,7 +122,8 @@ void AppDelegate::applicationDidBecomeActive()
         return;
     if (container_)
         container_->calendarAccess().refresh();
-    // The hot-key manager re-syncs with the settings' shortcuts here.
+    if (hotkeys_)
+        hotkeys_->sync(container_->settingsStore().settings().shortcuts);
     if (statusController_)
         statusController_->refresh();
 }
@@ -108,6 +134,8 @@ void AppDelegate::applicationWillTerminate()
         return;
     terminated_ = true;
     // The hot keys are given back first, then the calendar-link refresher stops.
+    if (hotkeys_)
+        hotkeys_->stop();
     if (statusController_)
         statusController_->stop();
     const bool held = singleInstance_ && singleInstance_->descriptor() >= 0;

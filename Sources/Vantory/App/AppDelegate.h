@@ -11,7 +11,10 @@
 namespace vantory {
 
 class AppContainer;
+class HotkeyManager;
 class StatusItemController;
+class X11Connection;
+class X11KeyGrabber;
 
 // Runs the application's start-up, its re-synchronisation when one of its windows becomes active,
 // and its shutdown. Owns the composition root, the status item controller and the single-instance
@@ -37,11 +40,18 @@ public:
 
 private:
     void runFirstRefresh();
+    void startHotkeys();
 
     const FileLogger log_{LogCategory::appDelegate};
     std::unique_ptr<AppContainer> container_;
     std::unique_ptr<StatusItemController> statusController_;
-    // The hot-key manager and the calendar-link refresher are owned here too once they exist.
+    // Global hot keys: the X server connection (none in a Wayland-only session), its key grabs and
+    // the manager that keeps them in step with the settings. Declared in the order they are torn
+    // down backwards: the manager goes before the grabber, the grabber before the connection.
+    std::unique_ptr<X11Connection> x11_;
+    std::unique_ptr<X11KeyGrabber> keyGrabber_;
+    std::unique_ptr<HotkeyManager> hotkeys_;
+    // The calendar-link refresher is owned here too once it exists.
     std::optional<SingleInstanceGuard> singleInstance_;
     bool terminated_ = false;
 };
