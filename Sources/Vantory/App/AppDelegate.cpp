@@ -92,6 +92,7 @@ void AppDelegate::startHotkeys()
         };
     };
     HotkeyManager::Actions actions;
+    actions.insert(HotkeyAction::togglePopover, on(&StatusItemController::togglePopover));
     actions.insert(HotkeyAction::joinNextMeeting, on(&StatusItemController::joinNextMeeting));
     actions.insert(HotkeyAction::createMeeting, on(&StatusItemController::createMeeting));
     actions.insert(HotkeyAction::openClipboardLink, on(&StatusItemController::openClipboardLink));
