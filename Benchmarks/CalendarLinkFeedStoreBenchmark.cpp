@@ -29,17 +29,18 @@ const QTimeZone berlin("Europe/Berlin");
 // make real feeds heavy: about 200 KB.
 QByteArray feed(int link)
 {
-    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantory//Benchmark//EN\r\nX-WR-CALNAME:Feed " +
-                      QByteArray::number(link) + "\r\n";
-    const QByteArray notes = QByteArray("Agenda: review the open items, decide the next steps and assign owners. ")
-                                 .repeated(3);
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantory//Benchmark//EN\r\nX-WR-CALNAME:Feed "
+                      + QByteArray::number(link) + "\r\n";
+    const QByteArray notes =
+        QByteArray("Agenda: review the open items, decide the next steps and assign owners. ").repeated(3);
     for (int n = 0; n < eventsPerFeed; ++n) {
         const Instant start = now.addSecs(qint64(n - 60) * 4 * 3600);
         const auto stamp = [](Instant at) {
             return at.toUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
         };
         text += "BEGIN:VEVENT\r\nUID:" + QByteArray::number(link) + '-' + QByteArray::number(n) + "@bench\r\n";
-        text += "DTSTAMP:20251101T000000Z\r\nDTSTART:" + stamp(start) + "\r\nDTEND:" + stamp(start.addSecs(1800)) + "\r\n";
+        text +=
+            "DTSTAMP:20251101T000000Z\r\nDTSTART:" + stamp(start) + "\r\nDTEND:" + stamp(start.addSecs(1800)) + "\r\n";
         if (n % 5 == 0)
             text += "RRULE:FREQ=WEEKLY;COUNT=12\r\n";
         text += "SUMMARY:Meeting " + QByteArray::number(n) + "\r\n";
@@ -47,8 +48,8 @@ QByteArray feed(int link)
         text += "DESCRIPTION:" + notes + "\r\n";
         text += "ORGANIZER;CN=Organizer:mailto:organizer@example.com\r\n";
         for (int a = 0; a < 3; ++a)
-            text += "ATTENDEE;CN=Person " + QByteArray::number(a) + ";PARTSTAT=ACCEPTED:mailto:person" +
-                    QByteArray::number(a) + "@example.com\r\n";
+            text += "ATTENDEE;CN=Person " + QByteArray::number(a) + ";PARTSTAT=ACCEPTED:mailto:person"
+                    + QByteArray::number(a) + "@example.com\r\n";
         text += "END:VEVENT\r\n";
     }
     return text + "END:VCALENDAR\r\n";
@@ -108,11 +109,12 @@ void BM_RefreshFiftyLinks(benchmark::State& state)
         int changed = 0;
         std::vector<QCoro::Task<>> refreshes;
         for (const Uuid& id : links) {
-            refreshes.push_back([](CalendarLinkFeedStore& store, Uuid id, int& finished, int& changed) -> QCoro::Task<> {
-                const bool didChange = co_await store.refresh(id);
-                changed += didChange ? 1 : 0;
-                ++finished;
-            }(*store, id, finished, changed));
+            refreshes.push_back(
+                [](CalendarLinkFeedStore& store, Uuid id, int& finished, int& changed) -> QCoro::Task<> {
+                    const bool didChange = co_await store.refresh(id);
+                    changed += didChange ? 1 : 0;
+                    ++finished;
+                }(*store, id, finished, changed));
         }
         QDeadlineTimer deadline(600'000);
         while (finished < linkCount && !deadline.hasExpired())

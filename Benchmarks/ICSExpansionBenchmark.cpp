@@ -148,8 +148,7 @@ void parse(benchmark::State& state, const QByteArray& body)
     state.counters["peakMiB"] = peakMiB();
 }
 
-void expand(benchmark::State& state, const QByteArray& body,
-            qsizetype cap = ICSOccurrenceExpander::maxOccurrences)
+void expand(benchmark::State& state, const QByteArray& body, qsizetype cap = ICSOccurrenceExpander::maxOccurrences)
 {
     const QList<ICSEvent> events = readEvents(body);
     ICSIndexedExpansion result;
@@ -180,15 +179,36 @@ const QByteArray& capped()
     return body;
 }
 
-void BM_ParseSingles(benchmark::State& state) { parse(state, singles()); }
-void BM_ExpandSingles(benchmark::State& state) { expand(state, singles()); }
-void BM_ParseWeeklyWithOverrides(benchmark::State& state) { parse(state, weekly()); }
-void BM_ExpandWeeklyWithOverrides(benchmark::State& state) { expand(state, weekly()); }
+void BM_ParseSingles(benchmark::State& state)
+{
+    parse(state, singles());
+}
+void BM_ExpandSingles(benchmark::State& state)
+{
+    expand(state, singles());
+}
+void BM_ParseWeeklyWithOverrides(benchmark::State& state)
+{
+    parse(state, weekly());
+}
+void BM_ExpandWeeklyWithOverrides(benchmark::State& state)
+{
+    expand(state, weekly());
+}
 // Eleven weeks of 2,000 series are 22,000 occurrences, beyond the store's cap: all of them, for
 // comparison.
-void BM_ExpandWeeklyWithOverridesBeyondTheCap(benchmark::State& state) { expand(state, weekly(), 30000); }
-void BM_ParseCapped(benchmark::State& state) { parse(state, capped()); }
-void BM_ExpandCapped(benchmark::State& state) { expand(state, capped()); }
+void BM_ExpandWeeklyWithOverridesBeyondTheCap(benchmark::State& state)
+{
+    expand(state, weekly(), 30000);
+}
+void BM_ParseCapped(benchmark::State& state)
+{
+    parse(state, capped());
+}
+void BM_ExpandCapped(benchmark::State& state)
+{
+    expand(state, capped());
+}
 
 } // namespace
 

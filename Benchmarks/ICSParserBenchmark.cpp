@@ -44,7 +44,8 @@ QByteArray generatedFeed()
         out += "DTEND;TZID=Europe/Berlin:20240304T100000\r\n";
         out += "RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=20\r\n";
         out += "SUMMARY:Planning " + n + "\r\n";
-        appendFolded(out, "ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED;CN=\"Roe, Richard\":mailto:richard@example.com");
+        appendFolded(out, "ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED;CN=\"Roe, "
+                          "Richard\":mailto:richard@example.com");
         appendFolded(out, description);
         out += "END:VEVENT\r\n";
     }
@@ -55,7 +56,8 @@ QByteArray generatedFeed()
 // A real export's events, repeated to the same size.
 QByteArray realWorldShapedFeed()
 {
-    QFile file(QDir(QStringLiteral(VANTORY_SHARED_FIXTURES_DIR)).filePath(QStringLiteral("ics/daylight_saving_time.ics")));
+    QFile file(
+        QDir(QStringLiteral(VANTORY_SHARED_FIXTURES_DIR)).filePath(QStringLiteral("ics/daylight_saving_time.ics")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray body = file.readAll();

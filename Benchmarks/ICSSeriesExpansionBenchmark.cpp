@@ -40,15 +40,15 @@ QByteArray master(const char* rule)
 {
     return QByteArray("BEGIN:VEVENT\nUID:bench\nDTSTART;TZID=Europe/Berlin:20190107T090000\n"
                       "DTEND;TZID=Europe/Berlin:20190107T093000\nRRULE:")
-        + rule + "\nEND:VEVENT\n";
+           + rule + "\nEND:VEVENT\n";
 }
 
 // An override of the 09:00 instance on `day`, moved to `time` on `movedTo`.
 QByteArray override(QDate day, QDate movedTo, const char* time, bool thisAndFuture)
 {
     return "BEGIN:VEVENT\nUID:bench\nRECURRENCE-ID;" + QByteArray(thisAndFuture ? "RANGE=THISANDFUTURE;" : "")
-        + berlinTime(day, "090000") + "\nDTSTART;" + berlinTime(movedTo, time) + "\nDTEND;"
-        + berlinTime(movedTo, "120000") + "\nEND:VEVENT\n";
+           + berlinTime(day, "090000") + "\nDTSTART;" + berlinTime(movedTo, time) + "\nDTEND;"
+           + berlinTime(movedTo, "120000") + "\nEND:VEVENT\n";
 }
 
 void expandAll(benchmark::State& state, const QList<ICSEvent>& events)

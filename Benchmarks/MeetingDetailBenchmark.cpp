@@ -19,8 +19,8 @@ Meeting meetingWithNotes(QString notes)
     QList<MeetingParticipant> participants;
     for (int i = 0; i < 40; ++i)
         participants.append(MeetingParticipant(QStringLiteral("Person %1").arg(i), std::nullopt,
-                                               MeetingParticipant::Role::attendee,
-                                               MeetingParticipant::Status::accepted, i == 3));
+                                               MeetingParticipant::Role::attendee, MeetingParticipant::Status::accepted,
+                                               i == 3));
     return Meeting({.id = QStringLiteral("E1-700000000"),
                     .title = QStringLiteral("Quarterly planning"),
                     .startDate = now.addSecs(1800),
@@ -39,7 +39,8 @@ QString hugeNotes()
 {
     QString notes;
     for (int i = 0; i < 10'000; ++i) {
-        notes += QStringLiteral("Line %1 of a very long invitation, with <tags> & words, padded out to a hundred chars or so ....")
+        notes += QStringLiteral(
+                     "Line %1 of a very long invitation, with <tags> & words, padded out to a hundred chars or so ....")
                      .arg(i, 5);
         notes += i % 50 == 0 ? QStringLiteral(" https://example.com/%1\n").arg(i) : QStringLiteral("\n");
     }

@@ -45,8 +45,8 @@ LauncherSettings benchmarkSettings()
 QList<Meeting> makeMeetings(int count)
 {
     std::mt19937 random(20250304);
-    const QStringList titles{"Standup", "Design Review", "1:1", "Planning", "Retro", "Lunch", "Focus time",
-                             "Customer call", "Interview", "All hands", "Sync", "Office hours"};
+    const QStringList titles{"Standup",    "Design Review", "1:1",       "Planning",  "Retro", "Lunch",
+                             "Focus time", "Customer call", "Interview", "All hands", "Sync",  "Office hours"};
     const int distinct = count * 7 / 10;
     QList<Meeting> meetings;
     meetings.reserve(count);
@@ -69,8 +69,8 @@ QList<Meeting> makeMeetings(int count)
     for (int i = distinct; i < count; ++i) {
         Meeting::Fields f = meetings[int(random() % distinct)].fields();
         f.id += QStringLiteral("-copy%1").arg(i);
-        f.calendarIdentifier = calendarID((f.calendarIdentifier.size() + int(random() % (calendarCount - 1)) + 1)
-                                          % calendarCount);
+        f.calendarIdentifier =
+            calendarID((f.calendarIdentifier.size() + int(random() % (calendarCount - 1)) + 1) % calendarCount);
         if (random() % 5 == 0) {
             f.externalUID.reset(); // a feed that rewrites UIDs: found by title, times and link
             f.title = "  " + f.title.toUpper();
@@ -93,9 +93,13 @@ void BM_Merge(benchmark::State& state)
     qsizetype merged = 0;
     for (auto _ : state) {
         work = 0;
-        merged = MeetingDeduplicator::merge(meetings, linkOrder, [&](const Meeting& m) {
-                     return MeetingVisibilityFilter::isShownIgnoringDismissals(m, settings, ignored);
-                 }, work).size();
+        merged = MeetingDeduplicator::merge(
+                     meetings, linkOrder,
+                     [&](const Meeting& m) {
+                         return MeetingVisibilityFilter::isShownIgnoringDismissals(m, settings, ignored);
+                     },
+                     work)
+                     .size();
         benchmark::DoNotOptimize(merged);
     }
     state.counters["work"] = double(work);
@@ -123,7 +127,7 @@ BENCHMARK(BM_BuildSnapshot)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 class ListProvider : public CalendarProviding {
 public:
-    explicit ListProvider(QList<Meeting> meetings) : meetings_(std::move(meetings)) {}
+    explicit ListProvider(QList<Meeting> meetings) : meetings_(std::move(meetings)) { }
     QCoro::Task<CalendarAccess> requestAccessIfNeeded() override { co_return CalendarAccess::granted; }
     QList<CalendarDescriptor> availableCalendars() override { return {}; }
     QList<CalendarSourceDescriptor> calendarsBySource() override { return {}; }

@@ -33,7 +33,8 @@ MeetingSnapshot makeSnapshot(Instant generatedAt)
     QMap<QDate, QList<Meeting>> otherDays;
     for (int i = 0; i < meetingCount; ++i) {
         const QDate day = today.addDays(qint64(random() % days) - 1);
-        const Instant start = Instant::fromDateTime(QDateTime(day, QTime(8 + int(random() % 10), int(random() % 4) * 15), berlin));
+        const Instant start =
+            Instant::fromDateTime(QDateTime(day, QTime(8 + int(random() % 10), int(random() % 4) * 15), berlin));
         const QString link = links[random() % links.size()];
         std::optional<Url> url = link.isEmpty() ? std::nullopt : Url::parse(link);
         Meeting meeting({.id = QStringLiteral("E%1").arg(i),

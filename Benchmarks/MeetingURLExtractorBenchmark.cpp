@@ -70,16 +70,18 @@ void OneCharacterOfOneMegabyte(benchmark::State& state)
 // Every link a safe link run together with the next: the regular expressions run on every match.
 void SafeLinksRunTogether(benchmark::State& state)
 {
-    extractFromNotes(state,
-                     repeatedTo(QStringLiteral("https://nam12.safelinks.protection.outlook.com/?url=https%3A%2F%2Fzoom.us%2Fj%2F1"),
-                                megabyte));
+    extractFromNotes(
+        state,
+        repeatedTo(QStringLiteral("https://nam12.safelinks.protection.outlook.com/?url=https%3A%2F%2Fzoom.us%2Fj%2F1"),
+                   megabyte));
 }
 
 void SafeLinksApart(benchmark::State& state)
 {
-    extractFromNotes(state,
-                     repeatedTo(QStringLiteral("https://nam12.safelinks.protection.outlook.com/?url=https%3A%2F%2Fzoom.us%2Fj%2F1 "),
-                                megabyte));
+    extractFromNotes(
+        state,
+        repeatedTo(QStringLiteral("https://nam12.safelinks.protection.outlook.com/?url=https%3A%2F%2Fzoom.us%2Fj%2F1 "),
+                   megabyte));
 }
 
 // As many links as the character limit allows, none of a known platform: every one is built,
@@ -94,7 +96,8 @@ void ThousandsOfTinyLinks(benchmark::State& state)
 void SafeLinkAfterManyQueryItems(benchmark::State& state)
 {
     const QString text = QStringLiteral("https://nam12.safelinks.protection.outlook.com/?")
-        + QStringLiteral("x=%41&").repeated(175'000) + QStringLiteral("url=https%3A%2F%2Fzoom.us%2Fj%2F1");
+                         + QStringLiteral("x=%41&").repeated(175'000)
+                         + QStringLiteral("url=https%3A%2F%2Fzoom.us%2Fj%2F1");
     const std::optional<Url> direct = Url::parse(text);
     if (!direct) {
         state.SkipWithError("the link does not parse");

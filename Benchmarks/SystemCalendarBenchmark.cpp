@@ -1,6 +1,6 @@
 // Reading the system calendar: 2,000 events over a 30-day window, as the once-a-minute refresh
-// does, join links found by the real extractor. The mapping runs anywhere; the full read needs a calendar store of its own, so run this
-// through Tests/TestSupport/run-in-private-session (it refuses to write into any other):
+// does, join links found by the real extractor. The mapping runs anywhere; the full read needs a calendar store of its
+// own, so run this through Tests/TestSupport/run-in-private-session (it refuses to write into any other):
 //
 //     Tests/TestSupport/run-in-private-session build/Benchmarks/SystemCalendarBenchmark
 
@@ -63,11 +63,12 @@ QStringList recurringEvents()
     QStringList events;
     for (int i = 0; i < eventCount / 20; ++i) {
         const Instant first = windowStart.addSecs(qint64(i % 10) * 86400 + 6 * 3600 + qint64(i / 10) * 1800);
-        events.append(QStringLiteral("BEGIN:VEVENT\nUID:series-%1\nSUMMARY:Series %1\nDTSTART;TZID=Europe/Berlin:%2\n"
-                                     "DURATION:PT30M\nRRULE:FREQ=DAILY;COUNT=20\n%3"
-                                     "DESCRIPTION:Join: https://example.zoom.us/j/%1\nEND:VEVENT")
-                          .arg(i)
-                          .arg(first.toDateTime(QTimeZone("Europe/Berlin")).toString(u"yyyyMMdd'T'HHmmss"), attendees()));
+        events.append(
+            QStringLiteral("BEGIN:VEVENT\nUID:series-%1\nSUMMARY:Series %1\nDTSTART;TZID=Europe/Berlin:%2\n"
+                           "DURATION:PT30M\nRRULE:FREQ=DAILY;COUNT=20\n%3"
+                           "DESCRIPTION:Join: https://example.zoom.us/j/%1\nEND:VEVENT")
+                .arg(i)
+                .arg(first.toDateTime(QTimeZone("Europe/Berlin")).toString(u"yyyyMMdd'T'HHmmss"), attendees()));
     }
     return events;
 }
@@ -130,7 +131,7 @@ void BM_FetchMeetingsFromStore(benchmark::State& state)
 {
     const bool recurring = state.range(0) == 1;
     const bool withEnded = state.range(0) == 2;
-    state.SetLabel(recurring ? "100 series of 20"
+    state.SetLabel(recurring   ? "100 series of 20"
                    : withEnded ? "2000 single events and 500 ended series with moved occurrences"
                                : "2000 single events");
     if (!test::EdsTestCalendar::isPrivateSession()) {

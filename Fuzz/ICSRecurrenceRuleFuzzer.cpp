@@ -20,8 +20,7 @@ void require(bool condition)
         __builtin_trap();
 }
 
-template <typename T>
-bool distinct(const QList<T>& items)
+template <typename T> bool distinct(const QList<T>& items)
 {
     return QSet<T>(items.cbegin(), items.cend()).size() == items.size();
 }

@@ -14,7 +14,9 @@ struct CancellationToken::State {
     quint64 lastId = 0;
 };
 
-CancellationToken::CancellationToken() : state_(std::make_shared<State>()) {}
+CancellationToken::CancellationToken() : state_(std::make_shared<State>())
+{
+}
 
 void CancellationToken::cancel() const
 {

@@ -19,25 +19,23 @@ class FileLogger {
 public:
     static constexpr const char16_t* defaultSubsystem = u"com.vantory.app";
 
-    explicit FileLogger(LogCategory category) : FileLogger(QString::fromUtf16(defaultSubsystem), category) {}
-    FileLogger(QString subsystem, LogCategory category) : subsystem_(std::move(subsystem)), category_(rawValue(category)) {}
-
-    template <typename Message>
-    void debug(Message&&) const
+    explicit FileLogger(LogCategory category) : FileLogger(QString::fromUtf16(defaultSubsystem), category) { }
+    FileLogger(QString subsystem, LogCategory category)
+        : subsystem_(std::move(subsystem)),
+          category_(rawValue(category))
     {
     }
-    template <typename Message>
-    void info(Message&& message) const
+
+    template <typename Message> void debug(Message&&) const { }
+    template <typename Message> void info(Message&& message) const
     {
         write(LogLevel::info, build(std::forward<Message>(message)));
     }
-    template <typename Message>
-    void notice(Message&& message) const
+    template <typename Message> void notice(Message&& message) const
     {
         write(LogLevel::notice, build(std::forward<Message>(message)));
     }
-    template <typename Message>
-    void error(Message&& message) const
+    template <typename Message> void error(Message&& message) const
     {
         write(LogLevel::error, build(std::forward<Message>(message)));
     }
@@ -51,8 +49,7 @@ public:
     static std::shared_ptr<LogSink> sink();
 
 private:
-    template <typename Message>
-    static QString build(Message&& message)
+    template <typename Message> static QString build(Message&& message)
     {
         if constexpr (std::is_invocable_v<Message>)
             return QString(std::forward<Message>(message)());

@@ -38,10 +38,13 @@ public:
     friend constexpr auto operator<=>(Instant, Instant) = default;
 
 private:
-    constexpr explicit Instant(qint64 ms) : ms_(ms) {}
+    constexpr explicit Instant(qint64 ms) : ms_(ms) { }
     qint64 ms_ = 0;
 };
 
-inline size_t qHash(Instant instant, size_t seed = 0) noexcept { return ::qHash(instant.msecsSinceEpoch(), seed); }
+inline size_t qHash(Instant instant, size_t seed = 0) noexcept
+{
+    return ::qHash(instant.msecsSinceEpoch(), seed);
+}
 
 } // namespace vantory

@@ -11,7 +11,7 @@ namespace vantory {
 // have rounded it. The text is scanned only when first asked, since few texts hold such numbers.
 class JsonIntegerLiterals {
 public:
-    explicit JsonIntegerLiterals(QByteArray text) : text_(std::move(text)) {}
+    explicit JsonIntegerLiterals(QByteArray text) : text_(std::move(text)) { }
 
     // Whether `value` is written as plain digits somewhere outside the text's strings.
     bool contains(qint64 value) const;

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QSaveFile>
-#include <QHash>
 #include <QMutex>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -37,7 +37,8 @@ std::optional<KeyValueStore::Value> fromJson(const QJsonValue& json)
         const QJsonValue data = object.value(dataMember);
         if (object.size() != 1 || !data.isString())
             return std::nullopt;
-        auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        auto decoded =
+            QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return std::nullopt;
         return *decoded;
@@ -72,7 +73,7 @@ struct FileIdentity {
 
     static FileIdentity of(const QString& path)
     {
-        struct stat info {};
+        struct stat info { };
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
             return {};
         return {true,
@@ -93,9 +94,10 @@ std::optional<QByteArray> readRegularFile(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
+    struct stat info { };
     QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return std::nullopt;
     }
@@ -120,7 +122,7 @@ QString registryKey(const QString& filePath)
 } // namespace
 
 struct KeyValueStore::State {
-    explicit State(QString path) : filePath(std::move(path)) {}
+    explicit State(QString path) : filePath(std::move(path)) { }
 
     // Reads the file when it was never read or changed on disk since it was last read or written.
     // Called with the mutex held.
@@ -180,13 +182,16 @@ std::shared_ptr<KeyValueStore::State> KeyValueStore::sharedState(const QString& 
     return state;
 }
 
-KeyValueStore::KeyValueStore(QString filePath) : filePath_(std::move(filePath)), state_(sharedState(filePath_)) {}
+KeyValueStore::KeyValueStore(QString filePath) : filePath_(std::move(filePath)), state_(sharedState(filePath_))
+{
+}
 
 KeyValueStore::~KeyValueStore() = default;
 
 QString KeyValueStore::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Vantory/defaults.json");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Vantory/defaults.json");
 }
 
 std::optional<KeyValueStore::Value> KeyValueStore::value(const QString& key) const
@@ -199,8 +204,7 @@ std::optional<KeyValueStore::Value> KeyValueStore::value(const QString& key) con
     return fromJson(*it);
 }
 
-template <typename T>
-static std::optional<T> valueAs(const std::optional<KeyValueStore::Value>& value)
+template <typename T> static std::optional<T> valueAs(const std::optional<KeyValueStore::Value>& value)
 {
     if (!value)
         return std::nullopt;
@@ -209,10 +213,22 @@ static std::optional<T> valueAs(const std::optional<KeyValueStore::Value>& value
     return std::nullopt;
 }
 
-std::optional<QByteArray> KeyValueStore::data(const QString& key) const { return valueAs<QByteArray>(value(key)); }
-std::optional<QString> KeyValueStore::string(const QString& key) const { return valueAs<QString>(value(key)); }
-std::optional<bool> KeyValueStore::boolean(const QString& key) const { return valueAs<bool>(value(key)); }
-std::optional<double> KeyValueStore::number(const QString& key) const { return valueAs<double>(value(key)); }
+std::optional<QByteArray> KeyValueStore::data(const QString& key) const
+{
+    return valueAs<QByteArray>(value(key));
+}
+std::optional<QString> KeyValueStore::string(const QString& key) const
+{
+    return valueAs<QString>(value(key));
+}
+std::optional<bool> KeyValueStore::boolean(const QString& key) const
+{
+    return valueAs<bool>(value(key));
+}
+std::optional<double> KeyValueStore::number(const QString& key) const
+{
+    return valueAs<double>(value(key));
+}
 
 bool KeyValueStore::contains(const QString& key) const
 {
@@ -278,7 +294,7 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
     }
     if (unreadableFile && FileIdentity::of(filePath).exists) {
         const QString aside = filePath + QStringLiteral(".corrupt-")
-            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         // rename(2) moves a link or a FIFO itself, never what it leads to.
         if (std::rename(QFile::encodeName(filePath).constData(), QFile::encodeName(aside).constData()) != 0)
             return QStringLiteral("Could not move the unreadable settings file %1 aside.").arg(filePath);

@@ -23,11 +23,10 @@ enum class LogCategory {
 };
 
 inline constexpr std::array allLogCategories{
-    LogCategory::appDelegate,   LogCategory::calendarLinks, LogCategory::hotkeys,
-    LogCategory::icsTimeZone,   LogCategory::joinHistory,   LogCategory::launcher,
-    LogCategory::meetingNotifications,
-    LogCategory::platformUsage, LogCategory::settings,      LogCategory::statusItem,
-    LogCategory::systemCalendar,
+    LogCategory::appDelegate,          LogCategory::calendarLinks,  LogCategory::hotkeys,
+    LogCategory::icsTimeZone,          LogCategory::joinHistory,    LogCategory::launcher,
+    LogCategory::meetingNotifications, LogCategory::platformUsage,  LogCategory::settings,
+    LogCategory::statusItem,           LogCategory::systemCalendar,
 };
 
 // The category's text in the log ("CalendarLinks", "ics-timezone", ...).

@@ -19,7 +19,7 @@ class NotificationDeduper {
 public:
     using Entries = QMap<QString, Instant>;
 
-    NotificationDeduper(double ttl, qsizetype maxEntries) : ttl_(ttl), maxEntries_(maxEntries) {}
+    NotificationDeduper(double ttl, qsizetype maxEntries) : ttl_(ttl), maxEntries_(maxEntries) { }
 
     double ttl() const { return ttl_; }
     qsizetype maxEntries() const { return maxEntries_; }

@@ -22,8 +22,7 @@ enum class OpenBehavior {
     opera,
 };
 
-template <>
-struct EnumCases<OpenBehavior> {
+template <> struct EnumCases<OpenBehavior> {
     static constexpr std::array values{
         OpenBehavior::defaultBrowser, OpenBehavior::nativeApp, OpenBehavior::chrome,
         OpenBehavior::safari,         OpenBehavior::firefox,   OpenBehavior::edge,

@@ -13,7 +13,9 @@ void StrictJsonReader::State::fail(const QString& path, const QString& problem)
 }
 
 StrictJsonReader::StrictJsonReader(QJsonObject object, QString path, State& state)
-    : object_(std::move(object)), path_(std::move(path)), state_(&state)
+    : object_(std::move(object)),
+      path_(std::move(path)),
+      state_(&state)
 {
 }
 

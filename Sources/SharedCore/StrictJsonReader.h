@@ -23,7 +23,7 @@ namespace vantory {
 class StrictJsonReader {
 public:
     struct State {
-        explicit State(const QByteArray& text) : integers(text) {}
+        explicit State(const QByteArray& text) : integers(text) { }
 
         // The plain-digit integers of the whole text.
         JsonIntegerLiterals integers;
@@ -53,7 +53,7 @@ public:
 
     // An enumeration stored as its raw text (EnumCases).
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void read(const QString& name, E& field) const
     {
         const QJsonValue value = present(name);
@@ -66,7 +66,7 @@ public:
     }
 
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void read(const QString& name, QMap<QString, E>& field) const
     {
         readMap(name, field, [](const QJsonValue& value) { return enumeration<E>(value); });
@@ -85,8 +85,7 @@ private:
     // An array of texts, or nothing when it is missing, null or faulty.
     std::optional<QStringList> texts(const QString& name) const;
 
-    template <typename E>
-    static std::optional<E> enumeration(const QJsonValue& value)
+    template <typename E> static std::optional<E> enumeration(const QJsonValue& value)
     {
         if (!value.isString())
             return std::nullopt;

@@ -12,7 +12,7 @@ constexpr qsizetype maxLength = 64;
 bool isNameCharacter(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'+'
-        || c == u'-' || c == u'/';
+           || c == u'-' || c == u'/';
 }
 
 bool hasNameSyntax(QStringView name)

@@ -6,25 +6,48 @@ namespace vantory {
 
 namespace {
 
-bool isAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isHex(char16_t c) { return AsciiDigits::hexValue(c) >= 0; }
-bool isUnreserved(char16_t c) { return isAlpha(c) || isDigit(c) || c == u'-' || c == u'.' || c == u'_' || c == u'~'; }
+bool isAlpha(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isHex(char16_t c)
+{
+    return AsciiDigits::hexValue(c) >= 0;
+}
+bool isUnreserved(char16_t c)
+{
+    return isAlpha(c) || isDigit(c) || c == u'-' || c == u'.' || c == u'_' || c == u'~';
+}
 bool isSubDelim(char16_t c)
 {
     switch (c) {
-    case u'!': case u'$': case u'&': case u'\'': case u'(': case u')':
-    case u'*': case u'+': case u',': case u';': case u'=':
+    case u'!':
+    case u'$':
+    case u'&':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'*':
+    case u'+':
+    case u',':
+    case u';':
+    case u'=':
         return true;
     default:
         return false;
     }
 }
-bool isPchar(char16_t c) { return isUnreserved(c) || isSubDelim(c) || c == u':' || c == u'@'; }
+bool isPchar(char16_t c)
+{
+    return isUnreserved(c) || isSubDelim(c) || c == u':' || c == u'@';
+}
 
 // Every unit of [from, to) satisfies `allowed`, or is the start of a valid "%XX".
-template <typename Allowed>
-bool validRun(QStringView text, qsizetype from, qsizetype to, Allowed allowed)
+template <typename Allowed> bool validRun(QStringView text, qsizetype from, qsizetype to, Allowed allowed)
 {
     for (qsizetype i = from; i < to; ++i) {
         const char16_t c = text[i].unicode();
@@ -88,7 +111,8 @@ std::optional<Url> Url::parse(QStringView text)
         qsizetype hostStart = authStart;
         const qsizetype at = text.first(authEnd).lastIndexOf(u'@');
         if (at >= authStart) {
-            if (!validRun(text, authStart, at, [](char16_t c) { return isUnreserved(c) || isSubDelim(c) || c == u':'; }))
+            if (!validRun(text, authStart, at,
+                          [](char16_t c) { return isUnreserved(c) || isSubDelim(c) || c == u':'; }))
                 return std::nullopt;
             url.userInfo_ = {authStart, at - authStart};
             hostStart = at + 1;

@@ -75,6 +75,9 @@ private:
     Span scheme_, authority_, userInfo_, host_, port_, path_, query_, fragment_;
 };
 
-inline size_t qHash(const Url& url, size_t seed = 0) noexcept { return qHash(url.text(), seed); }
+inline size_t qHash(const Url& url, size_t seed = 0) noexcept
+{
+    return qHash(url.text(), seed);
+}
 
 } // namespace vantory

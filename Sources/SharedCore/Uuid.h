@@ -30,10 +30,13 @@ public:
     friend bool operator<(const Uuid& a, const Uuid& b) { return a.text() < b.text(); }
 
 private:
-    explicit Uuid(const QUuid& uuid) : uuid_(uuid) {}
+    explicit Uuid(const QUuid& uuid) : uuid_(uuid) { }
     QUuid uuid_;
 };
 
-inline size_t qHash(const Uuid& uuid, size_t seed = 0) noexcept { return qHash(uuid.toQUuid(), seed); }
+inline size_t qHash(const Uuid& uuid, size_t seed = 0) noexcept
+{
+    return qHash(uuid.toQUuid(), seed);
+}
 
 } // namespace vantory

@@ -6,8 +6,7 @@ namespace vantory::WhiteSpace {
 
 namespace {
 
-template <typename Predicate>
-QString trimmed(QStringView text, Predicate isTrimmed)
+template <typename Predicate> QString trimmed(QStringView text, Predicate isTrimmed)
 {
     // Work on code points so that a space outside the BMP (none exist today) or a surrogate pair
     // is never split.
@@ -60,9 +59,18 @@ bool isHorizontalSpace(char32_t c)
     return c == U' ' || c == U'\t';
 }
 
-QString trimmedWhitespaceAndNewlines(QStringView text) { return trimmed(text, isWhitespaceOrNewline); }
-QString trimmedWhitespace(QStringView text) { return trimmed(text, isWhitespace); }
-QString trimmedHorizontalSpace(QStringView text) { return trimmed(text, isHorizontalSpace); }
+QString trimmedWhitespaceAndNewlines(QStringView text)
+{
+    return trimmed(text, isWhitespaceOrNewline);
+}
+QString trimmedWhitespace(QStringView text)
+{
+    return trimmed(text, isWhitespace);
+}
+QString trimmedHorizontalSpace(QStringView text)
+{
+    return trimmed(text, isHorizontalSpace);
+}
 
 } // namespace vantory::WhiteSpace
 
@@ -83,7 +91,8 @@ std::optional<QString> trimmedNonEmpty(const std::optional<QString>& text)
     // Most texts have nothing to trim: hand back the same string instead of a copy. Every
     // white-space character lies in the BMP, so a surrogate unit at either end is not one.
     const QString& value = *text;
-    if (!WhiteSpace::isWhitespaceOrNewline(value.front().unicode()) && !WhiteSpace::isWhitespaceOrNewline(value.back().unicode()))
+    if (!WhiteSpace::isWhitespaceOrNewline(value.front().unicode())
+        && !WhiteSpace::isWhitespaceOrNewline(value.back().unicode()))
         return value;
     return trimmedNonEmpty(QStringView(value));
 }

@@ -31,6 +31,9 @@ std::optional<QString> trimmedNonEmpty(QStringView text);
 // As above; a text with nothing to trim comes back as itself, sharing its storage.
 std::optional<QString> trimmedNonEmpty(const std::optional<QString>& text);
 // The meeting model's name for the same rule: blank or absent gives nothing.
-inline std::optional<QString> nilIfBlank(const std::optional<QString>& text) { return trimmedNonEmpty(text); }
+inline std::optional<QString> nilIfBlank(const std::optional<QString>& text)
+{
+    return trimmedNonEmpty(text);
+}
 
 } // namespace vantory

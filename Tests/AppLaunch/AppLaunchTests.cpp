@@ -28,7 +28,7 @@ const QString testWindowTitle = QStringLiteral("Vantory UI Test");
 // without a window manager that reparents them).
 class WindowFinder {
 public:
-    WindowFinder() : connection_(xcb_connect(nullptr, nullptr)) {}
+    WindowFinder() : connection_(xcb_connect(nullptr, nullptr)) { }
     ~WindowFinder() { xcb_disconnect(connection_); }
     bool isConnected() const { return xcb_connection_has_error(connection_) == 0; }
 
@@ -40,7 +40,8 @@ public:
         QList<xcb_window_t> pending{root};
         while (!pending.isEmpty()) {
             const xcb_window_t window = pending.takeLast();
-            if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)) {
+            if (xcb_query_tree_reply_t* tree =
+                    xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)) {
                 const xcb_window_t* children = xcb_query_tree_children(tree);
                 for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
                     pending.append(children[i]);
@@ -48,8 +49,8 @@ public:
             }
             if (property(window, netName, utf8) != title)
                 continue;
-            if (xcb_get_window_attributes_reply_t* attributes =
-                    xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr)) {
+            if (xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                    connection_, xcb_get_window_attributes(connection_, window), nullptr)) {
                 if (attributes->map_state == XCB_MAP_STATE_VIEWABLE)
                     ++count;
                 free(attributes);

@@ -57,7 +57,9 @@ bool EdsTestCalendar::isPrivateSession()
     return qEnvironmentVariable("VANTORY_PRIVATE_EDS_SESSION") == QStringLiteral("1");
 }
 
-EdsTestCalendar::EdsTestCalendar(std::unique_ptr<Private> d) : d_(std::move(d)) {}
+EdsTestCalendar::EdsTestCalendar(std::unique_ptr<Private> d) : d_(std::move(d))
+{
+}
 
 EdsTestCalendar::~EdsTestCalendar() = default;
 
@@ -73,7 +75,8 @@ std::unique_ptr<EdsTestCalendar> EdsTestCalendar::openPersonal(QString* error)
     auto d = std::make_unique<Private>();
     d->source = e_source_registry_ref_builtin_calendar(registry);
     GError* failure = nullptr;
-    EClient* client = e_cal_client_connect_sync(d->source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, &failure);
+    EClient* client =
+        e_cal_client_connect_sync(d->source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, &failure);
     if (!client) {
         fail(failure, error);
         return nullptr;
@@ -117,7 +120,8 @@ std::unique_ptr<EdsTestCalendar> EdsTestCalendar::create(const QString& displayN
         return nullptr;
     }
     // A calendar whose backend does not exist stays unopened: tests use it as a broken one.
-    EClient* client = e_cal_client_connect_sync(d->source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, nullptr);
+    EClient* client =
+        e_cal_client_connect_sync(d->source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, nullptr);
     if (client)
         d->client = E_CAL_CLIENT(client);
     return std::unique_ptr<EdsTestCalendar>(new EdsTestCalendar(std::move(d)));
@@ -146,8 +150,8 @@ bool EdsTestCalendar::add(const QStringList& events, QString* error)
     components = g_slist_reverse(components);
     GError* failure = nullptr;
     GSList* uids = nullptr;
-    const bool created = e_cal_client_create_objects_sync(d_->client, components, E_CAL_OPERATION_FLAG_NONE, &uids,
-                                                           nullptr, &failure);
+    const bool created =
+        e_cal_client_create_objects_sync(d_->client, components, E_CAL_OPERATION_FLAG_NONE, &uids, nullptr, &failure);
     g_slist_free_full(components, g_object_unref);
     g_slist_free_full(uids, g_free);
     return created || fail(failure, error);
@@ -176,7 +180,7 @@ bool EdsTestCalendar::clear(QString* error)
         const gchar* uid = i_cal_component_get_uid(static_cast<ICalComponent*>(item->data));
         ok = e_cal_client_remove_object_sync(d_->client, uid, nullptr, E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE,
                                              nullptr, &failure)
-            || g_error_matches(failure, E_CAL_CLIENT_ERROR, E_CAL_CLIENT_ERROR_OBJECT_NOT_FOUND);
+             || g_error_matches(failure, E_CAL_CLIENT_ERROR, E_CAL_CLIENT_ERROR_OBJECT_NOT_FOUND);
         g_clear_error(&failure);
     }
     g_slist_free_full(objects, g_object_unref);

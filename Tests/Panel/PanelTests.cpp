@@ -43,10 +43,12 @@ protected:
                 StatusMenuEntry::command(u"open"_s, u"Open Vantory"_s, [this] { ran.append(u"open"_s); }),
                 StatusMenuEntry::command(u"refresh"_s, u"Refresh"_s, [this] { ran.append(u"refresh"_s); }),
                 StatusMenuEntry::separator(u"s1"_s),
-                StatusMenuEntry::command(u"settings"_s, u"Settings…"_s, [this] { ran.append(u"settings"_s); }, u","_s),
+                StatusMenuEntry::command(
+                    u"settings"_s, u"Settings…"_s, [this] { ran.append(u"settings"_s); }, u","_s),
                 StatusMenuEntry::command(u"about"_s, u"About Vantory"_s, [this] { ran.append(u"about"_s); }),
                 StatusMenuEntry::separator(u"s2"_s),
-                StatusMenuEntry::command(u"quit"_s, u"Quit Vantory"_s, [this] { ran.append(u"quit"_s); }, u"q"_s),
+                StatusMenuEntry::command(
+                    u"quit"_s, u"Quit Vantory"_s, [this] { ran.append(u"quit"_s); }, u"q"_s),
             };
         });
     }
@@ -79,9 +81,9 @@ protected:
     // The applications the Ayatana service shows, each as the list of its fields.
     QList<QVariantList> ayatanaApplications()
     {
-        const QDBusMessage reply = call(u"org.ayatana.indicator.application"_s,
-                                        u"/org/ayatana/indicator/application/service"_s,
-                                        u"org.ayatana.indicator.application.service"_s, u"GetApplications"_s);
+        const QDBusMessage reply =
+            call(u"org.ayatana.indicator.application"_s, u"/org/ayatana/indicator/application/service"_s,
+                 u"org.ayatana.indicator.application.service"_s, u"GetApplications"_s);
         QList<QVariantList> applications;
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return applications;
@@ -111,8 +113,9 @@ protected:
 
     QStringList watcherItems()
     {
-        QDBusMessage get = QDBusMessage::createMethodCall(u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s,
-                                                          u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s,
+                                           u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
         get << u"org.kde.StatusNotifierWatcher"_s << u"RegisteredStatusNotifierItems"_s;
         const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::BlockWithGui, 5000);
         return reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
@@ -123,7 +126,7 @@ protected:
         QProcess process;
         process.start(program, arguments);
         return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
+               && process.exitCode() == 0;
     }
 
     // The whole screen, as a person would see it, into the build's screenshots.
@@ -143,8 +146,8 @@ protected:
 
     void click(int x, int y, int button)
     {
-        ASSERT_TRUE(run(u"xdotool"_s, {u"mousemove"_s, QString::number(x), QString::number(y), u"click"_s,
-                                       QString::number(button)}));
+        ASSERT_TRUE(run(u"xdotool"_s,
+                        {u"mousemove"_s, QString::number(x), QString::number(y), u"click"_s, QString::number(button)}));
     }
     // Opens the host's menu with a click and waits until the host has asked for it (it calls
     // AboutToShow first), so keys reach the open menu.

@@ -16,9 +16,8 @@ TEST(CivilDate, DayNumbersOfKnownDates)
         qint64 days;
     };
     const Case cases[] = {
-        {1970, 1, 1, 0},     {1969, 12, 31, -1},  {2000, 3, 1, 11017},   {2024, 2, 29, 19782},
-        {2001, 1, 1, 11323}, {1, 1, 1, -719162},  {0, 12, 31, -719163}, {0, 1, 1, -719528},
-        {0, 2, 29, -719469}, {9999, 12, 31, 2932896},
+        {1970, 1, 1, 0},    {1969, 12, 31, -1},   {2000, 3, 1, 11017}, {2024, 2, 29, 19782}, {2001, 1, 1, 11323},
+        {1, 1, 1, -719162}, {0, 12, 31, -719163}, {0, 1, 1, -719528},  {0, 2, 29, -719469},  {9999, 12, 31, 2932896},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
@@ -63,11 +62,11 @@ TEST(CivilDate, FloorDivisionWeekdaysAndWallDays)
     EXPECT_EQ(CivilDate::floorMod(13, 12), 1);
 
     // 1 Sunday to 7 Saturday, before and after the epoch and year 0.
-    EXPECT_EQ(CivilDate::weekday(0), 5);                                      // 1970-01-01, Thursday
-    EXPECT_EQ(CivilDate::weekday(-1), 4);                                     // Wednesday
-    EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(2024, 3, 31)), 1);  // Sunday
-    EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(1997, 8, 5)), 3);   // Tuesday
-    EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(0, 1, 1)), 7);      // Saturday
+    EXPECT_EQ(CivilDate::weekday(0), 5); // 1970-01-01, Thursday
+    EXPECT_EQ(CivilDate::weekday(-1), 4); // Wednesday
+    EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(2024, 3, 31)), 1); // Sunday
+    EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(1997, 8, 5)), 3); // Tuesday
+    EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(0, 1, 1)), 7); // Saturday
     EXPECT_EQ(CivilDate::weekday(CivilDate::daysFromCivil(-1000000, 1, 1)),
               CivilDate::weekday(CivilDate::daysFromCivil(2000, 1, 1)));
     for (qint64 days = -20; days <= 20; ++days)

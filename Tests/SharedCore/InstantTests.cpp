@@ -51,16 +51,13 @@ TEST(Iso8601Tests, ReadsOnlyTheStrictForm)
     EXPECT_EQ(Iso8601::parse(u"2025-03-04T09:30:00Z"), Instant::fromMSecsSinceEpoch(1'741'080'600'000));
     EXPECT_EQ(Iso8601::parse(u"2024-02-29T23:59:59Z"), Instant::fromSecsSinceEpoch(1'709'251'199));
     const char16_t* refused[] = {
-        u"2025-03-04T09:30:00.5Z",    // fraction
+        u"2025-03-04T09:30:00.5Z", // fraction
         u"2025-03-04T09:30:00+01:00", // offset
-        u"2025-03-04T09:30:00",       // no zone
-        u"2025-03-04t09:30:00z",      // lower case
-        u"2025-02-30T09:30:00Z",      // no such day
-        u"2025-03-04T24:00:00Z",      // hour out of range
-        u"2025-03-04T09:60:00Z",
-        u"2025-3-4T09:30:00Z",
-        u" 2025-03-04T09:30:00Z",
-        u"",
+        u"2025-03-04T09:30:00", // no zone
+        u"2025-03-04t09:30:00z", // lower case
+        u"2025-02-30T09:30:00Z", // no such day
+        u"2025-03-04T24:00:00Z", // hour out of range
+        u"2025-03-04T09:60:00Z",      u"2025-3-4T09:30:00Z", u" 2025-03-04T09:30:00Z", u"",
     };
     for (const char16_t* text : refused)
         EXPECT_FALSE(Iso8601::parse(text).has_value()) << QString::fromUtf16(text).toStdString();

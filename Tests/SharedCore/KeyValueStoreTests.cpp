@@ -66,8 +66,10 @@ TEST_F(KeyValueStoreTest, FileIsPrivateToTheUser)
     KeyValueStore store(path());
     ASSERT_FALSE(store.set(QStringLiteral("k"), QStringLiteral("v")));
     const auto permissions = QFile::permissions(path());
-    EXPECT_EQ(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    EXPECT_EQ(
+        permissions
+            & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
     EXPECT_TRUE(permissions & QFileDevice::WriteOwner);
 }
 
@@ -108,7 +110,9 @@ TEST_F(KeyValueStoreTest, TopLevelArrayCountsAsUnparsable)
     writeFile("[1, 2]");
     KeyValueStore store(path());
     ASSERT_FALSE(store.set(QStringLiteral("k"), true));
-    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(), 1);
+    EXPECT_EQ(
+        QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(),
+        1);
 }
 
 TEST_F(KeyValueStoreTest, FailedWriteIsReportedAndMemoryUnchanged)
@@ -169,7 +173,9 @@ TEST_F(KeyValueStoreTest, DamageFoundByOneObjectIsKnownToTheOthers)
     KeyValueStore second(path());
     ASSERT_FALSE(second.set(QStringLiteral("k"), true));
     // The damaged file was moved aside once, not once per object, and both still know it was damaged.
-    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(), 1);
+    EXPECT_EQ(
+        QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(),
+        1);
     EXPECT_TRUE(second.foundUnreadableFile());
     EXPECT_EQ(first.boolean(QStringLiteral("k")), true);
 }
@@ -192,7 +198,7 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollow
          [&] {
              QFile file(target);
              return file.open(QIODevice::WriteOnly) && file.write(targetBytes) == targetBytes.size() && file.flush()
-                 && QFile::link(target, path());
+                    && QFile::link(target, path());
          }},
         {"folder", false, [&] { return QDir().mkpath(path()); }},
     };

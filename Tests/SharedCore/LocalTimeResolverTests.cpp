@@ -1,5 +1,5 @@
-#include "SharedCore/Iso8601.h"
 #include "SharedCore/LocalTimeResolver.h"
+#include "SharedCore/Iso8601.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ std::ostream& operator<<(std::ostream& out, const WallTimeCase& c)
                << c.time.toString(Qt::ISODate).toStdString();
 }
 
-class LocalTimeResolverTest : public ::testing::TestWithParam<WallTimeCase> {};
+class LocalTimeResolverTest : public ::testing::TestWithParam<WallTimeCase> { };
 
 TEST_P(LocalTimeResolverTest, ResolvesWallTime)
 {
@@ -33,37 +33,36 @@ TEST_P(LocalTimeResolverTest, ResolvesWallTime)
     EXPECT_EQ(Iso8601::format(LocalTimeResolver::resolve(c.date, c.time, zone)), QLatin1String(c.expectedUtc));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GapsAndOverlaps, LocalTimeResolverTest,
-    ::testing::Values(
-        // Berlin: plain winter and summer times.
-        WallTimeCase{"Europe/Berlin", {2024, 1, 15}, {9, 0}, "2024-01-15T08:00:00Z"},
-        WallTimeCase{"Europe/Berlin", {2024, 7, 15}, {9, 0}, "2024-07-15T07:00:00Z"},
-        // Berlin spring gap 02:00-03:00 on 31 March 2024: the offset before the gap (+1).
-        WallTimeCase{"Europe/Berlin", {2024, 3, 31}, {1, 59, 59}, "2024-03-31T00:59:59Z"},
-        WallTimeCase{"Europe/Berlin", {2024, 3, 31}, {2, 0}, "2024-03-31T01:00:00Z"},
-        WallTimeCase{"Europe/Berlin", {2024, 3, 31}, {2, 30}, "2024-03-31T01:30:00Z"},
-        WallTimeCase{"Europe/Berlin", {2024, 3, 31}, {3, 0}, "2024-03-31T01:00:00Z"},
-        // Berlin autumn overlap 02:00-03:00 on 27 October 2024: the earlier instant (summer time).
-        WallTimeCase{"Europe/Berlin", {2024, 10, 27}, {1, 59}, "2024-10-26T23:59:00Z"},
-        WallTimeCase{"Europe/Berlin", {2024, 10, 27}, {2, 0}, "2024-10-27T00:00:00Z"},
-        WallTimeCase{"Europe/Berlin", {2024, 10, 27}, {2, 30}, "2024-10-27T00:30:00Z"},
-        WallTimeCase{"Europe/Berlin", {2024, 10, 27}, {3, 0}, "2024-10-27T02:00:00Z"},
-        // New York spring gap 02:00-03:00 on 10 March 2024 (offset before: -5).
-        WallTimeCase{"America/New_York", {2024, 3, 10}, {1, 30}, "2024-03-10T06:30:00Z"},
-        WallTimeCase{"America/New_York", {2024, 3, 10}, {2, 30}, "2024-03-10T07:30:00Z"},
-        WallTimeCase{"America/New_York", {2024, 3, 10}, {3, 0}, "2024-03-10T07:00:00Z"},
-        // New York autumn overlap 01:00-02:00 on 3 November 2024 (earlier: daylight time, -4).
-        WallTimeCase{"America/New_York", {2024, 11, 3}, {0, 59}, "2024-11-03T04:59:00Z"},
-        WallTimeCase{"America/New_York", {2024, 11, 3}, {1, 0}, "2024-11-03T05:00:00Z"},
-        WallTimeCase{"America/New_York", {2024, 11, 3}, {1, 30}, "2024-11-03T05:30:00Z"},
-        WallTimeCase{"America/New_York", {2024, 11, 3}, {2, 0}, "2024-11-03T07:00:00Z"},
-        // Midnight of a day and a plain summer time in New York.
-        WallTimeCase{"America/New_York", {2024, 1, 1}, {0, 0}, "2024-01-01T05:00:00Z"},
-        WallTimeCase{"America/New_York", {2024, 7, 4}, {12, 0}, "2024-07-04T16:00:00Z"},
-        // Samoa skipped 30 December 2011 whole: the day before's offset (-10) applies.
-        WallTimeCase{"Pacific/Apia", {2011, 12, 30}, {12, 0}, "2011-12-30T22:00:00Z"},
-        WallTimeCase{"UTC", {2024, 3, 31}, {2, 30}, "2024-03-31T02:30:00Z"}));
+INSTANTIATE_TEST_SUITE_P(GapsAndOverlaps, LocalTimeResolverTest,
+                         ::testing::Values(
+                             // Berlin: plain winter and summer times.
+                             WallTimeCase{"Europe/Berlin", {2024, 1, 15}, {9, 0}, "2024-01-15T08:00:00Z"},
+                             WallTimeCase{"Europe/Berlin", {2024, 7, 15}, {9, 0}, "2024-07-15T07:00:00Z"},
+                             // Berlin spring gap 02:00-03:00 on 31 March 2024: the offset before the gap (+1).
+                             WallTimeCase{"Europe/Berlin", {2024, 3, 31}, {1, 59, 59}, "2024-03-31T00:59:59Z"},
+                             WallTimeCase{"Europe/Berlin", {2024, 3, 31}, {2, 0}, "2024-03-31T01:00:00Z"},
+                             WallTimeCase{"Europe/Berlin", {2024, 3, 31}, {2, 30}, "2024-03-31T01:30:00Z"},
+                             WallTimeCase{"Europe/Berlin", {2024, 3, 31}, {3, 0}, "2024-03-31T01:00:00Z"},
+                             // Berlin autumn overlap 02:00-03:00 on 27 October 2024: the earlier instant (summer time).
+                             WallTimeCase{"Europe/Berlin", {2024, 10, 27}, {1, 59}, "2024-10-26T23:59:00Z"},
+                             WallTimeCase{"Europe/Berlin", {2024, 10, 27}, {2, 0}, "2024-10-27T00:00:00Z"},
+                             WallTimeCase{"Europe/Berlin", {2024, 10, 27}, {2, 30}, "2024-10-27T00:30:00Z"},
+                             WallTimeCase{"Europe/Berlin", {2024, 10, 27}, {3, 0}, "2024-10-27T02:00:00Z"},
+                             // New York spring gap 02:00-03:00 on 10 March 2024 (offset before: -5).
+                             WallTimeCase{"America/New_York", {2024, 3, 10}, {1, 30}, "2024-03-10T06:30:00Z"},
+                             WallTimeCase{"America/New_York", {2024, 3, 10}, {2, 30}, "2024-03-10T07:30:00Z"},
+                             WallTimeCase{"America/New_York", {2024, 3, 10}, {3, 0}, "2024-03-10T07:00:00Z"},
+                             // New York autumn overlap 01:00-02:00 on 3 November 2024 (earlier: daylight time, -4).
+                             WallTimeCase{"America/New_York", {2024, 11, 3}, {0, 59}, "2024-11-03T04:59:00Z"},
+                             WallTimeCase{"America/New_York", {2024, 11, 3}, {1, 0}, "2024-11-03T05:00:00Z"},
+                             WallTimeCase{"America/New_York", {2024, 11, 3}, {1, 30}, "2024-11-03T05:30:00Z"},
+                             WallTimeCase{"America/New_York", {2024, 11, 3}, {2, 0}, "2024-11-03T07:00:00Z"},
+                             // Midnight of a day and a plain summer time in New York.
+                             WallTimeCase{"America/New_York", {2024, 1, 1}, {0, 0}, "2024-01-01T05:00:00Z"},
+                             WallTimeCase{"America/New_York", {2024, 7, 4}, {12, 0}, "2024-07-04T16:00:00Z"},
+                             // Samoa skipped 30 December 2011 whole: the day before's offset (-10) applies.
+                             WallTimeCase{"Pacific/Apia", {2011, 12, 30}, {12, 0}, "2011-12-30T22:00:00Z"},
+                             WallTimeCase{"UTC", {2024, 3, 31}, {2, 30}, "2024-03-31T02:30:00Z"}));
 
 TEST(LocalTimeResolver, FixedOffsetZoneAndInvalidZone)
 {

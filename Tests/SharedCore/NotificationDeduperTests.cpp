@@ -1,5 +1,5 @@
-#include "SharedCore/Iso8601.h"
 #include "SharedCore/NotificationDeduper.h"
+#include "SharedCore/Iso8601.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +61,7 @@ TEST(NotificationDeduper, SeedKeepsTheLaterTime)
 {
     NotificationDeduper deduper(day, 512);
     EXPECT_TRUE(deduper.shouldSend(u"k"_s, ten));
-    deduper.seed({{u"k"_s, ten.addSecs(-600)}, {u"stale"_s, ten.addSecs(-86'401)}, {u"new"_s, ten.addSecs(-60)}},
-                 ten);
+    deduper.seed({{u"k"_s, ten.addSecs(-600)}, {u"stale"_s, ten.addSecs(-86'401)}, {u"new"_s, ten.addSecs(-60)}}, ten);
     EXPECT_EQ(deduper.snapshotEntries(ten), (Entries{{u"k"_s, ten}, {u"new"_s, ten.addSecs(-60)}}));
     deduper.seed({{u"k"_s, ten.addSecs(600)}}, ten);
     EXPECT_EQ(deduper.snapshotEntries(ten).value(u"k"_s), ten.addSecs(600));

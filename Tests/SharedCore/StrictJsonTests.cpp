@@ -1,6 +1,6 @@
+#include "SharedCore/StrictJson.h"
 #include "SharedCore/JsonIntegerLiterals.h"
 #include "SharedCore/OpenBehavior.h"
-#include "SharedCore/StrictJson.h"
 #include "SharedCore/StrictJsonReader.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ TEST(StrictJsonTests, IntegersAreIntegralWithin64BitsAndExactlyAsWritten)
     struct Case {
         const char* number;
         std::optional<qint64> withDigits; // read with the text's plain digits at hand
-        std::optional<qint64> alone;      // read from the value only
+        std::optional<qint64> alone; // read from the value only
     };
     const Case cases[] = {
         {"12", 12, 12},
@@ -111,14 +111,9 @@ TEST(StrictJsonTests, RootObjectTellsTextThatIsNotJsonFromAnotherRoot)
         bool parseError;
     };
     const Case cases[] = {
-        {R"({"a": 1})", true, false},
-        {"{}", true, false},
-        {"[]", false, false},
-        {"[{}]", false, false},
-        {"", false, true},
-        {R"({"a": )", false, true},
-        {R"({"a": 1} x)", false, true},
-        {R"("{}")", false, true},
+        {R"({"a": 1})", true, false},   {"{}", true, false},      {"[]", false, false},
+        {"[{}]", false, false},         {"", false, true},        {R"({"a": )", false, true},
+        {R"({"a": 1} x)", false, true}, {R"("{}")", false, true},
     };
     for (const Case& c : cases) {
         QString parseError;
@@ -212,7 +207,8 @@ TEST(StrictJsonReaderTests, MissingAndNullMembersKeepTheirDefaults)
 
 TEST(StrictJsonReaderTests, ReadsEveryKind)
 {
-    const Reading reading = readFields(R"({"flag": false, "number": 9007199254740993, "text": "", "list": ["b", "a", "b"],
+    const Reading reading =
+        readFields(R"({"flag": false, "number": 9007199254740993, "text": "", "list": ["b", "a", "b"],
         "set": ["b", "a", "b"], "map": {}, "behavior": "firefox", "behaviors": {"zoom": "nativeApp"},
         "inner": {"items": [{"name": "first"}, {"name": "second"}]}})");
     EXPECT_EQ(reading.error, QString());

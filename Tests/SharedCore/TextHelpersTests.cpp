@@ -18,10 +18,10 @@ TEST(GraphemesTests, CountsUserPerceivedCharacters)
     const Case cases[] = {
         {QString(), 0},
         {QStringLiteral("abc"), 3},
-        {QStringLiteral("a\r\nb"), 3},                                 // CRLF is one character
-        {QString::fromUtf8("\U0001F44D\U0001F3FD"), 1},                // emoji with skin tone
+        {QStringLiteral("a\r\nb"), 3}, // CRLF is one character
+        {QString::fromUtf8("\U0001F44D\U0001F3FD"), 1}, // emoji with skin tone
         {QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467"), 1}, // family sequence
-        {QString::fromUtf8("e\u0301"), 1},                             // combining accent
+        {QString::fromUtf8("e\u0301"), 1}, // combining accent
         {QString::fromUtf8("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 2}, // two flags
     };
     for (const Case& c : cases)
@@ -69,7 +69,8 @@ TEST(GraphemesTests, PrefixOfALongTextMatchesTheWholeTextsClusters)
         {"a cluster that ends the text", QString(u'a').repeated(99) + u'e' + accent.repeated(3000), 100},
         {"flags pair up across a window's end", QString(u'a').repeated(3) + flag.repeated(200), 60},
         {"one flag cut off by a window's end", QString(u'a').repeated(4) + flag.repeated(200), 60},
-        {"a surrogate pair at a window's end", QString(u'a').repeated(73) + QString::fromUtf8("\U0001F600").repeated(100), 74},
+        {"a surrogate pair at a window's end",
+         QString(u'a').repeated(73) + QString::fromUtf8("\U0001F600").repeated(100), 74},
         {"line breaks", QStringLiteral("a\r\n").repeated(3000), 2000},
         {"fewer clusters than asked for", QString(u'e') + accent.repeated(5000), 10},
     };
@@ -157,7 +158,8 @@ TEST(CodePointOrderTests, ComparesNfcScalars)
 {
     // U+FF5E (one unit) sorts after U+1F600 (a surrogate pair) by UTF-16 units but before it by scalar.
     EXPECT_TRUE(CodePointOrder::less(QString::fromUtf8("\uFF5E"), QString::fromUtf8("\U0001F600")));
-    EXPECT_EQ(CodePointOrder::compare(QString::fromUtf8("e\u0301"), QString::fromUtf8("\u00E9")), std::strong_ordering::equal);
+    EXPECT_EQ(CodePointOrder::compare(QString::fromUtf8("e\u0301"), QString::fromUtf8("\u00E9")),
+              std::strong_ordering::equal);
     EXPECT_TRUE(CodePointOrder::less(u"B", u"a"));
     EXPECT_TRUE(CodePointOrder::less(u"a", u"ab"));
 }

@@ -60,7 +60,7 @@ TEST(UrlTests, RefusesWhatIsNotUrlSyntax)
         u"https://example.com/<x>",
         u"https://example.com/a\"b",
         u"https://example.com:80a/", // bad port
-        u"1http://example.com",      // bad scheme
+        u"1http://example.com", // bad scheme
         u":nothing",
         u"https://[::1/x",
         u"https://example.com/a[1]",

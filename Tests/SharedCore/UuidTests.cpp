@@ -19,12 +19,9 @@ TEST(UuidTests, TextIsCanonicalUpperCase)
 TEST(UuidTests, ParsingIsStrict)
 {
     const char16_t* refused[] = {
-        u"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}",
-        u"E621E1F8C36C495A93FC0C247A3E6E5F",
-        u" E621E1F8-C36C-495A-93FC-0C247A3E6E5F",
-        u"E621E1F8-C36C-495A-93FC-0C247A3E6E5G",
-        u"E621E1F8-C36C-495A93FC-0C247A3E6E5F-",
-        u"",
+        u"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}", u"E621E1F8C36C495A93FC0C247A3E6E5F",
+        u" E621E1F8-C36C-495A-93FC-0C247A3E6E5F",  u"E621E1F8-C36C-495A-93FC-0C247A3E6E5G",
+        u"E621E1F8-C36C-495A93FC-0C247A3E6E5F-",   u"",
     };
     for (const char16_t* text : refused)
         EXPECT_FALSE(Uuid::parse(text)) << QString::fromUtf16(text).toStdString();

@@ -58,7 +58,7 @@ private:
 
 class ScopedLogCapture {
 public:
-    ScopedLogCapture() : sink_(std::make_shared<RecordingLogSink>()), previous_(FileLogger::setSink(sink_)) {}
+    ScopedLogCapture() : sink_(std::make_shared<RecordingLogSink>()), previous_(FileLogger::setSink(sink_)) { }
     ~ScopedLogCapture() { FileLogger::setSink(previous_); }
     ScopedLogCapture(const ScopedLogCapture&) = delete;
     ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;

@@ -1,5 +1,5 @@
-#include "Platform/Appearance/ColorSchemePortal.h"
 #include "Vantory/Shell/DesktopAppearance.h"
+#include "Platform/Appearance/ColorSchemePortal.h"
 
 #include "VantoryDBus/FakeSettingsPortal.h"
 
@@ -122,7 +122,7 @@ TEST_F(DesktopAppearanceTest, SignalsFromOthersAreIgnored)
     const QString name = u"impostor"_s;
     QDBusConnection impostor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
     QDBusMessage impostorSignal = QDBusMessage::createSignal(u"/org/freedesktop/portal/desktop"_s,
-                                                     u"org.freedesktop.portal.Settings"_s, u"SettingChanged"_s);
+                                                             u"org.freedesktop.portal.Settings"_s, u"SettingChanged"_s);
     impostorSignal << u"org.freedesktop.appearance"_s << u"color-scheme"_s << QVariant::fromValue(QDBusVariant(1u));
     ASSERT_TRUE(impostor.send(impostorSignal));
     settle();

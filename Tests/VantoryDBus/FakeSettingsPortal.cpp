@@ -12,9 +12,11 @@ const QString objectPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
 FakeSettingsPortal::FakeSettingsPortal(std::optional<uint> colorScheme)
     : connectionName_(QStringLiteral("fake-settings-portal-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)), colorScheme_(colorScheme)
+      bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)),
+      colorScheme_(colorScheme)
 {
-    registered_ = bus_.registerObject(objectPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
+    registered_ =
+        bus_.registerObject(objectPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
         && bus_.registerService(serviceName);
 }
 
@@ -41,7 +43,8 @@ void FakeSettingsPortal::changeOther()
 QDBusVariant FakeSettingsPortal::Read(const QString& settingNamespace, const QString& key)
 {
     if (settingNamespace != u"org.freedesktop.appearance" || key != u"color-scheme" || !colorScheme_) {
-        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
+        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                       QStringLiteral("Requested setting not found"));
         return {};
     }
     // The portal's Read wraps the value in one more variant than the change signal does.

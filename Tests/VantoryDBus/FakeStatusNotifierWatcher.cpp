@@ -18,7 +18,7 @@ FakeStatusNotifierWatcher::FakeStatusNotifierWatcher()
     registered_ = bus_.registerObject(objectPath, this,
                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
                                           | QDBusConnection::ExportAllProperties)
-        && bus_.registerService(serviceName);
+                  && bus_.registerService(serviceName);
 }
 
 FakeStatusNotifierWatcher::~FakeStatusNotifierWatcher()
@@ -38,9 +38,9 @@ void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString& servic
     }
     // A call back into the item while the registration is being handled, as hosts make. (The item
     // lives in this process: the call lets events run while it waits.)
-    QDBusMessage getAll = QDBusMessage::createMethodCall(owner, QStringLiteral("/StatusNotifierItem"),
-                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                         QStringLiteral("GetAll"));
+    QDBusMessage getAll =
+        QDBusMessage::createMethodCall(owner, QStringLiteral("/StatusNotifierItem"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
     getAll << QStringLiteral("org.kde.StatusNotifierItem");
     const QDBusMessage reply = bus_.call(getAll, QDBus::BlockWithGui, 2000);
     answered_ = reply.type() == QDBusMessage::ReplyMessage;
@@ -59,6 +59,8 @@ void FakeStatusNotifierWatcher::release()
     held_.clear();
 }
 
-void FakeStatusNotifierWatcher::RegisterStatusNotifierHost(const QString&) {}
+void FakeStatusNotifierWatcher::RegisterStatusNotifierHost(const QString&)
+{
+}
 
 } // namespace vantory::test

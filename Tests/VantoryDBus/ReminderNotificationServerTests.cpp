@@ -61,10 +61,12 @@ TEST_F(ReminderNotificationServerTest, SystemModeShowsTheReminderAtItsLeadTime)
                             .cardPresenter = {},
                             .systemTimeZone = [noon] { return noon; }});
     // Due in a moment, and one later that stays pending.
-    const Meeting soon({.id = u"soon"_s, .title = u"Board <b>review</b>"_s, .startDate = now.addMSecs(300'400),
+    const Meeting soon({.id = u"soon"_s,
+                        .title = u"Board <b>review</b>"_s,
+                        .startDate = now.addMSecs(300'400),
                         .endDate = now.addSecs(2100)});
-    const Meeting later({.id = u"later"_s, .title = u"Retro"_s, .startDate = now.addSecs(420),
-                         .endDate = now.addSecs(2400)});
+    const Meeting later(
+        {.id = u"later"_s, .title = u"Retro"_s, .startDate = now.addSecs(420), .endDate = now.addSecs(2400)});
     meetings_ = {soon, later};
     QCoro::waitFor(reminders.scheduleNotificationsIfNeeded(now));
 
@@ -96,8 +98,8 @@ TEST_F(ReminderNotificationServerTest, WithoutAServerNothingStaysPending)
                             .cardPresenter = {},
                             .systemTimeZone = {}});
     const Instant now = Instant::now();
-    meetings_ = {Meeting({.id = u"soon"_s, .title = u"Retro"_s, .startDate = now.addSecs(400),
-                          .endDate = now.addSecs(2400)})};
+    meetings_ = {
+        Meeting({.id = u"soon"_s, .title = u"Retro"_s, .startDate = now.addSecs(400), .endDate = now.addSecs(2400)})};
     QCoro::waitFor(reminders.scheduleNotificationsIfNeeded(now));
     EXPECT_TRUE(QCoro::waitFor(scheduler.pendingRequestIDs(u""_s)).isEmpty());
 }

@@ -1,5 +1,5 @@
-#include "Platform/StatusNotifier/StatusNotifierItem.h"
 #include "Vantory/MenuBar/StatusItem.h"
+#include "Platform/StatusNotifier/StatusNotifierItem.h"
 
 #include "VantoryDBus/FakeStatusNotifierWatcher.h"
 
@@ -8,7 +8,6 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QXmlStreamReader>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -16,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <QXmlStreamReader>
 
 namespace vantory {
 namespace {
@@ -53,15 +53,14 @@ public:
 
     QString introspect(const QString& service, const QString& path)
     {
-        const QDBusMessage reply =
-            call(service, path, u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s);
+        const QDBusMessage reply = call(service, path, u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s);
         return reply.arguments().value(0).toString();
     }
 
     DBusMenuLayoutItem layout(const QString& service)
     {
-        const QDBusMessage reply = call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"GetLayout"_s,
-                                        {0, -1, QStringList()});
+        const QDBusMessage reply =
+            call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"GetLayout"_s, {0, -1, QStringList()});
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
             return {};
         return qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1).value<QDBusArgument>());
@@ -99,8 +98,10 @@ protected:
             StatusMenuEntry::command(u"open"_s, u"Open Vantory"_s, [&ran] { ran.append(u"open"_s); }),
             StatusMenuEntry::command(u"refresh"_s, u"Refresh"_s, [&ran] { ran.append(u"refresh"_s); }),
             StatusMenuEntry::separator(u"s1"_s),
-            StatusMenuEntry::command(u"settings"_s, u"Settings…"_s, [&ran] { ran.append(u"settings"_s); }, u","_s),
-            StatusMenuEntry::command(u"quit"_s, u"Quit Vantory"_s, [&ran] { ran.append(u"quit"_s); }, u"q"_s),
+            StatusMenuEntry::command(
+                u"settings"_s, u"Settings…"_s, [&ran] { ran.append(u"settings"_s); }, u","_s),
+            StatusMenuEntry::command(
+                u"quit"_s, u"Quit Vantory"_s, [&ran] { ran.append(u"quit"_s); }, u"q"_s),
         };
     }
 
@@ -221,7 +222,8 @@ TEST_F(StatusItemTest, RegistersWithTheWatcherAndShowsTitleIconAndToolTip)
     EXPECT_EQ(properties.value(u"Menu"_s).value<QDBusObjectPath>().path(), u"/MenuBar"_s);
     EXPECT_EQ(properties.value(u"XAyatanaLabel"_s), u"Standup 5m"_s);
 
-    const auto pixmaps = qdbus_cast<QList<StatusNotifierPixmap>>(properties.value(u"IconPixmap"_s).value<QDBusArgument>());
+    const auto pixmaps =
+        qdbus_cast<QList<StatusNotifierPixmap>>(properties.value(u"IconPixmap"_s).value<QDBusArgument>());
     ASSERT_EQ(pixmaps.size(), 4);
     QList<int> sizes;
     for (const StatusNotifierPixmap& p : pixmaps) {
@@ -274,8 +276,8 @@ TEST_F(StatusItemTest, LabelAndIconChangesReachTheHost)
     item->setTitle(u" <b>Q&A</b> 3m"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return listener.labels.size() == 2; }));
     EXPECT_EQ(listener.labels.last(), u"<b>Q&A</b> 3m"_s);
-    const auto toolTip = qdbus_cast<StatusNotifierToolTip>(
-        host.properties(service).value(u"ToolTip"_s).value<QDBusArgument>());
+    const auto toolTip =
+        qdbus_cast<StatusNotifierToolTip>(host.properties(service).value(u"ToolTip"_s).value<QDBusArgument>());
     EXPECT_EQ(toolTip.description, u"&lt;b&gt;Q&amp;A&lt;/b&gt; 3m"_s);
 
     // A new day: a fresh icon name (hosts cache icons by name), older files cleaned up.

@@ -5,24 +5,36 @@ namespace vantory {
 CalendarAccess calendarAccess(int status)
 {
     switch (status) {
-    case CalendarAuthorizationStatus::notDetermined: return CalendarAccess::notDetermined;
-    case CalendarAuthorizationStatus::restricted: return CalendarAccess::restricted;
-    case CalendarAuthorizationStatus::denied: return CalendarAccess::denied;
-    case CalendarAuthorizationStatus::fullAccess: return CalendarAccess::granted;
-    case CalendarAuthorizationStatus::writeOnly: return CalendarAccess::writeOnly;
-    default: return CalendarAccess::denied;
+    case CalendarAuthorizationStatus::notDetermined:
+        return CalendarAccess::notDetermined;
+    case CalendarAuthorizationStatus::restricted:
+        return CalendarAccess::restricted;
+    case CalendarAuthorizationStatus::denied:
+        return CalendarAccess::denied;
+    case CalendarAuthorizationStatus::fullAccess:
+        return CalendarAccess::granted;
+    case CalendarAuthorizationStatus::writeOnly:
+        return CalendarAccess::writeOnly;
+    default:
+        return CalendarAccess::denied;
     }
 }
 
 QString rawValue(CalendarAccess access)
 {
     switch (access) {
-    case CalendarAccess::notDetermined: return QStringLiteral("notDetermined");
-    case CalendarAccess::requesting: return QStringLiteral("requesting");
-    case CalendarAccess::granted: return QStringLiteral("granted");
-    case CalendarAccess::writeOnly: return QStringLiteral("writeOnly");
-    case CalendarAccess::denied: return QStringLiteral("denied");
-    case CalendarAccess::restricted: return QStringLiteral("restricted");
+    case CalendarAccess::notDetermined:
+        return QStringLiteral("notDetermined");
+    case CalendarAccess::requesting:
+        return QStringLiteral("requesting");
+    case CalendarAccess::granted:
+        return QStringLiteral("granted");
+    case CalendarAccess::writeOnly:
+        return QStringLiteral("writeOnly");
+    case CalendarAccess::denied:
+        return QStringLiteral("denied");
+    case CalendarAccess::restricted:
+        return QStringLiteral("restricted");
     }
     Q_UNREACHABLE();
     return {};

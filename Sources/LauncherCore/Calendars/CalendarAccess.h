@@ -18,8 +18,7 @@ enum class CalendarAccess {
     restricted,
 };
 
-template <>
-struct EnumCases<CalendarAccess> {
+template <> struct EnumCases<CalendarAccess> {
     static constexpr std::array values{
         CalendarAccess::notDetermined, CalendarAccess::requesting, CalendarAccess::granted,
         CalendarAccess::writeOnly,     CalendarAccess::denied,     CalendarAccess::restricted,
@@ -41,7 +40,10 @@ CalendarAccess calendarAccess(int status);
 // The case name, for logs.
 QString rawValue(CalendarAccess access);
 
-inline bool canReadEvents(CalendarAccess access) { return access == CalendarAccess::granted; }
+inline bool canReadEvents(CalendarAccess access)
+{
+    return access == CalendarAccess::granted;
+}
 // A write-only grant can still be raised to full access by asking again.
 inline bool canRequest(CalendarAccess access)
 {

@@ -6,7 +6,9 @@ namespace vantory {
 
 CalendarAccessController::CalendarAccessController(std::shared_ptr<CalendarAccessEnvironment> environment,
                                                    QObject* parent)
-    : QObject(parent), environment_(std::move(environment)), access_(environment_->currentAccess())
+    : QObject(parent),
+      environment_(std::move(environment)),
+      access_(environment_->currentAccess())
 {
 }
 

@@ -47,8 +47,7 @@ private:
     // gone, but publishes only while it exists.
     static QCoro::Task<> runRequest(QPointer<CalendarAccessController> controller,
                                     std::shared_ptr<CalendarAccessEnvironment> environment,
-                                    ActivationPolicy previousPolicy,
-                                    std::shared_ptr<QPromise<CalendarAccess>> result);
+                                    ActivationPolicy previousPolicy, std::shared_ptr<QPromise<CalendarAccess>> result);
 
     std::shared_ptr<CalendarAccessEnvironment> environment_;
     CalendarAccess access_;

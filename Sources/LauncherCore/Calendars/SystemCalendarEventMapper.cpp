@@ -46,7 +46,7 @@ bool isCancelled(const SystemCalendarEvent& event)
 bool isTentative(const SystemCalendarEvent& event)
 {
     return equalsIgnoringCase(event.status, u"TENTATIVE")
-        || equalsIgnoringCase(trimmedNonEmpty(event.busyStatus), u"TENTATIVE");
+           || equalsIgnoringCase(trimmedNonEmpty(event.busyStatus), u"TENTATIVE");
 }
 
 std::optional<QString> emailAddress(const std::optional<QString>& calendarAddress)

@@ -19,10 +19,14 @@ Url fixedAddress(MeetingPlatform platform, QStringView pathAndQuery)
 QString rawValue(CreateMeetingService service)
 {
     switch (service) {
-    case CreateMeetingService::meet: return QStringLiteral("meet");
-    case CreateMeetingService::zoom: return QStringLiteral("zoom");
-    case CreateMeetingService::teams: return QStringLiteral("teams");
-    case CreateMeetingService::custom: return QStringLiteral("custom");
+    case CreateMeetingService::meet:
+        return QStringLiteral("meet");
+    case CreateMeetingService::zoom:
+        return QStringLiteral("zoom");
+    case CreateMeetingService::teams:
+        return QStringLiteral("teams");
+    case CreateMeetingService::custom:
+        return QStringLiteral("custom");
     }
     Q_UNREACHABLE();
     return {};
@@ -31,10 +35,14 @@ QString rawValue(CreateMeetingService service)
 QString displayName(CreateMeetingService service)
 {
     switch (service) {
-    case CreateMeetingService::meet: return QStringLiteral("Google Meet");
-    case CreateMeetingService::zoom: return QStringLiteral("Zoom");
-    case CreateMeetingService::teams: return QStringLiteral("Microsoft Teams");
-    case CreateMeetingService::custom: return QStringLiteral("Custom URL");
+    case CreateMeetingService::meet:
+        return QStringLiteral("Google Meet");
+    case CreateMeetingService::zoom:
+        return QStringLiteral("Zoom");
+    case CreateMeetingService::teams:
+        return QStringLiteral("Microsoft Teams");
+    case CreateMeetingService::custom:
+        return QStringLiteral("Custom URL");
     }
     Q_UNREACHABLE();
     return {};
@@ -43,10 +51,14 @@ QString displayName(CreateMeetingService service)
 MeetingPlatform platform(CreateMeetingService service)
 {
     switch (service) {
-    case CreateMeetingService::meet: return MeetingPlatform::meet;
-    case CreateMeetingService::zoom: return MeetingPlatform::zoom;
-    case CreateMeetingService::teams: return MeetingPlatform::teams;
-    case CreateMeetingService::custom: return MeetingPlatform::unknown;
+    case CreateMeetingService::meet:
+        return MeetingPlatform::meet;
+    case CreateMeetingService::zoom:
+        return MeetingPlatform::zoom;
+    case CreateMeetingService::teams:
+        return MeetingPlatform::teams;
+    case CreateMeetingService::custom:
+        return MeetingPlatform::unknown;
     }
     Q_UNREACHABLE();
     return MeetingPlatform::unknown;
@@ -55,10 +67,14 @@ MeetingPlatform platform(CreateMeetingService service)
 std::optional<Url> url(CreateMeetingService service, QStringView customURL)
 {
     switch (service) {
-    case CreateMeetingService::meet: return fixedAddress(MeetingPlatform::meet, u"/new");
-    case CreateMeetingService::zoom: return fixedAddress(MeetingPlatform::zoom, u"/start?confno=new");
-    case CreateMeetingService::teams: return fixedAddress(MeetingPlatform::teams, u"/l/meeting/new");
-    case CreateMeetingService::custom: break;
+    case CreateMeetingService::meet:
+        return fixedAddress(MeetingPlatform::meet, u"/new");
+    case CreateMeetingService::zoom:
+        return fixedAddress(MeetingPlatform::zoom, u"/start?confno=new");
+    case CreateMeetingService::teams:
+        return fixedAddress(MeetingPlatform::teams, u"/l/meeting/new");
+    case CreateMeetingService::custom:
+        break;
     }
     const auto text = trimmedNonEmpty(customURL);
     if (!text)

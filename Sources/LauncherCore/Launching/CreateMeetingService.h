@@ -17,8 +17,7 @@ namespace vantory {
 // the settings and the platform-usage record store.
 enum class CreateMeetingService { meet, zoom, teams, custom };
 
-template <>
-struct EnumCases<CreateMeetingService> {
+template <> struct EnumCases<CreateMeetingService> {
     static constexpr std::array values{CreateMeetingService::meet, CreateMeetingService::zoom,
                                        CreateMeetingService::teams, CreateMeetingService::custom};
 };

@@ -54,8 +54,9 @@ MeetingAppSettings adoptingCopiedBrowserAsDefault(MeetingAppSettings settings, c
     }
     for (MeetingPlatform platform : knownPlatforms()) {
         const QString key = rawValue(platform);
-        const std::optional<OpenBehavior> entry =
-            settings.behaviorByPlatformID.contains(key) ? std::optional(settings.behaviorByPlatformID.value(key)) : std::nullopt;
+        const std::optional<OpenBehavior> entry = settings.behaviorByPlatformID.contains(key)
+                                                      ? std::optional(settings.behaviorByPlatformID.value(key))
+                                                      : std::nullopt;
         if (!candidates.contains(key) && entry && *entry != OpenBehavior::nativeApp)
             settings.userConfiguredPlatformIDs.insert(key);
     }

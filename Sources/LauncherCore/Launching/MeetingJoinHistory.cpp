@@ -9,13 +9,17 @@ namespace vantory {
 
 namespace {
 
-Instant cutOff(Instant now) { return now.addSecs(-MeetingJoinHistory::retention); }
+Instant cutOff(Instant now)
+{
+    return now.addSecs(-MeetingJoinHistory::retention);
+}
 
 } // namespace
 
 std::optional<QString> MeetingJoinHistory::key(const Meeting& meeting)
 {
-    const QString folded = TextFolding::foldingCaseAndDiacritics(WhiteSpace::trimmedWhitespaceAndNewlines(meeting.title()));
+    const QString folded =
+        TextFolding::foldingCaseAndDiacritics(WhiteSpace::trimmedWhitespaceAndNewlines(meeting.title()));
     if (folded.isEmpty())
         return std::nullopt;
     return folded;

@@ -12,7 +12,8 @@ const FileLogger logger(LogCategory::joinHistory);
 } // namespace
 
 MeetingJoinHistoryModel::MeetingJoinHistoryModel(KeyValueStore& defaults, Instant now)
-    : history_(MeetingJoinHistoryStore::load(defaults)), defaults_(defaults)
+    : history_(MeetingJoinHistoryStore::load(defaults)),
+      defaults_(defaults)
 {
     const MeetingJoinHistory loaded = history_;
     history_.prune(now);

@@ -13,12 +13,27 @@ namespace {
 
 // The conversions take their hosts from the platform table, by position, so the two never drift.
 // Zoom: the primary, the second and the government domain.
-const QString& zoomPrimaryDomain() { return descriptor(MeetingPlatform::zoom).domains.at(0); }
-const QString& zoomSecondDomain() { return descriptor(MeetingPlatform::zoom).domains.at(1); }
-const QString& zoomGovernmentDomain() { return descriptor(MeetingPlatform::zoom).domains.at(2); }
+const QString& zoomPrimaryDomain()
+{
+    return descriptor(MeetingPlatform::zoom).domains.at(0);
+}
+const QString& zoomSecondDomain()
+{
+    return descriptor(MeetingPlatform::zoom).domains.at(1);
+}
+const QString& zoomGovernmentDomain()
+{
+    return descriptor(MeetingPlatform::zoom).domains.at(2);
+}
 // Teams: the work host, the personal host (never converted) and the cloud host.
-const QString& teamsWorkHost() { return descriptor(MeetingPlatform::teams).domains.at(0); }
-const QString& teamsCloudHost() { return descriptor(MeetingPlatform::teams).domains.at(2); }
+const QString& teamsWorkHost()
+{
+    return descriptor(MeetingPlatform::teams).domains.at(0);
+}
+const QString& teamsCloudHost()
+{
+    return descriptor(MeetingPlatform::teams).domains.at(2);
+}
 
 // What a path segment may hold unencoded, "/" excepted, so a "/" inside a segment stays encoded.
 constexpr QStringView pathSegmentAllowed = u"!$&'()*+,-.:;=@_~";
@@ -86,7 +101,8 @@ bool MeetingLauncher::open(const Url& url, MeetingPlatform platform, OpenBehavio
     return workspace_.open(link, bundleIdentifier(platform, link, behavior));
 }
 
-std::optional<QString> MeetingLauncher::bundleIdentifier(MeetingPlatform platform, const Url& url, OpenBehavior behavior)
+std::optional<QString> MeetingLauncher::bundleIdentifier(MeetingPlatform platform, const Url& url,
+                                                         OpenBehavior behavior)
 {
     if (behavior != OpenBehavior::nativeApp)
         return browserBundleIdentifier(behavior);
@@ -128,7 +144,7 @@ std::optional<Url> MeetingLauncher::convertToZoomMTG(const Url& url)
         return std::nullopt;
 
     QString text = QStringLiteral("zoommtg://") + (government ? zoomGovernmentDomain() : zoomPrimaryDomain())
-        + QStringLiteral("/join?confno=") + number.toString();
+                   + QStringLiteral("/join?confno=") + number.toString();
     for (const Url::QueryItem& item : url.queryItems().value_or(QList<Url::QueryItem>())) {
         if (item.name != u"pwd")
             continue;
@@ -161,7 +177,8 @@ std::optional<Url> MeetingLauncher::teamsLauncherDeepLink(const Url& url, const 
         const auto items = url.queryItems();
         if (!items)
             return std::nullopt;
-        const auto item = std::find_if(items->cbegin(), items->cend(), [](const Url::QueryItem& i) { return i.name == u"url"; });
+        const auto item =
+            std::find_if(items->cbegin(), items->cend(), [](const Url::QueryItem& i) { return i.name == u"url"; });
         if (item == items->cend() || !item->value)
             return std::nullopt;
         QString inner = *item->value;

@@ -20,7 +20,7 @@ namespace vantory {
 class MeetingLauncher {
 public:
     // `workspace` must outlive the launcher.
-    explicit MeetingLauncher(WorkspaceOpening& workspace) : workspace_(workspace) {}
+    explicit MeetingLauncher(WorkspaceOpening& workspace) : workspace_(workspace) { }
 
     // False at once when the meeting has no link.
     bool open(const Meeting& meeting, OpenBehavior behavior);

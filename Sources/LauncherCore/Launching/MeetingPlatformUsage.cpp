@@ -12,10 +12,14 @@ namespace {
 QStringList countedPlatforms(CreateMeetingService service)
 {
     switch (service) {
-    case CreateMeetingService::meet: return {rawValue(MeetingPlatform::meet), rawValue(MeetingPlatform::hangouts)};
-    case CreateMeetingService::zoom: return {rawValue(MeetingPlatform::zoom)};
-    case CreateMeetingService::teams: return {rawValue(MeetingPlatform::teams)};
-    case CreateMeetingService::custom: return {};
+    case CreateMeetingService::meet:
+        return {rawValue(MeetingPlatform::meet), rawValue(MeetingPlatform::hangouts)};
+    case CreateMeetingService::zoom:
+        return {rawValue(MeetingPlatform::zoom)};
+    case CreateMeetingService::teams:
+        return {rawValue(MeetingPlatform::teams)};
+    case CreateMeetingService::custom:
+        return {};
     }
     Q_UNREACHABLE();
     return {};
@@ -80,9 +84,8 @@ QList<CreateMeetingService> MeetingPlatformUsage::rankedServices(bool customURLC
     if (customURLConfigured)
         ranked.append(CreateMeetingService::custom);
 
-    std::stable_sort(ranked.begin(), ranked.end(), [&](CreateMeetingService a, CreateMeetingService b) {
-        return score(a) > score(b);
-    });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&](CreateMeetingService a, CreateMeetingService b) { return score(a) > score(b); });
     return ranked;
 }
 

@@ -12,7 +12,9 @@ const FileLogger logger(LogCategory::platformUsage);
 } // namespace
 
 MeetingPlatformUsageModel::MeetingPlatformUsageModel(KeyValueStore& defaults, QObject* parent)
-    : QObject(parent), usage_(MeetingPlatformUsageStore::load(defaults)), defaults_(defaults)
+    : QObject(parent),
+      usage_(MeetingPlatformUsageStore::load(defaults)),
+      defaults_(defaults)
 {
 }
 

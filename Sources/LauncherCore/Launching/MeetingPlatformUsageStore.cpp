@@ -74,7 +74,8 @@ QByteArray encode(const MeetingPlatformUsage& usage)
     QJsonObject starts;
     for (auto it = usage.starts.constBegin(); it != usage.starts.constEnd(); ++it)
         starts.insert(it.key(), JsonDates::toJson(it.value()));
-    return QJsonDocument(QJsonObject{{sightingsMember, sightings}, {startsMember, starts}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{sightingsMember, sightings}, {startsMember, starts}})
+        .toJson(QJsonDocument::Compact);
 }
 
 } // namespace

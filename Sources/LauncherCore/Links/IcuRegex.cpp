@@ -47,8 +47,8 @@ IcuRegex::IcuRegex(QStringView pattern, Qt::CaseSensitivity caseSensitivity)
         return;
     UErrorCode status = U_ZERO_ERROR;
     const uint32_t flags = caseSensitivity == Qt::CaseInsensitive ? UREGEX_CASE_INSENSITIVE : 0;
-    URegularExpression* compiled = uregex_open(reinterpret_cast<const UChar*>(pattern.utf16()), int32_t(pattern.size()),
-                                               flags, nullptr, &status);
+    URegularExpression* compiled =
+        uregex_open(reinterpret_cast<const UChar*>(pattern.utf16()), int32_t(pattern.size()), flags, nullptr, &status);
     if (U_FAILURE(status)) {
         uregex_close(compiled);
         return;

@@ -53,20 +53,19 @@ enum class MeetingPlatform {
     unknown,
 };
 
-template <>
-struct EnumCases<MeetingPlatform> {
+template <> struct EnumCases<MeetingPlatform> {
     static constexpr std::array values{
-        MeetingPlatform::zoom,         MeetingPlatform::meet,           MeetingPlatform::teams,
-        MeetingPlatform::webex,        MeetingPlatform::hangouts,       MeetingPlatform::jitsi,
-        MeetingPlatform::ringCentral,  MeetingPlatform::amazonChime,    MeetingPlatform::goToMeeting,
-        MeetingPlatform::whereby,      MeetingPlatform::skype,          MeetingPlatform::slack,
-        MeetingPlatform::discord,      MeetingPlatform::blueJeans,      MeetingPlatform::zohoMeeting,
-        MeetingPlatform::lifesize,     MeetingPlatform::livestorm,      MeetingPlatform::gather,
-        MeetingPlatform::around,       MeetingPlatform::tuple,          MeetingPlatform::streamYard,
-        MeetingPlatform::dialpad,      MeetingPlatform::vonage,         MeetingPlatform::eightByEight,
-        MeetingPlatform::livekit,      MeetingPlatform::tencentMeeting, MeetingPlatform::lark,
-        MeetingPlatform::pumble,       MeetingPlatform::riverside,      MeetingPlatform::demio,
-        MeetingPlatform::faceTime,     MeetingPlatform::phone,          MeetingPlatform::unknown,
+        MeetingPlatform::zoom,        MeetingPlatform::meet,           MeetingPlatform::teams,
+        MeetingPlatform::webex,       MeetingPlatform::hangouts,       MeetingPlatform::jitsi,
+        MeetingPlatform::ringCentral, MeetingPlatform::amazonChime,    MeetingPlatform::goToMeeting,
+        MeetingPlatform::whereby,     MeetingPlatform::skype,          MeetingPlatform::slack,
+        MeetingPlatform::discord,     MeetingPlatform::blueJeans,      MeetingPlatform::zohoMeeting,
+        MeetingPlatform::lifesize,    MeetingPlatform::livestorm,      MeetingPlatform::gather,
+        MeetingPlatform::around,      MeetingPlatform::tuple,          MeetingPlatform::streamYard,
+        MeetingPlatform::dialpad,     MeetingPlatform::vonage,         MeetingPlatform::eightByEight,
+        MeetingPlatform::livekit,     MeetingPlatform::tencentMeeting, MeetingPlatform::lark,
+        MeetingPlatform::pumble,      MeetingPlatform::riverside,      MeetingPlatform::demio,
+        MeetingPlatform::faceTime,    MeetingPlatform::phone,          MeetingPlatform::unknown,
     };
 };
 

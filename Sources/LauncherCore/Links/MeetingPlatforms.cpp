@@ -12,7 +12,8 @@ QList<PlatformDescriptor> buildTable()
     using P = MeetingPlatform;
     const auto row = [](P platform, const char* name, QStringList domains, QStringList schemes,
                         std::optional<QString> bundle = std::nullopt) {
-        return PlatformDescriptor{platform, QString::fromUtf8(name), std::move(domains), std::move(schemes), std::move(bundle)};
+        return PlatformDescriptor{platform, QString::fromUtf8(name), std::move(domains), std::move(schemes),
+                                  std::move(bundle)};
     };
     return {
         row(P::zoom, "Zoom", {"zoom.us", "zoom.com", "zoomgov.com"}, {"zoommtg", "zoomus", "zoom"}, "us.zoom.xos"),

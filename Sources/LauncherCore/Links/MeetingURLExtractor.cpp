@@ -37,9 +37,9 @@ const IcuRegex& safeLinksHost()
 // of a query parameter ("?u=https://…safelinks…").
 const IcuRegex& joinedLinkPattern()
 {
-    static const IcuRegex pattern(
-        QStringLiteral(R"((?<![?&][A-Za-z0-9_.-]{1,32}=)https?://(?:[A-Za-z0-9-]+\.)+)") + safeLinksDomain(),
-        Qt::CaseInsensitive);
+    static const IcuRegex pattern(QStringLiteral(R"((?<![?&][A-Za-z0-9_.-]{1,32}=)https?://(?:[A-Za-z0-9-]+\.)+)")
+                                      + safeLinksDomain(),
+                                  Qt::CaseInsensitive);
     return pattern;
 }
 
@@ -114,8 +114,8 @@ QString limitedText(QStringView text)
 
 bool isTokenSeparator(char32_t c)
 {
-    const bool whitespace = c < 0x10000 ? !QChar::isSurrogate(c) && isWhitespace(char16_t(c))
-                                        : WhiteSpace::isWhitespaceOrNewline(c);
+    const bool whitespace =
+        c < 0x10000 ? !QChar::isSurrogate(c) && isWhitespace(char16_t(c)) : WhiteSpace::isWhitespaceOrNewline(c);
     return whitespace || c == U'|' || c == U'<' || c == U'>' || c == U'[' || c == U']' || c == U'(' || c == U')';
 }
 
@@ -362,7 +362,8 @@ std::optional<QList<Url>> detectURLs(QStringView text, const ContinueTest& shoul
     return detectURLs(text, shouldContinue, &linkDetector());
 }
 
-std::optional<QList<Url>> detectURLs(QStringView text, const ContinueTest& shouldContinue, const LinkDetecting* detector)
+std::optional<QList<Url>> detectURLs(QStringView text, const ContinueTest& shouldContinue,
+                                     const LinkDetecting* detector)
 {
     if (!detector)
         return QList<Url>{};
@@ -434,7 +435,8 @@ bool isWhitespace(char16_t unit)
     static const std::bitset<0x10000> table = [] {
         std::bitset<0x10000> bits;
         for (char32_t c = 0; c < 0x10000; ++c)
-            bits[c] = (c >= 9 && c <= 13) || c == 32 || (!QChar::isSurrogate(c) && WhiteSpace::isWhitespaceOrNewline(c));
+            bits[c] =
+                (c >= 9 && c <= 13) || c == 32 || (!QChar::isSurrogate(c) && WhiteSpace::isWhitespaceOrNewline(c));
         return bits;
     }();
     return table[unit];

@@ -13,11 +13,26 @@ namespace vantory {
 
 namespace {
 
-bool isAsciiAlpha(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isAsciiAlnum(QChar c) { return isAsciiAlpha(c) || isAsciiDigit(c); }
-bool isSchemeChar(QChar c) { return isAsciiAlnum(c) || c == u'+' || c == u'.' || c == u'-'; }
-bool isHostChar(QChar c) { return isAsciiAlnum(c) || c == u'-' || c == u'.'; }
+bool isAsciiAlpha(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isAsciiAlnum(QChar c)
+{
+    return isAsciiAlpha(c) || isAsciiDigit(c);
+}
+bool isSchemeChar(QChar c)
+{
+    return isAsciiAlnum(c) || c == u'+' || c == u'.' || c == u'-';
+}
+bool isHostChar(QChar c)
+{
+    return isAsciiAlnum(c) || c == u'-' || c == u'.';
+}
 bool isLocalPartChar(QChar c)
 {
     return isAsciiAlnum(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'-';
@@ -43,7 +58,15 @@ bool isLinkCodePoint(char32_t c)
         if (c <= 0x20 || c == 0x7F)
             return false;
         switch (c) {
-        case U'"': case U'<': case U'>': case U'\\': case U'^': case U'`': case U'{': case U'|': case U'}':
+        case U'"':
+        case U'<':
+        case U'>':
+        case U'\\':
+        case U'^':
+        case U'`':
+        case U'{':
+        case U'|':
+        case U'}':
             return false;
         default:
             return true;
@@ -76,10 +99,10 @@ const QSet<QString>& bareHostTopLevelDomains()
 {
     static const QSet<QString> domains = [] {
         QSet<QString> set;
-        for (const char16_t* domain : {u"com", u"net", u"org", u"edu", u"gov", u"mil", u"int", u"info", u"biz",
-                                       u"app", u"dev", u"cloud", u"online", u"site", u"tech", u"link", u"live",
-                                       u"page", u"team", u"meet", u"video", u"chat", u"zone", u"town", u"work",
-                                       u"events", u"global", u"xyz"})
+        for (const char16_t* domain :
+             {u"com",   u"net",   u"org",    u"edu",  u"gov",  u"mil",    u"int",    u"info", u"biz",  u"app",
+              u"dev",   u"cloud", u"online", u"site", u"tech", u"link",   u"live",   u"page", u"team", u"meet",
+              u"video", u"chat",  u"zone",   u"town", u"work", u"events", u"global", u"xyz"})
             set.insert(QString::fromUtf16(domain));
         for (const PlatformDescriptor& row : MeetingPlatforms::descriptors())
             for (const QString& domain : row.domains)
@@ -111,7 +134,8 @@ bool isHostName(QStringView host, int minimumLabels, bool knownTopLevelDomainOnl
     for (const QChar c : last)
         if (!isAsciiAlpha(c))
             return false;
-    return !knownTopLevelDomainOnly || last.size() == 2 || bareHostTopLevelDomains().contains(last.toString().toLower());
+    return !knownTopLevelDomainOnly || last.size() == 2
+           || bareHostTopLevelDomains().contains(last.toString().toLower());
 }
 
 // The text as URL syntax: characters that may not stand unescaped in a URL (non-ASCII letters,
@@ -171,7 +195,10 @@ struct Candidate {
 class RunScanner {
 public:
     RunScanner(QStringView text, qsizetype runStart, qsizetype runEnd)
-        : text_(text), run_(text.first(runEnd)), runStart_(runStart), runEnd_(runEnd)
+        : text_(text),
+          run_(text.first(runEnd)),
+          runStart_(runStart),
+          runEnd_(runEnd)
     {
     }
 
@@ -199,10 +226,16 @@ public:
             const QStringView link = text_.sliced(found.start, found.end - found.start);
             std::optional<Url> url;
             switch (kinds[*best]) {
-            case LinkKind::scheme: url = derivedUrl(u"", link); break;
+            case LinkKind::scheme:
+                url = derivedUrl(u"", link);
+                break;
             case LinkKind::www:
-            case LinkKind::bareHost: url = derivedUrl(u"http://", link); break;
-            case LinkKind::email: url = derivedUrl(u"mailto:", link); break;
+            case LinkKind::bareHost:
+                url = derivedUrl(u"http://", link);
+                break;
+            case LinkKind::email:
+                url = derivedUrl(u"mailto:", link);
+                break;
             }
             if (!onMatch(LinkMatch{found.start, found.end - found.start, std::move(url)}))
                 return false;
@@ -215,10 +248,14 @@ private:
     Candidate find(LinkKind kind, qsizetype from) const
     {
         switch (kind) {
-        case LinkKind::scheme: return findSchemeLink(from);
-        case LinkKind::www: return findWwwLink(from);
-        case LinkKind::bareHost: return findBareHostLink(from);
-        case LinkKind::email: return findEmailAddress(from);
+        case LinkKind::scheme:
+            return findSchemeLink(from);
+        case LinkKind::www:
+            return findWwwLink(from);
+        case LinkKind::bareHost:
+            return findBareHostLink(from);
+        case LinkKind::email:
+            return findEmailAddress(from);
         }
         return {};
     }
@@ -226,8 +263,7 @@ private:
     bool isBoundary(qsizetype start) const { return start == runStart_ || !continuesWord(text_[start - 1]); }
 
     // The start of the characters of a class that end just before `index`, no further back than `limit`.
-    template <typename Predicate>
-    qsizetype walkBack(qsizetype index, qsizetype limit, Predicate inClass) const
+    template <typename Predicate> qsizetype walkBack(qsizetype index, qsizetype limit, Predicate inClass) const
     {
         while (index > limit && inClass(text_[index - 1]))
             --index;
@@ -235,8 +271,7 @@ private:
     }
 
     // The end of the characters of a class that start at `index`, within the run.
-    template <typename Predicate>
-    qsizetype walkForward(qsizetype index, Predicate inClass) const
+    template <typename Predicate> qsizetype walkForward(qsizetype index, Predicate inClass) const
     {
         while (index < runEnd_ && inClass(text_[index]))
             ++index;
@@ -346,11 +381,20 @@ private:
         qsizetype openRound = 0, closeRound = 0, openSquare = 0, closeSquare = 0;
         for (qsizetype i = start; i < end; ++i) {
             switch (text_[i].unicode()) {
-            case u'(': ++openRound; break;
-            case u')': ++closeRound; break;
-            case u'[': ++openSquare; break;
-            case u']': ++closeSquare; break;
-            default: break;
+            case u'(':
+                ++openRound;
+                break;
+            case u')':
+                ++closeRound;
+                break;
+            case u'[':
+                ++openSquare;
+                break;
+            case u']':
+                ++closeSquare;
+                break;
+            default:
+                break;
             }
         }
         while (end > floor) {

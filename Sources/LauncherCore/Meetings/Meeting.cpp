@@ -7,8 +7,7 @@
 
 namespace vantory {
 
-Meeting::Meeting(Fields fields)
-    : f_(std::move(fields))
+Meeting::Meeting(Fields fields) : f_(std::move(fields))
 {
     if (f_.title.isEmpty())
         f_.title = QStringLiteral("Untitled");
@@ -66,14 +65,14 @@ size_t qHash(const Meeting& meeting, size_t seed) noexcept
 {
     const Meeting::Fields& f = meeting.fields();
     // Optionals hash a presence mark, then the value (or a placeholder when absent).
-    seed = qHashMulti(seed, f.id, f.title, f.startDate, f.endDate, f.url.has_value(), f.url.value_or(Url()),
-                      f.platform, f.calendarIdentifier, f.isAllDay, f.isMaybe, f.calendarName.has_value(),
+    seed = qHashMulti(seed, f.id, f.title, f.startDate, f.endDate, f.url.has_value(), f.url.value_or(Url()), f.platform,
+                      f.calendarIdentifier, f.isAllDay, f.isMaybe, f.calendarName.has_value(),
                       f.calendarName.value_or(QString()), f.calendarColorHex, f.attendeeCount);
     return qHashMulti(seed, f.location.has_value(), f.location.value_or(QString()), f.notes.has_value(),
-                      f.notes.value_or(QString()), f.organizer.has_value(),
-                      f.organizer.value_or(MeetingParticipant()), f.participants, f.externalUID.has_value(),
-                      f.externalUID.value_or(QString()), f.originalOccurrenceDate.has_value(),
-                      f.originalOccurrenceDate.value_or(Instant()), f.mergedCopyIDs);
+                      f.notes.value_or(QString()), f.organizer.has_value(), f.organizer.value_or(MeetingParticipant()),
+                      f.participants, f.externalUID.has_value(), f.externalUID.value_or(QString()),
+                      f.originalOccurrenceDate.has_value(), f.originalOccurrenceDate.value_or(Instant()),
+                      f.mergedCopyIDs);
 }
 
 } // namespace vantory

@@ -54,7 +54,7 @@ public:
         friend bool operator==(const Fields&, const Fields&) = default;
     };
 
-    Meeting() : Meeting(Fields{}) {}
+    Meeting() : Meeting(Fields{}) { }
     // Normalises: an empty title becomes "Untitled" (a blank one stays as it is); the attendee
     // count is at least the number of participants; a blank location or notes become nothing.
     explicit Meeting(Fields fields);

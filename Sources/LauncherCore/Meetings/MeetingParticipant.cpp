@@ -6,11 +6,11 @@ namespace vantory {
 
 MeetingParticipant::MeetingParticipant(std::optional<QString> name, std::optional<QString> email, Role role,
                                        Status status, bool isCurrentUser)
-    : name_(nilIfBlank(name))
-    , email_(nilIfBlank(email))
-    , role_(role)
-    , status_(status)
-    , isCurrentUser_(isCurrentUser)
+    : name_(nilIfBlank(name)),
+      email_(nilIfBlank(email)),
+      role_(role),
+      status_(status),
+      isCurrentUser_(isCurrentUser)
 {
 }
 
@@ -36,11 +36,16 @@ QString rawValue(MeetingParticipant::Role role)
 {
     using R = MeetingParticipant::Role;
     switch (role) {
-    case R::organizer: return QStringLiteral("organizer");
-    case R::attendee: return QStringLiteral("attendee");
-    case R::speaker: return QStringLiteral("speaker");
-    case R::optional: return QStringLiteral("optional");
-    case R::unknown: return QStringLiteral("unknown");
+    case R::organizer:
+        return QStringLiteral("organizer");
+    case R::attendee:
+        return QStringLiteral("attendee");
+    case R::speaker:
+        return QStringLiteral("speaker");
+    case R::optional:
+        return QStringLiteral("optional");
+    case R::unknown:
+        return QStringLiteral("unknown");
     }
     Q_UNREACHABLE();
     return {};
@@ -50,12 +55,18 @@ QString rawValue(MeetingParticipant::Status status)
 {
     using S = MeetingParticipant::Status;
     switch (status) {
-    case S::accepted: return QStringLiteral("accepted");
-    case S::tentative: return QStringLiteral("tentative");
-    case S::declined: return QStringLiteral("declined");
-    case S::pending: return QStringLiteral("pending");
-    case S::delegated: return QStringLiteral("delegated");
-    case S::unknown: return QStringLiteral("unknown");
+    case S::accepted:
+        return QStringLiteral("accepted");
+    case S::tentative:
+        return QStringLiteral("tentative");
+    case S::declined:
+        return QStringLiteral("declined");
+    case S::pending:
+        return QStringLiteral("pending");
+    case S::delegated:
+        return QStringLiteral("delegated");
+    case S::unknown:
+        return QStringLiteral("unknown");
     }
     Q_UNREACHABLE();
     return {};

@@ -43,14 +43,12 @@ private:
     bool isCurrentUser_ = false;
 };
 
-template <>
-struct EnumCases<MeetingParticipant::Role> {
+template <> struct EnumCases<MeetingParticipant::Role> {
     using R = MeetingParticipant::Role;
     static constexpr std::array values{R::organizer, R::attendee, R::speaker, R::optional, R::unknown};
 };
 
-template <>
-struct EnumCases<MeetingParticipant::Status> {
+template <> struct EnumCases<MeetingParticipant::Status> {
     using S = MeetingParticipant::Status;
     static constexpr std::array values{S::accepted, S::tentative, S::declined, S::pending, S::delegated, S::unknown};
 };

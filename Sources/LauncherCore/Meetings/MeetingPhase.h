@@ -16,34 +16,48 @@ namespace vantory {
 
 // Where a meeting stands relative to now. Every decision about time goes through it.
 enum class MeetingPhase {
-    later,       // starts further ahead than the menu-bar lead
-    upcoming,    // starts within the menu-bar lead, not yet within the join lead
-    imminent,    // starts within the join lead
+    later, // starts further ahead than the menu-bar lead
+    upcoming, // starts within the menu-bar lead, not yet within the join lead
+    imminent, // starts within the join lead
     justStarted, // started, still within its current-visibility window
-    inProgress,  // started, past that window, not ended
+    inProgress, // started, past that window, not ended
     ended,
 };
 
-template <>
-struct EnumCases<MeetingPhase> {
+template <> struct EnumCases<MeetingPhase> {
     static constexpr std::array values{MeetingPhase::later,       MeetingPhase::upcoming,   MeetingPhase::imminent,
                                        MeetingPhase::justStarted, MeetingPhase::inProgress, MeetingPhase::ended};
 };
 
-constexpr bool isCurrent(MeetingPhase p) { return p == MeetingPhase::justStarted; }
+constexpr bool isCurrent(MeetingPhase p)
+{
+    return p == MeetingPhase::justStarted;
+}
 constexpr bool isBeforeStart(MeetingPhase p)
 {
     return p == MeetingPhase::later || p == MeetingPhase::upcoming || p == MeetingPhase::imminent;
 }
-constexpr bool isUpcomingOrCurrent(MeetingPhase p) { return isBeforeStart(p) || p == MeetingPhase::justStarted; }
-constexpr bool isHappening(MeetingPhase p) { return p == MeetingPhase::justStarted || p == MeetingPhase::inProgress; }
-constexpr bool isInJoinWindow(MeetingPhase p) { return p == MeetingPhase::imminent || p == MeetingPhase::justStarted; }
+constexpr bool isUpcomingOrCurrent(MeetingPhase p)
+{
+    return isBeforeStart(p) || p == MeetingPhase::justStarted;
+}
+constexpr bool isHappening(MeetingPhase p)
+{
+    return p == MeetingPhase::justStarted || p == MeetingPhase::inProgress;
+}
+constexpr bool isInJoinWindow(MeetingPhase p)
+{
+    return p == MeetingPhase::imminent || p == MeetingPhase::justStarted;
+}
 constexpr bool isShownInMenuBar(MeetingPhase p)
 {
     return p == MeetingPhase::upcoming || p == MeetingPhase::imminent || p == MeetingPhase::justStarted;
 }
 
-inline size_t qHash(MeetingPhase phase, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(phase), seed); }
+inline size_t qHash(MeetingPhase phase, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(phase), seed);
+}
 
 namespace MeetingPhases {
 

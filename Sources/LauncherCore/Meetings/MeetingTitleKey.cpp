@@ -42,8 +42,8 @@ QString defaultLowercase(const QString& text)
 QString MeetingTitleKey::normalized(QStringView title)
 {
     // A text of at most that many UTF-16 units cannot hold more characters.
-    const QString head = title.size() > titleCharacterLimit ? Graphemes::prefix(title, titleCharacterLimit)
-                                                             : title.toString();
+    const QString head =
+        title.size() > titleCharacterLimit ? Graphemes::prefix(title, titleCharacterLimit) : title.toString();
     QString joined;
     joined.reserve(head.size());
     bool pendingSpace = false;

@@ -21,6 +21,9 @@ struct MeetingTitleKey {
     friend bool operator==(const MeetingTitleKey&, const MeetingTitleKey&) { return true; }
 };
 
-inline size_t qHash(const MeetingTitleKey&, size_t seed = 0) noexcept { return seed; }
+inline size_t qHash(const MeetingTitleKey&, size_t seed = 0) noexcept
+{
+    return seed;
+}
 
 } // namespace vantory

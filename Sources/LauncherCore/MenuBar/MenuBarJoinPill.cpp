@@ -29,9 +29,12 @@ std::optional<QString> MenuBarJoinPill::meetingID() const
 QString MenuBarJoinPill::label() const
 {
     switch (kind_) {
-    case Kind::join: return QStringLiteral("Join");
-    case Kind::joined: return QStringLiteral("Joined");
-    case Kind::hidden: return {};
+    case Kind::join:
+        return QStringLiteral("Join");
+    case Kind::joined:
+        return QStringLiteral("Joined");
+    case Kind::hidden:
+        return {};
     }
     Q_UNREACHABLE();
     return {};

@@ -34,7 +34,7 @@ public:
     friend bool operator==(const MenuBarJoinPill&, const MenuBarJoinPill&) = default;
 
 private:
-    MenuBarJoinPill(Kind kind, QString meetingID) : kind_(kind), meetingID_(std::move(meetingID)) {}
+    MenuBarJoinPill(Kind kind, QString meetingID) : kind_(kind), meetingID_(std::move(meetingID)) { }
 
     Kind kind_;
     QString meetingID_;

@@ -6,8 +6,7 @@ namespace vantory::MenuBarMeetingSelector {
 
 namespace {
 
-template <typename Keep>
-QList<Meeting> filtered(const QList<Meeting>& meetings, Keep keep)
+template <typename Keep> QList<Meeting> filtered(const QList<Meeting>& meetings, Keep keep)
 {
     QList<Meeting> kept;
     for (const Meeting& meeting : meetings) {
@@ -38,8 +37,7 @@ std::optional<Meeting> joinableMeeting(const QList<Meeting>& meetings, Instant n
                                        const MeetingPhaseThresholds& thresholds)
 {
     return selectedMeeting(
-        filtered(meetings, [&](const Meeting& meeting) { return canJoin(meeting, now, thresholds); }), now,
-        thresholds);
+        filtered(meetings, [&](const Meeting& meeting) { return canJoin(meeting, now, thresholds); }), now, thresholds);
 }
 
 std::optional<MenuBarSelection> selection(const QList<Meeting>& meetings, Instant now,

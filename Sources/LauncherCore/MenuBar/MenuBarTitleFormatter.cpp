@@ -20,8 +20,10 @@ std::optional<QString> titlePart(const Meeting& meeting, const MenuBarTitleOptio
     switch (options.titleStyle) {
     case MenuBarTitleStyle::eventTitle:
         return options.redactsTitle ? genericTitle : shortTitle(meeting.title(), options.titleMaxLength);
-    case MenuBarTitleStyle::generic: return genericTitle;
-    case MenuBarTitleStyle::hidden: return std::nullopt;
+    case MenuBarTitleStyle::generic:
+        return genericTitle;
+    case MenuBarTitleStyle::hidden:
+        return std::nullopt;
     }
     Q_UNREACHABLE();
     return std::nullopt;
@@ -31,12 +33,14 @@ std::optional<QString> timePart(const Meeting& meeting, const MenuBarTitleOption
                                 const QTimeZone& zone)
 {
     switch (options.timeStyle) {
-    case MenuBarTimeStyle::countdown: return timeUntil(meeting.startDate(), now);
+    case MenuBarTimeStyle::countdown:
+        return timeUntil(meeting.startDate(), now);
     case MenuBarTimeStyle::startTime:
         if (meeting.startDate() <= now)
             return QStringLiteral("now");
         return clockTime(meeting.startDate(), options.use24HourClock, zone);
-    case MenuBarTimeStyle::hidden: return std::nullopt;
+    case MenuBarTimeStyle::hidden:
+        return std::nullopt;
     }
     Q_UNREACHABLE();
     return std::nullopt;

@@ -9,8 +9,8 @@ using Kind = MeetingListEmptyState::Kind;
 } // namespace
 
 MeetingListEmptyState::MeetingListEmptyState(CalendarAccess access, qint64 hiddenCount, bool hasCalendarLinks)
-    : kind_(Kind::noMeetings)
-    , count_(0)
+    : kind_(Kind::noMeetings),
+      count_(0)
 {
     if (!hasCalendarLinks) {
         switch (access) {

@@ -10,7 +10,7 @@ namespace vantory {
 class MeetingListEmptyState {
 public:
     enum class Kind {
-        allHidden,          // count() meetings are hidden by the user's dismissals and filters
+        allHidden, // count() meetings are hidden by the user's dismissals and filters
         calendarNotGranted, // not yet asked, being asked, or write-only
         calendarDenied,
         calendarRestricted,
@@ -31,7 +31,7 @@ public:
     friend bool operator==(const MeetingListEmptyState&, const MeetingListEmptyState&) = default;
 
 private:
-    MeetingListEmptyState(Kind kind, qint64 count) : kind_(kind), count_(count) {}
+    MeetingListEmptyState(Kind kind, qint64 count) : kind_(kind), count_(count) { }
 
     Kind kind_;
     qint64 count_;

@@ -51,8 +51,8 @@ QString message(const MeetingListEmptyState& state, qint64 daysAhead, bool inclu
             return QStringLiteral("1 meeting is hidden by you or by your filters. Change this in Settings \u203A "
                                   "Calendars.");
         return QString::number(state.count())
-             + QStringLiteral(" meetings are hidden by you or by your filters. Change this in Settings \u203A "
-                              "Calendars.");
+               + QStringLiteral(" meetings are hidden by you or by your filters. Change this in Settings \u203A "
+                                "Calendars.");
     case Kind::noMeetings:
         break;
     }

@@ -7,8 +7,7 @@ namespace vantory {
 // Where the meeting list is: closed, in the popover under the status item, or detached into a
 // window of its own. Generic over the window type so the core needs no window system; windows
 // are compared by address and never dereferenced here.
-template <typename Window>
-class MeetingListPresentation {
+template <typename Window> class MeetingListPresentation {
 public:
     enum class Kind { closed, popover, detached };
     using ToggleAction = MeetingListToggleAction;
@@ -58,7 +57,7 @@ public:
     friend bool operator==(const MeetingListPresentation&, const MeetingListPresentation&) = default;
 
 private:
-    MeetingListPresentation(Kind kind, Window* window) : kind_(kind), window_(window) {}
+    MeetingListPresentation(Kind kind, Window* window) : kind_(kind), window_(window) { }
 
     Kind kind_ = Kind::closed;
     Window* window_ = nullptr;

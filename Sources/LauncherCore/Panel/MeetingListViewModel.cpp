@@ -9,10 +9,10 @@ namespace vantory {
 
 MeetingListViewModel::MeetingListViewModel(std::shared_ptr<MeetingRepository> repository,
                                            SettingsProvider settingsProvider, Clock clock, QObject* parent)
-    : QObject(parent)
-    , repository_(std::move(repository))
-    , settingsProvider_(std::move(settingsProvider))
-    , clock_(std::move(clock))
+    : QObject(parent),
+      repository_(std::move(repository)),
+      settingsProvider_(std::move(settingsProvider)),
+      clock_(std::move(clock))
 {
 }
 

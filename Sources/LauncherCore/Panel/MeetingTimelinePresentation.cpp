@@ -7,8 +7,7 @@
 
 namespace vantory::MeetingTimelinePresentation {
 
-QList<TimelineEntry> entries(const QList<Meeting>& meetings, const std::optional<QString>& nextMeetingID,
-                             Instant now)
+QList<TimelineEntry> entries(const QList<Meeting>& meetings, const std::optional<QString>& nextMeetingID, Instant now)
 {
     QList<TimelineEntry> result;
     result.reserve(meetings.size());

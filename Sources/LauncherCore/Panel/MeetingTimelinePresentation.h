@@ -15,8 +15,7 @@ namespace vantory::MeetingTimelinePresentation {
 // One entry per meeting, in the given order: `current` while just started or in progress, `past`
 // once ended, and before the start `next` for the meeting whose id is `nextMeetingID` (every
 // not-yet-started entry with that id) and `future` for the others. Standard phase thresholds.
-QList<TimelineEntry> entries(const QList<Meeting>& meetings, const std::optional<QString>& nextMeetingID,
-                             Instant now);
+QList<TimelineEntry> entries(const QList<Meeting>& meetings, const std::optional<QString>& nextMeetingID, Instant now);
 
 // The timeline's entries for the meetings of a snapshot (MeetingTimelineIdentity::allSnapshotMeetings):
 // sorted later-first, with `next` for the first meeting in chronological order that starts after now.

@@ -5,7 +5,9 @@
 namespace vantory {
 
 TimelineEntry::TimelineEntry(Meeting meeting, TimelineRowState state)
-    : meeting_(std::move(meeting)), state_(state), id_(MeetingTimelineIdentity::occurrenceKey(meeting_))
+    : meeting_(std::move(meeting)),
+      state_(state),
+      id_(MeetingTimelineIdentity::occurrenceKey(meeting_))
 {
 }
 

@@ -32,7 +32,7 @@ public:
     friend bool operator==(const TimelineItem&, const TimelineItem&) = default;
 
 private:
-    TimelineItem(Kind kind, QString id) : kind_(kind), id_(std::move(id)) {}
+    TimelineItem(Kind kind, QString id) : kind_(kind), id_(std::move(id)) { }
 
     Kind kind_;
     QString id_;

@@ -6,7 +6,7 @@ namespace vantory {
 struct VantoryPanelModel {
     enum class Surface {
         meetingDetail, // a meeting's detail
-        notification,  // a reminder card
+        notification, // a reminder card
     };
     enum class Mode {
         // Beside the status item with plain chrome; losing focus runs the panel's auto-dismiss action.

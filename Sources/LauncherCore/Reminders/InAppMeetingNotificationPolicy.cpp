@@ -40,13 +40,13 @@ QString dedupeKey(const Meeting& meeting, qint64 leadTimeMinutes)
     const Instant fire = ReminderTime::fireTime(meeting.startDate(), leadTimeMinutes);
     // Concatenated, not QString::arg: a meeting identifier may itself contain "%1".
     return QStringLiteral("in-app-meeting-") + meeting.id() + u'-'
-        + QString::number(ReminderTime::wholeSecondsSince2001(fire));
+           + QString::number(ReminderTime::wholeSecondsSince2001(fire));
 }
 
 QString snoozeDedupeKey(const QString& meetingID, Instant until)
 {
     return QStringLiteral("in-app-meeting-snooze-") + meetingID + u'-'
-        + QString::number(ReminderTime::wholeSecondsSince2001(until));
+           + QString::number(ReminderTime::wholeSecondsSince2001(until));
 }
 
 Instant snoozeDate(Instant from, qint64 snoozeMinutes)

@@ -27,7 +27,7 @@ MeetingNotificationRequest request(const Meeting& meeting, qint64 leadTimeMinute
     return {
         // Concatenated, not QString::arg: a meeting identifier may itself contain "%1".
         .id = QString::fromUtf16(requestIDPrefix) + meeting.id() + u'-' + QString::number(leadTimeMinutes) + u'-'
-            + QString::number(ReminderTime::wholeSecondsSince2001(fireDate)),
+              + QString::number(ReminderTime::wholeSecondsSince2001(fireDate)),
         .title = redactTitle ? InAppMeetingNotificationPolicy::redactedTitle(meeting.startDate(), fireDate)
                              : meeting.title(),
         .body = body(fireDate, meeting.startDate()),

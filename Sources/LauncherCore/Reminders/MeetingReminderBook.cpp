@@ -3,7 +3,8 @@
 namespace vantory {
 
 MeetingReminderBook::MeetingReminderBook(States states, QSet<QString> autoJoinConsideredMeetingIDs)
-    : states_(std::move(states)), autoJoinConsidered_(std::move(autoJoinConsideredMeetingIDs))
+    : states_(std::move(states)),
+      autoJoinConsidered_(std::move(autoJoinConsideredMeetingIDs))
 {
     states_.removeIf([](const auto& entry) { return entry.value() == MeetingReminderState::pending(); });
 }

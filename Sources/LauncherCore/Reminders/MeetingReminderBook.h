@@ -37,8 +37,7 @@ public:
     MeetingReminderState apply(const MeetingReminderEvent& event, const QString& meetingID);
 
     // Any range of identifiers (a list, a set).
-    template <typename MeetingIDs>
-    void markAutoJoinConsidered(const MeetingIDs& meetingIDs)
+    template <typename MeetingIDs> void markAutoJoinConsidered(const MeetingIDs& meetingIDs)
     {
         for (const QString& id : meetingIDs)
             autoJoinConsidered_.insert(id);

@@ -29,7 +29,9 @@ public:
 
 private:
     constexpr MeetingReminderEvent(Kind kind, Instant until, bool automatically)
-        : kind_(kind), until_(until), automatically_(automatically)
+        : kind_(kind),
+          until_(until),
+          automatically_(automatically)
     {
     }
 

@@ -5,11 +5,16 @@ namespace vantory {
 QString rawValue(MeetingReminderOutcome outcome)
 {
     switch (outcome) {
-    case MeetingReminderOutcome::joined: return QStringLiteral("joined");
-    case MeetingReminderOutcome::autoJoined: return QStringLiteral("autoJoined");
-    case MeetingReminderOutcome::openedDetail: return QStringLiteral("openedDetail");
-    case MeetingReminderOutcome::closed: return QStringLiteral("closed");
-    case MeetingReminderOutcome::expired: return QStringLiteral("expired");
+    case MeetingReminderOutcome::joined:
+        return QStringLiteral("joined");
+    case MeetingReminderOutcome::autoJoined:
+        return QStringLiteral("autoJoined");
+    case MeetingReminderOutcome::openedDetail:
+        return QStringLiteral("openedDetail");
+    case MeetingReminderOutcome::closed:
+        return QStringLiteral("closed");
+    case MeetingReminderOutcome::expired:
+        return QStringLiteral("expired");
     }
     Q_UNREACHABLE();
     return {};

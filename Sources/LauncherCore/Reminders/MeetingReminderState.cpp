@@ -15,10 +15,14 @@ const QString outcomeKey = QStringLiteral("outcome");
 QString kindText(MeetingReminderState::Kind kind)
 {
     switch (kind) {
-    case MeetingReminderState::Kind::pending: return QStringLiteral("pending");
-    case MeetingReminderState::Kind::presented: return QStringLiteral("presented");
-    case MeetingReminderState::Kind::snoozed: return QStringLiteral("snoozed");
-    case MeetingReminderState::Kind::finished: return QStringLiteral("finished");
+    case MeetingReminderState::Kind::pending:
+        return QStringLiteral("pending");
+    case MeetingReminderState::Kind::presented:
+        return QStringLiteral("presented");
+    case MeetingReminderState::Kind::snoozed:
+        return QStringLiteral("snoozed");
+    case MeetingReminderState::Kind::finished:
+        return QStringLiteral("finished");
     }
     Q_UNREACHABLE();
     return {};
@@ -69,14 +73,21 @@ MeetingReminderState MeetingReminderState::applying(const MeetingReminderEvent& 
         return *this;
 
     switch (event.kind()) {
-    case Event::cardPresented: return presented();
-    case Event::snoozed: return snoozed(event.until());
+    case Event::cardPresented:
+        return presented();
+    case Event::snoozed:
+        return snoozed(event.until());
     // Only a card on screen can be closed or time out; a late report for another state is stale.
-    case Event::cardClosed: return kind_ == Kind::presented ? finished(Outcome::closed) : *this;
-    case Event::cardTimedOut: return kind_ == Kind::presented ? finished(Outcome::expired) : *this;
-    case Event::snoozeLapsed: return kind_ == Kind::snoozed ? finished(Outcome::expired) : *this;
-    case Event::detailOpened: return finished(Outcome::openedDetail);
-    case Event::joined: break; // handled above
+    case Event::cardClosed:
+        return kind_ == Kind::presented ? finished(Outcome::closed) : *this;
+    case Event::cardTimedOut:
+        return kind_ == Kind::presented ? finished(Outcome::expired) : *this;
+    case Event::snoozeLapsed:
+        return kind_ == Kind::snoozed ? finished(Outcome::expired) : *this;
+    case Event::detailOpened:
+        return finished(Outcome::openedDetail);
+    case Event::joined:
+        break; // handled above
     }
     return *this;
 }

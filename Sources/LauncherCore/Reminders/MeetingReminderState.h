@@ -59,7 +59,9 @@ public:
 
 private:
     constexpr MeetingReminderState(Kind kind, Instant until, MeetingReminderOutcome outcome)
-        : kind_(kind), until_(until), outcome_(outcome)
+        : kind_(kind),
+          until_(until),
+          outcome_(outcome)
     {
     }
 

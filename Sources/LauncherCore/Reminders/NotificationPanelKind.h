@@ -14,7 +14,7 @@ public:
     friend bool operator==(const NotificationPanelKind&, const NotificationPanelKind&) = default;
 
 private:
-    explicit NotificationPanelKind(Meeting meeting) : meeting_(std::move(meeting)) {}
+    explicit NotificationPanelKind(Meeting meeting) : meeting_(std::move(meeting)) { }
     Meeting meeting_;
 };
 

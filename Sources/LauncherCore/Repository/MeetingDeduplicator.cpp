@@ -83,9 +83,9 @@ class Merger {
 public:
     Merger(QList<Meeting> meetings, const QStringList& linkOrder, const std::function<bool(const Meeting&)>& isShown,
            qint64& work)
-        : input_(std::move(meetings))
-        , isShown_(isShown)
-        , work_(work)
+        : input_(std::move(meetings)),
+          isShown_(isShown),
+          work_(work)
     {
         for (qsizetype i = 0; i < linkOrder.size(); ++i) {
             if (!linkRank_.contains(linkOrder[i])) // later repetitions do not count
@@ -163,13 +163,13 @@ private:
             return !a.pending;
         if (a.hasURL != b.hasURL)
             return a.hasURL;
-        if (const auto byCalendar = CodePointOrder::compare(a.calendarIdentifier, b.calendarIdentifier); byCalendar != 0)
+        if (const auto byCalendar = CodePointOrder::compare(a.calendarIdentifier, b.calendarIdentifier);
+            byCalendar != 0)
             return byCalendar < 0;
         return CodePointOrder::compare(a.id, b.id) < 0;
     }
 
-    template <typename T>
-    void sortByRank(QList<std::pair<Ranked, T>>& items)
+    template <typename T> void sortByRank(QList<std::pair<Ranked, T>>& items)
     {
         std::stable_sort(items.begin(), items.end(),
                          [this](const auto& a, const auto& b) { return wins(a.first, b.first); });
@@ -199,8 +199,8 @@ private:
         const Meeting& first = at(ordered.first());
         std::optional<Index> lender;
         if (!first.url()) {
-            const auto found = std::find_if(ordered.begin(), ordered.end(),
-                                            [this](Index i) { return at(i).url().has_value(); });
+            const auto found =
+                std::find_if(ordered.begin(), ordered.end(), [this](Index i) { return at(i).url().has_value(); });
             if (found != ordered.end())
                 lender = *found;
         }
@@ -414,8 +414,8 @@ private:
         groups.reserve(pool_.size());
         for (PoolEntry& entry : pool_) {
             const Meeting& m = at(entry.meeting);
-            FallbackKey key{m.titleKey().value ? *m.titleKey().value : MeetingTitleKey::normalized(m.title()), m.startDate(),
-                            m.endDate(), m.url()};
+            FallbackKey key{m.titleKey().value ? *m.titleKey().value : MeetingTitleKey::normalized(m.title()),
+                            m.startDate(), m.endDate(), m.url()};
             auto found = groupIndex.constFind(key);
             if (found == groupIndex.constEnd()) {
                 found = groupIndex.insert(std::move(key), groups.size());

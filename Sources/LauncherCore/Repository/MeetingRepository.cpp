@@ -14,10 +14,10 @@ namespace vantory {
 
 MeetingRepository::MeetingRepository(std::shared_ptr<CalendarProviding> calendarProvider,
                                      std::optional<QTimeZone> calendar, MeetingPhaseThresholds thresholds)
-    : calendarProvider_(std::move(calendarProvider))
-    , fixedCalendar_(std::move(calendar))
-    , thresholds_(thresholds)
-    , executor_(std::make_shared<QThreadPool>())
+    : calendarProvider_(std::move(calendarProvider)),
+      fixedCalendar_(std::move(calendar)),
+      thresholds_(thresholds),
+      executor_(std::make_shared<QThreadPool>())
 {
     executor_->setMaxThreadCount(1);
 }
@@ -37,22 +37,21 @@ QCoro::Task<MeetingSnapshot> MeetingRepository::snapshot(Instant now, LauncherSe
     // Under a zone shift an all-day event's date can lie a day or two outside the window as the
     // provider counts it; the margin never raises the look-back past its maximum, nor lowers it.
     const qint64 margin = zones.hasZoneShift() ? MeetingSnapshotBuilder::zoneShiftMarginDays : 0;
-    const qint64 daysBack = std::max(settings.daysBack,
-                                     std::min(settings.daysBack + margin, MeetingSnapshotBuilder::maximumFetchDaysBack));
+    const qint64 daysBack =
+        std::max(settings.daysBack, std::min(settings.daysBack + margin, MeetingSnapshotBuilder::maximumFetchDaysBack));
     // Copies without a link or marked maybe still take part in the merge; the event filters drop
     // them afterwards.
     const bool withoutLinks = settings.includeEventsWithoutLinks || settings.mergeDuplicateEvents;
     const bool maybe = settings.includeMaybeEvents || settings.mergeDuplicateEvents;
-    QList<Meeting> fetched = co_await provider->fetchMeetings(settings.daysAhead + margin, daysBack, withoutLinks,
-                                                              maybe, settings.includeAllDayEvents,
-                                                              settings.allowedCalendarIDs);
+    QList<Meeting> fetched =
+        co_await provider->fetchMeetings(settings.daysAhead + margin, daysBack, withoutLinks, maybe,
+                                         settings.includeAllDayEvents, settings.allowedCalendarIDs);
 
     // Named rather than temporary: g++ 12 destroys temporaries of a co_await expression twice.
-    QFuture<MeetingSnapshot> computed = QtConcurrent::run(executor.get(), [fetched = std::move(fetched), now,
-                                                                          settings = std::move(settings), zones,
-                                                                          thresholds]() {
-        return MeetingSnapshotBuilder::build(fetched, now, settings, zones, thresholds);
-    });
+    QFuture<MeetingSnapshot> computed = QtConcurrent::run(
+        executor.get(), [fetched = std::move(fetched), now, settings = std::move(settings), zones, thresholds]() {
+            return MeetingSnapshotBuilder::build(fetched, now, settings, zones, thresholds);
+        });
     co_return co_await computed;
 }
 

@@ -23,7 +23,7 @@ constexpr qint64 secondsPerDay = 86'400;
 // the same calendar dates in the display zone. Only membership uses these; meetings keep theirs.
 class Placement {
 public:
-    explicit Placement(const MeetingDayZones& zones) : zones_(zones), shifted_(zones.hasZoneShift()) {}
+    explicit Placement(const MeetingDayZones& zones) : zones_(zones), shifted_(zones.hasZoneShift()) { }
 
     Instant start(const Meeting& m) const { return moves(m) ? rebased(m.startDate(), zones_) : m.startDate(); }
     Instant end(const Meeting& m) const { return moves(m) ? rebased(m.endDate(), zones_) : m.endDate(); }
@@ -153,8 +153,8 @@ MeetingSnapshot build(const QList<Meeting>& fetched, Instant now, const Launcher
     }
     snapshot.scheduleSections = makeScheduleSections(otherDays, zones.display, placement);
     if (!snapshot.todayUpcoming.isEmpty()) {
-        snapshot.launcherSections = {{startOfDay(today, zones.display, now), QStringLiteral("Today"),
-                                      snapshot.todayUpcoming}};
+        snapshot.launcherSections = {
+            {startOfDay(today, zones.display, now), QStringLiteral("Today"), snapshot.todayUpcoming}};
     } else if (!snapshot.scheduleSections.isEmpty()) {
         snapshot.launcherSections = {snapshot.scheduleSections.first()};
     }

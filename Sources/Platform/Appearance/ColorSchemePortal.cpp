@@ -16,7 +16,9 @@ const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance")
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 } // namespace
 
-ColorSchemePortal::ColorSchemePortal(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {}
+ColorSchemePortal::ColorSchemePortal(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus))
+{
+}
 
 void ColorSchemePortal::start()
 {
@@ -27,8 +29,8 @@ void ColorSchemePortal::start()
     bus_.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearanceNamespace << colorSchemeKey;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(read), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
@@ -51,19 +53,21 @@ std::optional<ColorSchemePortal::Scheme> ColorSchemePortal::schemeFromValue(cons
     const qulonglong number = inner.toULongLong(&ok);
     const int type = inner.metaType().id();
     const bool integral = type == QMetaType::UInt || type == QMetaType::Int || type == QMetaType::UChar
-        || type == QMetaType::UShort || type == QMetaType::Short || type == QMetaType::ULongLong
-        || type == QMetaType::LongLong;
+                          || type == QMetaType::UShort || type == QMetaType::Short || type == QMetaType::ULongLong
+                          || type == QMetaType::LongLong;
     if (!ok || !integral)
         return std::nullopt;
     switch (number) {
-    case 1: return Scheme::dark;
-    case 2: return Scheme::light;
-    default: return Scheme::noPreference;
+    case 1:
+        return Scheme::dark;
+    case 2:
+        return Scheme::light;
+    default:
+        return Scheme::noPreference;
     }
 }
 
-void ColorSchemePortal::onSettingChanged(const QString& settingNamespace, const QString& key,
-                                         const QDBusVariant& value)
+void ColorSchemePortal::onSettingChanged(const QString& settingNamespace, const QString& key, const QDBusVariant& value)
 {
     if (settingNamespace != appearanceNamespace || key != colorSchemeKey)
         return;

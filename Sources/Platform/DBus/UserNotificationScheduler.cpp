@@ -39,15 +39,15 @@ QCoro::Task<> show(QDBusConnection bus, MeetingNotificationRequest request)
     // sent as it stands. The summary is plain text by the protocol.
     QDBusPendingCall capabilitiesCall = bus.asyncCall(methodCall(QStringLiteral("GetCapabilities")), callTimeoutMSecs);
     const QDBusMessage capabilities = co_await capabilitiesCall;
-    const bool bodyMarkup = capabilities.type() == QDBusMessage::ReplyMessage && !capabilities.arguments().isEmpty()
+    const bool bodyMarkup =
+        capabilities.type() == QDBusMessage::ReplyMessage && !capabilities.arguments().isEmpty()
         && capabilities.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
 
     QDBusMessage notify = methodCall(QStringLiteral("Notify"));
     notify << QStringLiteral("Vantory") // application name
            << 0u // replaces no earlier notification
            << QString() // icon
-           << request.title << (bodyMarkup ? request.body.toHtmlEscaped() : request.body)
-           << QStringList() // no actions
+           << request.title << (bodyMarkup ? request.body.toHtmlEscaped() : request.body) << QStringList() // no actions
            << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("com.vantory.app")},
                           // The theme's sound for a new message, the default sound of a notification.
                           {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}
@@ -57,14 +57,17 @@ QCoro::Task<> show(QDBusConnection bus, MeetingNotificationRequest request)
     if (reply.type() != QDBusMessage::ReplyMessage)
         logger.error([&] {
             return QStringLiteral("failed to schedule meeting notification id=") + request.id + QStringLiteral(": ")
-                + describe(reply);
+                   + describe(reply);
         });
 }
 
 } // namespace
 
 UserNotificationScheduler::UserNotificationScheduler(QDBusConnection bus, Clock clock, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)), clock_(std::move(clock)), timer_(this)
+    : QObject(parent),
+      bus_(std::move(bus)),
+      clock_(std::move(clock)),
+      timer_(this)
 {
     timer_.setSingleShot(true);
     // A coarse timer may run late by a twentieth of its interval; a reminder must not.
@@ -128,7 +131,7 @@ void UserNotificationScheduler::recheck()
         } else {
             logger.info([&] {
                 return QStringLiteral("dropped meeting notification id=") + it.key() + QStringLiteral(": due ")
-                    + QString::number(late / 1000) + QStringLiteral(" s ago");
+                       + QString::number(late / 1000) + QStringLiteral(" s ago");
             });
         }
         it = pending_.erase(it);
@@ -144,9 +147,8 @@ void UserNotificationScheduler::arm(Instant now)
         timer_.stop();
         return;
     }
-    const auto next = std::min_element(pending_.cbegin(), pending_.cend(), [](const auto& a, const auto& b) {
-        return a.fireDate < b.fireDate;
-    });
+    const auto next = std::min_element(pending_.cbegin(), pending_.cend(),
+                                       [](const auto& a, const auto& b) { return a.fireDate < b.fireDate; });
     // A request may already be due when the clock moved on since the last check: then check at once.
     const qint64 wait = std::clamp<qint64>(now.msecsTo(next->fireDate), 0, maximumWaitMSecs);
     timer_.start(int(wait));

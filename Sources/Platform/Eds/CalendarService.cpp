@@ -20,7 +20,8 @@ CalendarService::CalendarService(std::shared_ptr<EdsEventStore> eventStore, Cale
       access_(access)
 {
     if (!access_) {
-        ownAccess_ = std::make_unique<CalendarAccessController>(std::make_shared<EdsCalendarAccessEnvironment>(eventStore_));
+        ownAccess_ =
+            std::make_unique<CalendarAccessController>(std::make_shared<EdsCalendarAccessEnvironment>(eventStore_));
         access_ = ownAccess_.get();
     }
 }
@@ -50,9 +51,9 @@ QList<CalendarSourceDescriptor> CalendarService::calendarsBySource()
     return CalendarSourceDescriptor::grouped(availableCalendars());
 }
 
-QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
-                                                           bool includeMaybeEvents, bool includeAllDayEvents,
-                                                           QSet<QString> allowedCalendarIDs)
+QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qint64 daysBack,
+                                                           bool includeEventsWithoutLinks, bool includeMaybeEvents,
+                                                           bool includeAllDayEvents, QSet<QString> allowedCalendarIDs)
 {
     if (!CalendarAccessHelper::isAuthorized(authorizationStatus())) {
         // A store that was missing or failed may be there by now; a later refresh reads it.
@@ -74,9 +75,8 @@ QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qin
     // Awaited futures are named: g++ 12 mishandles temporaries inside a co_await expression.
     const QFuture<QList<SystemCalendarContents>> reading = store->readEvents(calendarIDs, window, zone);
     const QList<SystemCalendarContents> contents = co_await reading;
-    const QFuture<QList<Meeting>> mapping = QtConcurrent::run([contents, calendars, filter] {
-        return SystemCalendarEventMapper::meetings(contents, calendars, filter);
-    });
+    const QFuture<QList<Meeting>> mapping = QtConcurrent::run(
+        [contents, calendars, filter] { return SystemCalendarEventMapper::meetings(contents, calendars, filter); });
     QList<Meeting> meetings = co_await mapping;
     co_return meetings;
 }

@@ -30,7 +30,8 @@ const FileLogger& logger()
 class Deadline {
 public:
     explicit Deadline(std::chrono::seconds timeout)
-        : cancellable_(g_cancellable_new()), watcher_([this, timeout] {
+        : cancellable_(g_cancellable_new()),
+          watcher_([this, timeout] {
               std::unique_lock lock(mutex_);
               if (!finished_.wait_for(lock, timeout, [this] { return done_; }))
                   g_cancellable_cancel(cancellable_);
@@ -101,7 +102,7 @@ std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instan
                                        const std::function<void(ICalComponent*)>& visitMoved)
 {
     QByteArray query = "(or (has-recurrences?) (occur-in-time-range? (make-time \"" + queryTime(start)
-        + "\") (make-time \"" + queryTime(end) + "\")";
+                       + "\") (make-time \"" + queryTime(end) + "\")";
     // Floating times are compared in the user's zone; its name goes into the query only when it is
     // a plain zone name.
     const QByteArray zoneId(i_cal_timezone_get_location(localZone));
@@ -134,7 +135,7 @@ std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instan
             && seriesUids.contains(QByteArray(i_cal_component_get_uid(component))))
             continue;
         e_cal_client_generate_instances_for_object_sync(client, component, from, to, cancellable, &visitOccurrence,
-                                                         const_cast<OccurrenceVisitor*>(&visit));
+                                                        const_cast<OccurrenceVisitor*>(&visit));
     }
     g_slist_free_full(objects, g_object_unref);
     return std::nullopt;
@@ -209,10 +210,12 @@ struct EdsCalendarClients::State {
         GError* error = nullptr;
         // (guint32) -1: take what the calendar holds now rather than wait for a remote account to
         // come online; the view reports what arrives later.
-        EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), cancellable, &error);
+        EClient* client =
+            e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), cancellable, &error);
         g_object_unref(source);
         if (!client) {
-            reportSkip(uid, QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error)));
+            reportSkip(uid,
+                       QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error)));
             g_error_free(error);
             return std::nullopt;
         }
@@ -220,7 +223,8 @@ struct EdsCalendarClients::State {
         calendar.client = E_CAL_CLIENT(client);
 
         gchar* email = nullptr;
-        if (e_client_get_backend_property_sync(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &email, cancellable, nullptr)
+        if (e_client_get_backend_property_sync(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &email, cancellable,
+                                               nullptr)
             && email && *email)
             calendar.ownEmailAddress = QString::fromUtf8(email);
         g_free(email);
@@ -305,8 +309,9 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
         g_object_unref(calendar->client);
         const bool timedOut = g_cancellable_is_cancelled(deadline.cancellable());
         if (timedOut || failure) {
-            state_->reportSkip(uid, timedOut ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
-                                             : QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, *failure));
+            state_->reportSkip(
+                uid, timedOut ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
+                              : QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, *failure));
             // Its backend may have died or hung: the next read opens the calendar afresh.
             forget(uid);
             continue;

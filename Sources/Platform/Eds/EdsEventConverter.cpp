@@ -34,8 +34,7 @@ std::optional<QString> parameter(ICalProperty* property, const char* name)
 }
 
 // Walks the properties of one kind; `visit` borrows each.
-template <typename Visit>
-void forEachProperty(ICalComponent* component, ICalPropertyKind kind, Visit visit)
+template <typename Visit> void forEachProperty(ICalComponent* component, ICalPropertyKind kind, Visit visit)
 {
     for (ICalProperty* property = i_cal_component_get_first_property(component, kind); property;
          property = i_cal_component_get_next_property(component, kind)) {
@@ -54,7 +53,10 @@ SystemCalendarAttendee attendee(ICalProperty* property, const gchar* address)
 
 EdsEventConverter::EdsEventConverter(ECalClient* client, QString calendarUid, ICalTimezone* localZone,
                                      GCancellable* cancellable)
-    : client_(client), calendarUid_(std::move(calendarUid)), localZone_(localZone), cancellable_(cancellable)
+    : client_(client),
+      calendarUid_(std::move(calendarUid)),
+      localZone_(localZone),
+      cancellable_(cancellable)
 {
 }
 
@@ -146,9 +148,10 @@ std::optional<Instant> EdsEventConverter::propertyInstant(ICalComponent* compone
 
 std::optional<EdsEventConverter::Moved> EdsEventConverter::moved(ICalComponent* component)
 {
-    const std::optional<Instant> original
-        = propertyInstant(component, I_CAL_RECURRENCEID_PROPERTY, &i_cal_property_get_recurrenceid);
-    const std::optional<Instant> start = propertyInstant(component, I_CAL_DTSTART_PROPERTY, &i_cal_property_get_dtstart);
+    const std::optional<Instant> original =
+        propertyInstant(component, I_CAL_RECURRENCEID_PROPERTY, &i_cal_property_get_recurrenceid);
+    const std::optional<Instant> start =
+        propertyInstant(component, I_CAL_DTSTART_PROPERTY, &i_cal_property_get_dtstart);
     if (!original || !start)
         return std::nullopt;
     std::optional<Instant> end = propertyInstant(component, I_CAL_DTEND_PROPERTY, &i_cal_property_get_dtend);

@@ -27,12 +27,18 @@ EdsEventStore::EdsEventStore(EdsTimeouts timeouts, QObject* parent)
         if (!self)
             return;
         if (!removedUid.isEmpty())
-            QMetaObject::invokeMethod(readerContext_, [clients = clients_, removedUid] { clients->forget(removedUid); });
+            QMetaObject::invokeMethod(readerContext_,
+                                      [clients = clients_, removedUid] { clients->forget(removedUid); });
         noteChange();
     });
     clients_->setChangeHandler([self] {
         QMetaObject::invokeMethod(
-            self, [self] { if (self) self->noteChange(); }, Qt::QueuedConnection);
+            self,
+            [self] {
+                if (self)
+                    self->noteChange();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -42,7 +48,8 @@ EdsEventStore::~EdsEventStore()
     registry_->setChangeHandler({});
     // Reads already queued finish first (they hold the registry); the calendars then close on the
     // thread that opened them.
-    QMetaObject::invokeMethod(readerContext_, [this] { clients_.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        readerContext_, [this] { clients_.reset(); }, Qt::BlockingQueuedConnection);
     reader_.quit();
     reader_.wait();
     delete readerContext_;
@@ -55,10 +62,13 @@ EdsEventStore::~EdsEventStore()
 int EdsEventStore::authorizationStatus() const
 {
     switch (state_) {
-    case ConnectionState::connected: return CalendarAuthorizationStatus::fullAccess;
-    case ConnectionState::unavailable: return CalendarAuthorizationStatus::restricted;
+    case ConnectionState::connected:
+        return CalendarAuthorizationStatus::fullAccess;
+    case ConnectionState::unavailable:
+        return CalendarAuthorizationStatus::restricted;
     case ConnectionState::notConnected:
-    case ConnectionState::connecting: return CalendarAuthorizationStatus::notDetermined;
+    case ConnectionState::connecting:
+        return CalendarAuthorizationStatus::notDetermined;
     }
     return CalendarAuthorizationStatus::restricted;
 }
@@ -77,7 +87,8 @@ QCoro::Task<bool> EdsEventStore::connectToRegistry()
         startAttempt();
         QTimer::singleShot(timeouts_.connect, this, [this] {
             if (state_ == ConnectionState::connecting) {
-                FileLogger(LogCategory::systemCalendar).notice(QStringLiteral("The calendar store did not answer in time"));
+                FileLogger(LogCategory::systemCalendar)
+                    .notice(QStringLiteral("The calendar store did not answer in time"));
                 finishConnecting(false);
             }
         });

@@ -102,7 +102,9 @@ struct ConnectRequest {
 
 } // namespace
 
-EdsSourceRegistry::EdsSourceRegistry() : state_(std::make_shared<State>()) {}
+EdsSourceRegistry::EdsSourceRegistry() : state_(std::make_shared<State>())
+{
+}
 
 EdsSourceRegistry::~EdsSourceRegistry() = default;
 
@@ -125,7 +127,8 @@ void EdsSourceRegistry::connect(std::function<void(bool connected)> done)
                     state->reportFailure(QStringLiteral("The calendar store is not installed or not running"));
             } else if (!registry) {
                 if (state)
-                    state->reportFailure(QStringLiteral("The calendar store is not reachable: %1").arg(text(error->message)));
+                    state->reportFailure(
+                        QStringLiteral("The calendar store is not reachable: %1").arg(text(error->message)));
                 g_error_free(error);
             } else if (!state || state->registry) {
                 g_object_unref(registry);
@@ -152,8 +155,8 @@ QList<EdsCalendarSource> EdsSourceRegistry::calendars() const
     GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
     for (GList* item = sources; item; item = item->next) {
         ESource* source = E_SOURCE(item->data);
-        ESource* parent = e_source_get_parent(source) ? e_source_registry_ref_source(registry, e_source_get_parent(source))
-                                                      : nullptr;
+        ESource* parent =
+            e_source_get_parent(source) ? e_source_registry_ref_source(registry, e_source_get_parent(source)) : nullptr;
         if (!parent) {
             logger().info([&] {
                 return QStringLiteral("Calendar %1 has no source and is left out").arg(text(e_source_get_uid(source)));

@@ -109,7 +109,8 @@ WorkspaceOpener::Operations operations(std::function<void()> beep)
     return {
         .applicationURL = &findApplication,
         .openWithDefaultApp = [](const Url& url) { return launchDefault(url.text()); },
-        .openWithApplication = [](const Url& url, const QString& application) { return launch(url.text(), application); },
+        .openWithApplication = [](const Url& url,
+                                  const QString& application) { return launch(url.text(), application); },
         .beep = std::move(beep),
     };
 }

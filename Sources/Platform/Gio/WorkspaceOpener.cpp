@@ -25,12 +25,14 @@ QCoro::Task<> finishLaunch(std::shared_ptr<const WorkspaceOpener::Operations> op
     if (!failure)
         co_return;
     if (failure->isCancellation) {
-        logger.info([&] { return QStringLiteral("opening the meeting link in ") + bundleIdentifier + QStringLiteral(" was cancelled"); });
+        logger.info([&] {
+            return QStringLiteral("opening the meeting link in ") + bundleIdentifier + QStringLiteral(" was cancelled");
+        });
         co_return;
     }
     logger.error([&] {
         return bundleIdentifier + QStringLiteral(" could not open the meeting link (") + failure->code
-            + QStringLiteral("); opening it with its default app");
+               + QStringLiteral("); opening it with its default app");
     });
     if (!openWithDefaultHandler(*operations, url))
         operations->beep();

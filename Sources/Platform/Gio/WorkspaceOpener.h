@@ -36,7 +36,8 @@ public:
         std::function<bool(const Url& url)> openWithDefaultApp;
         // Launches the application with the link; the task finishes on the GUI thread with the
         // failure, or nothing once the launch succeeded.
-        std::function<QCoro::Task<std::optional<OpenFailure>>(const Url& url, const QString& application)> openWithApplication;
+        std::function<QCoro::Task<std::optional<OpenFailure>>(const Url& url, const QString& application)>
+            openWithApplication;
         std::function<void()> beep;
     };
 

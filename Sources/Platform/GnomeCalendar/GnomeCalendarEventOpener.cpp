@@ -9,7 +9,8 @@
 namespace vantory {
 
 GnomeCalendarEventOpener::GnomeCalendarEventOpener(std::optional<QString> executable, Launch launch)
-    : executable_(std::move(executable)), launch_(std::move(launch))
+    : executable_(std::move(executable)),
+      launch_(std::move(launch))
 {
     if (!launch_)
         launch_ = [](const QString& program, const QStringList& arguments) {

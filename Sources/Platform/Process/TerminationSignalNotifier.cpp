@@ -18,8 +18,8 @@ void onSignal(int signalNumber)
 {
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    if (writeEnd >= 0)
-        [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+    if (writeEnd >= 0) [[maybe_unused]]
+        const ssize_t written = ::write(writeEnd, &byte, 1);
     errno = savedErrno;
 }
 
@@ -30,7 +30,7 @@ TerminationSignalNotifier::TerminationSignalNotifier(QObject* parent) : QObject(
     if (writeEnd >= 0 || ::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     writeEnd = fds_[1];
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -29,7 +29,7 @@ private:
     void readPending();
 
     int fds_[2] = {-1, -1};
-    struct sigaction previous_[2] {};
+    struct sigaction previous_[2]{};
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

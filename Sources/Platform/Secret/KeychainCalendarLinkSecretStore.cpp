@@ -59,7 +59,8 @@ KeychainCalendarLinkSecretStore::KeychainCalendarLinkSecretStore(QString service
 }
 
 KeychainCalendarLinkSecretStore::KeychainCalendarLinkSecretStore(QString service, KeychainCalls calls)
-    : service_(std::move(service)), calls_(std::move(calls))
+    : service_(std::move(service)),
+      calls_(std::move(calls))
 {
 }
 

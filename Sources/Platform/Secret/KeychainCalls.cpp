@@ -7,12 +7,8 @@ namespace vantory {
 KeychainCalls KeychainCalls::system()
 {
     return KeychainCalls{
-        SecretServiceCalls::copyMatching,
-        SecretServiceCalls::update,
-        SecretServiceCalls::add,
-        SecretServiceCalls::remove,
-        SecretServiceCalls::listAccounts,
-        KeychainInteractionGate::system(),
+        SecretServiceCalls::copyMatching, SecretServiceCalls::update,       SecretServiceCalls::add,
+        SecretServiceCalls::remove,       SecretServiceCalls::listAccounts, KeychainInteractionGate::system(),
     };
 }
 

@@ -20,11 +20,11 @@ struct KeychainItemQuery {
 
 struct KeychainCopyResult {
     qint32 status = 0; // KeychainStatus
-    QByteArray data;   // the secret, with success only
+    QByteArray data; // the secret, with success only
 };
 
 struct KeychainListResult {
-    qint32 status = 0;    // KeychainStatus
+    qint32 status = 0; // KeychainStatus
     QStringList accounts; // of every item of the service, locked or not, with success only
 };
 

@@ -61,14 +61,13 @@ using VariantPointer = std::unique_ptr<GVariant, VariantUnref>;
 // The items of a search, released together.
 class ItemList {
 public:
-    explicit ItemList(GList* items) : items_(items) {}
+    explicit ItemList(GList* items) : items_(items) { }
     ~ItemList() { g_list_free_full(items_, g_object_unref); }
     ItemList(const ItemList&) = delete;
     ItemList& operator=(const ItemList&) = delete;
 
     bool isEmpty() const { return items_ == nullptr; }
-    template <typename Visit>
-    void forEach(Visit visit) const
+    template <typename Visit> void forEach(Visit visit) const
     {
         for (GList* node = items_; node; node = node->next)
             visit(SECRET_ITEM(node->data));
@@ -153,7 +152,7 @@ qint32 statusOf(const GError* error, const char* operation)
         const QString domain = QString::fromUtf8(g_quark_to_string(error->domain));
         logger().error([&] {
             return QStringLiteral("Calendar link keyring ") + QString::fromLatin1(operation)
-                + QStringLiteral(" failed error=") + domain + QLatin1Char(':') + QString::number(error->code);
+                   + QStringLiteral(" failed error=") + domain + QLatin1Char(':') + QString::number(error->code);
         });
     }
     return status;
@@ -192,8 +191,8 @@ struct Search {
 Search search(SecretService* service, GHashTable* attributes, int flags, const char* operation)
 {
     GError* raw = nullptr;
-    GList* found = secret_service_search_sync(service, calendarLinkSchema(), attributes, SecretSearchFlags(flags),
-                                              nullptr, &raw);
+    GList* found =
+        secret_service_search_sync(service, calendarLinkSchema(), attributes, SecretSearchFlags(flags), nullptr, &raw);
     ErrorPointer error(raw);
     if (error) {
         g_list_free_full(found, g_object_unref);
@@ -264,7 +263,8 @@ qint32 update(const KeychainItemQuery& query, const QByteArray& data)
     if (!opened.service)
         return opened.status;
     const TablePointer attributes = attributesOf(query.service, &query.account);
-    const Search found = search(opened.service.get(), attributes.get(), SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK, "write");
+    const Search found =
+        search(opened.service.get(), attributes.get(), SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK, "write");
     if (!found.items)
         return found.status;
     if (found.items->isEmpty())
@@ -297,9 +297,9 @@ qint32 add(const KeychainItemQuery& query, const QString& label, const QByteArra
     const ValuePointer value = textValue(data);
     GError* raw = nullptr;
     const QByteArray labelText = label.toUtf8();
-    const bool stored = secret_service_store_sync(opened.service.get(), calendarLinkSchema(), attributes.get(),
-                                                  SECRET_COLLECTION_DEFAULT, labelText.constData(), value.get(),
-                                                  nullptr, &raw);
+    const bool stored =
+        secret_service_store_sync(opened.service.get(), calendarLinkSchema(), attributes.get(),
+                                  SECRET_COLLECTION_DEFAULT, labelText.constData(), value.get(), nullptr, &raw);
     ErrorPointer error(raw);
     if (!stored)
         return error ? statusOf(error.get(), "write") : KeychainStatus::internalFailure;

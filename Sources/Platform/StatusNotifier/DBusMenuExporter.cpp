@@ -11,9 +11,9 @@ namespace {
 QString shortcutKeyName(const QString& key)
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral(","), QStringLiteral("comma")},   {QStringLiteral("."), QStringLiteral("period")},
-        {QStringLiteral("/"), QStringLiteral("slash")},   {QStringLiteral(";"), QStringLiteral("semicolon")},
-        {QStringLiteral("-"), QStringLiteral("minus")},   {QStringLiteral("="), QStringLiteral("equal")},
+        {QStringLiteral(","), QStringLiteral("comma")},      {QStringLiteral("."), QStringLiteral("period")},
+        {QStringLiteral("/"), QStringLiteral("slash")},      {QStringLiteral(";"), QStringLiteral("semicolon")},
+        {QStringLiteral("-"), QStringLiteral("minus")},      {QStringLiteral("="), QStringLiteral("equal")},
         {QStringLiteral("'"), QStringLiteral("apostrophe")},
     };
     return names.value(key, key);
@@ -23,7 +23,7 @@ bool sameLayout(const QList<StatusMenuEntry>& a, const QList<StatusMenuEntry>& b
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const StatusMenuEntry& x, const StatusMenuEntry& y) {
         return x.kind == y.kind && x.key == y.key && x.title == y.title && x.enabled == y.enabled
-            && x.commandKey == y.commandKey;
+               && x.commandKey == y.commandKey;
     });
 }
 
@@ -80,8 +80,8 @@ QVariantMap DBusMenuExporter::properties(int id, const QStringList& names) const
             all.insert(QStringLiteral("label"), escapeLabel(e->title));
             all.insert(QStringLiteral("enabled"), e->enabled && e->kind == StatusMenuEntry::Kind::command);
             if (!e->commandKey.isEmpty())
-                all.insert(QStringLiteral("shortcut"),
-                           QVariant::fromValue(QList<QStringList>{{QStringLiteral("Super"), shortcutKeyName(e->commandKey)}}));
+                all.insert(QStringLiteral("shortcut"), QVariant::fromValue(QList<QStringList>{
+                                                           {QStringLiteral("Super"), shortcutKeyName(e->commandKey)}}));
         }
         all.insert(QStringLiteral("visible"), true);
     }

@@ -19,8 +19,12 @@ std::atomic<int> instanceCounter{0};
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString id, QString title, QString iconFolder,
                                        QObject* parent)
-    : QObject(parent), bus_(std::move(bus)), id_(std::move(id)), title_(std::move(title)),
-      iconFolder_(std::move(iconFolder)), menu_(new DBusMenuExporter(this))
+    : QObject(parent),
+      bus_(std::move(bus)),
+      id_(std::move(id)),
+      title_(std::move(title)),
+      iconFolder_(std::move(iconFolder)),
+      menu_(new DBusMenuExporter(this))
 {
     registerStatusNotifierTypes();
     serviceName_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
@@ -45,8 +49,8 @@ bool StatusNotifierItem::publish()
         return true;
     if (!bus_.isConnected())
         return false;
-    const auto exportAll = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
-        | QDBusConnection::ExportAllProperties;
+    const auto exportAll =
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
     if (!bus_.registerObject(QString::fromLatin1(itemPath), this, exportAll))
         return false;
     if (!bus_.registerObject(QString::fromLatin1(menuPath), menu_, exportAll)) {
@@ -76,10 +80,9 @@ bool StatusNotifierItem::publish()
 
 void StatusNotifierItem::registerWithWatcher()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(watcherService),
-                                                       QStringLiteral("/StatusNotifierWatcher"),
-                                                       QString::fromLatin1(watcherService),
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(watcherService), QStringLiteral("/StatusNotifierWatcher"),
+        QString::fromLatin1(watcherService), QStringLiteral("RegisterStatusNotifierItem"));
     call << serviceName_;
     const quint64 generation = registrationGeneration_;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
@@ -116,7 +119,8 @@ QString StatusNotifierItem::writeIconFile(const QImage& image)
         return {};
     QFile::setPermissions(iconFolder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A fresh name per picture: hosts cache icons by name.
-    const QString name = QStringLiteral("vantory-status-%1-%2").arg(QCoreApplication::applicationPid()).arg(++iconSerial_);
+    const QString name =
+        QStringLiteral("vantory-status-%1-%2").arg(QCoreApplication::applicationPid()).arg(++iconSerial_);
     const QString path = iconFolder_ + u'/' + name + QStringLiteral(".png");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
@@ -184,13 +188,17 @@ void StatusNotifierItem::ContextMenu(int x, int y)
     later(onContextMenu, QPoint(x, y));
 }
 
-void StatusNotifierItem::Scroll(int, const QString&) {}
+void StatusNotifierItem::Scroll(int, const QString&)
+{
+}
 
 void StatusNotifierItem::XAyatanaSecondaryActivate(uint)
 {
     later(onSecondaryActivate, std::nullopt);
 }
 
-void StatusNotifierItem::ProvideXdgActivationToken(const QString&) {}
+void StatusNotifierItem::ProvideXdgActivationToken(const QString&)
+{
+}
 
 } // namespace vantory

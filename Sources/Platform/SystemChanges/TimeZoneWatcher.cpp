@@ -6,13 +6,15 @@
 namespace vantory {
 
 TimeZoneWatcher::TimeZoneWatcher(QDBusConnection bus, QString localtime, QObject* parent)
-    : QObject(parent), localtime_(std::move(localtime))
+    : QObject(parent),
+      localtime_(std::move(localtime))
 {
     // Naming the service makes the bus library deliver only what its current owner sends.
-    watchingBus_ = bus.isConnected() &&
-                   bus.connect(QLatin1String(service), QLatin1String(path),
-                               QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-                               this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    watchingBus_ =
+        bus.isConnected()
+        && bus.connect(QLatin1String(service), QLatin1String(path), QStringLiteral("org.freedesktop.DBus.Properties"),
+                       QStringLiteral("PropertiesChanged"), this,
+                       SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
     lastLinkState_ = linkState();
     const QString folder = QFileInfo(localtime_).absolutePath();
     if (QFileInfo(folder).isDir())
@@ -44,9 +46,8 @@ QString TimeZoneWatcher::linkState() const
     const QFileInfo info(localtime_);
     if (!info.exists() && !info.isSymLink())
         return {};
-    return info.symLinkTarget() + QLatin1Char('\n') +
-           QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n') +
-           QString::number(info.size());
+    return info.symLinkTarget() + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch())
+           + QLatin1Char('\n') + QString::number(info.size());
 }
 
 } // namespace vantory

@@ -18,11 +18,21 @@ namespace {
 char32_t spacingAccent(quint32 keySym)
 {
     static const QHash<quint32, char32_t> accents{
-        {XK_dead_grave, U'`'},          {XK_dead_acute, U'\u00B4'},      {XK_dead_circumflex, U'^'},
-        {XK_dead_tilde, U'~'},          {XK_dead_macron, U'\u00AF'},     {XK_dead_breve, U'\u02D8'},
-        {XK_dead_abovedot, U'\u02D9'},  {XK_dead_diaeresis, U'\u00A8'},  {XK_dead_abovering, U'\u02DA'},
-        {XK_dead_doubleacute, U'\u02DD'}, {XK_dead_caron, U'\u02C7'},    {XK_dead_cedilla, U'\u00B8'},
-        {XK_dead_ogonek, U'\u02DB'},    {XK_dead_iota, U'\u037A'},       {XK_dead_voiced_sound, U'\u309B'},
+        {XK_dead_grave, U'`'},
+        {XK_dead_acute, U'\u00B4'},
+        {XK_dead_circumflex, U'^'},
+        {XK_dead_tilde, U'~'},
+        {XK_dead_macron, U'\u00AF'},
+        {XK_dead_breve, U'\u02D8'},
+        {XK_dead_abovedot, U'\u02D9'},
+        {XK_dead_diaeresis, U'\u00A8'},
+        {XK_dead_abovering, U'\u02DA'},
+        {XK_dead_doubleacute, U'\u02DD'},
+        {XK_dead_caron, U'\u02C7'},
+        {XK_dead_cedilla, U'\u00B8'},
+        {XK_dead_ogonek, U'\u02DB'},
+        {XK_dead_iota, U'\u037A'},
+        {XK_dead_voiced_sound, U'\u309B'},
         {XK_dead_semivoiced_sound, U'\u309C'},
     };
     return accents.value(keySym, 0);
@@ -31,7 +41,8 @@ char32_t spacingAccent(quint32 keySym)
 } // namespace
 
 KeyboardLayoutKeyLabel::KeyboardLayoutKeyLabel(X11Connection* connection, QObject* parent)
-    : QObject(parent), connection_(connection)
+    : QObject(parent),
+      connection_(connection)
 {
     if (connection)
         connect(connection, &X11Connection::keyboardLayoutChanged, this, &KeyboardLayoutKeyLabel::layoutChanged);

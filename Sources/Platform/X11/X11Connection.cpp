@@ -29,8 +29,7 @@ struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
 };
 
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // The keyboard extension's events share one event code and tell their kind in the second byte.
 struct KeyboardEventHeader {
@@ -40,13 +39,12 @@ struct KeyboardEventHeader {
 
 void selectKeyboardEvents(xcb_connection_t* connection, qint32 deviceId)
 {
-    constexpr uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY
-                                | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    constexpr uint16_t events =
+        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
     constexpr uint16_t newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-    constexpr uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
-                                  | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS
-                                  | XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS
-                                  | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    constexpr uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP
+                                  | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
+                                  | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
     constexpr uint16_t stateDetails = XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH
                                       | XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE
                                       | XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
@@ -55,8 +53,7 @@ void selectKeyboardEvents(xcb_connection_t* connection, qint32 deviceId)
     details.newKeyboardDetails = newKeyboardDetails;
     details.affectState = stateDetails;
     details.stateDetails = stateDetails;
-    xcb_xkb_select_events_aux(connection, xcb_xkb_device_spec_t(deviceId), events, 0, 0, mapParts, mapParts,
-                              &details);
+    xcb_xkb_select_events_aux(connection, xcb_xkb_device_spec_t(deviceId), events, 0, 0, mapParts, mapParts, &details);
     // A held hot key then repeats as presses alone, so a repeat is told from a new press.
     constexpr uint32_t detectableRepeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
     xcb_discard_reply(connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, detectableRepeat,
@@ -93,18 +90,16 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::optional<QByteArra
 
     uint8_t xkbEventBase = 0;
     if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkbEventBase,
-                                     nullptr)) {
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkbEventBase, nullptr)) {
         xcb_disconnect(connection);
         logger().notice(QStringLiteral("The X server has no keyboard extension: global hot keys are unavailable"));
         return nullptr;
     }
     const qint32 deviceId = xkb_x11_get_core_keyboard_device_id(connection);
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    xkb_keymap* keymap = deviceId < 0 || !context
-                             ? nullptr
-                             : xkb_x11_keymap_new_from_device(context, connection, deviceId,
-                                                              XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap = deviceId < 0 || !context ? nullptr
+                                                  : xkb_x11_keymap_new_from_device(context, connection, deviceId,
+                                                                                   XKB_KEYMAP_COMPILE_NO_FLAGS);
     xkb_state* state = keymap ? xkb_x11_state_new_from_device(keymap, connection, deviceId) : nullptr;
     if (!state) {
         xkb_keymap_unref(keymap);
@@ -122,8 +117,14 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::optional<QByteArra
 X11Connection::X11Connection(xcb_connection_t* connection, quint32 rootWindow, qint32 keyboardDeviceId,
                              quint8 xkbEventBase, xkb_context* context, xkb_keymap* keymap, xkb_state* state,
                              QObject* parent)
-    : QObject(parent), connection_(connection), rootWindow_(rootWindow), keyboardDeviceId_(keyboardDeviceId),
-      xkbEventBase_(xkbEventBase), context_(context), keymap_(keymap), state_(state),
+    : QObject(parent),
+      connection_(connection),
+      rootWindow_(rootWindow),
+      keyboardDeviceId_(keyboardDeviceId),
+      xkbEventBase_(xkbEventBase),
+      context_(context),
+      keymap_(keymap),
+      state_(state),
       notifier_(std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read))
 {
     connect(notifier_.get(), &QSocketNotifier::activated, this, &X11Connection::processEvents);
@@ -140,7 +141,10 @@ X11Connection::~X11Connection()
     xcb_disconnect(connection_);
 }
 
-bool X11Connection::isConnected() const { return notifier_ && !xcb_connection_has_error(connection_); }
+bool X11Connection::isConnected() const
+{
+    return notifier_ && !xcb_connection_has_error(connection_);
+}
 
 void X11Connection::scheduleEventProcessing()
 {

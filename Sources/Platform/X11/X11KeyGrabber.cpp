@@ -28,8 +28,8 @@ struct FreeDeleter {
 
 // The modifiers a shortcut can name; the lock keys and the pointer buttons of a key event's
 // state are not among them.
-constexpr quint16 shortcutModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1
-                                         | XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+constexpr quint16 shortcutModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2
+                                         | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
 bool keyProduces(xkb_keymap* keymap, xkb_keycode_t keycode, std::initializer_list<xkb_keysym_t> wanted)
 {
@@ -53,7 +53,9 @@ bool keyProduces(xkb_keymap* keymap, xkb_keycode_t keycode, std::initializer_lis
 } // namespace
 
 X11KeyGrabber::X11KeyGrabber(X11Connection* connection, QObject* parent)
-    : QObject(parent), connection_(connection), grabsAreGlobal_(!isWaylandSession())
+    : QObject(parent),
+      connection_(connection),
+      grabsAreGlobal_(!isWaylandSession())
 {
     if (!connection)
         return;
@@ -73,7 +75,10 @@ X11KeyGrabber::~X11KeyGrabber()
     xcb_flush(connection_->connection());
 }
 
-bool X11KeyGrabber::isConnected() const { return connection_ && connection_->isConnected(); }
+bool X11KeyGrabber::isConnected() const
+{
+    return connection_ && connection_->isConnected();
+}
 
 bool X11KeyGrabber::isWaylandSession()
 {
@@ -112,7 +117,10 @@ void X11KeyGrabber::ungrab(const ShortcutIdentity& shortcut)
     }
 }
 
-void X11KeyGrabber::setPressHandler(PressHandler handler) { pressHandler_ = std::move(handler); }
+void X11KeyGrabber::setPressHandler(PressHandler handler)
+{
+    pressHandler_ = std::move(handler);
+}
 
 X11KeyGrabber::ModifierMasks X11KeyGrabber::modifierMasks()
 {
@@ -184,10 +192,18 @@ quint16 X11KeyGrabber::modifierMask(const QSet<ShortcutModifier>& modifiers)
     quint16 mask = 0;
     for (const ShortcutModifier modifier : modifiers) {
         switch (modifier) {
-        case ShortcutModifier::control: mask |= XCB_MOD_MASK_CONTROL; break;
-        case ShortcutModifier::option: mask |= masks.alt; break;
-        case ShortcutModifier::shift: mask |= XCB_MOD_MASK_SHIFT; break;
-        case ShortcutModifier::command: mask |= masks.super; break;
+        case ShortcutModifier::control:
+            mask |= XCB_MOD_MASK_CONTROL;
+            break;
+        case ShortcutModifier::option:
+            mask |= masks.alt;
+            break;
+        case ShortcutModifier::shift:
+            mask |= XCB_MOD_MASK_SHIFT;
+            break;
+        case ShortcutModifier::command:
+            mask |= masks.super;
+            break;
         }
     }
     return mask;
@@ -211,8 +227,8 @@ bool X11KeyGrabber::grabOnServer(const Grab& grab)
         lockVariants << grab.numLock << quint16(grab.numLock | XCB_MOD_MASK_LOCK);
     QList<xcb_void_cookie_t> cookies;
     for (const quint16 locks : std::as_const(lockVariants)) {
-        cookies << xcb_grab_key_checked(connection, 0, connection_->rootWindow(), grab.modifiers | locks,
-                                        grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        cookies << xcb_grab_key_checked(connection, 0, connection_->rootWindow(), grab.modifiers | locks, grab.keycode,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     }
     bool granted = true;
     for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {

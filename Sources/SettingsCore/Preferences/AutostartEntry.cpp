@@ -46,7 +46,7 @@ std::optional<bool> booleanValue(QStringView entryText, QStringView key)
 QString filePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/autostart/com.vantory.app.desktop");
+           + QStringLiteral("/autostart/com.vantory.app.desktop");
 }
 
 bool isHidden(QStringView entryText)

@@ -22,7 +22,8 @@ std::optional<QString> explanation(LaunchAtLoginStatus status)
 {
     switch (status) {
     case LaunchAtLoginStatus::requiresApproval:
-        return QStringLiteral("On, but needs your approval: allow Vantory in Settings > General > Startup Applications.");
+        return QStringLiteral(
+            "On, but needs your approval: allow Vantory in Settings > General > Startup Applications.");
     case LaunchAtLoginStatus::notFound:
         return QStringLiteral("The system can't find Vantory's login item. Reinstall Vantory and try again.");
     case LaunchAtLoginStatus::enabled:

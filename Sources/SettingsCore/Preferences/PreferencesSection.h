@@ -11,8 +11,7 @@ namespace vantory {
 // The sections of the preferences window, in the order of its sidebar.
 enum class PreferencesSection { meetings, calendars, joining, general, about };
 
-template <>
-struct EnumCases<PreferencesSection> {
+template <> struct EnumCases<PreferencesSection> {
     static constexpr std::array values{PreferencesSection::meetings, PreferencesSection::calendars,
                                        PreferencesSection::joining, PreferencesSection::general,
                                        PreferencesSection::about};

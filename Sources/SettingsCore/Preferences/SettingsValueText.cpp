@@ -72,7 +72,7 @@ QString hiddenMeetingsDisclosure(qint64 meetings, qint64 patterns)
     if (patterns <= 0)
         return title + QStringLiteral(" (") + QString::number(meetings) + QLatin1Char(')');
     return title + QStringLiteral(" (") + count(meetings, QLatin1StringView("meeting")) + QStringLiteral(", ")
-        + count(patterns, QLatin1StringView("pattern")) + QLatin1Char(')');
+           + count(patterns, QLatin1StringView("pattern")) + QLatin1Char(')');
 }
 
 QString enabledCalendars(qint64 enabled, qint64 total)

@@ -28,7 +28,8 @@ void CalendarSettings::addLink(const CalendarLink& link, const QString& colorHex
 
 void CalendarSettings::replaceLink(const Uuid& id, const CalendarLink& replacement, const QString& colorHex)
 {
-    const auto it = std::find_if(calendarLinks.begin(), calendarLinks.end(), [&](const CalendarLink& l) { return l.id == id; });
+    const auto it =
+        std::find_if(calendarLinks.begin(), calendarLinks.end(), [&](const CalendarLink& l) { return l.id == id; });
     if (it == calendarLinks.end())
         return;
     const QString oldCalendarID = it->calendarID();

@@ -20,7 +20,10 @@ struct MeetingAppSettings {
     QString shortcutCreateMeetingServiceID = QString::fromUtf16(automaticCreateMeetingService);
     QString customCreateMeetingURL;
 
-    OpenBehavior behavior(const QString& platformID) const { return behaviorByPlatformID.value(platformID, defaultBehavior); }
+    OpenBehavior behavior(const QString& platformID) const
+    {
+        return behaviorByPlatformID.value(platformID, defaultBehavior);
+    }
     void setBehavior(OpenBehavior behavior, const QString& platformID);
     void clearBehavior(const QString& platformID);
 

@@ -5,8 +5,10 @@ namespace vantory {
 QString rawValue(MeetingListOrder value)
 {
     switch (value) {
-    case MeetingListOrder::upcomingFirst: return QStringLiteral("upcomingFirst");
-    case MeetingListOrder::earliestFirst: return QStringLiteral("earliestFirst");
+    case MeetingListOrder::upcomingFirst:
+        return QStringLiteral("upcomingFirst");
+    case MeetingListOrder::earliestFirst:
+        return QStringLiteral("earliestFirst");
     }
     Q_UNREACHABLE();
     return {};
@@ -15,8 +17,10 @@ QString rawValue(MeetingListOrder value)
 QString displayName(MeetingListOrder value)
 {
     switch (value) {
-    case MeetingListOrder::upcomingFirst: return QStringLiteral("Upcoming first");
-    case MeetingListOrder::earliestFirst: return QStringLiteral("Earliest first");
+    case MeetingListOrder::upcomingFirst:
+        return QStringLiteral("Upcoming first");
+    case MeetingListOrder::earliestFirst:
+        return QStringLiteral("Earliest first");
     }
     Q_UNREACHABLE();
     return {};

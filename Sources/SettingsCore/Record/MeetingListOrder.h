@@ -11,8 +11,7 @@ namespace vantory {
 // Order of the meeting list. Stored by raw text.
 enum class MeetingListOrder { upcomingFirst, earliestFirst };
 
-template <>
-struct EnumCases<MeetingListOrder> {
+template <> struct EnumCases<MeetingListOrder> {
     static constexpr std::array values{MeetingListOrder::upcomingFirst, MeetingListOrder::earliestFirst};
 };
 

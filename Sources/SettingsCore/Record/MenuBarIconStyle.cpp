@@ -5,8 +5,10 @@ namespace vantory {
 QString rawValue(MenuBarIconStyle value)
 {
     switch (value) {
-    case MenuBarIconStyle::color: return QStringLiteral("color");
-    case MenuBarIconStyle::monochrome: return QStringLiteral("monochrome");
+    case MenuBarIconStyle::color:
+        return QStringLiteral("color");
+    case MenuBarIconStyle::monochrome:
+        return QStringLiteral("monochrome");
     }
     Q_UNREACHABLE();
     return {};
@@ -15,8 +17,10 @@ QString rawValue(MenuBarIconStyle value)
 QString displayName(MenuBarIconStyle value)
 {
     switch (value) {
-    case MenuBarIconStyle::color: return QStringLiteral("Color");
-    case MenuBarIconStyle::monochrome: return QStringLiteral("Black & white");
+    case MenuBarIconStyle::color:
+        return QStringLiteral("Color");
+    case MenuBarIconStyle::monochrome:
+        return QStringLiteral("Black & white");
     }
     Q_UNREACHABLE();
     return {};

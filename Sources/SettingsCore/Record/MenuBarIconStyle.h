@@ -11,8 +11,7 @@ namespace vantory {
 // Colour of the menu-bar calendar icon. Stored by raw text.
 enum class MenuBarIconStyle { color, monochrome };
 
-template <>
-struct EnumCases<MenuBarIconStyle> {
+template <> struct EnumCases<MenuBarIconStyle> {
     static constexpr std::array values{MenuBarIconStyle::color, MenuBarIconStyle::monochrome};
 };
 

@@ -5,9 +5,12 @@ namespace vantory {
 QString rawValue(MenuBarTimeStyle value)
 {
     switch (value) {
-    case MenuBarTimeStyle::countdown: return QStringLiteral("countdown");
-    case MenuBarTimeStyle::startTime: return QStringLiteral("startTime");
-    case MenuBarTimeStyle::hidden: return QStringLiteral("hidden");
+    case MenuBarTimeStyle::countdown:
+        return QStringLiteral("countdown");
+    case MenuBarTimeStyle::startTime:
+        return QStringLiteral("startTime");
+    case MenuBarTimeStyle::hidden:
+        return QStringLiteral("hidden");
     }
     Q_UNREACHABLE();
     return {};
@@ -16,9 +19,12 @@ QString rawValue(MenuBarTimeStyle value)
 QString displayName(MenuBarTimeStyle value)
 {
     switch (value) {
-    case MenuBarTimeStyle::countdown: return QStringLiteral("Countdown");
-    case MenuBarTimeStyle::startTime: return QStringLiteral("Start time");
-    case MenuBarTimeStyle::hidden: return QStringLiteral("None");
+    case MenuBarTimeStyle::countdown:
+        return QStringLiteral("Countdown");
+    case MenuBarTimeStyle::startTime:
+        return QStringLiteral("Start time");
+    case MenuBarTimeStyle::hidden:
+        return QStringLiteral("None");
     }
     Q_UNREACHABLE();
     return {};

@@ -11,9 +11,9 @@ namespace vantory {
 // How the menu-bar title gives the time. Stored by raw text.
 enum class MenuBarTimeStyle { countdown, startTime, hidden };
 
-template <>
-struct EnumCases<MenuBarTimeStyle> {
-    static constexpr std::array values{MenuBarTimeStyle::countdown, MenuBarTimeStyle::startTime, MenuBarTimeStyle::hidden};
+template <> struct EnumCases<MenuBarTimeStyle> {
+    static constexpr std::array values{MenuBarTimeStyle::countdown, MenuBarTimeStyle::startTime,
+                                       MenuBarTimeStyle::hidden};
 };
 
 QString rawValue(MenuBarTimeStyle value);

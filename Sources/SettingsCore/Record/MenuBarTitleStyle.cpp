@@ -5,9 +5,12 @@ namespace vantory {
 QString rawValue(MenuBarTitleStyle value)
 {
     switch (value) {
-    case MenuBarTitleStyle::eventTitle: return QStringLiteral("eventTitle");
-    case MenuBarTitleStyle::generic: return QStringLiteral("generic");
-    case MenuBarTitleStyle::hidden: return QStringLiteral("hidden");
+    case MenuBarTitleStyle::eventTitle:
+        return QStringLiteral("eventTitle");
+    case MenuBarTitleStyle::generic:
+        return QStringLiteral("generic");
+    case MenuBarTitleStyle::hidden:
+        return QStringLiteral("hidden");
     }
     Q_UNREACHABLE();
     return {};
@@ -16,9 +19,12 @@ QString rawValue(MenuBarTitleStyle value)
 QString displayName(MenuBarTitleStyle value)
 {
     switch (value) {
-    case MenuBarTitleStyle::eventTitle: return QStringLiteral("Meeting title");
-    case MenuBarTitleStyle::generic: return QStringLiteral("“Meeting”");
-    case MenuBarTitleStyle::hidden: return QStringLiteral("None");
+    case MenuBarTitleStyle::eventTitle:
+        return QStringLiteral("Meeting title");
+    case MenuBarTitleStyle::generic:
+        return QStringLiteral("“Meeting”");
+    case MenuBarTitleStyle::hidden:
+        return QStringLiteral("None");
     }
     Q_UNREACHABLE();
     return {};

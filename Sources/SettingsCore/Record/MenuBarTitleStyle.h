@@ -11,9 +11,9 @@ namespace vantory {
 // What the menu-bar title names. Stored by raw text.
 enum class MenuBarTitleStyle { eventTitle, generic, hidden };
 
-template <>
-struct EnumCases<MenuBarTitleStyle> {
-    static constexpr std::array values{MenuBarTitleStyle::eventTitle, MenuBarTitleStyle::generic, MenuBarTitleStyle::hidden};
+template <> struct EnumCases<MenuBarTitleStyle> {
+    static constexpr std::array values{MenuBarTitleStyle::eventTitle, MenuBarTitleStyle::generic,
+                                       MenuBarTitleStyle::hidden};
 };
 
 QString rawValue(MenuBarTitleStyle value);

@@ -12,9 +12,12 @@ NotificationMode notificationMode(bool enabled, bool useInAppNotifications)
 QString displayName(NotificationMode mode)
 {
     switch (mode) {
-    case NotificationMode::off: return QStringLiteral("Nothing");
-    case NotificationMode::system: return QStringLiteral("System notifications");
-    case NotificationMode::inApp: return QStringLiteral("Vantory reminder cards");
+    case NotificationMode::off:
+        return QStringLiteral("Nothing");
+    case NotificationMode::system:
+        return QStringLiteral("System notifications");
+    case NotificationMode::inApp:
+        return QStringLiteral("Vantory reminder cards");
     }
     Q_UNREACHABLE();
     return {};

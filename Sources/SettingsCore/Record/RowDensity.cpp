@@ -5,8 +5,10 @@ namespace vantory {
 QString rawValue(RowDensity value)
 {
     switch (value) {
-    case RowDensity::compact: return QStringLiteral("compact");
-    case RowDensity::minimal: return QStringLiteral("minimal");
+    case RowDensity::compact:
+        return QStringLiteral("compact");
+    case RowDensity::minimal:
+        return QStringLiteral("minimal");
     }
     Q_UNREACHABLE();
     return {};
@@ -15,8 +17,10 @@ QString rawValue(RowDensity value)
 QString displayName(RowDensity value)
 {
     switch (value) {
-    case RowDensity::compact: return QStringLiteral("Comfortable");
-    case RowDensity::minimal: return QStringLiteral("Compact");
+    case RowDensity::compact:
+        return QStringLiteral("Comfortable");
+    case RowDensity::minimal:
+        return QStringLiteral("Compact");
     }
     Q_UNREACHABLE();
     return {};

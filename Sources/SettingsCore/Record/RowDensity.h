@@ -11,8 +11,7 @@ namespace vantory {
 // Row size of the meeting list. Note the display names: `compact` reads "Comfortable". Stored by raw text.
 enum class RowDensity { compact, minimal };
 
-template <>
-struct EnumCases<RowDensity> {
+template <> struct EnumCases<RowDensity> {
     static constexpr std::array values{RowDensity::compact, RowDensity::minimal};
 };
 

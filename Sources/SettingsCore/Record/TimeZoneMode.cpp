@@ -5,8 +5,10 @@ namespace vantory {
 QString rawValue(TimeZoneMode value)
 {
     switch (value) {
-    case TimeZoneMode::automatic: return QStringLiteral("automatic");
-    case TimeZoneMode::manual: return QStringLiteral("manual");
+    case TimeZoneMode::automatic:
+        return QStringLiteral("automatic");
+    case TimeZoneMode::manual:
+        return QStringLiteral("manual");
     }
     Q_UNREACHABLE();
     return {};
@@ -15,8 +17,10 @@ QString rawValue(TimeZoneMode value)
 QString displayName(TimeZoneMode value)
 {
     switch (value) {
-    case TimeZoneMode::automatic: return QStringLiteral("Automatic");
-    case TimeZoneMode::manual: return QStringLiteral("Choose…");
+    case TimeZoneMode::automatic:
+        return QStringLiteral("Automatic");
+    case TimeZoneMode::manual:
+        return QStringLiteral("Choose…");
     }
     Q_UNREACHABLE();
     return {};

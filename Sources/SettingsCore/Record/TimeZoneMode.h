@@ -11,8 +11,7 @@ namespace vantory {
 // Whether times follow the system zone or a zone the user chose. Stored by raw text.
 enum class TimeZoneMode { automatic, manual };
 
-template <>
-struct EnumCases<TimeZoneMode> {
+template <> struct EnumCases<TimeZoneMode> {
     static constexpr std::array values{TimeZoneMode::automatic, TimeZoneMode::manual};
 };
 

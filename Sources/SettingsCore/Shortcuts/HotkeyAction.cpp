@@ -5,10 +5,14 @@ namespace vantory {
 QString rawValue(HotkeyAction action)
 {
     switch (action) {
-    case HotkeyAction::togglePopover: return QStringLiteral("togglePopover");
-    case HotkeyAction::joinNextMeeting: return QStringLiteral("joinNextMeeting");
-    case HotkeyAction::createMeeting: return QStringLiteral("createMeeting");
-    case HotkeyAction::openClipboardLink: return QStringLiteral("openClipboardLink");
+    case HotkeyAction::togglePopover:
+        return QStringLiteral("togglePopover");
+    case HotkeyAction::joinNextMeeting:
+        return QStringLiteral("joinNextMeeting");
+    case HotkeyAction::createMeeting:
+        return QStringLiteral("createMeeting");
+    case HotkeyAction::openClipboardLink:
+        return QStringLiteral("openClipboardLink");
     }
     Q_UNREACHABLE();
     return {};
@@ -17,10 +21,14 @@ QString rawValue(HotkeyAction action)
 QString displayName(HotkeyAction action)
 {
     switch (action) {
-    case HotkeyAction::togglePopover: return QStringLiteral("Show or hide Vantory");
-    case HotkeyAction::joinNextMeeting: return QStringLiteral("Join next meeting");
-    case HotkeyAction::createMeeting: return QStringLiteral("Start a new meeting");
-    case HotkeyAction::openClipboardLink: return QStringLiteral("Open meeting link from clipboard");
+    case HotkeyAction::togglePopover:
+        return QStringLiteral("Show or hide Vantory");
+    case HotkeyAction::joinNextMeeting:
+        return QStringLiteral("Join next meeting");
+    case HotkeyAction::createMeeting:
+        return QStringLiteral("Start a new meeting");
+    case HotkeyAction::openClipboardLink:
+        return QStringLiteral("Open meeting link from clipboard");
     }
     Q_UNREACHABLE();
     return {};
@@ -43,10 +51,14 @@ std::optional<HotkeyAction> hotkeyAction(quint32 hotkeyID)
 QString shortcut(HotkeyAction action, const ShortcutSettings& settings)
 {
     switch (action) {
-    case HotkeyAction::togglePopover: return settings.togglePopover;
-    case HotkeyAction::joinNextMeeting: return settings.joinNextMeeting;
-    case HotkeyAction::createMeeting: return settings.createMeeting;
-    case HotkeyAction::openClipboardLink: return settings.openClipboardLink;
+    case HotkeyAction::togglePopover:
+        return settings.togglePopover;
+    case HotkeyAction::joinNextMeeting:
+        return settings.joinNextMeeting;
+    case HotkeyAction::createMeeting:
+        return settings.createMeeting;
+    case HotkeyAction::openClipboardLink:
+        return settings.openClipboardLink;
     }
     Q_UNREACHABLE();
     return {};

@@ -14,11 +14,9 @@ namespace vantory {
 // What each of the four global hot keys does. Earlier actions win a shortcut that two share.
 enum class HotkeyAction { togglePopover, joinNextMeeting, createMeeting, openClipboardLink };
 
-template <>
-struct EnumCases<HotkeyAction> {
-    static constexpr std::array values{
-        HotkeyAction::togglePopover, HotkeyAction::joinNextMeeting, HotkeyAction::createMeeting,
-        HotkeyAction::openClipboardLink};
+template <> struct EnumCases<HotkeyAction> {
+    static constexpr std::array values{HotkeyAction::togglePopover, HotkeyAction::joinNextMeeting,
+                                       HotkeyAction::createMeeting, HotkeyAction::openClipboardLink};
 };
 
 QString rawValue(HotkeyAction action);

@@ -20,7 +20,7 @@ public:
     friend bool operator==(const HotkeyRegistrationFailure&, const HotkeyRegistrationFailure&) = default;
 
 private:
-    explicit HotkeyRegistrationFailure(std::optional<HotkeyAction> owner) : owner_(owner) {}
+    explicit HotkeyRegistrationFailure(std::optional<HotkeyAction> owner) : owner_(owner) { }
 
     std::optional<HotkeyAction> owner_;
 };

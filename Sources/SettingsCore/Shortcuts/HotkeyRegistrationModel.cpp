@@ -2,7 +2,9 @@
 
 namespace vantory {
 
-HotkeyRegistrationModel::HotkeyRegistrationModel(QObject* parent) : QObject(parent) {}
+HotkeyRegistrationModel::HotkeyRegistrationModel(QObject* parent) : QObject(parent)
+{
+}
 
 void HotkeyRegistrationModel::setRegistrations(const HotkeyRegistrations& registrations)
 {

@@ -10,7 +10,8 @@ HotkeyRegistrationStatus HotkeyRegistrationStatus::registered(ShortcutComponents
     return status;
 }
 
-HotkeyRegistrationStatus HotkeyRegistrationStatus::failed(ShortcutComponents components, HotkeyRegistrationFailure failure)
+HotkeyRegistrationStatus HotkeyRegistrationStatus::failed(ShortcutComponents components,
+                                                          HotkeyRegistrationFailure failure)
 {
     HotkeyRegistrationStatus status;
     status.kind_ = Kind::failed;
@@ -31,7 +32,8 @@ std::optional<QString> HotkeyRegistrationStatus::problemMessage() const
     if (!failure_)
         return std::nullopt;
     if (const auto owner = failure_->duplicateOf())
-        return QStringLiteral("Shortcut unavailable: already used by \u201C") + displayName(*owner) + QStringLiteral("\u201D");
+        return QStringLiteral("Shortcut unavailable: already used by \u201C") + displayName(*owner)
+               + QStringLiteral("\u201D");
     return QStringLiteral("Shortcut unavailable: another app or the system is using it");
 }
 

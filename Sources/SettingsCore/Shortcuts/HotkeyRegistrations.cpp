@@ -14,7 +14,8 @@ HotkeyRegistrations::HotkeyRegistrations()
         statuses_.insert(action, HotkeyRegistrationStatus::unset());
 }
 
-QMap<HotkeyAction, std::optional<HotkeyRegistrations::Target>> HotkeyRegistrations::targets(const ShortcutSettings& shortcuts)
+QMap<HotkeyAction, std::optional<HotkeyRegistrations::Target>> HotkeyRegistrations::targets(
+    const ShortcutSettings& shortcuts)
 {
     QHash<ShortcutIdentity, HotkeyAction> owners;
     QMap<HotkeyAction, std::optional<Target>> result;
@@ -69,9 +70,10 @@ void HotkeyRegistrations::sync(const ShortcutSettings& shortcuts, const Register
     }
 
     for (const auto& [action, components] : queue) {
-        statuses_.insert(action, registerHotkey(action, components)
-                                     ? HotkeyRegistrationStatus::registered(components)
-                                     : HotkeyRegistrationStatus::failed(components, HotkeyRegistrationFailure::unavailable()));
+        statuses_.insert(action,
+                         registerHotkey(action, components)
+                             ? HotkeyRegistrationStatus::registered(components)
+                             : HotkeyRegistrationStatus::failed(components, HotkeyRegistrationFailure::unavailable()));
     }
 }
 

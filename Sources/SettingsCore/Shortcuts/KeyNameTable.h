@@ -14,8 +14,7 @@ namespace vantory {
 
 // A fixed two-way table between the one-character shortcut key names and one platform's key
 // numbers. Built once and then only read, so it is safe to share between threads.
-template <typename Code>
-class KeyNameTable {
+template <typename Code> class KeyNameTable {
 public:
     KeyNameTable(std::initializer_list<std::pair<char16_t, Code>> entries)
     {

@@ -12,10 +12,9 @@ namespace vantory {
 // A modifier key of a global shortcut. "command" is the Super key here.
 enum class ShortcutModifier { control, option, shift, command };
 
-template <>
-struct EnumCases<ShortcutModifier> {
-    static constexpr std::array values{
-        ShortcutModifier::control, ShortcutModifier::option, ShortcutModifier::shift, ShortcutModifier::command};
+template <> struct EnumCases<ShortcutModifier> {
+    static constexpr std::array values{ShortcutModifier::control, ShortcutModifier::option, ShortcutModifier::shift,
+                                       ShortcutModifier::command};
 };
 
 // "control", "option", "shift", "command": the only texts fromRawValue accepts.

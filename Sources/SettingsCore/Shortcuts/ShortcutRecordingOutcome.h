@@ -29,7 +29,7 @@ public:
     friend bool operator==(const ShortcutRecordingOutcome&, const ShortcutRecordingOutcome&) = default;
 
 private:
-    ShortcutRecordingOutcome(Kind kind, QString text) : kind_(kind), text_(std::move(text)) {}
+    ShortcutRecordingOutcome(Kind kind, QString text) : kind_(kind), text_(std::move(text)) { }
 
     Kind kind_;
     QString text_;

@@ -16,14 +16,10 @@ namespace {
 const QHash<QString, ShortcutModifier>& modifierAliases()
 {
     static const QHash<QString, ShortcutModifier> aliases{
-        {QStringLiteral("cmd"), ShortcutModifier::command},
-        {QStringLiteral("command"), ShortcutModifier::command},
-        {QStringLiteral("shift"), ShortcutModifier::shift},
-        {QStringLiteral("opt"), ShortcutModifier::option},
-        {QStringLiteral("option"), ShortcutModifier::option},
-        {QStringLiteral("alt"), ShortcutModifier::option},
-        {QStringLiteral("ctrl"), ShortcutModifier::control},
-        {QStringLiteral("control"), ShortcutModifier::control},
+        {QStringLiteral("cmd"), ShortcutModifier::command},   {QStringLiteral("command"), ShortcutModifier::command},
+        {QStringLiteral("shift"), ShortcutModifier::shift},   {QStringLiteral("opt"), ShortcutModifier::option},
+        {QStringLiteral("option"), ShortcutModifier::option}, {QStringLiteral("alt"), ShortcutModifier::option},
+        {QStringLiteral("ctrl"), ShortcutModifier::control},  {QStringLiteral("control"), ShortcutModifier::control},
     };
     return aliases;
 }
@@ -107,8 +103,8 @@ std::optional<QString> storedText(const QSet<ShortcutModifier>& modifiers, QStri
     if (!canCarryShortcut(modifiers) || !validKeys().contains(lowered))
         return std::nullopt;
 
-    static constexpr std::array canonicalOrder{
-        ShortcutModifier::command, ShortcutModifier::control, ShortcutModifier::option, ShortcutModifier::shift};
+    static constexpr std::array canonicalOrder{ShortcutModifier::command, ShortcutModifier::control,
+                                               ShortcutModifier::option, ShortcutModifier::shift};
     QStringList parts;
     for (ShortcutModifier modifier : canonicalOrder) {
         if (modifiers.contains(modifier))

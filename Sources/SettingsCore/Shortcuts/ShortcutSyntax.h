@@ -22,8 +22,7 @@ namespace vantory::ShortcutSyntax {
 const QSet<QString>& validKeys();
 
 // A shortcut needs a modifier besides Shift, or it would swallow ordinary typing.
-template <typename Modifiers>
-bool canCarryShortcut(const Modifiers& modifiers)
+template <typename Modifiers> bool canCarryShortcut(const Modifiers& modifiers)
 {
     return std::any_of(std::begin(modifiers), std::end(modifiers),
                        [](ShortcutModifier modifier) { return modifier != ShortcutModifier::shift; });

@@ -25,7 +25,7 @@ public:
     friend bool operator==(const ShortcutValidation&, const ShortcutValidation&) = default;
 
 private:
-    explicit ShortcutValidation(std::variant<ShortcutComponents, QString> value) : value_(std::move(value)) {}
+    explicit ShortcutValidation(std::variant<ShortcutComponents, QString> value) : value_(std::move(value)) { }
 
     std::variant<ShortcutComponents, QString> value_;
 };

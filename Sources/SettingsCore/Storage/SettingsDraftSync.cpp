@@ -16,7 +16,9 @@ void rebaseMember(const VantorySettings& draft, const VantorySettings& base, Van
 } // namespace
 
 SettingsDraftSync::SettingsDraftSync(const VantorySettings& stored)
-    : draft_(stored), stored_(stored), ignoredPatternsText_(text(stored.calendars.ignoredTitlePatterns))
+    : draft_(stored),
+      stored_(stored),
+      ignoredPatternsText_(text(stored.calendars.ignoredTitlePatterns))
 {
 }
 
@@ -105,7 +107,8 @@ QStringList SettingsDraftSync::parseIgnoredPatterns(const QString& text)
     return patterns;
 }
 
-VantorySettings SettingsDraftSync::rebase(const VantorySettings& draft, const VantorySettings& base, const VantorySettings& onto)
+VantorySettings SettingsDraftSync::rebase(const VantorySettings& draft, const VantorySettings& base,
+                                          const VantorySettings& onto)
 {
     VantorySettings result = onto;
     for (const RebaseSection& section : rebaseSections())

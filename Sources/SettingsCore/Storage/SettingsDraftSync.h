@@ -32,7 +32,7 @@ public:
         friend bool operator==(const Status&, const Status&) = default;
 
     private:
-        Status(Kind kind, QString message) : kind_(kind), message_(std::move(message)) {}
+        Status(Kind kind, QString message) : kind_(kind), message_(std::move(message)) { }
         Kind kind_;
         QString message_;
     };
@@ -49,7 +49,7 @@ public:
         friend bool operator==(const Effect&, const Effect&) = default;
 
     private:
-        explicit Effect(std::optional<VantorySettings> record) : record_(std::move(record)) {}
+        explicit Effect(std::optional<VantorySettings> record) : record_(std::move(record)) { }
         std::optional<VantorySettings> record_;
     };
 
@@ -83,7 +83,8 @@ public:
     // One pattern per line: any line break splits, spaces and tabs around a pattern are dropped,
     // and so are blank lines; order, case and repeats stay.
     static QStringList parseIgnoredPatterns(const QString& text);
-    static VantorySettings rebase(const VantorySettings& draft, const VantorySettings& base, const VantorySettings& onto);
+    static VantorySettings rebase(const VantorySettings& draft, const VantorySettings& base,
+                                  const VantorySettings& onto);
     static const QList<RebaseSection>& rebaseSections();
     static QStringList rebasedPropertyNames();
 

@@ -18,8 +18,8 @@ namespace {
 
 // The raw texts of the services the create-meeting hot key can name (CreateMeetingService lives
 // in a library above this one); any other text means "automatic".
-const QStringList createMeetingServices{
-    QStringLiteral("meet"), QStringLiteral("zoom"), QStringLiteral("teams"), QStringLiteral("custom")};
+const QStringList createMeetingServices{QStringLiteral("meet"), QStringLiteral("zoom"), QStringLiteral("teams"),
+                                        QStringLiteral("custom")};
 
 // ---------------------------------------------------------------------------------------------
 // Writing

@@ -27,7 +27,9 @@ QString saveFailure(const QString& reason)
 } // namespace
 
 SettingsStore::SettingsStore(KeyValueStore& defaults, QString key, QObject* parent)
-    : QObject(parent), defaults_(defaults), key_(std::move(key))
+    : QObject(parent),
+      defaults_(defaults),
+      key_(std::move(key))
 {
     const std::optional<KeyValueStore::Value> stored = defaults_.value(key_);
     std::optional<VantorySettings> record = readRecord(stored);
@@ -109,7 +111,8 @@ std::optional<QString> SettingsStore::resetToDefaults(const VantorySettings& set
     return std::nullopt;
 }
 
-QMetaObject::Connection SettingsStore::subscribe(const QObject* context, std::function<void(const VantorySettings&)> handler)
+QMetaObject::Connection SettingsStore::subscribe(const QObject* context,
+                                                 std::function<void(const VantorySettings&)> handler)
 {
     handler(settings_);
     return connect(this, &SettingsStore::settingsChanged, context, std::move(handler));

@@ -23,7 +23,8 @@ public:
     static constexpr const char16_t* defaultKey = u"vantory.settings.v1";
 
     // `defaults` must outlive the store. Creation never fails.
-    explicit SettingsStore(KeyValueStore& defaults, QString key = QString::fromUtf16(defaultKey), QObject* parent = nullptr);
+    explicit SettingsStore(KeyValueStore& defaults, QString key = QString::fromUtf16(defaultKey),
+                           QObject* parent = nullptr);
 
     const VantorySettings& settings() const { return settings_; }
     // True while the settings in use are defaults standing in for a record that could not be

@@ -18,7 +18,9 @@
 
 namespace vantory {
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
+{
+}
 
 AppDelegate::~AppDelegate()
 {
@@ -36,9 +38,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     // No updater on this system: the check-for-updates action is absent, and the status menu and
     // the About window take their forms without it.
     StatusItemController::Views views;
-    views.statusItem = std::make_unique<PanelStatusItem>([container = container_.get()] {
-        return container->settingsStore().settings();
-    });
+    views.statusItem = std::make_unique<PanelStatusItem>(
+        [container = container_.get()] { return container->settingsStore().settings(); });
     // Shared by every meeting list made; lives as long as the controller's views.
     auto calendarOpener = std::make_shared<GnomeCalendarEventOpener>();
     views.calendarOpener = calendarOpener;

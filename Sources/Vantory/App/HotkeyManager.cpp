@@ -8,7 +8,11 @@ namespace vantory {
 
 HotkeyManager::HotkeyManager(SettingsStore& settingsStore, HotkeyRegistrationModel& model, HotkeyGrabbing& grabber,
                              Actions actions, QObject* parent)
-    : QObject(parent), settingsStore_(settingsStore), model_(model), grabber_(grabber), actions_(std::move(actions))
+    : QObject(parent),
+      settingsStore_(settingsStore),
+      model_(model),
+      grabber_(grabber),
+      actions_(std::move(actions))
 {
 }
 
@@ -42,18 +46,18 @@ void HotkeyManager::start()
             Qt::QueuedConnection);
     });
     lastShortcuts_ = settingsStore_.settings().shortcuts;
-    settingsSubscription_ = connect(&settingsStore_, &SettingsStore::settingsChanged, this,
-                                    [this](const VantorySettings& settings) {
-                                        QMetaObject::invokeMethod(
-                                            this,
-                                            [this, shortcuts = settings.shortcuts] {
-                                                if (!isStarted() || shortcuts == lastShortcuts_)
-                                                    return;
-                                                lastShortcuts_ = shortcuts;
-                                                sync(shortcuts);
-                                            },
-                                            Qt::QueuedConnection);
-                                    });
+    settingsSubscription_ =
+        connect(&settingsStore_, &SettingsStore::settingsChanged, this, [this](const VantorySettings& settings) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, shortcuts = settings.shortcuts] {
+                    if (!isStarted() || shortcuts == lastShortcuts_)
+                        return;
+                    lastShortcuts_ = shortcuts;
+                    sync(shortcuts);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void HotkeyManager::stop()

@@ -29,7 +29,8 @@ std::optional<SingleInstanceGuard> SingleInstanceGuard::make(const QString& iden
 }
 
 SingleInstanceGuard::SingleInstanceGuard(SingleInstanceGuard&& other) noexcept
-    : lockPath_(std::move(other.lockPath_)), descriptor_(std::exchange(other.descriptor_, -1))
+    : lockPath_(std::move(other.lockPath_)),
+      descriptor_(std::exchange(other.descriptor_, -1))
 {
 }
 

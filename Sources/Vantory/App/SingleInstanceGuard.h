@@ -39,7 +39,7 @@ public:
     void release();
 
 private:
-    explicit SingleInstanceGuard(QString lockPath) : lockPath_(std::move(lockPath)) {}
+    explicit SingleInstanceGuard(QString lockPath) : lockPath_(std::move(lockPath)) { }
 
     QString lockPath_;
     int descriptor_ = -1;

@@ -46,7 +46,9 @@ private:
 class GlyphView final : public QWidget {
 public:
     GlyphView(QString symbol, QColor color, QWidget* parent)
-        : QWidget(parent), symbol_(std::move(symbol)), color_(color)
+        : QWidget(parent),
+          symbol_(std::move(symbol)),
+          color_(color)
     {
         setFixedSize(16, 16);
     }
@@ -91,9 +93,11 @@ QWidget* featureLine(const QString& text, const QString& symbol, const PanelStyl
 
 } // namespace
 
-AboutView::AboutView(std::function<void()> onCheckForUpdates, AboutInfo info, OpenURL openURL,
-                     const PanelStyle& style, QWidget* parent)
-    : QWidget(parent), info_(std::move(info)), openURL_(std::move(openURL))
+AboutView::AboutView(std::function<void()> onCheckForUpdates, AboutInfo info, OpenURL openURL, const PanelStyle& style,
+                     QWidget* parent)
+    : QWidget(parent),
+      info_(std::move(info)),
+      openURL_(std::move(openURL))
 {
     if (!openURL_)
         openURL_ = [](const Url& url) { GioWorkspace::launchDefault(url.text()); };

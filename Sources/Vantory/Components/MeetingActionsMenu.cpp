@@ -34,9 +34,8 @@ QMenu* makeMenu(const Meeting& meeting, const Actions& actions, QWidget* parent)
             show(meeting);
     });
     if (MeetingActions::canOpenInCalendar(meeting, actions.calendarOpener)) {
-        addCommand(menu, QStringLiteral("Open in Calendar"), [meeting, opener = actions.calendarOpener] {
-            MeetingActions::openInCalendar(meeting, opener);
-        });
+        addCommand(menu, QStringLiteral("Open in Calendar"),
+                   [meeting, opener = actions.calendarOpener] { MeetingActions::openInCalendar(meeting, opener); });
     }
     menu->addSeparator();
     addCommand(menu, QStringLiteral("Hide Meeting"), [meeting, dismiss = actions.onDismiss] {

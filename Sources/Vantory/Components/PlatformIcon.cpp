@@ -33,7 +33,9 @@ QString PlatformIcon::defaultAssetFolder()
 }
 
 PlatformIcon::PlatformIcon(MeetingPlatform platform, QWidget* parent, QString assetFolder)
-    : QWidget(parent), platform_(platform), assetFolder_(std::move(assetFolder))
+    : QWidget(parent),
+      platform_(platform),
+      assetFolder_(std::move(assetFolder))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     // The row or card around the icon says what the meeting is.
@@ -55,9 +57,12 @@ PlatformIcon::Image PlatformIcon::image(MeetingPlatform platform, const QString&
         return {assetFolder + u'/' + *asset + QStringLiteral(".svg"), false};
     switch (platform) {
     case MeetingPlatform::faceTime:
-    case MeetingPlatform::phone: return {symbolPath("phone"), true};
-    case MeetingPlatform::unknown: return {symbolPath("calendar"), true};
-    default: return {symbolPath("video"), true};
+    case MeetingPlatform::phone:
+        return {symbolPath("phone"), true};
+    case MeetingPlatform::unknown:
+        return {symbolPath("calendar"), true};
+    default:
+        return {symbolPath("video"), true};
     }
 }
 

@@ -9,7 +9,10 @@ namespace vantory {
 
 SymbolButton::SymbolButton(const PanelStyle* style, QString symbol, qreal glyphSize, const QString& accessibleName,
                            const QString& toolTip, QWidget* parent)
-    : QToolButton(parent), style_(style), symbol_(std::move(symbol)), glyphSize_(glyphSize)
+    : QToolButton(parent),
+      style_(style),
+      symbol_(std::move(symbol)),
+      glyphSize_(glyphSize)
 {
     setAutoRaise(true);
     setAccessibleName(accessibleName);
@@ -50,7 +53,8 @@ void SymbolButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), theme.radius.control, theme.radius.control);
     }
     const QColor color = style_->color(isEnabled() ? theme.text.primary : theme.text.tertiary);
-    const QRectF glyph(QPointF((width() - glyphSize_) / 2, (height() - glyphSize_) / 2), QSizeF(glyphSize_, glyphSize_));
+    const QRectF glyph(QPointF((width() - glyphSize_) / 2, (height() - glyphSize_) / 2),
+                       QSizeF(glyphSize_, glyphSize_));
     Symbol::paint(painter, glyph, symbol_, PanelStyle::withOpacity(color, 0.85));
 }
 

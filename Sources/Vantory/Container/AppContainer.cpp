@@ -19,7 +19,9 @@
 namespace vantory {
 
 AppContainer::AppContainer(Parts parts, QObject* parent)
-    : QObject(parent), parts_(std::move(parts)), hotkeyRegistrations_(std::make_unique<HotkeyRegistrationModel>())
+    : QObject(parent),
+      parts_(std::move(parts)),
+      hotkeyRegistrations_(std::make_unique<HotkeyRegistrationModel>())
 {
     if (!parts_.calendarLinks)
         parts_.calendarLinks =

@@ -11,7 +11,7 @@ namespace vantory {
 // calendar-link provider from its own tasks. The lock guards only the copy in or out.
 class CalendarLinkList {
 public:
-    explicit CalendarLinkList(QList<CalendarLink> links = {}) : links_(std::move(links)) {}
+    explicit CalendarLinkList(QList<CalendarLink> links = {}) : links_(std::move(links)) { }
 
     QList<CalendarLink> links() const
     {

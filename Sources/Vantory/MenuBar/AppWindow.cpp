@@ -6,8 +6,9 @@
 namespace vantory {
 
 AppWindow::AppWindow(QWidget* content, const QString& title, bool resizable, QWidget* parent)
-    : QWidget(parent, resizable ? Qt::Window
-                                : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, resizable
+                          ? Qt::Window
+                          : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);

@@ -26,7 +26,8 @@ QFont textFont()
 
 CalendarAccessHintRow::CalendarAccessHintRow(const PanelStyle* style, std::function<void()> onAllowAccess,
                                              std::function<void()> onDismiss, QWidget* parent)
-    : QWidget(parent), style_(style)
+    : QWidget(parent),
+      style_(style)
 {
     setAccessibleName(text());
     allow_ = new QPushButton(CalendarAccessHints::buttonTitle(CalendarAccessHint::allowAccess), this);
@@ -81,8 +82,8 @@ void CalendarAccessHintRow::layoutChildren()
     // As wide as its word: the question needs the room more than the button.
     const QSize offer(int(std::ceil(QFontMetricsF(allow_->font()).horizontalAdvance(allow_->text()))) + 20,
                       std::min(allow_->sizeHint().height(), rowHeight - 2));
-    allow_->setGeometry(dismiss_->x() - int(spacing) - offer.width(), (rowHeight - offer.height()) / 2,
-                        offer.width(), offer.height());
+    allow_->setGeometry(dismiss_->x() - int(spacing) - offer.width(), (rowHeight - offer.height()) / 2, offer.width(),
+                        offer.height());
 }
 
 void CalendarAccessHintRow::resizeEvent(QResizeEvent* event)

@@ -21,7 +21,9 @@ QFont titleFont()
 } // namespace
 
 DaySectionHeader::DaySectionHeader(const PanelStyle* style, QString title, QWidget* parent)
-    : QWidget(parent), style_(style), title_(std::move(title))
+    : QWidget(parent),
+      style_(style),
+      title_(std::move(title))
 {
     setAccessibleName(title_);
 }

@@ -41,7 +41,9 @@ private:
 };
 
 EmptyStateView::EmptyStateView(const PanelStyle* style, Actions actions, QWidget* parent)
-    : QWidget(parent), style_(style), actions_(std::move(actions))
+    : QWidget(parent),
+      style_(style),
+      actions_(std::move(actions))
 {
     setMinimumHeight(320);
     auto* column = new QVBoxLayout(this);

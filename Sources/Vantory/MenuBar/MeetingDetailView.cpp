@@ -51,7 +51,9 @@ QLabel* plainLabel(const QString& text, const QFont& font, Tone tone, QWidget* p
 class IconView final : public QWidget {
 public:
     IconView(const PanelStyle* style, MeetingPlatform platform, QWidget* parent)
-        : QWidget(parent), style_(style), platform_(platform)
+        : QWidget(parent),
+          style_(style),
+          platform_(platform)
     {
         setFixedSize(18, 18);
     }
@@ -73,7 +75,10 @@ private:
 class GlyphView final : public QWidget {
 public:
     GlyphView(const PanelStyle* style, QString symbol, qreal size, QWidget* parent)
-        : QWidget(parent), style_(style), symbol_(std::move(symbol)), size_(size)
+        : QWidget(parent),
+          style_(style),
+          symbol_(std::move(symbol)),
+          size_(size)
     {
         setFixedSize(14, int(std::ceil(size + 2)));
     }
@@ -124,7 +129,7 @@ public:
     {
         const QFontMetricsF metrics(font());
         const qreal width = 12 + 5 + metrics.horizontalAdvance(QStringLiteral("Participants")) + 5
-                          + metrics.horizontalAdvance(QString::number(count_)) + 5 + 8;
+                            + metrics.horizontalAdvance(QString::number(count_)) + 5 + 8;
         return {int(std::ceil(width)), int(std::ceil(std::max(14.0, metrics.height())))};
     }
 
@@ -160,7 +165,10 @@ private:
 
 MeetingDetailView::MeetingDetailView(const PanelStyle& style, Meeting meeting, Display display, Actions actions,
                                      QWidget* parent)
-    : QWidget(parent), style_(style), meeting_(std::move(meeting)), display_(std::move(display)),
+    : QWidget(parent),
+      style_(style),
+      meeting_(std::move(meeting)),
+      display_(std::move(display)),
       actions_(std::move(actions))
 {
     setFixedSize(width, height);
@@ -199,7 +207,8 @@ MeetingDetailView::~MeetingDetailView() = default;
 QString MeetingDetailView::timeRangeText(const Meeting& meeting, const Display& display)
 {
     // An all-day meeting keeps the calendar date it has in the system zone, whatever zone is shown.
-    const QDate date = meeting.startDate().toDateTime(meeting.isAllDay() ? display.allDayZone : display.timeZone).date();
+    const QDate date =
+        meeting.startDate().toDateTime(meeting.isAllDay() ? display.allDayZone : display.timeZone).date();
     const QDateTime dayStart = date.startOfDay(display.timeZone);
     const Instant day = dayStart.isValid() ? Instant::fromDateTime(dayStart) : meeting.startDate();
     const QString label = MeetingTimeFormatter::dayLabel(day, display.now, display.timeZone);
@@ -231,8 +240,8 @@ QWidget* MeetingDetailView::makeHeader()
         });
         controls->addWidget(join_);
     } else {
-        noLink_ = plainLabel(QStringLiteral("No join link"), PanelStyle::font(10, QFont::Medium), Tone::secondary,
-                             header);
+        noLink_ =
+            plainLabel(QStringLiteral("No join link"), PanelStyle::font(10, QFont::Medium), Tone::secondary, header);
         noLink_->setAccessibleName(QStringLiteral("No join link"));
         controls->addWidget(new GlyphView(&style_, QStringLiteral("link"), 10, header));
         controls->addWidget(noLink_);
@@ -260,8 +269,8 @@ QWidget* MeetingDetailView::makeHeader()
     time_ = plainLabel(timeRangeText(meeting_, display_), PanelStyle::font(11, QFont::Medium), Tone::secondary, header);
     texts->addWidget(time_);
     if (const std::optional<QString> subtitle = MeetingRow::platformAndCalendarSubtitle(meeting_)) {
-        subtitle_ = plainLabel(PanelText::singleLine(*subtitle), PanelStyle::font(10, QFont::Medium), Tone::secondary,
-                               header);
+        subtitle_ =
+            plainLabel(PanelText::singleLine(*subtitle), PanelStyle::font(10, QFont::Medium), Tone::secondary, header);
         texts->addWidget(subtitle_);
     }
     summary->addLayout(texts, 1);
@@ -293,8 +302,8 @@ QWidget* MeetingDetailView::makeInviteBox()
     column->setContentsMargins(9, 9, 9, 9);
     column->setSpacing(7);
     if (meeting_.location() && !meeting_.location()->isEmpty())
-        column->addWidget(makeDetailLine(QStringLiteral("mappin.and.ellipse"), QStringLiteral("Location"),
-                                         *meeting_.location()));
+        column->addWidget(
+            makeDetailLine(QStringLiteral("mappin.and.ellipse"), QStringLiteral("Location"), *meeting_.location()));
     const std::optional<MeetingParticipant>& organizer = meeting_.organizer();
     if (!meeting_.participants().isEmpty()) {
         auto* row = new QHBoxLayout;
@@ -332,8 +341,8 @@ QWidget* MeetingDetailView::makeNotesSection(const QString& preview)
     auto* heading = new QHBoxLayout;
     heading->setSpacing(4);
     heading->addWidget(new GlyphView(&style_, QStringLiteral("text.alignleft"), 10, section));
-    heading->addWidget(plainLabel(QStringLiteral("Invite notes"), PanelStyle::font(10, QFont::DemiBold),
-                                  Tone::secondary, section));
+    heading->addWidget(
+        plainLabel(QStringLiteral("Invite notes"), PanelStyle::font(10, QFont::DemiBold), Tone::secondary, section));
     heading->addStretch(1);
     column->addLayout(heading);
 
@@ -379,7 +388,8 @@ QWidget* MeetingDetailView::makeActionsRow()
     }
     buttons->addStretch(1);
     hide_ = smallButton(QStringLiteral("Hide"), row);
-    hide_->setToolTip(QStringLiteral("Hide this meeting from the menu bar and list. Restore it in Settings \u203A Calendars."));
+    hide_->setToolTip(
+        QStringLiteral("Hide this meeting from the menu bar and list. Restore it in Settings \u203A Calendars."));
     connect(hide_, &QPushButton::clicked, this, [this] {
         const Meeting meeting = meeting_;
         if (actions_.onDismissMeeting)

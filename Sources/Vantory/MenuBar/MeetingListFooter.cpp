@@ -23,7 +23,9 @@ auto runner(const std::function<void()>& action)
 } // namespace
 
 MeetingListFooter::MeetingListFooter(const PanelStyle* style, Actions actions, QWidget* parent)
-    : QWidget(parent), style_(style), actions_(std::move(actions))
+    : QWidget(parent),
+      style_(style),
+      actions_(std::move(actions))
 {
     auto* row = new QHBoxLayout(this);
     row->setSpacing(0);

@@ -11,7 +11,9 @@
 namespace vantory {
 
 MeetingListHeader::MeetingListHeader(const PanelStyle* style, Actions actions, QWidget* parent)
-    : QWidget(parent), style_(style), actions_(std::move(actions))
+    : QWidget(parent),
+      style_(style),
+      actions_(std::move(actions))
 {
     const VantoryTheme& theme = style_->theme;
     auto* row = new QHBoxLayout(this);
@@ -94,8 +96,8 @@ void MeetingListHeader::fillNewMeetingMenu()
     QMenu* menu = newMeetingButton_->menu();
     menu->clear();
     menu->addSection(QStringLiteral("Start a meeting with"));
-    const QList<CreateMeetingService> services = actions_.rankedServices ? actions_.rankedServices()
-                                                                         : QList<CreateMeetingService>{};
+    const QList<CreateMeetingService> services =
+        actions_.rankedServices ? actions_.rankedServices() : QList<CreateMeetingService>{};
     for (const CreateMeetingService service : services) {
         QAction* action = menu->addAction(displayName(service));
         action->setData(rawValue(service));

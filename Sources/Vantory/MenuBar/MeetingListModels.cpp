@@ -38,7 +38,9 @@ MeetingListView* makeMeetingListView(const MeetingListModels& models, const Meet
             viewModel->refresh();
     };
     QPointer<CalendarAccessController> access(models.calendarAccess);
-    hooks.onRequestCalendarAccess = [access, onRefresh = actions.onRefresh] { requestAccessThenRefresh(access, onRefresh); };
+    hooks.onRequestCalendarAccess = [access, onRefresh = actions.onRefresh] {
+        requestAccessThenRefresh(access, onRefresh);
+    };
     hooks.onDismissCalendarAccessHint = models.dismissCalendarAccessHint;
     hooks.rankedServices = models.rankedServices;
     hooks.calendarOpener = models.calendarOpener;

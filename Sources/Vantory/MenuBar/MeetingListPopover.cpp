@@ -26,7 +26,8 @@ int detachDistance()
 } // namespace
 
 MeetingListPopover::MeetingListPopover(QWidget* content, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), content_(content)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint),
+      content_(content)
 {
     auto* layout = new QVBoxLayout(this);
     // A one-point border drawn by the popover itself around the list.

@@ -17,8 +17,7 @@ namespace vantory {
 namespace {
 
 // Runs a closure of the creator; an empty one does nothing.
-template <typename... Args>
-auto forward(const std::function<void(Args...)>& action)
+template <typename... Args> auto forward(const std::function<void(Args...)>& action)
 {
     return [action](Args... args) {
         if (action)
@@ -30,29 +29,37 @@ auto forward(const std::function<void(Args...)>& action)
 
 MeetingListView::MeetingListView(const PanelStyle& style, MeetingListActions actions, Hooks hooks, bool isWindowed,
                                  QWidget* parent)
-    : QWidget(parent), style_(style), actions_(std::move(actions)), hooks_(std::move(hooks)), isWindowed_(isWindowed)
+    : QWidget(parent),
+      style_(style),
+      actions_(std::move(actions)),
+      hooks_(std::move(hooks)),
+      isWindowed_(isWindowed)
 {
     setPalette(style_.palette(palette()));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
 
-    header_ = new MeetingListHeader(
-        &style_,
-        {forward(actions_.onOpenBookmark), forward(actions_.onCreateMeeting),
-         [this] {
-             return hooks_.rankedServices ? hooks_.rankedServices(settings_.meetingApps.customCreateMeetingURL)
-                                          : QList<CreateMeetingService>{};
-         }},
-        this);
+    header_ =
+        new MeetingListHeader(&style_,
+                              {forward(actions_.onOpenBookmark), forward(actions_.onCreateMeeting),
+                               [this] {
+                                   return hooks_.rankedServices
+                                              ? hooks_.rankedServices(settings_.meetingApps.customCreateMeetingURL)
+                                              : QList<CreateMeetingService>{};
+                               }},
+                              this);
     column->addWidget(header_);
 
-    hintRow_ = new CalendarAccessHintRow(&style_, forward(hooks_.onRequestCalendarAccess), [this] {
-        // Hidden here at once; the creator remembers it for the other lists and later ones.
-        setCalendarAccessHintDismissed(true);
-        if (hooks_.onDismissCalendarAccessHint)
-            hooks_.onDismissCalendarAccessHint();
-    }, this);
+    hintRow_ = new CalendarAccessHintRow(
+        &style_, forward(hooks_.onRequestCalendarAccess),
+        [this] {
+            // Hidden here at once; the creator remembers it for the other lists and later ones.
+            setCalendarAccessHintDismissed(true);
+            if (hooks_.onDismissCalendarAccessHint)
+                hooks_.onDismissCalendarAccessHint();
+        },
+        this);
     hintRow_->hide();
     column->addWidget(hintRow_);
 
@@ -60,22 +67,20 @@ MeetingListView::MeetingListView(const PanelStyle& style, MeetingListActions act
     rowActions_.onShowDetail = forward(actions_.onShowDetail);
     rowActions_.onDismiss = forward(actions_.onDismissMeeting);
     rowActions_.onContextMenu = [this](const Meeting& meeting, QPoint position) {
-        MeetingActionsMenu::show(meeting,
-                                 {rowActions_.onJoin, rowActions_.onShowDetail, rowActions_.onDismiss,
-                                  hooks_.calendarOpener},
-                                 position);
+        MeetingActionsMenu::show(
+            meeting, {rowActions_.onJoin, rowActions_.onShowDetail, rowActions_.onDismiss, hooks_.calendarOpener},
+            position);
     };
     timeline_ = new MeetingTimelineView(style_, rowActions_, this);
-    emptyState_ = new EmptyStateView(&style_,
-                                     {forward(actions_.onSettings), forward(actions_.onRefresh),
-                                      forward(actions_.onAddCalendarLink), forward(hooks_.onRequestCalendarAccess)});
+    emptyState_ =
+        new EmptyStateView(&style_, {forward(actions_.onSettings), forward(actions_.onRefresh),
+                                     forward(actions_.onAddCalendarLink), forward(hooks_.onRequestCalendarAccess)});
     timeline_->setEmptyStateWidget(emptyState_);
     column->addWidget(timeline_, 1);
 
-    footer_ = new MeetingListFooter(&style_,
-                                    {actions_.onRefresh, actions_.onSettings, actions_.onAbout,
-                                     actions_.onCheckForUpdates, actions_.onQuit},
-                                    this);
+    footer_ = new MeetingListFooter(
+        &style_,
+        {actions_.onRefresh, actions_.onSettings, actions_.onAbout, actions_.onCheckForUpdates, actions_.onQuit}, this);
     column->addWidget(footer_);
 
     if (isWindowed_) {
@@ -158,7 +163,8 @@ std::optional<QString> MeetingListView::footerUpdatedText(const MeetingListLoadS
 {
     if (!loadState.snapshot())
         return std::nullopt;
-    return QStringLiteral("Updated ") + MeetingTimeFormatter::time(loadState.snapshot()->generatedAt, zone, use24HourClock);
+    return QStringLiteral("Updated ")
+           + MeetingTimeFormatter::time(loadState.snapshot()->generatedAt, zone, use24HourClock);
 }
 
 void MeetingListView::refreshChrome()

@@ -154,7 +154,10 @@ private:
 };
 
 MeetingRow::MeetingRow(const PanelStyle* style, const MeetingRowActions* actions, Model model, QWidget* parent)
-    : QWidget(parent), style_(style), actions_(actions), model_(std::move(model))
+    : QWidget(parent),
+      style_(style),
+      actions_(actions),
+      model_(std::move(model))
 {
     singleClick_.setSingleShot(true);
     connect(&singleClick_, &QTimer::timeout, this, [this] {
@@ -212,8 +215,8 @@ int MeetingRow::preferredHeight() const
     qreal column = QFontMetricsF(titleFont(model_.density, model_.state)).height();
     if (badgeText(model_.state) || subtitleLine_)
         column += titleToSubtitle
-                + std::max(badgeText(model_.state) ? badgeHeight() : 0.0,
-                           subtitleLine_ ? QFontMetricsF(subtitleFont()).height() : 0.0);
+                  + std::max(badgeText(model_.state) ? badgeHeight() : 0.0,
+                             subtitleLine_ ? QFontMetricsF(subtitleFont()).height() : 0.0);
     const qreal content = std::max({column, model_.meeting.url() ? joinHeight : 0.0, iconSize});
     return int(std::ceil(content + 2 * innerVertical(model_.density) + 2 * outerVertical));
 }
@@ -346,7 +349,8 @@ void MeetingRow::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(x, centerY - dotSize / 2, dotSize, dotSize));
     x += dotSize + spacing;
 
-    PlatformIcon::paint(painter, QRectF(x + (iconFrameWidth - iconSize) / 2, centerY - iconSize / 2, iconSize, iconSize),
+    PlatformIcon::paint(painter,
+                        QRectF(x + (iconFrameWidth - iconSize) / 2, centerY - iconSize / 2, iconSize, iconSize),
                         model_.meeting.platform(), style_->color(theme.text.secondary));
     x += iconFrameWidth + spacing;
 
@@ -372,7 +376,8 @@ void MeetingRow::paintEvent(QPaintEvent*)
 
     painter.setFont(title);
     painter.setPen(style_->color(theme.text.primary));
-    painter.drawText(QRectF(x, y, columnWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(QRectF(x, y, columnWidth, titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      titleMetrics.elidedText(titleLine_, Qt::ElideRight, columnWidth));
     y += titleMetrics.height() + titleToSubtitle;
 

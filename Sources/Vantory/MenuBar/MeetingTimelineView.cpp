@@ -35,7 +35,9 @@ QEasingCurve easeInOut()
 } // namespace
 
 MeetingTimelineView::MeetingTimelineView(const PanelStyle& style, MeetingRowActions actions, QWidget* parent)
-    : QWidget(parent), style_(style), actions_(std::move(actions))
+    : QWidget(parent),
+      style_(style),
+      actions_(std::move(actions))
 {
     faces_ = new QStackedLayout(this);
     faces_->setContentsMargins(0, 0, 0, 0);
@@ -156,8 +158,8 @@ QWidget* MeetingTimelineView::widgetFor(const TimelineItem& item)
         }
         return new DaySectionHeader(&style_, item.title(), content_);
     case TimelineItem::Kind::meeting: {
-        MeetingRow::Model model{item.entry()->meeting(), item.entry()->state(), display.density,
-                                display.use24HourClock, display.displayZone};
+        MeetingRow::Model model{item.entry()->meeting(), item.entry()->state(), display.density, display.use24HourClock,
+                                display.displayZone};
         if (auto* row = static_cast<MeetingRow*>(existing)) {
             row->setModel(std::move(model));
             return row;
@@ -309,8 +311,8 @@ std::optional<int> MeetingTimelineView::snapTarget() const
         return std::nullopt;
     const qreal h = scrollArea_->viewport()->height();
     // The anchor is one unit high; its own point at the same fraction goes to that point of the view.
-    const qreal target = display_->order == MeetingListOrder::earliestFirst ? *anchorTop_ + 0.12 * (1 - h)
-                                                                            : *anchorTop_ + 1 - h;
+    const qreal target =
+        display_->order == MeetingListOrder::earliestFirst ? *anchorTop_ + 0.12 * (1 - h) : *anchorTop_ + 1 - h;
     const int maximum = std::max(0, content_->height() - scrollArea_->viewport()->height());
     return std::clamp(int(std::lround(target)), 0, maximum);
 }

@@ -43,7 +43,10 @@ MenuBarIcon::Layout::Layout(const QRectF& bounds, bool showsWeekday) : bounds(bo
 }
 
 MenuBarIcon::MenuBarIcon(QString weekday, QString day, MenuBarIconStyle style, bool showsWeekday)
-    : weekday_(std::move(weekday)), day_(std::move(day)), style_(style), showsWeekday_(showsWeekday)
+    : weekday_(std::move(weekday)),
+      day_(std::move(day)),
+      style_(style),
+      showsWeekday_(showsWeekday)
 {
 }
 

@@ -57,7 +57,8 @@ void NewMeetingButton::paintEvent(QPaintEvent*)
     x += glyphSize + glyphGap;
     painter.setFont(labelFont());
     painter.setPen(foreground);
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     text());
 }
 
 } // namespace vantory

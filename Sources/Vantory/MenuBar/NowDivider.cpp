@@ -24,7 +24,9 @@ QFont labelFont()
 } // namespace
 
 NowDivider::NowDivider(const PanelStyle* style, QString timeText, QWidget* parent)
-    : QWidget(parent), style_(style), timeText_(std::move(timeText))
+    : QWidget(parent),
+      style_(style),
+      timeText_(std::move(timeText))
 {
     setAccessibleName(text());
 }

@@ -8,7 +8,8 @@
 namespace vantory {
 
 PanelStatusItem::PanelStatusItem(SettingsProvider settings, std::optional<QDBusConnection> bus)
-    : settings_(std::move(settings)), item_(std::move(bus))
+    : settings_(std::move(settings)),
+      item_(std::move(bus))
 {
 }
 
@@ -56,7 +57,7 @@ void PanelStatusItem::show(const StatusItemContent& content)
     item_.setIcon(icons_.makeMenuBarIcon(content.now, settings.menuBar.iconStyle, settings.menuBar.showsWeekdayInIcon,
                                          content.displayZone));
     item_.setTitle(content.showsTitle ? StatusItemTitle::text(content.meeting, settings, content.now,
-                                                               content.displayZone, content.pill.isVisible())
+                                                              content.displayZone, content.pill.isVisible())
                                       : QString());
     item_.setJoinPill(content.pill);
 }

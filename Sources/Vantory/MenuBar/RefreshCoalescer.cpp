@@ -3,7 +3,9 @@
 namespace vantory {
 
 RefreshCoalescer::RefreshCoalescer(ViewClock& clock, qint64 delayMSecs, std::function<void()> action)
-    : clock_(clock), delayMSecs_(delayMSecs), action_(std::move(action))
+    : clock_(clock),
+      delayMSecs_(delayMSecs),
+      action_(std::move(action))
 {
 }
 

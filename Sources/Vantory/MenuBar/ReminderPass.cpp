@@ -29,8 +29,7 @@ QString logDate(Instant instant)
 
 } // namespace
 
-ReminderPass::ReminderPass(Dependencies dependencies, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies))
+ReminderPass::ReminderPass(Dependencies dependencies, QObject* parent) : QObject(parent), deps_(std::move(dependencies))
 {
     if (!deps_.systemTimeZone)
         deps_.systemTimeZone = &currentSystemTimeZone;

@@ -86,7 +86,8 @@ SnapToNowButton::SnapToNowButton(const PanelStyle* style, QWidget* parent) : QAb
 QSizeF SnapToNowButton::capsuleSize() const
 {
     const QFontMetricsF metrics(labelFont());
-    return {std::max(capsuleMinimumWidth, metrics.horizontalAdvance(label()) + 4), std::max(capsuleMinimumHeight, metrics.height())};
+    return {std::max(capsuleMinimumWidth, metrics.horizontalAdvance(label()) + 4),
+            std::max(capsuleMinimumHeight, metrics.height())};
 }
 
 QSize SnapToNowButton::sizeHint() const

@@ -120,10 +120,11 @@ void StatusItemController::start()
     windows_ = std::make_unique<StatusItemWindows>(StatusItemWindows::Config{
         .meetingListContent = views_.meetingListContent,
         .listActions = [self] { return self ? self->makeMeetingListActions() : MeetingListActions(); },
-        .refresh = [self] {
-            if (self)
-                self->refresh();
-        },
+        .refresh =
+            [self] {
+                if (self)
+                    self->refresh();
+            },
         .statusAnchor = anchor,
         .settingsContent = views_.settingsContent,
         .checkForUpdates = checkForUpdates_,
@@ -216,7 +217,8 @@ void StatusItemController::observeMenuBarTitleInputs()
             return;
         titleInputs_ = std::move(inputs);
         // Queued, as the settings store may still be inside its save.
-        QMetaObject::invokeMethod(this, [this] { refreshStatusTitle(clock_.now()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refreshStatusTitle(clock_.now()); }, Qt::QueuedConnection);
     });
 }
 
@@ -259,8 +261,8 @@ void StatusItemController::refreshStatusTitle(Instant now)
     statusJoinPill_ = MenuBarJoinPill(selection, showsTitle && showsJoin, reminders_);
     statusJoinMeeting_ = statusJoinPill_.isVisible() && selection ? std::optional(selection->meeting) : std::nullopt;
     if (views_.statusItem)
-        views_.statusItem->show({now, zone, selection ? std::optional(selection->meeting) : std::nullopt, showsTitle,
-                                 statusJoinPill_});
+        views_.statusItem->show(
+            {now, zone, selection ? std::optional(selection->meeting) : std::nullopt, showsTitle, statusJoinPill_});
 }
 
 void StatusItemController::togglePopover()
@@ -391,8 +393,8 @@ void StatusItemController::pruneDismissedMeetings(Instant now)
         return;
     // The system's own calendar day, not the display zone: the list's window is counted in it.
     const QTimeZone zone = env_.systemTimeZone();
-    const Instant cutOff = Instant::fromDateTime(
-        now.toDateTime(zone).date().addDays(-settings.general.daysBack).startOfDay(zone));
+    const Instant cutOff =
+        Instant::fromDateTime(now.toDateTime(zone).date().addDays(-settings.general.daysBack).startOfDay(zone));
     QSet<QString> stale;
     for (const QString& id : settings.dismissedMeetingIDs) {
         const std::optional<Instant> start = MeetingOccurrenceID::startDate(id);
@@ -410,8 +412,8 @@ void StatusItemController::reconcileAutoJoin(Instant now)
 {
     if (!container_.settingsStore().settings().notifications.autoJoinAtStart)
         return;
-    const AutoJoinDecision decision = AutoJoinPolicy::decide(
-        container_.meetingListViewModel().snapshot().todayUpcoming, now, reminders_, autoJoinWindowSeconds);
+    const AutoJoinDecision decision = AutoJoinPolicy::decide(container_.meetingListViewModel().snapshot().todayUpcoming,
+                                                             now, reminders_, autoJoinWindowSeconds);
     if (!decision.meeting)
         return;
     // Marked before the launch, so that a launch that fails is not tried again every minute.

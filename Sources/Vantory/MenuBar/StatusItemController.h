@@ -17,11 +17,11 @@
 #include "SharedCore/Url.h"
 #include "Vantory/MenuBar/MeetingListActions.h"
 #include "Vantory/MenuBar/MeetingListWindow.h"
+#include "Vantory/MenuBar/MeetingPresenter.h"
 #include "Vantory/MenuBar/MinuteTimer.h"
 #include "Vantory/MenuBar/RefreshCoalescer.h"
-#include "Vantory/MenuBar/MeetingPresenter.h"
-#include "Vantory/MenuBar/StatusItemWindows.h"
 #include "Vantory/MenuBar/StatusItemPresenting.h"
+#include "Vantory/MenuBar/StatusItemWindows.h"
 #include "Vantory/Shared/ViewClock.h"
 
 #include <QCoro/QCoroTask>

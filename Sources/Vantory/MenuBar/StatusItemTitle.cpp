@@ -4,11 +4,11 @@
 
 namespace vantory::StatusItemTitle {
 
-QString text(const std::optional<Meeting>& meeting, const VantorySettings& settings, Instant now,
-             const QTimeZone& zone, bool showsJoinButton)
+QString text(const std::optional<Meeting>& meeting, const VantorySettings& settings, Instant now, const QTimeZone& zone,
+             bool showsJoinButton)
 {
-    const MenuBarTitleOptions options = MenuBarTitleOptions::from(
-        settings.menuBar, settings.general.use24HourClock, settings.notifications.redactTitles);
+    const MenuBarTitleOptions options = MenuBarTitleOptions::from(settings.menuBar, settings.general.use24HourClock,
+                                                                  settings.notifications.redactTitles);
     QString title = MenuBarTitleFormatter::title(meeting, options, now, zone).value_or(QString());
     const QString now_ = QStringLiteral(" now");
     // Only the time part can say "now"; without one, " now" belongs to the meeting's own title.

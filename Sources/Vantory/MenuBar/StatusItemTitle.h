@@ -17,8 +17,8 @@ namespace vantory::StatusItemTitle {
 // MenuBarTitleFormatter makes it (" Standup 5m"; empty for nothing). With the Join pill shown, a
 // time part of "now" is dropped (the pill says it); a meeting title that happens to end in " now"
 // is kept whole when no time part is shown.
-QString text(const std::optional<Meeting>& meeting, const VantorySettings& settings, Instant now,
-             const QTimeZone& zone, bool showsJoinButton);
+QString text(const std::optional<Meeting>& meeting, const VantorySettings& settings, Instant now, const QTimeZone& zone,
+             bool showsJoinButton);
 
 // "Vantory", "Vantory, <title>", with ", join current meeting" while the pill is shown.
 QString accessibilityText(const QString& title, const MenuBarJoinPill& pill);

@@ -67,8 +67,8 @@ void StatusItemWindows::togglePopover()
     if (listPresentation_.isPopover() && !popover_->isVisible())
         listPresentation_ = Presentation::closed();
     MeetingListWindow* detached = listPresentation_.detachedWindow();
-    const bool detachedWindowIsKey = detached && detached->isActiveWindow()
-                                     && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    const bool detachedWindowIsKey =
+        detached && detached->isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
     switch (listPresentation_.toggleAction(detachedWindowIsKey)) {
     case MeetingListToggleAction::showPopover: {
         const std::optional<QRect> anchor = config_.statusAnchor ? config_.statusAnchor() : std::nullopt;
@@ -149,8 +149,8 @@ void StatusItemWindows::showSettings(PreferencesSection section, bool addCalenda
             navigator_.send({section, addCalendarLink});
         }
     } else {
-        settingsWindow_ = new AppWindow(makeSettingsContent(section, addCalendarLink),
-                                        QStringLiteral("Vantory Settings"), true);
+        settingsWindow_ =
+            new AppWindow(makeSettingsContent(section, addCalendarLink), QStringLiteral("Vantory Settings"), true);
         settingsWindow_->setMinimumSize(settingsMinimumWidth, settingsMinimumHeight);
         settingsWindow_->resize(settingsWidth, settingsHeight);
         centre(settingsWindow_);
@@ -171,11 +171,10 @@ void StatusItemWindows::showAbout()
 
 QWidget* StatusItemWindows::makeMeetingListContent(bool isWindowed)
 {
-    QWidget* content = config_.meetingListContent
-                           ? config_.meetingListContent(config_.listActions ? config_.listActions()
-                                                                            : MeetingListActions(),
-                                                        isWindowed)
-                           : nullptr;
+    QWidget* content =
+        config_.meetingListContent
+            ? config_.meetingListContent(config_.listActions ? config_.listActions() : MeetingListActions(), isWindowed)
+            : nullptr;
     // Until the meeting list view is plugged in.
     return content ? content : placeholder(QStringLiteral("Vantory"));
 }

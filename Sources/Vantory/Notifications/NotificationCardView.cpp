@@ -72,8 +72,7 @@ QPainterPath roundedInside(const QRectF& rect, qreal radius, qreal width)
 }
 
 // Runs a copy: the action may replace the card's actions (or remove the card) while it runs.
-template <typename Action, typename... Args>
-void run(const Action& action, Args&&... args)
+template <typename Action, typename... Args> void run(const Action& action, Args&&... args)
 {
     if (!action)
         return;
@@ -94,7 +93,7 @@ QString showAllActionName(qint64 count)
 // The card is one element for a screen reader, with its named actions; its buttons stay its children.
 class NotificationCardAccessible final : public QAccessibleWidget {
 public:
-    explicit NotificationCardAccessible(NotificationCardView* card) : QAccessibleWidget(card, QAccessible::Grouping) {}
+    explicit NotificationCardAccessible(NotificationCardView* card) : QAccessibleWidget(card, QAccessible::Grouping) { }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -129,7 +128,10 @@ struct NotificationCardView::StatusParts {
 };
 
 NotificationCardView::NotificationCardView(Input input, Actions actions, ReminderViewContext context, QWidget* parent)
-    : QWidget(parent), input_(std::move(input)), actions_(std::move(actions)), context_(context),
+    : QWidget(parent),
+      input_(std::move(input)),
+      actions_(std::move(actions)),
+      context_(context),
       now_(context_.clock->now()),
       snoozeButton_(new ReminderSplitButton(buttonFont(QFont::Medium), 10, 7, 22, this)),
       primaryButton_(new ReminderSplitButton(buttonFont(QFont::DemiBold), 14, 10, 26, this)),
@@ -214,9 +216,12 @@ QColor NotificationCardView::statusColor() const
 {
     const Appearance appearance = context_.currentAppearance();
     switch (status().kind()) {
-    case ReminderCardStatus::Kind::upcoming: return context_.theme().text.secondary.resolve(appearance);
-    case ReminderCardStatus::Kind::startingNow: return ReminderColors::green(appearance);
-    case ReminderCardStatus::Kind::started: return ReminderColors::orange(appearance);
+    case ReminderCardStatus::Kind::upcoming:
+        return context_.theme().text.secondary.resolve(appearance);
+    case ReminderCardStatus::Kind::startingNow:
+        return ReminderColors::green(appearance);
+    case ReminderCardStatus::Kind::started:
+        return ReminderColors::orange(appearance);
     }
     return context_.theme().text.secondary.resolve(appearance);
 }
@@ -418,9 +423,8 @@ void NotificationCardView::updateSnoozeVisibility()
     fade->setEasingCurve(QEasingCurve::InOutQuad);
     fade->setStartValue(effect->opacity());
     fade->setEndValue(wanted ? 1.0 : 0.0);
-    connect(fade, &QVariantAnimation::valueChanged, effect, [effect](const QVariant& value) {
-        effect->setOpacity(value.toReal());
-    });
+    connect(fade, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
     connect(fade, &QVariantAnimation::finished, this, [this, wanted] {
         snoozeButton_->setGraphicsEffect(nullptr);
         snoozeButton_->setVisible(wanted);
@@ -528,9 +532,8 @@ void NotificationCardView::layoutTitle(int width)
 
 NotificationCardView::StatusParts NotificationCardView::statusParts(StatusLine line) const
 {
-    const QFontMetricsF statusMetrics(statusFont(status().kind() == ReminderCardStatus::Kind::upcoming
-                                                     ? QFont::Medium
-                                                     : QFont::DemiBold));
+    const QFontMetricsF statusMetrics(
+        statusFont(status().kind() == ReminderCardStatus::Kind::upcoming ? QFont::Medium : QFont::DemiBold));
     const QFontMetricsF plainMetrics(statusFont());
     const QFontMetricsF badgeMetrics(badgeFont());
     const qreal height = std::max(plainMetrics.height(), badgeMetrics.height() + 2 * badgeVerticalPadding);
@@ -613,8 +616,7 @@ void NotificationCardView::paintStatusLine(QPainter& painter, const QRectF& line
     if (statusLine_ == StatusLine::timeAndCount) {
         painter.setFont(statusFont());
         painter.setPen(theme.text.tertiary.resolve(appearance));
-        painter.drawText(parts.separator.translated(origin), Qt::AlignCenter | Qt::TextSingleLine,
-                         QStringLiteral("·"));
+        painter.drawText(parts.separator.translated(origin), Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("·"));
         painter.setPen(theme.text.secondary.resolve(appearance));
         painter.drawText(parts.time.translated(origin), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          startTime());

@@ -43,7 +43,9 @@ qint64 wholeMSecs(double seconds)
 
 NotificationPanelController::NotificationPanelController(SettingsStore& settingsStore, Callbacks callbacks,
                                                          Environment environment, QObject* parent)
-    : QObject(parent), settingsStore_(settingsStore), callbacks_(std::move(callbacks)),
+    : QObject(parent),
+      settingsStore_(settingsStore),
+      callbacks_(std::move(callbacks)),
       environment_(std::move(environment))
 {
     if (!environment_.view.clock)
@@ -63,7 +65,8 @@ NotificationPanelController::NotificationPanelController(SettingsStore& settings
             return;
         self->lastSettings_ = settings;
         QMetaObject::invokeMethod(
-            self, [self] {
+            self,
+            [self] {
                 if (self)
                     self->syncSettingsIfShowing();
             },
@@ -203,8 +206,8 @@ void NotificationPanelController::handleAcceptStackTip()
 
 void NotificationPanelController::handleDeclineStackTip()
 {
-    [[maybe_unused]] const auto error = settingsStore_.update(
-        [](VantorySettings& settings) { settings.notifications.stackTipDismissed = true; });
+    [[maybe_unused]] const auto error =
+        settingsStore_.update([](VantorySettings& settings) { settings.notifications.stackTipDismissed = true; });
     syncSettings();
     updatePanelFrame();
 }
@@ -230,8 +233,8 @@ void NotificationPanelController::recheckDeadlines()
 QRect NotificationPanelController::wantedPanelFrame() const
 {
     const QRect visible = environment_.visibleFrame();
-    const QSizeF size = ReminderStackLayout::panelSize(model_.cards().size(), model_.isExpanded(),
-                                                       model_.showsStackTip());
+    const QSizeF size =
+        ReminderStackLayout::panelSize(model_.cards().size(), model_.isExpanded(), model_.showsStackTip());
     const int width = qRound(size.width()), height = qRound(size.height());
     // QRect's right and bottom are one short of the edge: x + width is the visible frame's edge.
     return QRect(visible.x() + visible.width() - width, visible.y(), width, height);

@@ -60,9 +60,14 @@ void ReminderCardButton::setHelp(const QString& toolTip, const QString& accessib
 void ReminderCardButton::paintGlyph(QPainter& painter, Glyph glyph, const QRectF& target, const QColor& color)
 {
     switch (glyph) {
-    case Glyph::none: return;
-    case Glyph::chevronDown: Symbol::paint(painter, target, u"chevron.down", color); return;
-    case Glyph::xmark: Symbol::paint(painter, target, u"xmark", color); return;
+    case Glyph::none:
+        return;
+    case Glyph::chevronDown:
+        Symbol::paint(painter, target, u"chevron.down", color);
+        return;
+    case Glyph::xmark:
+        Symbol::paint(painter, target, u"xmark", color);
+        return;
     }
 }
 

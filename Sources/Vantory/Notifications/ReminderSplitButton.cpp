@@ -14,10 +14,14 @@ constexpr qreal borderWidth = 0.5;
 
 } // namespace
 
-ReminderSplitButton::ReminderSplitButton(const QFont& font, int mainPaddingLeft, int mainPaddingRight,
-                                         int chevronWidth, QWidget* parent)
-    : QWidget(parent), main_(new ReminderCardButton(this)), chevron_(new ReminderCardButton(this)), font_(font),
-      paddingLeft_(mainPaddingLeft), paddingRight_(mainPaddingRight)
+ReminderSplitButton::ReminderSplitButton(const QFont& font, int mainPaddingLeft, int mainPaddingRight, int chevronWidth,
+                                         QWidget* parent)
+    : QWidget(parent),
+      main_(new ReminderCardButton(this)),
+      chevron_(new ReminderCardButton(this)),
+      font_(font),
+      paddingLeft_(mainPaddingLeft),
+      paddingRight_(mainPaddingRight)
 {
     setFocusPolicy(Qt::NoFocus);
     chevron_->setGlyph(ReminderCardButton::Glyph::chevronDown, 9, QSize(chevronWidth, height));

@@ -20,8 +20,7 @@ bool ReminderStackState::showsStackTip() const
 }
 
 namespace {
-template <typename T>
-bool assign(T& field, const T& value)
+template <typename T> bool assign(T& field, const T& value)
 {
     if (field == value)
         return false;

@@ -18,7 +18,10 @@ constexpr qreal strokeWidth = 0.5;
 
 ReminderStackTipView::ReminderStackTipView(std::function<void()> onAccept, std::function<void()> onDecline,
                                            ReminderViewContext context, QWidget* parent)
-    : QWidget(parent), context_(context), decline_(new ReminderCardButton(this)), accept_(new ReminderCardButton(this))
+    : QWidget(parent),
+      context_(context),
+      decline_(new ReminderCardButton(this)),
+      accept_(new ReminderCardButton(this))
 {
     setFocusPolicy(Qt::NoFocus);
     resize(sizeHint());
@@ -29,8 +32,7 @@ ReminderStackTipView::ReminderStackTipView(std::function<void()> onAccept, std::
                    .arg(seconds));
     decline_->setLabel(QStringLiteral("Not Now"), PanelStyle::font(11.5, QFont::Medium), QMargins(), 22);
     decline_->setHelp(QString(), QStringLiteral("Not Now"));
-    accept_->setLabel(QStringLiteral("Turn On"), PanelStyle::font(11.5, QFont::DemiBold),
-                      QMargins(10, 0, 10, 0), 22);
+    accept_->setLabel(QStringLiteral("Turn On"), PanelStyle::font(11.5, QFont::DemiBold), QMargins(10, 0, 10, 0), 22);
     accept_->setHelp(QString(), QStringLiteral("Turn On"));
     connect(accept_, &QAbstractButton::clicked, this, [onAccept = std::move(onAccept)] {
         if (onAccept)

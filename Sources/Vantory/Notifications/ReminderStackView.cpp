@@ -50,7 +50,10 @@ void setOpacity(QWidget* widget, qreal opacity)
 
 ReminderStackView::ReminderStackView(ReminderStackState& model, Actions actions, ReminderViewContext context,
                                      bool showsCloseWithoutHover, QWidget* parent)
-    : QWidget(parent), model_(model), actions_(std::move(actions)), context_(context),
+    : QWidget(parent),
+      model_(model),
+      actions_(std::move(actions)),
+      context_(context),
       showsCloseWithoutHover_(showsCloseWithoutHover),
       tip_(new ReminderStackTipView(
           [this] {
@@ -121,12 +124,9 @@ void ReminderStackView::sync()
         present.insert(card.id);
         order.append(card.id);
         const Pose target = targetPose(i, count, folded);
-        NotificationCardView::Input input{card.kind,
-                                          model_.notificationSettings(),
-                                          model_.generalSettings(),
-                                          folded && i > 0,
-                                          folded && i == 0 ? count - 1 : 0,
-                                          i == 0 && showsCloseWithoutHover_};
+        NotificationCardView::Input input{
+            card.kind,       model_.notificationSettings(),    model_.generalSettings(),
+            folded && i > 0, folded && i == 0 ? count - 1 : 0, i == 0 && showsCloseWithoutHover_};
         // A folded stack answers as one: a click unfolds it, the close button dismisses every card.
         NotificationCardView::Actions actions;
         actions.onTap = [this, card, folded] {
@@ -227,9 +227,8 @@ void ReminderStackView::startSpring()
     spring->setStartValue(0.0);
     spring->setEndValue(1.0);
     spring->setDuration(stackSpring().durationMSecs());
-    connect(spring, &QVariantAnimation::valueChanged, this, [this, spring](const QVariant& value) {
-        advanceSpring(value.toReal() * spring->duration() / 1000.0);
-    });
+    connect(spring, &QVariantAnimation::valueChanged, this,
+            [this, spring](const QVariant& value) { advanceSpring(value.toReal() * spring->duration() / 1000.0); });
     connect(spring, &QVariantAnimation::finished, this, &ReminderStackView::finishSpring);
     spring_ = spring;
     spring->start(QAbstractAnimation::DeleteWhenStopped);

@@ -1,9 +1,9 @@
 #include "Vantory/Settings/CalendarColorControl.h"
 
+#include "SharedCore/WhiteSpace.h"
 #include "Vantory/Settings/CalendarColorHex.h"
 #include "Vantory/Settings/CalendarColorPopover.h"
 #include "Vantory/Settings/CalendarColorSwatch.h"
-#include "SharedCore/WhiteSpace.h"
 
 #include <QColorDialog>
 #include <QGuiApplication>
@@ -16,13 +16,13 @@ namespace vantory {
 
 CalendarColorControl::CalendarColorControl(QString colorHex, QString calendarName, bool showsReset, OnChange onChange,
                                            QWidget* parent, ColorCommitDebouncer::Schedule schedule)
-    : QWidget(parent)
-    , colorHex_(std::move(colorHex))
-    , calendarName_(std::move(calendarName))
-    , showsReset_(showsReset)
-    , onChange_(std::move(onChange))
-    , customCommits_(std::move(schedule))
-    , swatch_(new CalendarColorSwatch(10, 3, this))
+    : QWidget(parent),
+      colorHex_(std::move(colorHex)),
+      calendarName_(std::move(calendarName)),
+      showsReset_(showsReset),
+      onChange_(std::move(onChange)),
+      customCommits_(std::move(schedule)),
+      swatch_(new CalendarColorSwatch(10, 3, this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +97,8 @@ void CalendarColorControl::setPicking(bool picking)
         connect(popover_, &CalendarColorPopover::palettePicked, this, &CalendarColorControl::pickPalette);
         connect(popover_, &CalendarColorPopover::resetRequested, this, &CalendarColorControl::resetToCalendar);
         connect(popover_, &CalendarColorPopover::customRequested, this, &CalendarColorControl::openCustomDialog);
-        connect(popover_, &CalendarColorPopover::visibilityChanged, this, &CalendarColorControl::popoverVisibilityChanged);
+        connect(popover_, &CalendarColorPopover::visibilityChanged, this,
+                &CalendarColorControl::popoverVisibilityChanged);
     }
     popover_->setColorHex(colorHex_);
     popover_->setShowsReset(showsReset_);
@@ -107,7 +108,8 @@ void CalendarColorControl::setPicking(bool picking)
     QPoint topLeft = swatch_->mapToGlobal(QPoint(swatch_->width() / 2 - popover_->width() / 2, swatch_->height()));
     if (const QScreen* screen = swatch_->screen()) {
         const QRect available = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() - popover_->width())));
+        topLeft.setX(std::clamp(topLeft.x(), available.left(),
+                                std::max(available.left(), available.right() - popover_->width())));
     }
     popover_->move(topLeft);
     popover_->show();

@@ -29,7 +29,8 @@ public:
 
     // `colorHex`: the colour in effect (the override, else the calendar's own colour).
     CalendarColorControl(QString colorHex, QString calendarName, bool showsReset, OnChange onChange,
-                         QWidget* parent = nullptr, ColorCommitDebouncer::Schedule schedule = &ColorCommitDebouncer::sleepingScheduler);
+                         QWidget* parent = nullptr,
+                         ColorCommitDebouncer::Schedule schedule = &ColorCommitDebouncer::sleepingScheduler);
     ~CalendarColorControl() override;
 
     const QString& colorHex() const { return colorHex_; }

@@ -28,8 +28,7 @@ QIcon chip(const QColor& color)
 
 } // namespace
 
-CalendarColorPopover::CalendarColorPopover(QWidget* parent)
-    : QWidget(parent, Qt::Popup)
+CalendarColorPopover::CalendarColorPopover(QWidget* parent) : QWidget(parent, Qt::Popup)
 {
     // A click on the swatch that opened the popup only closes it, as a second click on a toggle.
     setAttribute(Qt::WA_NoMouseReplay);

@@ -5,9 +5,9 @@
 namespace vantory {
 
 CalendarColorSwatch::CalendarColorSwatch(int diameter, int margin, QWidget* parent)
-    : QAbstractButton(parent)
-    , diameter_(diameter)
-    , margin_(margin)
+    : QAbstractButton(parent),
+      diameter_(diameter),
+      margin_(margin)
 {
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::TabFocus);

@@ -110,9 +110,12 @@ QCoro::Task<HostLoad> readHosts(QList<Uuid> ids, std::shared_ptr<CalendarLinkSec
                     load.google.insert(id);
                 break;
             case CalendarLinkSecretRead::Kind::unavailable:
-            case CalendarLinkSecretRead::Kind::deferred: load.deferred.insert(id); break;
+            case CalendarLinkSecretRead::Kind::deferred:
+                load.deferred.insert(id);
+                break;
             case CalendarLinkSecretRead::Kind::absent:
-            case CalendarLinkSecretRead::Kind::needsAccess: break;
+            case CalendarLinkSecretRead::Kind::needsAccess:
+                break;
             }
         }
         return load;

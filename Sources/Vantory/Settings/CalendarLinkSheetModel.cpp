@@ -38,16 +38,16 @@ CalendarLinkSheetModel::CalendarLinkSheetModel(const CalendarLink& editing, QStr
 
 CalendarLinkSheetModel::CalendarLinkSheetModel(CalendarLinkSheetFeedStore& store,
                                                std::shared_ptr<CalendarLinkSecretStoring> secrets,
-                                               std::optional<CalendarLink> existing, QString colorHex,
-                                               QString urlText, QObject* parent)
-    : QObject(parent)
-    , store_(store)
-    , secrets_(std::move(secrets))
-    , urlText_(std::move(urlText))
-    , colorHex_(colorHex)
-    , linkID_(existing ? existing->id : Uuid::create())
-    , existingLink_(std::move(existing))
-    , defaultColorHex_(std::move(colorHex))
+                                               std::optional<CalendarLink> existing, QString colorHex, QString urlText,
+                                               QObject* parent)
+    : QObject(parent),
+      store_(store),
+      secrets_(std::move(secrets)),
+      urlText_(std::move(urlText)),
+      colorHex_(colorHex),
+      linkID_(existing ? existing->id : Uuid::create()),
+      existingLink_(std::move(existing)),
+      defaultColorHex_(std::move(colorHex))
 {
     if (existingLink_) {
         name_ = existingLink_->name;
@@ -141,7 +141,8 @@ QCoro::Task<> CalendarLinkSheetModel::check()
             setPhase(Phase::failed(tr("This link starts with http://, which isn't secure. Use the https:// or "
                                       "webcal:// version of the link.")));
         else
-            setPhase(Phase::failed(tr("This isn't a calendar link. Paste a link that starts with https:// or webcal://.")));
+            setPhase(
+                Phase::failed(tr("This isn't a calendar link. Paste a link that starts with https:// or webcal://.")));
         co_return;
     }
     const Url url = std::get<Url>(normalized);
@@ -349,11 +350,20 @@ QCoro::Task<> CalendarLinkSheetModel::loadCurrentLink()
         co_return;
     }
     switch (first.kind) {
-    case CalendarLinkSecretRead::Kind::found: currentLinkDescription_ = CalendarLinkURL::redacted(*first.url); break;
-    case CalendarLinkSecretRead::Kind::absent: break;
-    case CalendarLinkSecretRead::Kind::needsAccess: currentLinkNeedsAccess_ = true; break;
-    case CalendarLinkSecretRead::Kind::unavailable: currentLinkUnavailable_ = true; break;
-    case CalendarLinkSecretRead::Kind::deferred: currentLinkBusy_ = true; break;
+    case CalendarLinkSecretRead::Kind::found:
+        currentLinkDescription_ = CalendarLinkURL::redacted(*first.url);
+        break;
+    case CalendarLinkSecretRead::Kind::absent:
+        break;
+    case CalendarLinkSecretRead::Kind::needsAccess:
+        currentLinkNeedsAccess_ = true;
+        break;
+    case CalendarLinkSecretRead::Kind::unavailable:
+        currentLinkUnavailable_ = true;
+        break;
+    case CalendarLinkSecretRead::Kind::deferred:
+        currentLinkBusy_ = true;
+        break;
     }
     currentLinkLoaded_ = true;
     Q_EMIT changed();
@@ -400,14 +410,16 @@ QCoro::Task<> CalendarLinkSheetModel::loadCurrentLink()
         auto reading = store_.status(id);
         const CalendarLinkStatus status = co_await reading;
         const bool failedForAddress =
-            status.lastError && (status.lastError->kind() == CalendarLinkFetchError::Kind::keychainAccessNeeded
-                                 || status.lastError->kind() == CalendarLinkFetchError::Kind::keychainUnavailable);
+            status.lastError
+            && (status.lastError->kind() == CalendarLinkFetchError::Kind::keychainAccessNeeded
+                || status.lastError->kind() == CalendarLinkFetchError::Kind::keychainUnavailable);
         if (failedForAddress && !isGone(self, token) && onAccessRestored_)
             onAccessRestored_(id);
         break;
     }
     case CalendarLinkSecretRead::Kind::absent:
-    case CalendarLinkSecretRead::Kind::unavailable: break;
+    case CalendarLinkSecretRead::Kind::unavailable:
+        break;
     }
     finish();
 }

@@ -27,7 +27,10 @@ struct CalendarLinkSheetPhase {
 
     static CalendarLinkSheetPhase editing() { return {}; }
     static CalendarLinkSheetPhase checking() { return {Kind::checking, std::nullopt, {}}; }
-    static CalendarLinkSheetPhase checked(CalendarLinkPreview preview) { return {Kind::checked, std::move(preview), {}}; }
+    static CalendarLinkSheetPhase checked(CalendarLinkPreview preview)
+    {
+        return {Kind::checked, std::move(preview), {}};
+    }
     static CalendarLinkSheetPhase failed(QString text) { return {Kind::failed, std::nullopt, std::move(text)}; }
 
     bool is(Kind other) const { return kind == other; }

@@ -9,9 +9,12 @@ namespace vantory {
 // adapter and every call made through it.
 class CalendarLinkSheetStoreAdapter final : public CalendarLinkSheetFeedStore {
 public:
-    explicit CalendarLinkSheetStoreAdapter(CalendarLinkFeedStore& store) : store_(store) {}
+    explicit CalendarLinkSheetStoreAdapter(CalendarLinkFeedStore& store) : store_(store) { }
 
-    QCoro::Task<CalendarLinkResult<CalendarLinkPreview>> check(Url url) override { return store_.check(std::move(url)); }
+    QCoro::Task<CalendarLinkResult<CalendarLinkPreview>> check(Url url) override
+    {
+        return store_.check(std::move(url));
+    }
     QCoro::Task<CalendarLinkStatus> status(Uuid id) override { return store_.status(std::move(id)); }
     QCoro::Task<std::optional<CalendarLinkAdoptError>> adopt(Uuid from, Uuid to) override
     {

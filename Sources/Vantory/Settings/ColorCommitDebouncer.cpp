@@ -5,8 +5,8 @@
 namespace vantory {
 
 ColorCommitDebouncer::ColorCommitDebouncer(Schedule schedule, QObject* parent)
-    : QObject(parent)
-    , schedule_(std::move(schedule))
+    : QObject(parent),
+      schedule_(std::move(schedule))
 {
 }
 

@@ -69,7 +69,7 @@ int ClampedLabel::heightForWidth(int width) const
     const QFontMetricsF metrics(font());
     // A little slack: the label lays lines out with its own leading.
     return int(std::ceil(std::max(1, lines) * metrics.lineSpacing())) + 2 + contentsMargins().top()
-         + contentsMargins().bottom();
+           + contentsMargins().bottom();
 }
 
 QSize ClampedLabel::sizeHint() const

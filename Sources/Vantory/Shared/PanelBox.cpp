@@ -4,7 +4,9 @@
 
 namespace vantory {
 
-PanelBox::PanelBox(const PanelStyle* style, QWidget* parent) : QWidget(parent), style_(style) {}
+PanelBox::PanelBox(const PanelStyle* style, QWidget* parent) : QWidget(parent), style_(style)
+{
+}
 
 void PanelBox::paintEvent(QPaintEvent*)
 {

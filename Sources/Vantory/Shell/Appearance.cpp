@@ -23,10 +23,14 @@ Appearance fromLabel(bool isDark, const QColor& window, const QColor& label)
 QColor Appearance::system(SystemColor color) const
 {
     switch (color) {
-    case SystemColor::windowBackground: return windowBackground;
-    case SystemColor::label: return label;
-    case SystemColor::secondaryLabel: return secondaryLabel;
-    case SystemColor::tertiaryLabel: return tertiaryLabel;
+    case SystemColor::windowBackground:
+        return windowBackground;
+    case SystemColor::label:
+        return label;
+    case SystemColor::secondaryLabel:
+        return secondaryLabel;
+    case SystemColor::tertiaryLabel:
+        return tertiaryLabel;
     }
     return label;
 }

@@ -17,7 +17,8 @@ DesktopAppearance::DesktopAppearance(std::optional<QDBusConnection> bus, QObject
     }
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
-    current_ = Appearance::fromPalette(QGuiApplication::palette(), Appearance::isDarkPalette(QGuiApplication::palette()));
+    current_ =
+        Appearance::fromPalette(QGuiApplication::palette(), Appearance::isDarkPalette(QGuiApplication::palette()));
 }
 
 DesktopAppearance::~DesktopAppearance()

@@ -14,8 +14,8 @@ class ThemeColor {
 public:
     using Source = std::variant<QColor, SystemColor>;
 
-    ThemeColor(QColor fixed) : dark_(fixed), light_(fixed) {}
-    ThemeColor(SystemColor system) : dark_(system), light_(system) {}
+    ThemeColor(QColor fixed) : dark_(fixed), light_(fixed) { }
+    ThemeColor(SystemColor system) : dark_(system), light_(system) { }
     // `dark` in a dark appearance, `light` in a light one.
     static ThemeColor adaptive(Source dark, Source light) { return ThemeColor(std::move(dark), std::move(light)); }
 
@@ -35,7 +35,7 @@ public:
     friend bool operator==(const ThemeColor&, const ThemeColor&) = default;
 
 private:
-    ThemeColor(Source dark, Source light) : dark_(std::move(dark)), light_(std::move(light)) {}
+    ThemeColor(Source dark, Source light) : dark_(std::move(dark)), light_(std::move(light)) { }
 
     Source dark_;
     Source light_;

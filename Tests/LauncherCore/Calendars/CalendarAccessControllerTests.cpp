@@ -18,7 +18,7 @@ namespace {
 // A store whose status the test sets and whose request the test answers.
 class FakeAccessEnvironment final : public CalendarAccessEnvironment {
 public:
-    explicit FakeAccessEnvironment(CalendarAccess status) : status(status) {}
+    explicit FakeAccessEnvironment(CalendarAccess status) : status(status) { }
 
     CalendarAccess currentAccess() const override
     {
@@ -55,7 +55,6 @@ public:
     int requests = 0;
     std::shared_ptr<QPromise<bool>> answer;
 };
-
 
 } // namespace
 

@@ -25,8 +25,8 @@ QStringList ids(const CalendarSourceDescriptor& source)
 TEST(CalendarSourceDescriptorTests, GroupsSourcesByCodePointsAndCalendarsByLocalizedTitle)
 {
     const QList<CalendarDescriptor> calendars{
-        calendar("1", "Beta", "b"),     calendar("2", "alpha", "b"), calendar("3", "Work", "B"),
-        calendar("4", "work", "B"),     calendar("5", "Äpfel", "b"), calendar("6", "Zebra", "On This Computer"),
+        calendar("1", "Beta", "b"),  calendar("2", "alpha", "b"), calendar("3", "Work", "B"),
+        calendar("4", "work", "B"),  calendar("5", "Äpfel", "b"), calendar("6", "Zebra", "On This Computer"),
         calendar("7", "Alpha", "b"),
     };
     const auto sources = CalendarSourceDescriptor::grouped(calendars, QLocale(QLocale::German, QLocale::Germany));

@@ -17,9 +17,9 @@ TEST(CalendarEventRules, Status)
         S expected;
     };
     const Case cases[] = {
-        {u"ACCEPTED"_s, S::accepted},      {u"accepted"_s, S::accepted},   {u"Tentative"_s, S::tentative},
-        {u"DECLINED"_s, S::declined},      {u"needs-action"_s, S::pending}, {u"DELEGATED"_s, S::delegated},
-        {u" ACCEPTED "_s, S::unknown},     {u"COMPLETED"_s, S::unknown},    {u""_s, S::unknown},
+        {u"ACCEPTED"_s, S::accepted},  {u"accepted"_s, S::accepted},    {u"Tentative"_s, S::tentative},
+        {u"DECLINED"_s, S::declined},  {u"needs-action"_s, S::pending}, {u"DELEGATED"_s, S::delegated},
+        {u" ACCEPTED "_s, S::unknown}, {u"COMPLETED"_s, S::unknown},    {u""_s, S::unknown},
         {std::nullopt, S::unknown},
     };
     for (const Case& c : cases)

@@ -1,5 +1,5 @@
-#include "LauncherCore/Calendars/CalendarFetchWindow.h"
 #include "LauncherCore/Calendars/SystemCalendarEventID.h"
+#include "LauncherCore/Calendars/CalendarFetchWindow.h"
 
 #include "SharedCore/Iso8601.h"
 
@@ -13,14 +13,10 @@ TEST(SystemCalendarEventIDTests, UidIsEscapedSoTheIdentifierNeverEndsInADash)
         const char* uid;
         const char* identifier;
     } cases[] = {
-        {"plain-1", "cal/plain-1"},
-        {"040000008200E00074C5B7101A82E008", "cal/040000008200E00074C5B7101A82E008"},
-        {"ends-", "cal/ends%2D"},
-        {"--", "cal/-%2D"},
-        {"a%2Db", "cal/a%252Db"},
-        {"x#1@host", "cal/x%231%40host"},
-        {"with/slash", "cal/with/slash"},
-        {"ünï-", "cal/ünï%2D"},
+        {"plain-1", "cal/plain-1"},       {"040000008200E00074C5B7101A82E008", "cal/040000008200E00074C5B7101A82E008"},
+        {"ends-", "cal/ends%2D"},         {"--", "cal/-%2D"},
+        {"a%2Db", "cal/a%252Db"},         {"x#1@host", "cal/x%231%40host"},
+        {"with/slash", "cal/with/slash"}, {"ünï-", "cal/ünï%2D"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uid);
@@ -55,7 +51,8 @@ TEST(CalendarFetchWindowTests, SpansWholeDaysInTheGivenZone)
         SCOPED_TRACE(std::string(c.zone) + " " + c.now);
         const QTimeZone zone(c.zone);
         ASSERT_TRUE(zone.isValid());
-        const auto window = CalendarFetchWindow::make(*Iso8601::parse(QString::fromLatin1(c.now)), zone, c.daysAhead, c.daysBack);
+        const auto window =
+            CalendarFetchWindow::make(*Iso8601::parse(QString::fromLatin1(c.now)), zone, c.daysAhead, c.daysBack);
         EXPECT_EQ(Iso8601::format(window.start), QString::fromLatin1(c.start));
         EXPECT_EQ(Iso8601::format(window.end), QString::fromLatin1(c.end));
     }

@@ -1,5 +1,5 @@
-#include "LauncherCore/Calendars/SystemCalendarEventID.h"
 #include "LauncherCore/Calendars/SystemCalendarEventMapper.h"
+#include "LauncherCore/Calendars/SystemCalendarEventID.h"
 #include "LauncherCore/Meetings/MeetingOccurrenceID.h"
 
 #include "SharedCore/Iso8601.h"

@@ -10,7 +10,8 @@ namespace {
 const QString zoomApp = QStringLiteral("us.zoom.xos");
 const QString faceTimeApp = QStringLiteral("com.apple.FaceTime");
 
-MeetingAppSettings section(QMap<QString, B> entries, QSet<QString> configured = {}, B defaultBehavior = B::defaultBrowser)
+MeetingAppSettings section(QMap<QString, B> entries, QSet<QString> configured = {},
+                           B defaultBehavior = B::defaultBrowser)
 {
     MeetingAppSettings s;
     s.defaultBehavior = defaultBehavior;
@@ -63,18 +64,37 @@ TEST(MeetingAppAvailabilityTest, EntriesFollowTheInstalledApps)
         B defaultBehavior = B::defaultBrowser;
     };
     const QString zoom = QStringLiteral("zoom"), webex = QStringLiteral("webex"), meet = QStringLiteral("meet"),
-                  faceTime = QStringLiteral("faceTime"), unknown = QStringLiteral("unknown"), stray = QStringLiteral("notAPlatform");
+                  faceTime = QStringLiteral("faceTime"), unknown = QStringLiteral("unknown"),
+                  stray = QStringLiteral("notAPlatform");
     const Case cases[] = {
-        {"installed apps alone become native", section({}, {unknown}), {zoomApp, faceTimeApp},
-         {{zoom, B::nativeApp}, {faceTime, B::nativeApp}}, {}},
+        {"installed apps alone become native",
+         section({}, {unknown}),
+         {zoomApp, faceTimeApp},
+         {{zoom, B::nativeApp}, {faceTime, B::nativeApp}},
+         {}},
         {"native default becomes the browser", section({}, {}, B::nativeApp), {}, {}, {}},
-        {"unconfigured browser choice kept over an installed app", section({{zoom, B::chrome}}), {zoomApp}, {{zoom, B::chrome}}, {}},
-        {"unconfigured default browser turns native", section({{zoom, B::defaultBrowser}}), {zoomApp}, {{zoom, B::nativeApp}}, {}},
+        {"unconfigured browser choice kept over an installed app",
+         section({{zoom, B::chrome}}),
+         {zoomApp},
+         {{zoom, B::chrome}},
+         {}},
+        {"unconfigured default browser turns native",
+         section({{zoom, B::defaultBrowser}}),
+         {zoomApp},
+         {{zoom, B::nativeApp}},
+         {}},
         {"configured native of a missing app is forgotten", section({{webex, B::nativeApp}}, {webex}), {}, {}, {}},
-        {"configured native of an installed app stays", section({{zoom, B::nativeApp}}, {zoom}), {zoomApp},
-         {{zoom, B::nativeApp}}, {zoom}},
+        {"configured native of an installed app stays",
+         section({{zoom, B::nativeApp}}, {zoom}),
+         {zoomApp},
+         {{zoom, B::nativeApp}},
+         {zoom}},
         {"configured browser stays", section({{meet, B::firefox}}, {meet}), {}, {{meet, B::firefox}}, {meet}},
-        {"configured key without entry leaves, app installed", section({}, {zoom}), {zoomApp}, {{zoom, B::nativeApp}}, {}},
+        {"configured key without entry leaves, app installed",
+         section({}, {zoom}),
+         {zoomApp},
+         {{zoom, B::nativeApp}},
+         {}},
         {"configured key without entry leaves", section({}, {meet}), {}, {}, {}},
         {"unconfigured native without app dropped", section({{meet, B::nativeApp}}), {}, {}, {}},
         {"stray keys dropped from entries, kept as marks", section({{stray, B::chrome}}, {stray}), {}, {}, {stray}},
@@ -123,17 +143,20 @@ TEST(MeetingAppAvailabilityTest, ABrowserMostPlatformsCopiedBecomesTheDefault)
     MeetingAppSettings mixed = section(allPlatforms(B::chrome, 20));
     mixed.behaviorByPlatformID.insert(QStringLiteral("meet"), B::defaultBrowser);
     EXPECT_EQ(MeetingAppAvailability::normalizedSettings(mixed, {}).defaultBehavior, B::defaultBrowser);
-    EXPECT_EQ(MeetingAppAvailability::normalizedSettings(section(allPlatforms(B::defaultBrowser, 32)), {}).defaultBehavior,
-              B::defaultBrowser);
+    EXPECT_EQ(
+        MeetingAppAvailability::normalizedSettings(section(allPlatforms(B::defaultBrowser, 32)), {}).defaultBehavior,
+        B::defaultBrowser);
     // A default that is already a browser stays as it is.
-    EXPECT_EQ(MeetingAppAvailability::normalizedSettings(section(allPlatforms(B::chrome, 32), {}, B::opera), {}).defaultBehavior,
+    EXPECT_EQ(MeetingAppAvailability::normalizedSettings(section(allPlatforms(B::chrome, 32), {}, B::opera), {})
+                  .defaultBehavior,
               B::opera);
 }
 
 TEST(MeetingAppAvailabilityTest, NormalisedSettingsAreAFixedPoint)
 {
     const MeetingAppSettings once = MeetingAppAvailability::normalizedSettings(
-        section({{QStringLiteral("zoom"), B::chrome}, {QStringLiteral("webex"), B::nativeApp}}, {QStringLiteral("webex")}),
+        section({{QStringLiteral("zoom"), B::chrome}, {QStringLiteral("webex"), B::nativeApp}},
+                {QStringLiteral("webex")}),
         {zoomApp, faceTimeApp});
     EXPECT_EQ(MeetingAppAvailability::normalizedSettings(once, {zoomApp, faceTimeApp}), once);
 }

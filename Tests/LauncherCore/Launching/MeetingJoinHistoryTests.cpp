@@ -52,8 +52,9 @@ TEST(MeetingJoinHistoryCounting, CountsOnlyJoinsStrictlyInsideTheRetention)
 
     history.joins.insert(QStringLiteral("old"), {now.addSecs(-retention - 5)});
     history.prune(now);
-    EXPECT_EQ(history.joins, (QMap<QString, QList<Instant>>{
-                                 {QStringLiteral("standup"), {now.addSecs(-retention + 1), now.addSecs(-60), now.addSecs(3600)}}}));
+    EXPECT_EQ(history.joins,
+              (QMap<QString, QList<Instant>>{
+                  {QStringLiteral("standup"), {now.addSecs(-retention + 1), now.addSecs(-60), now.addSecs(3600)}}}));
 }
 
 TEST(MeetingJoinHistoryRecording, PrunesAtTheJoinDateBeforeAppending)
@@ -65,8 +66,8 @@ TEST(MeetingJoinHistoryRecording, PrunesAtTheJoinDateBeforeAppending)
 
     // A join dated 50 days ago prunes relative to that date: the 100-day-old join survives.
     history.record(titled(QStringLiteral("Review")), now.addSecs(-50 * 86'400));
-    EXPECT_EQ(history.joins, (QMap<QString, QList<Instant>>{
-                                 {QStringLiteral("review"), {hundredDaysAgo, now.addSecs(-50 * 86'400)}}}));
+    EXPECT_EQ(history.joins,
+              (QMap<QString, QList<Instant>>{{QStringLiteral("review"), {hundredDaysAgo, now.addSecs(-50 * 86'400)}}}));
 
     // A blank title records nothing, but the pruning at its date still happens.
     history.record(titled(QStringLiteral(" \n ")), now);
@@ -108,11 +109,12 @@ TEST_F(MeetingJoinHistoryModelTest, JoinsSurviveARelaunchInCompactJsonWithWholeS
 
     const auto data = std::get<QByteArray>(*stored());
     EXPECT_FALSE(data.contains('\n'));
-    EXPECT_EQ(QJsonDocument::fromJson(data).object(),
-              (QJsonObject{{QStringLiteral("joins"),
-                            QJsonObject{{QStringLiteral("cafe sync"),
-                                         QJsonArray{QStringLiteral("2025-03-04T09:30:00Z"), QStringLiteral("2025-03-04T09:31:00Z")}},
-                                        {QStringLiteral("planning"), QJsonArray{QStringLiteral("2025-03-04T09:32:00Z")}}}}}));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(data).object(),
+        (QJsonObject{{QStringLiteral("joins"),
+                      QJsonObject{{QStringLiteral("cafe sync"), QJsonArray{QStringLiteral("2025-03-04T09:30:00Z"),
+                                                                           QStringLiteral("2025-03-04T09:31:00Z")}},
+                                  {QStringLiteral("planning"), QJsonArray{QStringLiteral("2025-03-04T09:32:00Z")}}}}}));
 
     // In memory the fraction counts; after the relaunch only the whole second is left.
     const Meeting sync = titled(QStringLiteral("Cafe Sync"));
@@ -133,9 +135,10 @@ TEST_F(MeetingJoinHistoryModelTest, LaunchWritesBackOnlyWhenPruningChangedSometh
 
     store(QByteArray(R"({"joins": {"standup": ["2025-03-01T08:00:00Z"], "old": ["2024-01-01T08:00:00Z"]}})"));
     launch(now);
-    EXPECT_EQ(QJsonDocument::fromJson(std::get<QByteArray>(*stored())).object(),
-              (QJsonObject{{QStringLiteral("joins"),
-                            QJsonObject{{QStringLiteral("standup"), QJsonArray{QStringLiteral("2025-03-01T08:00:00Z")}}}}}));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(std::get<QByteArray>(*stored())).object(),
+        (QJsonObject{{QStringLiteral("joins"),
+                      QJsonObject{{QStringLiteral("standup"), QJsonArray{QStringLiteral("2025-03-01T08:00:00Z")}}}}}));
 }
 
 TEST_F(MeetingJoinHistoryModelTest, UnreadableStoredValuesReadAsEmptyUntilTheNextJoin)

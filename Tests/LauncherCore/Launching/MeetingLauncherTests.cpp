@@ -79,7 +79,8 @@ TEST(MeetingLauncherConversions, TeamsMeetingLinksBecomeLauncherDeepLinks)
          "&deeplinkId=e621e1f8-c36c-495a-93fc-0c247a3e6e5f&launchAgent=join_launcher"},
         {"https://teams.microsoft.com/l/meetup-join/19%3ameeting_NjQ1%40thread.v2/0"
          "?context=%7b%22Tid%22%3a%2272f9%22%2c%22Oid%22%3a%22b1c2%22%7d",
-         "msteams:/l/meetup-join/19:meeting_NjQ1@thread.v2/0?context=%7b%22Tid%22%3a%2272f9%22%2c%22Oid%22%3a%22b1c2%22%7d"
+         "msteams:/l/meetup-join/19:meeting_NjQ1@thread.v2/"
+         "0?context=%7b%22Tid%22%3a%2272f9%22%2c%22Oid%22%3a%22b1c2%22%7d"
          "&anon=true&deeplinkId=e621e1f8-c36c-495a-93fc-0c247a3e6e5f&launchAgent=join_launcher"},
         // A sub-domain of the work host and the cloud host.
         {"https://gov.teams.microsoft.com/l/meetup-join/19%3ameeting_X/0",
@@ -104,13 +105,15 @@ TEST(MeetingLauncherConversions, TeamsMeetingLinksBecomeLauncherDeepLinks)
          "&launchAgent=join_launcher"},
         // Existing "anon" and "launchAgent" are kept; every old "deeplinkId" gives way to one new one
         // in the place of the first; an empty "anon" counts as absent.
-        {"https://teams.microsoft.com/l/meetup-join/19%3ameeting_X/0?deeplinkId=old1&anon=false&deeplinkId=old2&context=%7b%7d",
+        {"https://teams.microsoft.com/l/meetup-join/19%3ameeting_X/"
+         "0?deeplinkId=old1&anon=false&deeplinkId=old2&context=%7b%7d",
          "msteams:/l/meetup-join/19:meeting_X/0?deeplinkId=e621e1f8-c36c-495a-93fc-0c247a3e6e5f&anon=false"
          "&context=%7b%7d&launchAgent=join_launcher"},
         {"https://teams.microsoft.com/meet/42?anon=&launchAgent=web&&x=1",
          "msteams:/meet/42?anon=true&launchAgent=web&x=1&deeplinkId=e621e1f8-c36c-495a-93fc-0c247a3e6e5f"},
         // An "msteams" link is already the deep link.
-        {"msteams:/l/meetup-join/19%3ameeting_X/0?context=%7b%7d", "msteams:/l/meetup-join/19%3ameeting_X/0?context=%7b%7d"},
+        {"msteams:/l/meetup-join/19%3ameeting_X/0?context=%7b%7d",
+         "msteams:/l/meetup-join/19%3ameeting_X/0?context=%7b%7d"},
         {"MSTeams:/l/meetup-join/x", "MSTeams:/l/meetup-join/x"},
         // Not converted: the personal host, other paths, look-alike hosts, a launcher page without "url".
         {"https://teams.live.com/meet/9381234567?p=abc", nullptr},
@@ -123,7 +126,8 @@ TEST(MeetingLauncherConversions, TeamsMeetingLinksBecomeLauncherDeepLinks)
         {"https://teams.microsoft.com/dl/launcher/launcher.html", nullptr},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(textOf(MeetingLauncher::convertToTeamsDeepLink(link(c.link), fixedId)), expected(c.deepLink)) << c.link;
+        EXPECT_EQ(textOf(MeetingLauncher::convertToTeamsDeepLink(link(c.link), fixedId)), expected(c.deepLink))
+            << c.link;
 }
 
 TEST(MeetingLauncherConversions, WebLinksSwapToThePlatformScheme)
@@ -133,12 +137,14 @@ TEST(MeetingLauncherConversions, WebLinksSwapToThePlatformScheme)
         MeetingPlatform platform;
         const char* deepLink;
     } cases[] = {
-        {"https://acme.webex.com/acme/j.php?MTID=m0123abcd", P::webex, "webex://acme.webex.com/acme/j.php?MTID=m0123abcd"},
+        {"https://acme.webex.com/acme/j.php?MTID=m0123abcd", P::webex,
+         "webex://acme.webex.com/acme/j.php?MTID=m0123abcd"},
         {"https://acme.webex.com:8443/meet/pr1?x=1#frag", P::webex, "webex://acme.webex.com:8443/meet/pr1?x=1#frag"},
         {"http://chime.aws/1234567890", P::amazonChime, "chime://chime.aws/1234567890"},
         {"https://v.ringcentral.com/join/123456789", P::ringCentral, "rcmobile://v.ringcentral.com/join/123456789"},
         {"https://meet.goto.com/123456789", P::goToMeeting, "gotomeeting://meet.goto.com/123456789"},
-        {"https://global.gotomeeting.com/join/123456789", P::goToMeeting, "gotomeeting://global.gotomeeting.com/join/123456789"},
+        {"https://global.gotomeeting.com/join/123456789", P::goToMeeting,
+         "gotomeeting://global.gotomeeting.com/join/123456789"},
         // Already in one of the platform's schemes: the link itself.
         {"webexteams://im?space=abc", P::webex, "webexteams://im?space=abc"},
         {"Chime://meeting?pin=1", P::amazonChime, "Chime://meeting?pin=1"},
@@ -183,11 +189,14 @@ TEST(MeetingLauncherOpen, ChoosesTheLinkAndTheApplication)
         const char* bundle; // nullptr: the default handler chooses
     } cases[] = {
         // The platforms' own apps: converted links go to whoever handles their scheme.
-        {"https://acme.zoom.us/j/123?pwd=abc&uname=x", P::zoom, B::nativeApp, "zoommtg://zoom.us/join?confno=123&pwd=abc", nullptr},
+        {"https://acme.zoom.us/j/123?pwd=abc&uname=x", P::zoom, B::nativeApp,
+         "zoommtg://zoom.us/join?confno=123&pwd=abc", nullptr},
         {"https://zoom.us/wc/join/123", P::zoom, B::nativeApp, "https://zoom.us/wc/join/123", "us.zoom.xos"},
-        {"https://zoom.us/meeting/register/x", P::zoom, B::nativeApp, "https://zoom.us/meeting/register/x", "us.zoom.xos"},
+        {"https://zoom.us/meeting/register/x", P::zoom, B::nativeApp, "https://zoom.us/meeting/register/x",
+         "us.zoom.xos"},
         {"zoommtg://zoom.us/join?confno=1", P::zoom, B::nativeApp, "zoommtg://zoom.us/join?confno=1", nullptr},
-        {"https://teams.live.com/meet/9381234567", P::teams, B::nativeApp, "https://teams.live.com/meet/9381234567", "com.microsoft.teams2"},
+        {"https://teams.live.com/meet/9381234567", P::teams, B::nativeApp, "https://teams.live.com/meet/9381234567",
+         "com.microsoft.teams2"},
         {"https://teams.microsoft.com/dl/launcher/launcher.html?type=x", P::teams, B::nativeApp,
          "https://teams.microsoft.com/dl/launcher/launcher.html?type=x", "com.microsoft.teams2"},
         {"https://teams.microsoft.com/l/channel/19%3aabc/General", P::teams, B::nativeApp,
@@ -197,12 +206,14 @@ TEST(MeetingLauncherOpen, ChoosesTheLinkAndTheApplication)
         {"http://chime.aws/1234567890", P::amazonChime, B::nativeApp, "chime://chime.aws/1234567890", nullptr},
         {"webexteams://im?space=abc", P::webex, B::nativeApp, "webexteams://im?space=abc", nullptr},
         // No app of its own: the default browser opens it.
-        {"https://meet.google.com/abc-defg-hij", P::meet, B::nativeApp, "https://meet.google.com/abc-defg-hij", nullptr},
-        {"https://facetime.apple.com/join#v=1&p=abc", P::faceTime, B::nativeApp, "https://facetime.apple.com/join#v=1&p=abc",
-         "com.apple.FaceTime"},
+        {"https://meet.google.com/abc-defg-hij", P::meet, B::nativeApp, "https://meet.google.com/abc-defg-hij",
+         nullptr},
+        {"https://facetime.apple.com/join#v=1&p=abc", P::faceTime, B::nativeApp,
+         "https://facetime.apple.com/join#v=1&p=abc", "com.apple.FaceTime"},
         {"https://example.com/room", P::unknown, B::nativeApp, "https://example.com/room", nullptr},
         // Browsers never get converted links.
-        {"https://acme.zoom.us/j/123?pwd=abc", P::zoom, B::chrome, "https://acme.zoom.us/j/123?pwd=abc", "com.google.Chrome"},
+        {"https://acme.zoom.us/j/123?pwd=abc", P::zoom, B::chrome, "https://acme.zoom.us/j/123?pwd=abc",
+         "com.google.Chrome"},
         {"https://teams.microsoft.com/l/meetup-join/19%3ameeting_X/0", P::teams, B::firefox,
          "https://teams.microsoft.com/l/meetup-join/19%3ameeting_X/0", "org.mozilla.firefox"},
         {"https://acme.zoom.us/j/123", P::zoom, B::defaultBrowser, "https://acme.zoom.us/j/123", nullptr},

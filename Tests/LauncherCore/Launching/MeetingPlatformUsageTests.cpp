@@ -14,7 +14,10 @@
 
 namespace vantory {
 
-void PrintTo(CreateMeetingService service, std::ostream* os) { *os << rawValue(service).toStdString(); }
+void PrintTo(CreateMeetingService service, std::ostream* os)
+{
+    *os << rawValue(service).toStdString();
+}
 
 namespace {
 
@@ -26,7 +29,8 @@ constexpr qint64 retention = 7'776'000;
 
 Meeting on(const char* id, MeetingPlatform platform, Instant start = now)
 {
-    return Meeting({.id = QString::fromUtf8(id), .title = QStringLiteral("Sync"), .startDate = start, .platform = platform});
+    return Meeting(
+        {.id = QString::fromUtf8(id), .title = QStringLiteral("Sync"), .startDate = start, .platform = platform});
 }
 
 MeetingPlatformUsage usage(QList<Meeting> seen, QMap<QString, int> startCounts)
@@ -51,16 +55,27 @@ TEST(MeetingPlatformUsageRanking, OrdersServicesByScore)
     } cases[] = {
         {"empty", {}, false, {S::meet, S::teams, S::zoom}},
         {"empty, custom configured", {}, true, {S::meet, S::teams, S::zoom, S::custom}},
-        {"two Zoom sightings, one Teams start", usage({on("a", P::zoom), on("b", P::zoom)}, {{"teams", 1}}), false,
+        {"two Zoom sightings, one Teams start",
+         usage({on("a", P::zoom), on("b", P::zoom)}, {{"teams", 1}}),
+         false,
          {S::zoom, S::teams}},
-        {"Hangouts counts for Meet", usage({on("a", P::hangouts), on("b", P::meet), on("c", P::zoom)}, {}), false,
+        {"Hangouts counts for Meet",
+         usage({on("a", P::hangouts), on("b", P::meet), on("c", P::zoom)}, {}),
+         false,
          {S::meet, S::zoom}},
-        {"custom starts lead", usage({on("a", P::meet), on("b", P::meet)}, {{"custom", 5}}), true, {S::custom, S::meet}},
+        {"custom starts lead",
+         usage({on("a", P::meet), on("b", P::meet)}, {{"custom", 5}}),
+         true,
+         {S::custom, S::meet}},
         {"custom not configured", usage({on("a", P::meet), on("b", P::meet)}, {{"custom", 5}}), false, {S::meet}},
         {"configured custom without starts stays last", usage({on("a", P::teams)}, {}), true, {S::teams, S::custom}},
-        {"ties keep the default order", usage({on("a", P::zoom), on("b", P::teams)}, {{"meet", 1}, {"custom", 1}}), true,
+        {"ties keep the default order",
+         usage({on("a", P::zoom), on("b", P::teams)}, {{"meet", 1}, {"custom", 1}}),
+         true,
          {S::meet, S::teams, S::zoom, S::custom}},
-        {"other platforms count for nothing", usage({on("a", P::webex), on("b", P::jitsi)}, {}), false,
+        {"other platforms count for nothing",
+         usage({on("a", P::webex), on("b", P::jitsi)}, {}),
+         false,
          {S::meet, S::teams, S::zoom}},
     };
     for (const auto& c : cases)
@@ -96,7 +111,8 @@ TEST(MeetingPlatformUsageRecording, ForgetsWhatIsOlderThanTheRetention)
     record.starts.insert(QStringLiteral("zoom"), {cutOff.addSecs(-1)});
     record.starts.insert(QStringLiteral("meet"), {cutOff.addSecs(-1), cutOff, now});
     // Sightings age out by the meeting's start, with the same boundary.
-    EXPECT_TRUE(record.record({on("kept", MeetingPlatform::meet, cutOff), on("old", MeetingPlatform::meet, cutOff.addSecs(-1))}, now));
+    EXPECT_TRUE(record.record(
+        {on("kept", MeetingPlatform::meet, cutOff), on("old", MeetingPlatform::meet, cutOff.addSecs(-1))}, now));
     EXPECT_EQ(record.sightings.keys(), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(record.starts, (QMap<QString, QList<Instant>>{{QStringLiteral("meet"), {cutOff, now}}}));
 
@@ -133,21 +149,25 @@ TEST_F(MeetingPlatformUsageStoreTest, RecordSurvivesAReloadAsJson)
     ASSERT_EQ(MeetingPlatformUsageStore::save(record, defaults), std::nullopt);
 
     EXPECT_EQ(load(), record);
-    const auto data = std::get<QByteArray>(*KeyValueStore(filePath()).value(QStringLiteral("vantory.meetingPlatformUsage")));
+    const auto data =
+        std::get<QByteArray>(*KeyValueStore(filePath()).value(QStringLiteral("vantory.meetingPlatformUsage")));
     EXPECT_FALSE(data.contains('\n'));
     EXPECT_EQ(QJsonDocument::fromJson(data).object(),
-              (QJsonObject{{QStringLiteral("sightings"),
-                            QJsonObject{{QStringLiteral("E1-600"), QJsonObject{{QStringLiteral("platformID"), QStringLiteral("hangouts")},
-                                                                               {QStringLiteral("startDate"), QStringLiteral("2025-03-03T09:30:00Z")}}}}},
-                           {QStringLiteral("starts"),
-                            QJsonObject{{QStringLiteral("meet"), QJsonArray{QStringLiteral("2025-03-04T09:30:00Z"),
-                                                                            QStringLiteral("2025-03-04T09:31:00Z")}}}}}));
+              (QJsonObject{
+                  {QStringLiteral("sightings"),
+                   QJsonObject{{QStringLiteral("E1-600"),
+                                QJsonObject{{QStringLiteral("platformID"), QStringLiteral("hangouts")},
+                                            {QStringLiteral("startDate"), QStringLiteral("2025-03-03T09:30:00Z")}}}}},
+                  {QStringLiteral("starts"),
+                   QJsonObject{{QStringLiteral("meet"), QJsonArray{QStringLiteral("2025-03-04T09:30:00Z"),
+                                                                   QStringLiteral("2025-03-04T09:31:00Z")}}}}}));
 }
 
 TEST_F(MeetingPlatformUsageStoreTest, ReadsGapsAsEmptyAndFaultsAsTheEmptyRecord)
 {
     const MeetingPlatformUsage::Sighting zoom{QStringLiteral("zoom"), now};
-    store(QByteArray(R"({"sightings": {"m1": {"platformID": "zoom", "startDate": "2025-03-04T09:30:00Z", "extra": 1}}, "more": true})"));
+    store(QByteArray(
+        R"({"sightings": {"m1": {"platformID": "zoom", "startDate": "2025-03-04T09:30:00Z", "extra": 1}}, "more": true})"));
     EXPECT_EQ(load().sightings, (QMap<QString, Sighting>{{QStringLiteral("m1"), zoom}}));
     EXPECT_TRUE(load().starts.isEmpty());
     store(QByteArray(R"({"sightings": null, "starts": {"zoom": ["2025-03-04T09:30:00Z"]}})"));

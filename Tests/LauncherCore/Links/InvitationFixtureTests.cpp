@@ -70,7 +70,8 @@ TEST(InvitationFixtures, EachYieldsItsJoinLink)
         ASSERT_TRUE(invitation.has_value()) << "unreadable fixture " << name.toStdString();
         const std::optional<Url> link =
             MeetingURLExtractor::extract(invitation->directURL, invitation->location, invitation->notes);
-        EXPECT_EQ(link ? std::optional<QString>(link->text()) : std::nullopt, invitation->expected) << name.toStdString();
+        EXPECT_EQ(link ? std::optional<QString>(link->text()) : std::nullopt, invitation->expected)
+            << name.toStdString();
     }
 }
 

@@ -11,7 +11,10 @@
 
 namespace vantory {
 
-void PrintTo(MeetingPlatform platform, std::ostream* os) { *os << rawValue(platform).toStdString(); }
+void PrintTo(MeetingPlatform platform, std::ostream* os)
+{
+    *os << rawValue(platform).toStdString();
+}
 
 namespace {
 

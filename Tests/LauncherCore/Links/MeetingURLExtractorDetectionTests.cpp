@@ -21,7 +21,8 @@ public:
     mutable QStringList pieces;
     mutable int progressDelivered = 0;
 
-    void enumerateMatches(QStringView text, const MatchHandler& onMatch, const ProgressHandler& onProgress) const override
+    void enumerateMatches(QStringView text, const MatchHandler& onMatch,
+                          const ProgressHandler& onProgress) const override
     {
         pieces.append(text.toString());
         for (const LinkMatch& match : matches)
@@ -35,7 +36,10 @@ public:
     }
 };
 
-QString repeated(char16_t c, qsizetype n) { return QString(QChar(c)).repeated(n); }
+QString repeated(char16_t c, qsizetype n)
+{
+    return QString(QChar(c)).repeated(n);
+}
 
 TEST(MeetingURLExtractorDetection, SearchedTextEndsAfterWhiteSpaceOrInsideAVeryLongWord)
 {
@@ -71,13 +75,12 @@ TEST(MeetingURLExtractorDetection, CutKeepsCharactersWhole)
         qsizetype index;
         qsizetype expected;
     } cases[] = {
-        {0, 0, 0},  // not after the piece's start
-        {2, 2, 2},
-        {0, 9, 9},  // not before the end
-        {0, 1, 1},  // between characters
-        {0, 3, 2},  // inside the pair: back to its start
-        {2, 3, 4},  // ...unless that is the piece's start: forward to its end
-        {0, 5, 4},  // inside an accented letter
+        {0, 0, 0}, // not after the piece's start
+        {2, 2, 2}, {0, 9, 9}, // not before the end
+        {0, 1, 1}, // between characters
+        {0, 3, 2}, // inside the pair: back to its start
+        {2, 3, 4}, // ...unless that is the piece's start: forward to its end
+        {0, 5, 4}, // inside an accented letter
         {4, 6, 7},
     };
     for (const auto& c : cases)
@@ -86,7 +89,8 @@ TEST(MeetingURLExtractorDetection, CutKeepsCharactersWhole)
 
 TEST(MeetingURLExtractorDetection, WhiteSpaceUnits)
 {
-    for (const char16_t unit : {u'\t', u'\n', u'\v', u'\f', u'\r', u' ', u'\u0085', u'\u00a0', u'\u2003', u'\u2028', u'\u3000'})
+    for (const char16_t unit :
+         {u'\t', u'\n', u'\v', u'\f', u'\r', u' ', u'\u0085', u'\u00a0', u'\u2003', u'\u2028', u'\u3000'})
         EXPECT_TRUE(X::isWhitespace(unit)) << int(unit);
     for (const char16_t unit : {u'a', u'\0', u'\u200b', u'\ufeff', char16_t(0xd83d), char16_t(0xde00)})
         EXPECT_FALSE(X::isWhitespace(unit)) << int(unit);
@@ -97,14 +101,17 @@ TEST(MeetingURLExtractorDetection, AsksToGoOnBeforeEveryLaterStretch)
     FakeLinkDetector detector;
     const QString text = QStringLiteral("word ").repeated(600);
     int asked = 0;
-    const auto result = X::detectURLs(text, [&] { return ++asked > 0; }, &detector);
+    const auto result = X::detectURLs(
+        text, [&] { return ++asked > 0; }, &detector);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(detector.pieces, (QStringList{text.first(1000), text.sliced(1000, 1000), text.sliced(2000)}));
     EXPECT_EQ(asked, 2);
 
     detector.pieces.clear();
     asked = 0;
-    EXPECT_EQ(X::detectURLs(text, [&] { return ++asked < 2; }, &detector), std::nullopt);
+    EXPECT_EQ(X::detectURLs(
+                  text, [&] { return ++asked < 2; }, &detector),
+              std::nullopt);
     EXPECT_EQ(detector.pieces.size(), 2);
 }
 
@@ -113,12 +120,16 @@ TEST(MeetingURLExtractorDetection, AsksToGoOnAtEverySixtyFourthProgressReport)
     FakeLinkDetector detector;
     detector.progressReportsPerPiece = 200;
     int asked = 0;
-    EXPECT_TRUE(X::detectURLs(QStringLiteral("one piece"), [&] { return ++asked > 0; }, &detector).has_value());
+    EXPECT_TRUE(X::detectURLs(
+                    QStringLiteral("one piece"), [&] { return ++asked > 0; }, &detector)
+                    .has_value());
     EXPECT_EQ(asked, 3);
 
     detector.progressDelivered = 0;
     asked = 0;
-    EXPECT_EQ(X::detectURLs(QStringLiteral("one piece"), [&] { return ++asked < 2; }, &detector), std::nullopt);
+    EXPECT_EQ(X::detectURLs(
+                  QStringLiteral("one piece"), [&] { return ++asked < 2; }, &detector),
+              std::nullopt);
     EXPECT_EQ(detector.progressDelivered, 128) << "the enumeration stops at the report that was answered with a stop";
 }
 
@@ -137,19 +148,35 @@ TEST(MeetingURLExtractorDetection, MatchesAreCutAtAngleBracketsAndDroppedWithout
         {"a match without a URL", "https://a.example/", 0, 18, nullptr, {}},
         {"a match outside the piece", "https://a.example/", 4, 40, fallback, {}},
         {"the URL as detected", "https://a.example/", 0, 18, fallback, {fallback}},
-        {"cut before the bracket", "https://a.example/x<https://b.example/y>", 0, 39, fallback, {"https://a.example/x"}},
-        {"and before the white space in front of it", "https://a.example/x \t<y", 0, 23, fallback, {"https://a.example/x"}},
+        {"cut before the bracket",
+         "https://a.example/x<https://b.example/y>",
+         0,
+         39,
+         fallback,
+         {"https://a.example/x"}},
+        {"and before the white space in front of it",
+         "https://a.example/x \t<y",
+         0,
+         23,
+         fallback,
+         {"https://a.example/x"}},
         {"a match that starts at a bracket", "<https://a.example/x>", 0, 20, fallback, {}},
         {"nothing but white space before the bracket", " <x", 0, 3, fallback, {}},
-        {"a cut text without a scheme takes the detected one", "a.example/x>b", 0, 13, fallback, {"https://a.example/x"}},
+        {"a cut text without a scheme takes the detected one",
+         "a.example/x>b",
+         0,
+         13,
+         fallback,
+         {"https://a.example/x"}},
         {"a cut text that is no URL falls back to the detected URL", "a b<c", 0, 5, fallback, {fallback}},
         {"the link is unwrapped", safeLink, 0, 81, safeLink, {"https://zoom.us/j/1"}},
     };
     for (const auto& c : cases) {
         FakeLinkDetector detector;
-        detector.matches = {LinkMatch{c.start, c.length,
-                                      c.detectedURL ? Url::parse(QString::fromUtf8(c.detectedURL)) : std::nullopt}};
-        const auto links = X::detectURLs(QString::fromUtf8(c.text), [] { return true; }, &detector);
+        detector.matches = {
+            LinkMatch{c.start, c.length, c.detectedURL ? Url::parse(QString::fromUtf8(c.detectedURL)) : std::nullopt}};
+        const auto links = X::detectURLs(
+            QString::fromUtf8(c.text), [] { return true; }, &detector);
         ASSERT_TRUE(links.has_value()) << c.name;
         QStringList texts;
         for (const Url& link : *links)
@@ -160,7 +187,9 @@ TEST(MeetingURLExtractorDetection, MatchesAreCutAtAngleBracketsAndDroppedWithout
 
 TEST(MeetingURLExtractorDetection, NoDetectorFindsNothingAndIsNotStopped)
 {
-    EXPECT_EQ(X::detectURLs(QStringLiteral("https://zoom.us/j/1"), [] { return false; }, nullptr), QList<Url>{});
+    EXPECT_EQ(X::detectURLs(
+                  QStringLiteral("https://zoom.us/j/1"), [] { return false; }, nullptr),
+              QList<Url>{});
 }
 
 } // namespace

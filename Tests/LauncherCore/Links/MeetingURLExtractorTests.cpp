@@ -9,7 +9,10 @@
 
 namespace vantory {
 
-void PrintTo(const Url& url, std::ostream* os) { *os << url.text().toStdString(); }
+void PrintTo(const Url& url, std::ostream* os)
+{
+    *os << url.text().toStdString();
+}
 
 namespace {
 
@@ -36,10 +39,13 @@ std::optional<QString> linkText(const std::optional<Url>& link)
     return link ? std::optional<QString>(link->text()) : std::nullopt;
 }
 
-const char* const teamsLink = "https://teams.microsoft.com/l/meetup-join/19%3ameeting_NzQ1%40thread.v2/0?context=%7b%22Tid%22%3a%221%22%7d";
+const char* const teamsLink =
+    "https://teams.microsoft.com/l/meetup-join/19%3ameeting_NzQ1%40thread.v2/0?context=%7b%22Tid%22%3a%221%22%7d";
 // The same link as Outlook's link protection wraps it.
 const char* const safeTeamsLink =
-    "https://nam12.safelinks.protection.outlook.com/?url=https%3A%2F%2Fteams.microsoft.com%2Fl%2Fmeetup-join%2F19%253ameeting_NzQ1%2540thread.v2%2F0%3Fcontext%3D%257b%2522Tid%2522%253a%25221%2522%257d&data=05%7C02%7C&sdata=abc%3D&reserved=0";
+    "https://nam12.safelinks.protection.outlook.com/"
+    "?url=https%3A%2F%2Fteams.microsoft.com%2Fl%2Fmeetup-join%2F19%253ameeting_NzQ1%2540thread.v2%2F0%3Fcontext%3D%"
+    "257b%2522Tid%2522%253a%25221%2522%257d&data=05%7C02%7C&sdata=abc%3D&reserved=0";
 
 TEST(MeetingURLExtractor, ChoosesTheJoinLink)
 {
@@ -52,8 +58,8 @@ TEST(MeetingURLExtractor, ChoosesTheJoinLink)
     } cases[] = {
         {"direct safe link around Teams is unwrapped", safeTeamsLink, nullptr, nullptr, teamsLink},
         {"safe link around Jitsi stays wrapped",
-         "https://eur01.safelinks.protection.outlook.com/?url=https%3A%2F%2Fmeet.jit.si%2FRoom&data=1", nullptr, nullptr,
-         "https://eur01.safelinks.protection.outlook.com/?url=https%3A%2F%2Fmeet.jit.si%2FRoom&data=1"},
+         "https://eur01.safelinks.protection.outlook.com/?url=https%3A%2F%2Fmeet.jit.si%2FRoom&data=1", nullptr,
+         nullptr, "https://eur01.safelinks.protection.outlook.com/?url=https%3A%2F%2Fmeet.jit.si%2FRoom&data=1"},
         {"direct link wins over the texts", "https://example.com/event", "https://zoom.us/j/1", nullptr,
          "https://example.com/event"},
         {"direct link outside the openable schemes is passed over", "mailto:host@example.com", "https://zoom.us/j/1",
@@ -67,10 +73,12 @@ TEST(MeetingURLExtractor, ChoosesTheJoinLink)
          "https://a.example/1"},
         {"e-mail addresses are found but not joined", nullptr, "organiser@example.com", "https://b.example/2",
          "https://b.example/2"},
-        {"link between angle brackets", nullptr, nullptr, "Join<https://acme.zoom.us/j/85551234567>", "https://acme.zoom.us/j/85551234567"},
+        {"link between angle brackets", nullptr, nullptr, "Join<https://acme.zoom.us/j/85551234567>",
+         "https://acme.zoom.us/j/85551234567"},
         {"safe link in a text is unwrapped", nullptr, nullptr, safeTeamsLink, teamsLink},
         {"link run together with a safe link", nullptr, nullptr,
-         "https://acme.zoom.us/j/85551234567?pwd=Ab1https://nam12.safelinks.protection.outlook.com/?url=https%3A%2F%2Fexample.com&data=1",
+         "https://acme.zoom.us/j/85551234567?pwd=Ab1https://nam12.safelinks.protection.outlook.com/"
+         "?url=https%3A%2F%2Fexample.com&data=1",
          "https://acme.zoom.us/j/85551234567?pwd=Ab1"},
         {"bare link run together with a safe link gets the detected scheme", nullptr, nullptr,
          "zoom.us/j/1HTTPS://eur03.safelinks.protection.outlook.com/?url=x", "http://zoom.us/j/1"},
@@ -82,8 +90,10 @@ TEST(MeetingURLExtractor, ChoosesTheJoinLink)
          "https://example.com/r?u=https://nam12.safelinks.protection.outlook.com/?url=x",
          "https://example.com/r?u=https://nam12.safelinks.protection.outlook.com/?url=x"},
         {"platform scheme token in parentheses with a comma", nullptr, nullptr,
-         "Open in the app (msteams:/l/meetup-join/19%3ameeting_x), or dial in.", "msteams:/l/meetup-join/19%3ameeting_x"},
-        {"platform scheme token after a pipe", nullptr, "Room 4|tel:+15550100,,123456#", nullptr, "tel:+15550100,,123456#"},
+         "Open in the app (msteams:/l/meetup-join/19%3ameeting_x), or dial in.",
+         "msteams:/l/meetup-join/19%3ameeting_x"},
+        {"platform scheme token after a pipe", nullptr, "Room 4|tel:+15550100,,123456#", nullptr,
+         "tel:+15550100,,123456#"},
         {"a scheme label is not a link", nullptr, "Zoom: details to follow", "Tel: +1 555 0100; Webex:", nullptr},
         {"web links are not found by the token scan", nullptr, "see http:example", nullptr, nullptr},
         {"nothing at all", nullptr, "", nullptr, nullptr},
@@ -133,12 +143,14 @@ TEST(MeetingURLExtractor, LinkAcrossACutInsideAWordIsDropped)
     // Cut after "https://zoom" (a link in the first piece) and after "https://" (the second
     // piece then starts with "zoom.us/j/…", a link of its own).
     for (const qsizetype before : {12, 8}) {
-        const QString word = QString(u'_').repeated(X::maximumPieceLength - before) + link + QString(u'_').repeated(100);
+        const QString word =
+            QString(u'_').repeated(X::maximumPieceLength - before) + link + QString(u'_').repeated(100);
         EXPECT_EQ(X::extract(std::nullopt, word, std::nullopt), std::nullopt) << before;
     }
 
     // With a space before it, the link opens the next piece and is found.
-    const QString spaced = QString(u'_').repeated(X::maximumPieceLength - 13) + u' ' + link + QString(u'_').repeated(100);
+    const QString spaced =
+        QString(u'_').repeated(X::maximumPieceLength - 13) + u' ' + link + QString(u'_').repeated(100);
     EXPECT_EQ(linkText(X::extract(std::nullopt, spaced, std::nullopt)), link + QString(u'_').repeated(100));
 }
 
@@ -175,8 +187,9 @@ TEST(MeetingURLExtractor, StopConditionEndsTheScanWithoutALink)
 TEST(MeetingURLExtractor, RunsOnManyThreadsAtOnce)
 {
     // The compiled patterns are shared; every search must work on its own matcher.
-    const QString notes = QStringLiteral("https://acme.zoom.us/j/1https://nam12.safelinks.protection.outlook.com/?url=x ")
-                          + QString::fromUtf8(safeTeamsLink);
+    const QString notes =
+        QStringLiteral("https://acme.zoom.us/j/1https://nam12.safelinks.protection.outlook.com/?url=x ")
+        + QString::fromUtf8(safeTeamsLink);
     const std::optional<Url> expected = url("https://acme.zoom.us/j/1");
     QList<QFuture<int>> runs;
     for (int thread = 0; thread < 8; ++thread) {
@@ -235,7 +248,8 @@ TEST(MeetingURLExtractor, UnwrapsSafeLinksAroundTheFourPlatformsOneLevelDeep)
          "https://acme.zoom.us/j/1?pwd=x"},
         {"https://gcc02.safelinks.protection.office365.us/?url=https%3A%2F%2Fmeet.google.com%2Fabc-defg-hij",
          "https://meet.google.com/abc-defg-hij"},
-        {"HTTPS://EUR01.SAFELINKS.PROTECTION.OUTLOOK.COM/?url=http%3A%2F%2Facme.webex.com%2Fmeet%2Fx", "http://acme.webex.com/meet/x"},
+        {"HTTPS://EUR01.SAFELINKS.PROTECTION.OUTLOOK.COM/?url=http%3A%2F%2Facme.webex.com%2Fmeet%2Fx",
+         "http://acme.webex.com/meet/x"},
         {"https://a.b.safelinks.protection.outlook.com/?data=1&url=https://zoom.us/j/1&url=https://zoom.us/j/2",
          "https://zoom.us/j/1"},
         // The name counts decoded; other items, even undecodable ones, are passed over.

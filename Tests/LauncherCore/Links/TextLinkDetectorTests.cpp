@@ -13,13 +13,13 @@ namespace {
 QStringList detect(const QString& text)
 {
     QStringList found;
-    TextLinkDetector().enumerateMatches(
-        text,
-        [&](const LinkMatch& match) {
-            found.append(text.mid(match.start, match.length) + QStringLiteral(" -> ") + (match.url ? match.url->text() : QStringLiteral("-")));
-            return true;
-        },
-        {});
+    TextLinkDetector().enumerateMatches(text,
+                                        [&](const LinkMatch& match) {
+                                            found.append(text.mid(match.start, match.length) + QStringLiteral(" -> ")
+                                                         + (match.url ? match.url->text() : QStringLiteral("-")));
+                                            return true;
+                                        },
+                                        {});
     return found;
 }
 
@@ -57,7 +57,8 @@ TEST(TextLinkDetector, FindsLinksAsPeopleWriteThem)
         {"WWW.Example.COM/a?b=1#c", {"WWW.Example.COM/a?b=1#c -> http://WWW.Example.COM/a?b=1#c"}},
         {"www.example.com:8080/x", {"www.example.com:8080/x -> http://www.example.com:8080/x"}},
         {"zoom.us/j/123 or meet.google.com/abc-defg-hij",
-         {"zoom.us/j/123 -> http://zoom.us/j/123", "meet.google.com/abc-defg-hij -> http://meet.google.com/abc-defg-hij"}},
+         {"zoom.us/j/123 -> http://zoom.us/j/123",
+          "meet.google.com/abc-defg-hij -> http://meet.google.com/abc-defg-hij"}},
         {"(teams.cloud.microsoft/meet/1)", {"teams.cloud.microsoft/meet/1 -> http://teams.cloud.microsoft/meet/1"}},
         {"example.de/x", {"example.de/x -> http://example.de/x"}},
         {"example.com:8443/x", {"example.com:8443/x -> http://example.com:8443/x"}},
@@ -67,7 +68,8 @@ TEST(TextLinkDetector, FindsLinksAsPeopleWriteThem)
          {"bob@example.com -> mailto:bob@example.com", "https://zoom.us/j/1 -> https://zoom.us/j/1"}},
         // The earliest link wins; what it contains is not found again.
         {"https://user@zoom.us/j/1", {"https://user@zoom.us/j/1 -> https://user@zoom.us/j/1"}},
-        {"https://a.example/?mail=bob@example.com", {"https://a.example/?mail=bob@example.com -> https://a.example/?mail=bob@example.com"}},
+        {"https://a.example/?mail=bob@example.com",
+         {"https://a.example/?mail=bob@example.com -> https://a.example/?mail=bob@example.com"}},
         // Not links.
         {"http:// and https://) and ftp://.", {}},
         {"Main.Hall/West, Room 4.B/2, notes.txt, e.g. this, 1.5/2", {}},

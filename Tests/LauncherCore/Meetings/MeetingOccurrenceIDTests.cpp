@@ -15,10 +15,11 @@ TEST(MeetingOccurrenceID, ReadsEventIdentifierAndStart)
         {"E1-600", "E1", 600},
         {"E1--3600", "E1", -3600},
         {"E1-0", "E1", 0},
-        {"-3600", "", 3600},  // a dash first belongs to the event identifier
+        {"-3600", "", 3600}, // a dash first belongs to the event identifier
         {"--3600", "-", 3600},
         {"E1---5", "E1-", -5},
-        {"ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F:abc@600-900", "ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F:abc@600", 900},
+        {"ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F:abc@600-900", "ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F:abc@600",
+         900},
         {"ics:U:uid%2D#2@-100--200", "ics:U:uid%2D#2@-100", -200},
         {"E1-9223372036854775807", "E1", std::numeric_limits<qint64>::max()},
     };
@@ -37,7 +38,7 @@ TEST(MeetingOccurrenceID, ReadsEventIdentifierAndStart)
 TEST(MeetingOccurrenceID, TextWithoutAStartPartIsItsOwnEventIdentifier)
 {
     for (const QString& identifier : QStringList{"E1-", "E1", "E1-12a", "E1-+5", "E1- 5", "E1-\u0661\u0662", "",
-                                     "E1-99999999999999999999", "E1--9223372036854775808"}) {
+                                                 "E1-99999999999999999999", "E1--9223372036854775808"}) {
         SCOPED_TRACE(identifier.toStdString());
         EXPECT_EQ(MeetingOccurrenceID::parse(identifier), std::nullopt);
         EXPECT_EQ(MeetingOccurrenceID::startDate(identifier), std::nullopt);
@@ -63,11 +64,11 @@ TEST(MeetingOccurrenceID, RoundTripsWholeSecondsTruncatedTowardTheReference)
     } cases[] = {
         {reference + 600'000, "E1-600", reference + 600'000},
         {reference - 3'600'000, "E1--3600", reference - 3'600'000},
-        {reference - 500, "E1-0", reference},  // half a second before the reference
+        {reference - 500, "E1-0", reference}, // half a second before the reference
         {reference + 1'999, "E1-1", reference + 1'000},
         {reference - 1'500, "E1--1", reference - 1'000},
-        {0, "E1--978307200", 0},                               // the Unix epoch
-        {-86'400'000, "E1--978393600", -86'400'000},           // 1969-12-31
+        {0, "E1--978307200", 0}, // the Unix epoch
+        {-86'400'000, "E1--978393600", -86'400'000}, // 1969-12-31
         {reference + 2'000'000'000'000, "E1-2000000000", reference + 2'000'000'000'000},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
+#include "LauncherCore/Meetings/MeetingPhase.h"
 #include "LauncherCore/Meetings/MeetingActivityPolicy.h"
 #include "LauncherCore/Meetings/MeetingCountdown.h"
-#include "LauncherCore/Meetings/MeetingPhase.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,13 @@ Instant at(int hour, int minute, int second = 0, int ms = 0)
         QDateTime(QDate(2025, 3, 4), QTime(hour, minute, second, ms), QTimeZone("Europe/Berlin")));
 }
 
-Meeting meeting(Instant start, Instant end, const char* title = "Review", const char* id = "E1-1",
-                bool withLink = true)
+Meeting meeting(Instant start, Instant end, const char* title = "Review", const char* id = "E1-1", bool withLink = true)
 {
-    return Meeting({.id = QString::fromUtf8(id), .title = QString::fromUtf8(title), .startDate = start,
-                    .endDate = end, .url = withLink ? Url::parse(u"https://zoom.us/j/1") : std::nullopt});
+    return Meeting({.id = QString::fromUtf8(id),
+                    .title = QString::fromUtf8(title),
+                    .startDate = start,
+                    .endDate = end,
+                    .url = withLink ? Url::parse(u"https://zoom.us/j/1") : std::nullopt});
 }
 
 TEST(MeetingPhase, BoundariesHoldToTheMillisecond)
@@ -47,13 +49,13 @@ TEST(MeetingPhase, BoundariesHoldToTheMillisecond)
         MeetingPhase expected;
     } cases[] = {
         {&half, at(8, 59, 59, 999), P::later},
-        {&half, at(9, 0), P::upcoming},         // exactly the menu-bar lead
+        {&half, at(9, 0), P::upcoming}, // exactly the menu-bar lead
         {&half, at(9, 49, 59, 999), P::upcoming},
-        {&half, at(9, 50), P::imminent},        // exactly the join lead
+        {&half, at(9, 50), P::imminent}, // exactly the join lead
         {&half, at(9, 59, 59, 999), P::imminent},
-        {&half, at(10, 0), P::justStarted},     // the start instant
+        {&half, at(10, 0), P::justStarted}, // the start instant
         {&half, at(10, 14, 59, 999), P::justStarted},
-        {&half, at(10, 15), P::inProgress},     // end of the current-visibility window
+        {&half, at(10, 15), P::inProgress}, // end of the current-visibility window
         {&half, at(10, 29, 59, 999), P::inProgress},
         {&half, at(10, 30), P::ended},
         {&half, at(23, 0), P::ended},
@@ -91,7 +93,8 @@ TEST(MeetingPhase, Predicates)
         return phases;
     };
     EXPECT_EQ(phasesWhere(isCurrent), QList<MeetingPhase>{P::justStarted});
-    EXPECT_EQ(phasesWhere(isUpcomingOrCurrent), (QList<MeetingPhase>{P::later, P::upcoming, P::imminent, P::justStarted}));
+    EXPECT_EQ(phasesWhere(isUpcomingOrCurrent),
+              (QList<MeetingPhase>{P::later, P::upcoming, P::imminent, P::justStarted}));
     EXPECT_EQ(phasesWhere(isBeforeStart), (QList<MeetingPhase>{P::later, P::upcoming, P::imminent}));
     EXPECT_EQ(phasesWhere(isHappening), (QList<MeetingPhase>{P::justStarted, P::inProgress}));
     EXPECT_EQ(phasesWhere(isInJoinWindow), (QList<MeetingPhase>{P::imminent, P::justStarted}));
@@ -106,7 +109,10 @@ TEST(MeetingPhase, JoinableOnlyWithALinkInsideTheJoinWindow)
         Instant now;
         bool joinable;
     } cases[] = {
-        {at(9, 49, 59, 999), false}, {at(9, 50), true}, {at(10, 14, 59, 999), true}, {at(10, 15), false},
+        {at(9, 49, 59, 999), false},
+        {at(9, 50), true},
+        {at(10, 14, 59, 999), true},
+        {at(10, 15), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MeetingPhases::isJoinable(linked, c.now, MeetingPhaseThresholds::standard), c.joinable);

@@ -12,7 +12,10 @@ const Instant start = Instant::fromSecondsSince2001(600);
 
 Meeting::Fields baseFields()
 {
-    return {.id = "E1-600", .title = "Standup", .startDate = start, .endDate = start.addSecs(1800),
+    return {.id = "E1-600",
+            .title = "Standup",
+            .startDate = start,
+            .endDate = start.addSecs(1800),
             .calendarIdentifier = "work"};
 }
 
@@ -33,7 +36,8 @@ TEST(MeetingRecord, InitialiserNormalisesTitleCountAndTexts)
     EXPECT_EQ(meetingWith([](auto& f) { f.title = ""; }).title(), u"Untitled");
     EXPECT_EQ(meetingWith([](auto& f) { f.title = "   "; }).title(), u"   ");
 
-    const QList<MeetingParticipant> two{person("a@example.com", Status::accepted), person("b@example.com", Status::pending)};
+    const QList<MeetingParticipant> two{person("a@example.com", Status::accepted),
+                                        person("b@example.com", Status::pending)};
     for (const auto& [given, expected] : {std::pair{0, 2}, std::pair{1, 2}, std::pair{10, 10}}) {
         Meeting::Fields fields = baseFields();
         fields.participants = two;
@@ -75,7 +79,8 @@ TEST(MeetingRecord, ParticipantNamesAndIdentifiers)
     EXPECT_EQ(anonymous.displayName(), u"Participant");
     EXPECT_EQ(anonymous.id(), u"organizer");
 
-    const MeetingParticipant named(QString("Ada"), QString(" ada@example.com "), Role::attendee, Status::accepted, false);
+    const MeetingParticipant named(QString("Ada"), QString(" ada@example.com "), Role::attendee, Status::accepted,
+                                   false);
     EXPECT_EQ(named.displayName(), u"Ada");
     EXPECT_EQ(named.id(), u"ada@example.com");
 
@@ -139,8 +144,9 @@ TEST(MeetingRecord, CopiesReplaceOnlyTheirFields)
 
 TEST(MeetingRecord, CalendarLinkMeetingsAreRecognisedByTheirCalendar)
 {
-    EXPECT_TRUE(meetingWith([](auto& f) { f.calendarIdentifier = "ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"; })
-                    .isFromCalendarLink());
+    EXPECT_TRUE(meetingWith([](auto& f) {
+                    f.calendarIdentifier = "ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+                }).isFromCalendarLink());
     EXPECT_FALSE(meetingWith([](auto& f) { f.calendarIdentifier = "work"; }).isFromCalendarLink());
     EXPECT_FALSE(meetingWith([](auto& f) { f.calendarIdentifier = "ICS:x"; }).isFromCalendarLink());
 }

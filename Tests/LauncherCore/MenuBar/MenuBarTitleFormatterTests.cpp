@@ -36,7 +36,10 @@ Meeting meeting(Instant start, const QString& title = u"Design review"_s)
 MenuBarTitleOptions options(TitleStyle title, TimeStyle time, bool redacts = false, bool use24 = true,
                             qint64 maxLength = 24)
 {
-    return {.titleStyle = title, .titleMaxLength = maxLength, .timeStyle = time, .use24HourClock = use24,
+    return {.titleStyle = title,
+            .titleMaxLength = maxLength,
+            .timeStyle = time,
+            .use24HourClock = use24,
             .redactsTitle = redacts};
 }
 
@@ -82,8 +85,7 @@ TEST(MenuBarTitleFormatter, Title)
          std::nullopt},
         {"starts tomorrow, styles hidden", meeting(at(9, 0, 0, 1)), options(TitleStyle::hidden, TimeStyle::hidden),
          std::nullopt},
-        {"the last minute of today", meeting(at(23, 59)), options(TitleStyle::hidden, TimeStyle::countdown),
-         u" 9h"_s},
+        {"the last minute of today", meeting(at(23, 59)), options(TitleStyle::hidden, TimeStyle::countdown), u" 9h"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +101,8 @@ TEST(MenuBarTitleFormatter, Title)
 
 TEST(MenuBarTitleFormatter, OptionsFromSettings)
 {
-    const MenuBarSettings settings{.titleStyle = TitleStyle::generic, .titleMaxLength = 2,
-                                   .timeStyle = TimeStyle::startTime};
+    const MenuBarSettings settings{
+        .titleStyle = TitleStyle::generic, .titleMaxLength = 2, .timeStyle = TimeStyle::startTime};
     EXPECT_EQ(MenuBarTitleOptions::from(settings, true, true),
               options(TitleStyle::generic, TimeStyle::startTime, true, true, 2));
 }
@@ -127,7 +129,8 @@ TEST(MenuBarTitleFormatter, ShortTitle)
         {QString(), 10, QString()},
         // Characters are grapheme clusters: never cut inside one.
         {u"👍🏽👍🏽👍🏽👍🏽👍🏽"_s, 4, u"👍🏽..."_s},
-        {u"👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦"_s, 4, u"👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦"_s},
+        {u"👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦"_s, 4,
+         u"👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦"_s},
         {u"e\u0301e\u0301e\u0301e\u0301e\u0301"_s, 4, u"e\u0301..."_s},
         {u"Cafe\u0301 Zu\u0308rich"_s, 7, u"Cafe\u0301..."_s},
         {u"🇩🇪🇺🇸 Sync"_s, 5, u"🇩🇪🇺🇸..."_s},
@@ -179,12 +182,9 @@ TEST(MenuBarTitleFormatter, ClockTimeIsTheSameInEveryLocale)
         const char16_t* h24;
         const char16_t* h12;
     } cases[] = {
-        {at(14, 30), berlin, u"14:30", u"2:30 PM"},
-        {at(14, 30), newYork, u"08:30", u"8:30 AM"},
-        {at(9, 5), berlin, u"09:05", u"9:05 AM"},
-        {at(0, 0), berlin, u"00:00", u"12:00 AM"},
-        {at(12, 0), berlin, u"12:00", u"12:00 PM"},
-        {at(23, 59, 59), berlin, u"23:59", u"11:59 PM"},
+        {at(14, 30), berlin, u"14:30", u"2:30 PM"}, {at(14, 30), newYork, u"08:30", u"8:30 AM"},
+        {at(9, 5), berlin, u"09:05", u"9:05 AM"},   {at(0, 0), berlin, u"00:00", u"12:00 AM"},
+        {at(12, 0), berlin, u"12:00", u"12:00 PM"}, {at(23, 59, 59), berlin, u"23:59", u"11:59 PM"},
     };
     // German writes "nachm."/"vorm."; Arabic also uses its own digits.
     for (const char* name : {"en_US", "de_DE", "ar_EG"}) {

@@ -35,8 +35,11 @@ const Instant now = Instant::fromDateTime(QDateTime(QDate(2025, 3, 4), QTime(8, 
 
 Meeting meeting(const char* id)
 {
-    return Meeting({.id = QString::fromUtf8(id), .title = QString::fromUtf8(id), .startDate = now.addSecs(3600),
-                    .endDate = now.addSecs(7200), .url = Url::parse(u"https://zoom.us/j/1"),
+    return Meeting({.id = QString::fromUtf8(id),
+                    .title = QString::fromUtf8(id),
+                    .startDate = now.addSecs(3600),
+                    .endDate = now.addSecs(7200),
+                    .url = Url::parse(u"https://zoom.us/j/1"),
                     .calendarIdentifier = "work"});
 }
 
@@ -57,8 +60,7 @@ QStringList upcomingIDs(const MeetingListViewModel& model)
 }
 
 // Runs the event loop until `done` holds (the held fetches and the worker answer through it).
-template <typename Predicate>
-bool processUntil(Predicate done)
+template <typename Predicate> bool processUntil(Predicate done)
 {
     QDeadlineTimer deadline(10'000);
     while (!done() && !deadline.hasExpired())
@@ -118,14 +120,10 @@ TEST(CalendarAccessHint, OfferedOnlyBesideCalendarLinksUntilDismissed)
         bool dismissed;
         std::optional<CalendarAccessHint> expected;
     } cases[] = {
-        {A::notDetermined, true, false, H::allowAccess},
-        {A::writeOnly, true, false, H::allowAccess},
-        {A::denied, true, false, H::openSystemSettings},
-        {A::requesting, true, false, std::nullopt},
-        {A::granted, true, false, std::nullopt},
-        {A::restricted, true, false, std::nullopt},
-        {A::denied, true, true, std::nullopt},
-        {A::writeOnly, false, false, std::nullopt},
+        {A::notDetermined, true, false, H::allowAccess}, {A::writeOnly, true, false, H::allowAccess},
+        {A::denied, true, false, H::openSystemSettings}, {A::requesting, true, false, std::nullopt},
+        {A::granted, true, false, std::nullopt},         {A::restricted, true, false, std::nullopt},
+        {A::denied, true, true, std::nullopt},           {A::writeOnly, false, false, std::nullopt},
         {A::denied, false, false, std::nullopt},
     };
     for (const auto& c : cases) {

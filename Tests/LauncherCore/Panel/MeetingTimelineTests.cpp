@@ -81,8 +81,8 @@ QList<TimelineItem> timeline(const QList<Meeting>& meetings, Order order, Instan
                              const QTimeZone& display = berlin, const QTimeZone& system = berlin)
 {
     return MeetingTimelineItemBuilder::items(MeetingTimelinePresentation::timelineEntries(meetings, now), order,
-                                             MeetingTimelineIdentity::startupAnchorOccurrenceID(meetings, now),
-                                             display, now, dayTitle, system);
+                                             MeetingTimelineIdentity::startupAnchorOccurrenceID(meetings, now), display,
+                                             now, dayTitle, system);
 }
 
 TEST(MeetingTimelineIdentity, OccurrenceKeyIsTheIdAndTheStartsBitPattern)
@@ -130,8 +130,7 @@ TEST(MeetingTimelineIdentity, HeaderIDIsTheShortestDecimalWithAFraction)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MeetingTimelineIdentity::headerID(c.seconds), c.expected) << c.seconds;
-    EXPECT_EQ(MeetingTimelineIdentity::headerID(Instant::fromSecondsSince2001(762735600)),
-              u"header-762735600.0"_s);
+    EXPECT_EQ(MeetingTimelineIdentity::headerID(Instant::fromSecondsSince2001(762735600)), u"header-762735600.0"_s);
 }
 
 TEST(MeetingTimelineIdentity, AllSnapshotMeetingsListsEachOccurrenceOnceInSnapshotOrder)
@@ -197,7 +196,7 @@ TEST(MeetingTimelineIdentity, StartupAnchor)
 
 TEST(MeetingTimelinePresentation, RowStates)
 {
-    const Meeting started = hour(u"Started"_s, at(11, 40));   // in progress
+    const Meeting started = hour(u"Started"_s, at(11, 40)); // in progress
     const Meeting justStarted = hour(u"Just"_s, at(11, 55)); // just started
     const Meeting shortEnded3 = meeting(u"Ended 3"_s, at(11, 52), at(11, 57));
     const Meeting shortEnded6 = meeting(u"Ended 6"_s, at(11, 49), at(11, 54));
@@ -241,7 +240,7 @@ TEST(MeetingTimelineItemBuilder, TheTwoOrders)
     const struct {
         const char* name;
         Meeting a, b;
-        bool laterFirst;   // a before b, later-first
+        bool laterFirst; // a before b, later-first
         bool earliestFirst; // a before b, earliest-first
     } cases[] = {
         {"later start", hour(u"X"_s, at(10)), hour(u"X"_s, at(9)), true, false},
@@ -250,8 +249,8 @@ TEST(MeetingTimelineItemBuilder, TheTwoOrders)
         {"numeric titles, other way", hour(u"Call 10"_s, at(9)), hour(u"Call 9"_s, at(9)), false, false},
         {"case-insensitive titles fall to the id", meeting(u"review"_s, at(9), at(10), u"B"_s),
          meeting(u"Review"_s, at(9), at(10), u"A"_s), false, false},
-        {"smaller id", meeting(u"Review"_s, at(9), at(10), u"A"_s), meeting(u"review"_s, at(9), at(10), u"B"_s),
-         true, true},
+        {"smaller id", meeting(u"Review"_s, at(9), at(10), u"A"_s), meeting(u"review"_s, at(9), at(10), u"B"_s), true,
+         true},
         {"the same meeting", hour(u"X"_s, at(9)), hour(u"X"_s, at(9)), false, false},
     };
     const TimelineTitleOrder titles;
@@ -279,19 +278,27 @@ TEST(MeetingTimelineItemBuilder, LayoutsOfToday)
         QList<Meeting> meetings;
         QStringList expected;
     } cases[] = {
-        {"earliest first, some started", Order::earliestFirst, {f, s2, a, s1},
+        {"earliest first, some started",
+         Order::earliestFirst,
+         {f, s2, a, s1},
          {today, u"S1"_s, u"S2"_s, u"now"_s, u"anchor"_s, u"A"_s, u"F"_s}},
-        {"earliest first, all started, anchor elsewhere", Order::earliestFirst, {s1, s2, other},
+        {"earliest first, all started, anchor elsewhere",
+         Order::earliestFirst,
+         {s1, s2, other},
          {today, u"S1"_s, u"S2"_s, u"now"_s, tomorrow, u"anchor"_s, u"Other"_s}},
-        {"earliest first, none started", Order::earliestFirst, {f, a},
-         {today, u"anchor"_s, u"A"_s, u"F"_s}},
-        {"upcoming first, some started", Order::upcomingFirst, {s1, a, f, s2},
+        {"earliest first, none started", Order::earliestFirst, {f, a}, {today, u"anchor"_s, u"A"_s, u"F"_s}},
+        {"upcoming first, some started",
+         Order::upcomingFirst,
+         {s1, a, f, s2},
          {today, u"F"_s, u"A"_s, u"anchor"_s, u"now"_s, u"S2"_s, u"S1"_s}},
-        {"upcoming first, anchor just started", Order::upcomingFirst, {s1, aJust, f},
+        {"upcoming first, anchor just started",
+         Order::upcomingFirst,
+         {s1, aJust, f},
          {today, u"F"_s, u"now"_s, u"A just"_s, u"anchor"_s, u"S1"_s}},
-        {"upcoming first, none started", Order::upcomingFirst, {a, f},
-         {today, u"F"_s, u"A"_s, u"anchor"_s}},
-        {"upcoming first, days latest first", Order::upcomingFirst, {s1, other},
+        {"upcoming first, none started", Order::upcomingFirst, {a, f}, {today, u"F"_s, u"A"_s, u"anchor"_s}},
+        {"upcoming first, days latest first",
+         Order::upcomingFirst,
+         {s1, other},
          {tomorrow, u"Other"_s, u"anchor"_s, today, u"now"_s, u"S1"_s}},
         {"no meetings: nothing at all", Order::earliestFirst, {}, {}},
     };
@@ -304,8 +311,7 @@ TEST(MeetingTimelineItemBuilder, TheExamplesOfAMiddayWithTwoMeetings)
     const Meeting morning = hour(u"09:00"_s, at(9));
     const Meeting afternoon = hour(u"14:00"_s, at(14));
     const QList<TimelineItem> earliest = timeline({morning, afternoon}, Order::earliestFirst, at(12));
-    EXPECT_EQ(describe(earliest),
-              (QStringList{u"H:2025-03-04"_s, u"09:00"_s, u"now"_s, u"anchor"_s, u"14:00"_s}));
+    EXPECT_EQ(describe(earliest), (QStringList{u"H:2025-03-04"_s, u"09:00"_s, u"now"_s, u"anchor"_s, u"14:00"_s}));
     EXPECT_EQ(describe(timeline({morning, afternoon}, Order::upcomingFirst, at(12))),
               (QStringList{u"H:2025-03-04"_s, u"14:00"_s, u"anchor"_s, u"now"_s, u"09:00"_s}));
 
@@ -362,9 +368,9 @@ TEST(MeetingTimelineItemBuilder, DayStartsFollowTheDisplayZone)
     for (const auto& [zoneName, header] : {std::pair{"Pacific/Kiritimati", u"H:2025-03-05T00:00:00+14:00"_s},
                                            std::pair{"America/New_York", u"H:2025-03-04T00:00:00-05:00"_s}}) {
         const QTimeZone zone(zoneName);
-        const QList<TimelineItem> items = MeetingTimelineItemBuilder::items(
-            MeetingTimelinePresentation::timelineEntries({late}, now), Order::upcomingFirst, std::nullopt, zone, now,
-            titleIn(zone), zone);
+        const QList<TimelineItem> items =
+            MeetingTimelineItemBuilder::items(MeetingTimelinePresentation::timelineEntries({late}, now),
+                                              Order::upcomingFirst, std::nullopt, zone, now, titleIn(zone), zone);
         ASSERT_FALSE(items.isEmpty());
         EXPECT_EQ(describe(items).constFirst(), header) << zoneName;
     }

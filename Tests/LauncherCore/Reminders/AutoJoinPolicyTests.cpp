@@ -23,13 +23,17 @@ struct Shape {
 
 Meeting meeting(const Shape& shape)
 {
-    QList<MeetingParticipant> participants{{u"Organizer"_s, u"boss@example.com"_s, MeetingParticipant::Role::organizer,
-                                            Status::accepted, false}};
+    QList<MeetingParticipant> participants{
+        {u"Organizer"_s, u"boss@example.com"_s, MeetingParticipant::Role::organizer, Status::accepted, false}};
     if (shape.myStatus)
         participants.append({u"Me"_s, u"me@example.com"_s, MeetingParticipant::Role::attendee, *shape.myStatus, true});
     const Instant start = now.addMSecs(-shape.startedMSecsAgo);
-    return Meeting({.id = shape.id, .title = u"Sync"_s, .startDate = start, .endDate = start.addSecs(1800),
-                    .url = shape.link ? Url::parse(*shape.link) : std::nullopt, .isAllDay = shape.allDay,
+    return Meeting({.id = shape.id,
+                    .title = u"Sync"_s,
+                    .startDate = start,
+                    .endDate = start.addSecs(1800),
+                    .url = shape.link ? Url::parse(*shape.link) : std::nullopt,
+                    .isAllDay = shape.allDay,
                     .participants = participants});
 }
 

@@ -21,8 +21,12 @@ Instant atMSecs(qint64 msFromStart)
 
 Meeting meeting(int attendees = 2, bool allDay = false, const QString& id = u"E1-762775200"_s)
 {
-    return Meeting({.id = id, .title = u"Sync"_s, .startDate = start, .endDate = start.addSecs(1800),
-                    .isAllDay = allDay, .attendeeCount = attendees});
+    return Meeting({.id = id,
+                    .title = u"Sync"_s,
+                    .startDate = start,
+                    .endDate = start.addSecs(1800),
+                    .isAllDay = allDay,
+                    .attendeeCount = attendees});
 }
 
 TEST(InAppMeetingNotificationPolicy, CardIsDueFromTheFireTimeForTheTolerance)
@@ -122,10 +126,8 @@ TEST(InAppMeetingNotificationPolicy, StartedAndRedactedTitle)
         bool started;
         const char16_t* title;
     } cases[] = {
-        {-300'000, false, u"Upcoming meeting"},
-        {0, false, u"Upcoming meeting"},
-        {59'900, false, u"Upcoming meeting"},
-        {60'000, true, u"Meeting"},
+        {-300'000, false, u"Upcoming meeting"}, {0, false, u"Upcoming meeting"},
+        {59'900, false, u"Upcoming meeting"},   {60'000, true, u"Meeting"},
         {3'600'000, true, u"Meeting"},
     };
     for (const auto& c : cases) {

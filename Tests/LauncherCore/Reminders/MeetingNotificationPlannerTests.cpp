@@ -28,8 +28,12 @@ Instant at(int hour, int minute, int second = 0)
 
 Meeting meeting(const char* id, Instant start, Instant end, int attendees = 3, bool allDay = false)
 {
-    return Meeting({.id = QString::fromUtf8(id), .title = u"Planning"_s, .startDate = start, .endDate = end,
-                    .isAllDay = allDay, .attendeeCount = attendees});
+    return Meeting({.id = QString::fromUtf8(id),
+                    .title = u"Planning"_s,
+                    .startDate = start,
+                    .endDate = end,
+                    .isAllDay = allDay,
+                    .attendeeCount = attendees});
 }
 
 constexpr qint64 lead = 5;
@@ -66,7 +70,9 @@ TEST(MeetingNotificationPlanner, PendingMeetings)
     } cases[] = {
         {"exactly at the fire time: a card", m, at(9, 55), {{card(m, firstKey, false)}, {}, {}}},
         {"inside the tolerance: a card", m, at(9, 55, 59), {{card(m, firstKey, false)}, {}, {}}},
-        {"ten minutes before the fire time: a request a tolerance after it", m, at(9, 45),
+        {"ten minutes before the fire time: a request a tolerance after it",
+         m,
+         at(9, 45),
          {{}, {fallback(m, at(9, 56))}, {}}},
         {"at fire time + tolerance: the request, due already", m, at(9, 56), {{}, {fallback(m, at(9, 56))}, {}}},
         {"at the start: still the request", m, at(10, 0), {{}, {fallback(m, at(9, 56))}, {}}},

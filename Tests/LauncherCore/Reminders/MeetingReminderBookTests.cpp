@@ -58,9 +58,9 @@ TEST(MeetingReminderBook, JoinedAndAutoJoin)
         const char16_t* id;
         bool isJoined, allowsAutoJoin;
     } cases[] = {
-        {u"joined", true, false},    {u"auto", true, false},      {u"detail", false, false},
-        {u"closed", false, true},    {u"expired", false, true},   {u"snoozed", false, true},
-        {u"unknown", false, true},   {u"considered", false, false}, {u"consideredClosed", false, false},
+        {u"joined", true, false},  {u"auto", true, false},        {u"detail", false, false},
+        {u"closed", false, true},  {u"expired", false, true},     {u"snoozed", false, true},
+        {u"unknown", false, true}, {u"considered", false, false}, {u"consideredClosed", false, false},
     };
     for (const auto& c : cases) {
         const QString id = QString::fromUtf16(c.id);
@@ -77,8 +77,8 @@ TEST(MeetingReminderBook, MarkMergeAndRetain)
     book.markAutoJoinConsidered(QSet<QString>{u"z"_s});
     EXPECT_EQ(book.autoJoinConsideredMeetingIDs(), (QSet<QString>{u"x"_s, u"y"_s, u"z"_s}));
 
-    const Book restored({{u"both"_s, State::finished(Outcome::joined)}, {u"theirs"_s, State::finished(Outcome::closed)}},
-                        {u"w"_s});
+    const Book restored(
+        {{u"both"_s, State::finished(Outcome::joined)}, {u"theirs"_s, State::finished(Outcome::closed)}}, {u"w"_s});
     book.mergeMissing(restored);
     EXPECT_EQ(book, Book({{u"both"_s, State::presented()},
                           {u"mine"_s, State::snoozed(d)},
@@ -96,8 +96,8 @@ TEST(MeetingReminderBook, MarkMergeAndRetain)
 TEST(MeetingReminderBook, StatesJson)
 {
     const Book::States states{{u"a"_s, State::finished(Outcome::autoJoined)}, {u"b"_s, State::snoozed(d)}};
-    const QJsonObject expected =
-        json(R"({"a":{"state":"finished","outcome":"autoJoined"},"b":{"state":"snoozed","until":"2025-03-04T09:30:00Z"}})");
+    const QJsonObject expected = json(
+        R"({"a":{"state":"finished","outcome":"autoJoined"},"b":{"state":"snoozed","until":"2025-03-04T09:30:00Z"}})");
     EXPECT_EQ(Book::statesToJson(states), expected);
     EXPECT_EQ(Book::statesFromJson(expected).states, states);
 

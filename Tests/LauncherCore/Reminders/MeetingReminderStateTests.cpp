@@ -26,9 +26,8 @@ QJsonObject json(const char* text)
 
 TEST(MeetingReminderState, EveryTransition)
 {
-    const Event events[] = {Event::snoozed(e),     Event::joined(false),     Event::joined(true),
-                            Event::cardPresented(), Event::cardClosed(),      Event::cardTimedOut(),
-                            Event::snoozeLapsed(),  Event::detailOpened()};
+    const Event events[] = {Event::snoozed(e),   Event::joined(false),  Event::joined(true),   Event::cardPresented(),
+                            Event::cardClosed(), Event::cardTimedOut(), Event::snoozeLapsed(), Event::detailOpened()};
     const State joined = State::finished(Outcome::joined);
     const State autoJoined = State::finished(Outcome::autoJoined);
     const State detail = State::finished(Outcome::openedDetail);

@@ -1,5 +1,5 @@
-#include "LauncherCore/Reminders/NotificationStateStore.h"
 #include "LauncherCore/Reminders/PersistedNotificationState.h"
+#include "LauncherCore/Reminders/NotificationStateStore.h"
 #include "SharedCore/Iso8601.h"
 
 #include "LauncherCore/Reminders/ReminderPrinters.h"

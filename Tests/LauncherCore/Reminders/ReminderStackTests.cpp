@@ -17,7 +17,9 @@ const Instant ten = *Iso8601::parse(u"2025-03-04T10:00:00Z");
 
 Card card(const char* id, Instant start, const char* title = "Sync")
 {
-    return Card::calendar(Meeting({.id = QString::fromUtf8(id), .title = QString::fromUtf8(title), .startDate = start,
+    return Card::calendar(Meeting({.id = QString::fromUtf8(id),
+                                   .title = QString::fromUtf8(title),
+                                   .startDate = start,
                                    .endDate = start.addSecs(1800)}));
 }
 
@@ -50,13 +52,17 @@ TEST(ReminderStackModel, OrderedByJoinsThenStartTitleAndKey)
         QStringList keys;
     } cases[] = {
         {"the joined-more meeting first, though it starts later",
-         {card("soon", ten), card("later", ten.addSecs(600), "Often")}, {u"calendar-later"_s, u"calendar-soon"_s}},
-        {"equal counts: the earlier start", {card("b", ten.addSecs(60)), card("a", ten)},
+         {card("soon", ten), card("later", ten.addSecs(600), "Often")},
+         {u"calendar-later"_s, u"calendar-soon"_s}},
+        {"equal counts: the earlier start",
+         {card("b", ten.addSecs(60)), card("a", ten)},
          {u"calendar-a"_s, u"calendar-b"_s}},
-        {"equal starts: by title", {card("1", ten, "Design"), card("2", ten, "Budget")},
+        {"equal starts: by title",
+         {card("1", ten, "Design"), card("2", ten, "Budget")},
          {u"calendar-2"_s, u"calendar-1"_s}},
         {"equal titles: by key", {card("z", ten), card("y", ten)}, {u"calendar-y"_s, u"calendar-z"_s}},
-        {"titles in code-point order, not by case", {card("1", ten, "beta"), card("2", ten, "Zulu")},
+        {"titles in code-point order, not by case",
+         {card("1", ten, "beta"), card("2", ten, "Zulu")},
          {u"calendar-2"_s, u"calendar-1"_s}},
     };
     for (const auto& c : cases) {
@@ -87,8 +93,8 @@ TEST(ReminderStackLayout, Sizes)
         bool expanded, showsTip;
         qreal height;
     } cases[] = {
-        {0, false, false, 0},  {0, true, true, 0},     {1, false, false, 76}, {1, false, true, 118},
-        {3, true, false, 244}, {3, true, true, 286},   {3, false, false, 90}, {3, false, true, 90},
+        {0, false, false, 0},  {0, true, true, 0},    {1, false, false, 76}, {1, false, true, 118},
+        {3, true, false, 244}, {3, true, true, 286},  {3, false, false, 90}, {3, false, true, 90},
         {5, false, false, 90}, {2, false, false, 83},
     };
     for (const auto& c : cases) {

@@ -25,9 +25,14 @@ Url link(const char* text)
 // One copy of the "Sync" meeting, UID U1, 09:00-10:00, with a Zoom link; tests change what matters.
 Meeting::Fields copy(const char* id, const char* calendar)
 {
-    return {.id = QString::fromUtf8(id), .title = "Sync", .startDate = nine, .endDate = ten,
-            .url = link("https://zoom.us/j/1"), .platform = MeetingPlatform::zoom,
-            .calendarIdentifier = QString::fromUtf8(calendar), .externalUID = "U1"};
+    return {.id = QString::fromUtf8(id),
+            .title = "Sync",
+            .startDate = nine,
+            .endDate = ten,
+            .url = link("https://zoom.us/j/1"),
+            .platform = MeetingPlatform::zoom,
+            .calendarIdentifier = QString::fromUtf8(calendar),
+            .externalUID = "U1"};
 }
 
 MeetingParticipant me(Status status)
@@ -35,7 +40,10 @@ MeetingParticipant me(Status status)
     return MeetingParticipant(std::nullopt, "me@example.com", MeetingParticipant::Role::attendee, status, true);
 }
 
-bool everyoneShown(const Meeting&) { return true; }
+bool everyoneShown(const Meeting&)
+{
+    return true;
+}
 
 // "id{absorbed,ids}" per result, sorted, so the arbitrary result order does not matter.
 QStringList summary(const QList<Meeting>& meetings)
@@ -74,7 +82,8 @@ TEST(MeetingDeduplicator, EachRuleDecidesTheWinnerInTurn)
     };
     const Case cases[] = {
         {"system calendar before calendar link", copy("L", "ics:AAAA"), copy("S", "zzz"), {linkA}},
-        {"system calendar even when declined, maybe, pending and linkless", copy("L", "ics:AAAA"),
+        {"system calendar even when declined, maybe, pending and linkless",
+         copy("L", "ics:AAAA"),
          with(copy("S", "zzz"),
               [](auto& f) {
                   f.participants = {me(Status::declined)};
@@ -84,29 +93,36 @@ TEST(MeetingDeduplicator, EachRuleDecidesTheWinnerInTurn)
          {linkA}},
         {"earlier calendar link", copy("B", "ics:AAAA"), copy("A", "ics:BBBB"), {linkB, linkA}},
         {"a listed link before an unlisted one", copy("A", "ics:AAAA"), copy("B", "ics:BBBB"), {linkB}},
-        {"a link listed twice ranks by its first place", copy("A", "ics:AAAA"), copy("B", "ics:BBBB"),
+        {"a link listed twice ranks by its first place",
+         copy("A", "ics:AAAA"),
+         copy("B", "ics:BBBB"),
          {linkB, linkA, linkB}},
-        {"shown before hidden", copy("A", "a"), copy("B", "b"), {},
+        {"shown before hidden", copy("A", "a"), copy("B", "b"), {}, [](const Meeting& m) { return m.id() != "A"; }},
+        {"shown is decided before declined",
+         copy("A", "a"),
+         with(copy("B", "b"), [](auto& f) { f.participants = {me(Status::declined)}; }),
+         {},
          [](const Meeting& m) { return m.id() != "A"; }},
-        {"shown is decided before declined", copy("A", "a"),
-         with(copy("B", "b"), [](auto& f) { f.participants = {me(Status::declined)}; }), {},
-         [](const Meeting& m) { return m.id() != "A"; }},
-        {"not declined", with(copy("A", "a"), [](auto& f) { f.participants = {me(Status::declined)}; }),
-         copy("B", "b"), {}},
+        {"not declined",
+         with(copy("A", "a"), [](auto& f) { f.participants = {me(Status::declined)}; }),
+         copy("B", "b"),
+         {}},
         {"not maybe", with(copy("A", "a"), [](auto& f) { f.isMaybe = true; }), copy("B", "b"), {}},
-        {"not pending", with(copy("A", "a"), [](auto& f) { f.participants = {me(Status::pending)}; }),
-         copy("B", "b"), {}},
+        {"not pending",
+         with(copy("A", "a"), [](auto& f) { f.participants = {me(Status::pending)}; }),
+         copy("B", "b"),
+         {}},
         {"accepted, tentative and unknown count alike; then with a link",
          with(copy("A", "a"),
               [](auto& f) {
                   f.participants = {me(Status::accepted)};
                   f.url.reset();
               }),
-         with(copy("B", "b"), [](auto& f) { f.participants = {me(Status::tentative)}; }), {}},
+         with(copy("B", "b"), [](auto& f) { f.participants = {me(Status::tentative)}; }),
+         {}},
         // Raw UTF-16 would put "e\u0301b" first; its composed form "éb" sorts after "éa".
         {"smaller calendar identifier in composed code points", copy("A", "e\u0301b"), copy("B", "\u00e9a"), {}},
-        {"smaller id when the calendars are canonically equal", copy("E2", "Caf\u00e9"), copy("E1", "Cafe\u0301"),
-         {}},
+        {"smaller id when the calendars are canonically equal", copy("E2", "Caf\u00e9"), copy("E1", "Cafe\u0301"), {}},
     };
     for (const Case& c : cases) {
         for (const bool winnerFirst : {false, true}) {
@@ -133,8 +149,8 @@ TEST(MeetingDeduplicator, WinnerBorrowsTheLinkAndKeepsEverythingElse)
     feed.platform = MeetingPlatform::meet;
     feed.title = "Sync (feed)";
 
-    const QList<Meeting> merged = MeetingDeduplicator::merge({Meeting(feed), Meeting(system)}, {"ics:AAAA"},
-                                                             everyoneShown);
+    const QList<Meeting> merged =
+        MeetingDeduplicator::merge({Meeting(feed), Meeting(system)}, {"ics:AAAA"}, everyoneShown);
     ASSERT_EQ(merged.size(), 1);
     Meeting::Fields expected = system;
     expected.url = feed.url;
@@ -156,24 +172,39 @@ TEST(MeetingDeduplicator, GroupsByUIDAndOccurrence)
         QList<Meeting> input;
         QStringList expected;
     } cases[] = {
-        {"two copies of one calendar stay apart", {fields("A1", "a", same), fields("A2", "a", same)},
-         {"A1{}", "A2{}"}},
+        {"two copies of one calendar stay apart", {fields("A1", "a", same), fields("A2", "a", same)}, {"A1{}", "A2{}"}},
         {"a copy moved in one calendar still merges",
-         {fields("A", "a", same), fields("B", "b", [](auto& f) { f.startDate = ten; f.endDate = eleven; })},
+         {fields("A", "a", same), fields("B", "b",
+                                         [](auto& f) {
+                                             f.startDate = ten;
+                                             f.endDate = eleven;
+                                         })},
          {"A{B}"}},
         {"different occurrences of a series stay apart",
-         {fields("A", "a", [](auto& f) { f.originalOccurrenceDate = nine; }),
-          fields("B", "b", [](auto& f) { f.originalOccurrenceDate = ten; f.startDate = ten; f.endDate = eleven; })},
+         {fields("A", "a", [](auto& f) { f.originalOccurrenceDate = nine; }), fields("B", "b",
+                                                                                     [](auto& f) {
+                                                                                         f.originalOccurrenceDate = ten;
+                                                                                         f.startDate = ten;
+                                                                                         f.endDate = eleven;
+                                                                                     })},
          {"A{}", "B{}"}},
         {"a moved occurrence merges with its copy",
-         {fields("A", "a", [](auto& f) { f.originalOccurrenceDate = nine; }),
-          fields("B", "b", [](auto& f) { f.originalOccurrenceDate = nine; f.startDate = ten; })},
+         {fields("A", "a", [](auto& f) { f.originalOccurrenceDate = nine; }), fields("B", "b",
+                                                                                     [](auto& f) {
+                                                                                         f.originalOccurrenceDate =
+                                                                                             nine;
+                                                                                         f.startDate = ten;
+                                                                                     })},
          {"A{B}"}},
         {"an empty UID only meets the title grouping",
-         {fields("A", "a", [](auto& f) { f.externalUID = ""; }),
-          fields("B", "b", [](auto& f) { f.externalUID = ""; f.title = "Other"; })},
+         {fields("A", "a", [](auto& f) { f.externalUID = ""; }), fields("B", "b",
+                                                                        [](auto& f) {
+                                                                            f.externalUID = "";
+                                                                            f.title = "Other";
+                                                                        })},
          {"A{}", "B{}"}},
-        {"three calendars, one meeting", {fields("C", "c", same), fields("A", "a", same), fields("B", "b", same)},
+        {"three calendars, one meeting",
+         {fields("C", "c", same), fields("A", "a", same), fields("B", "b", same)},
          {"A{B,C}"}},
     };
     for (const auto& c : cases)
@@ -225,7 +256,8 @@ TEST(MeetingDeduplicator, GroupsCopiesWithoutUIDByTitleTimesAndLink)
         QStringList expected;
     } cases[] = {
         {"case and spacing do not matter",
-         {noUID("A", "a", "Weekly  Sync\tCall", zoom), noUID("B", "b", " weekly sync call ", zoom)}, {"A{B}"}},
+         {noUID("A", "a", "Weekly  Sync\tCall", zoom), noUID("B", "b", " weekly sync call ", zoom)},
+         {"A{B}"}},
         {"different links", {noUID("A", "a", "Sync", zoom), noUID("B", "b", "Sync", other)}, {"A{}", "B{}"}},
         {"a link and none", {noUID("A", "a", "Sync", zoom), noUID("B", "b", "Sync", std::nullopt)}, {"A{}", "B{}"}},
         {"one calendar twice", {noUID("A1", "a", "Sync", zoom), noUID("A2", "a", "Sync", zoom)}, {"A1{}", "A2{}"}},
@@ -289,7 +321,7 @@ TEST(MeetingDeduplicator, NormalizedTitle)
         {"\u00a0Team\u2028Review\u3000Q3", "team review q3"},
         {" \t\n", ""},
         {"", ""},
-        {"ΟΔΟΣ", "οδος"},         // final sigma by the Unicode default mapping
+        {"ΟΔΟΣ", "οδος"}, // final sigma by the Unicode default mapping
         {"İstanbul", "i\u0307stanbul"}, // not the Turkish mapping
         {"Café 👍🏽", "café 👍🏽"},
         {thousand, QString(999, 'a') + "e\u0301"}, // the 1000th character is é; the rest is cut

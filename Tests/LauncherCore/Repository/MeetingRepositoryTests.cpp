@@ -35,8 +35,12 @@ Instant berlinAt(int dayOffset, int hour, int minute = 0)
 
 Meeting meeting(const char* id, Instant start, Instant end, const char* calendar = "work")
 {
-    return Meeting({.id = QString::fromUtf8(id), .title = QString::fromUtf8(id), .startDate = start,
-                    .endDate = end, .url = Url::parse(u"https://zoom.us/j/1"), .platform = MeetingPlatform::zoom,
+    return Meeting({.id = QString::fromUtf8(id),
+                    .title = QString::fromUtf8(id),
+                    .startDate = start,
+                    .endDate = end,
+                    .url = Url::parse(u"https://zoom.us/j/1"),
+                    .platform = MeetingPlatform::zoom,
                     .calendarIdentifier = QString::fromUtf8(calendar)});
 }
 
@@ -145,8 +149,8 @@ TEST_F(MeetingRepositoryTest, WindowIsTodayWithEndExclusiveEdges)
     settings.daysBack = 1;
     settings.daysAhead = 1;
     s = snapshot(berlinAt(0, 12));
-    EXPECT_EQ(sections(s.scheduleSections),
-              (QStringList{"Mar 3, 2025: yesterday,endsAtWindowStart,crossesMidnight", "Mar 5, 2025: startsAtWindowEnd"}));
+    EXPECT_EQ(sections(s.scheduleSections), (QStringList{"Mar 3, 2025: yesterday,endsAtWindowStart,crossesMidnight",
+                                                         "Mar 5, 2025: startsAtWindowEnd"}));
 }
 
 TEST_F(MeetingRepositoryTest, AllDayMeetingsKeepTheirDateUnderAZoneShift)
@@ -188,10 +192,8 @@ TEST_F(MeetingRepositoryTest, ADayThatStartsAtOneInTheMorning)
     };
     settings.timeZone.reset(); // the repository's own calendar decides
     provider->meetings = {
-        meeting("endsAtDayStart", utc(8, 3), utc(8, 4)),
-        meeting("overTheGap", utc(8, 3, 30), utc(8, 4, 30)),
-        meeting("early", utc(8, 5), utc(8, 5, 30)),
-        meeting("evening", utc(8, 22), utc(8, 23)),
+        meeting("endsAtDayStart", utc(8, 3), utc(8, 4)),    meeting("overTheGap", utc(8, 3, 30), utc(8, 4, 30)),
+        meeting("early", utc(8, 5), utc(8, 5, 30)),         meeting("evening", utc(8, 22), utc(8, 23)),
         meeting("startsAtWindowEnd", utc(9, 3), utc(9, 4)),
     };
     const MeetingSnapshot s = snapshot(utc(8, 15), santiago);
@@ -242,9 +244,11 @@ TEST_F(MeetingRepositoryTest, HiddenCountCountsOnlyWhatTheVisibilityFilterRemove
         withUID(meeting("merged", berlinAt(0, 16), berlinAt(0, 17), "a")),
         withUID(meeting("copyOfMerged", berlinAt(0, 16), berlinAt(0, 17), "b")),
         changed(meeting("pending", berlinAt(0, 14), berlinAt(0, 15)),
-                [](auto& f) { f.participants = {MeetingParticipant(std::nullopt, "me@example.com",
-                                                                   MeetingParticipant::Role::attendee,
-                                                                   MeetingParticipant::Status::pending, true)}; }),
+                [](auto& f) {
+                    f.participants = {MeetingParticipant(std::nullopt, "me@example.com",
+                                                         MeetingParticipant::Role::attendee,
+                                                         MeetingParticipant::Status::pending, true)};
+                }),
         meeting("Team lunch", berlinAt(0, 12), berlinAt(0, 13)),
         // Removed elsewhere: not counted.
         changed(meeting("noLink", berlinAt(0, 14), berlinAt(0, 15)), [](auto& f) { f.url.reset(); }),
@@ -272,11 +276,11 @@ TEST_F(MeetingRepositoryTest, TodayIsSplitByTheStartWindow)
         bool upcoming;
     } cases[] = {
         {berlinAt(0, 10), berlinAt(0, 11), berlinAt(0, 9, 59), true},
-        {berlinAt(0, 10), berlinAt(0, 11), berlinAt(0, 10, 10), true},  // just started
+        {berlinAt(0, 10), berlinAt(0, 11), berlinAt(0, 10, 10), true}, // just started
         {berlinAt(0, 10), berlinAt(0, 11), berlinAt(0, 10, 20), false}, // in progress
         {berlinAt(0, 10), berlinAt(0, 10, 2), berlinAt(0, 10, 8), false}, // end plus grace came first
         {berlinAt(0, 10), berlinAt(0, 10, 2), berlinAt(0, 10, 6), true},
-        {berlinAt(0, 10), berlinAt(0, 11), berlinAt(0, 12), false},     // ended
+        {berlinAt(0, 10), berlinAt(0, 11), berlinAt(0, 12), false}, // ended
     };
     for (const auto& c : cases) {
         provider->meetings = {meeting("m", c.start, c.end)};

@@ -15,8 +15,11 @@ MeetingParticipant participant(Status status, bool isCurrentUser)
 
 Meeting::Fields review()
 {
-    return {.id = "R-1", .title = "Design Review", .startDate = Instant::fromSecsSinceEpoch(1'741'078'800),
-            .endDate = Instant::fromSecsSinceEpoch(1'741'082'400), .calendarIdentifier = "work"};
+    return {.id = "R-1",
+            .title = "Design Review",
+            .startDate = Instant::fromSecsSinceEpoch(1'741'078'800),
+            .endDate = Instant::fromSecsSinceEpoch(1'741'082'400),
+            .calendarIdentifier = "work"};
 }
 
 TEST(MeetingVisibilityFilter, EachReasonHidesAMeeting)
@@ -42,20 +45,21 @@ TEST(MeetingVisibilityFilter, EachReasonHidesAMeeting)
     } cases[] = {
         {"nothing against it", with([](auto&) {}), true, true},
         {"dismissed itself", Meeting(review()), false, true},
-        {"a merged copy dismissed", with([](auto& f) { f.mergedCopyIDs = {"copy-1", "copy-9"}; }), false, true},
+        {"a merged copy dismissed", with([](auto& f) {
+             f.mergedCopyIDs = {"copy-1", "copy-9"};
+         }),
+         false, true},
         {"maybe", with([](auto& f) { f.isMaybe = true; }), false, false},
-        {"maybe whatever the participants say",
-         with([](auto& f) {
+        {"maybe whatever the participants say", with([](auto& f) {
              f.isMaybe = true;
              f.participants = {participant(Status::accepted, true)};
          }),
          false, false},
         {"declined", with([](auto& f) { f.participants = {participant(Status::declined, true)}; }), false, false},
         {"pending", with([](auto& f) { f.participants = {participant(Status::pending, true)}; }), false, false},
-        {"declined by someone else",
-         with([](auto& f) { f.participants = {participant(Status::declined, false)}; }), true, true},
-        {"the first current-user entry counts",
-         with([](auto& f) {
+        {"declined by someone else", with([](auto& f) { f.participants = {participant(Status::declined, false)}; }),
+         true, true},
+        {"the first current-user entry counts", with([](auto& f) {
              f.participants = {participant(Status::accepted, false), participant(Status::tentative, true),
                                participant(Status::declined, true)};
          }),

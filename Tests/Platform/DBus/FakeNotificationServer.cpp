@@ -16,8 +16,8 @@ FakeNotificationServer::FakeNotificationServer(QStringList capabilities)
       bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)),
       capabilities_(std::move(capabilities))
 {
-    registered_ = bus_.registerObject(objectPath, this, QDBusConnection::ExportAllSlots)
-        && bus_.registerService(serviceName);
+    registered_ =
+        bus_.registerObject(objectPath, this, QDBusConnection::ExportAllSlots) && bus_.registerService(serviceName);
 }
 
 FakeNotificationServer::~FakeNotificationServer()
@@ -40,6 +40,8 @@ uint FakeNotificationServer::Notify(const QString& applicationName, uint replace
     return uint(notifications_.size());
 }
 
-void FakeNotificationServer::CloseNotification(uint) {}
+void FakeNotificationServer::CloseNotification(uint)
+{
+}
 
 } // namespace vantory::test

@@ -81,11 +81,9 @@ TEST_F(SystemChangeSignalTest, ZoneChangeComesOnlyFromTheTimeDateServiceForItsTi
 
     send(imposter, TimeZoneWatcher::path, properties, u"PropertiesChanged"_s,
          propertiesChanged({{u"Timezone"_s, u"Europe/Berlin"_s}}, {}));
-    send(owner, TimeZoneWatcher::path, properties, u"PropertiesChanged"_s,
-         propertiesChanged({{u"NTP"_s, true}}, {}));
+    send(owner, TimeZoneWatcher::path, properties, u"PropertiesChanged"_s, propertiesChanged({{u"NTP"_s, true}}, {}));
     EXPECT_FALSE(changes.wait(300));
-    send(owner, TimeZoneWatcher::path, properties, u"PropertiesChanged"_s,
-         propertiesChanged({}, {u"Timezone"_s}));
+    send(owner, TimeZoneWatcher::path, properties, u"PropertiesChanged"_s, propertiesChanged({}, {u"Timezone"_s}));
     ASSERT_TRUE(changes.wait(5000));
     send(owner, TimeZoneWatcher::path, properties, u"PropertiesChanged"_s,
          propertiesChanged({{u"Timezone"_s, u"Asia/Tokyo"_s}}, {}));

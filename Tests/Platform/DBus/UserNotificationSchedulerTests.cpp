@@ -160,8 +160,8 @@ TEST_F(UserNotificationSchedulerTest, ASleptThroughReminderIsShownAtWakeWhileIts
     // Three reminders ten minutes before their meetings, all due while the computer sleeps.
     const Instant start = now();
     const auto reminder = [&](const QString& id, qint64 meetingStartSecs, bool showLate) {
-        MeetingNotificationRequest r = request(id, start.addSecs(meetingStartSecs - 600), u"Standup"_s,
-                                               u"Starts in 10 minutes"_s);
+        MeetingNotificationRequest r =
+            request(id, start.addSecs(meetingStartSecs - 600), u"Standup"_s, u"Starts in 10 minutes"_s);
         if (showLate)
             r.showLateUntil = start.addSecs(meetingStartSecs);
         return r;
@@ -212,9 +212,7 @@ TEST_F(UserNotificationSchedulerTest, AFailedNotificationIsLogged)
     UserNotificationScheduler scheduler(QDBusConnection::sessionBus(), clock());
     QCoro::waitFor(scheduler.schedule(request(u"meeting-x"_s, now().addMSecs(50))));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !log.sink().lines().isEmpty() && log.sink().lines().constLast().level == LogLevel::error;
-        },
+        [&] { return !log.sink().lines().isEmpty() && log.sink().lines().constLast().level == LogLevel::error; },
         10'000));
     const test::RecordingLogSink::Line line = log.sink().lines().constLast();
     EXPECT_EQ(line.category, u"meeting-notifications"_s);

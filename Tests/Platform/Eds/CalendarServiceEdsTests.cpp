@@ -44,17 +44,19 @@ const QStringList personalEvents{
                    "DTEND;VALUE=DATE:20250306\nEND:VEVENT"),
     QStringLiteral("BEGIN:VEVENT\nUID:cancelled-1\nSUMMARY:Called off\nSTATUS:CANCELLED\n"
                    "DTSTART:20250304T150000Z\nDTEND:20250304T160000Z\nURL:https://zoom.us/j/987654321\nEND:VEVENT"),
-    QStringLiteral("BEGIN:VEVENT\nUID:team-sync@example.com\nSUMMARY:Team sync\nDTSTART:20250304T120000Z\n"
-                   "DTEND:20250304T130000Z\nORGANIZER;CN=Ana:mailto:ana@example.com\n"
-                   "ATTENDEE;CN=Ana;ROLE=CHAIR;PARTSTAT=ACCEPTED:mailto:ana@example.com\n"
-                   "ATTENDEE;CN=Bo;ROLE=REQ-PARTICIPANT;PARTSTAT=TENTATIVE:mailto:bo@example.com\n"
-                   "ATTENDEE;ROLE=OPT-PARTICIPANT;PARTSTAT=DECLINED:mailto:cy%40example.com\n"
-                   "X-MICROSOFT-CDO-BUSYSTATUS:TENTATIVE\n"
-                   "DESCRIPTION:Join the meeting: https://teams.microsoft.com/l/meetup-join/19%3ameeting_abc%40thread.v2/0\\n"
-                   "Meeting ID: 123\nEND:VEVENT"),
+    QStringLiteral(
+        "BEGIN:VEVENT\nUID:team-sync@example.com\nSUMMARY:Team sync\nDTSTART:20250304T120000Z\n"
+        "DTEND:20250304T130000Z\nORGANIZER;CN=Ana:mailto:ana@example.com\n"
+        "ATTENDEE;CN=Ana;ROLE=CHAIR;PARTSTAT=ACCEPTED:mailto:ana@example.com\n"
+        "ATTENDEE;CN=Bo;ROLE=REQ-PARTICIPANT;PARTSTAT=TENTATIVE:mailto:bo@example.com\n"
+        "ATTENDEE;ROLE=OPT-PARTICIPANT;PARTSTAT=DECLINED:mailto:cy%40example.com\n"
+        "X-MICROSOFT-CDO-BUSYSTATUS:TENTATIVE\n"
+        "DESCRIPTION:Join the meeting: https://teams.microsoft.com/l/meetup-join/19%3ameeting_abc%40thread.v2/0\\n"
+        "Meeting ID: 123\nEND:VEVENT"),
     // 09:00 in New York is 14:00 UTC.
-    QStringLiteral("BEGIN:VEVENT\nUID:new-york-1\nSUMMARY:New York call\nDTSTART;TZID=America/New_York:20250306T090000\n"
-                   "DTEND;TZID=America/New_York:20250306T093000\nEND:VEVENT"),
+    QStringLiteral(
+        "BEGIN:VEVENT\nUID:new-york-1\nSUMMARY:New York call\nDTSTART;TZID=America/New_York:20250306T090000\n"
+        "DTEND;TZID=America/New_York:20250306T093000\nEND:VEVENT"),
     QStringLiteral("BEGIN:VEVENT\nUID:next-week\nSUMMARY:Next week\nDTSTART:20250310T090000Z\n"
                    "DTEND:20250310T100000Z\nEND:VEVENT"),
 };
@@ -83,7 +85,8 @@ const Calendars& calendars()
             return c;
         EXPECT_TRUE(c.personal->add(personalEvents, &error)) << error.toStdString();
         EXPECT_TRUE(c.personal->changeOccurrence(movedOccurrence, &error)) << error.toStdString();
-        c.work = EdsTestCalendar::create(QStringLiteral("Work"), QStringLiteral("#3584e4"), QStringLiteral("local"), &error);
+        c.work =
+            EdsTestCalendar::create(QStringLiteral("Work"), QStringLiteral("#3584e4"), QStringLiteral("local"), &error);
         EXPECT_TRUE(c.work) << error.toStdString();
         if (c.work) {
             EXPECT_TRUE(c.work->add({QStringLiteral("BEGIN:VEVENT\nUID:review-1\nSUMMARY:Work review\n"
@@ -127,8 +130,9 @@ QStringList summary(const QList<Meeting>& meetings)
         lines.append(QStringLiteral("%1 %2 %3%4%5")
                          .arg(Iso8601::format(m.startDate()), Iso8601::format(m.endDate()), m.title(),
                               m.isAllDay() ? QStringLiteral(" (all day)") : QString(),
-                              m.originalOccurrenceDate() ? QStringLiteral(" was ") + Iso8601::format(*m.originalOccurrenceDate())
-                                                         : QString()));
+                              m.originalOccurrenceDate()
+                                  ? QStringLiteral(" was ") + Iso8601::format(*m.originalOccurrenceDate())
+                                  : QString()));
     }
     return lines;
 }
@@ -185,7 +189,8 @@ TEST_F(CalendarServiceEdsTests, CalendarsAreTheRegistrysCalendarSources)
             titles.append(c.title);
         grouped.append(source.title + QStringLiteral(": ") + titles.join(QStringLiteral(", ")));
     }
-    EXPECT_EQ(grouped, (QStringList{"Contacts: Birthdays & Anniversaries", "On This Computer: broken, Personal, Work"}));
+    EXPECT_EQ(grouped,
+              (QStringList{"Contacts: Birthdays & Anniversaries", "On This Computer: broken, Personal, Work"}));
 }
 
 TEST_F(CalendarServiceEdsTests, ReadsTheOccurrencesOfTheWindowAndSkipsTheBrokenCalendar)
@@ -212,7 +217,8 @@ TEST_F(CalendarServiceEdsTests, ReadsTheOccurrencesOfTheWindowAndSkipsTheBrokenC
     for (const Meeting& m : meetings) {
         SCOPED_TRACE(m.id().toStdString());
         EXPECT_FALSE(MeetingOccurrenceID::eventIdentifier(m.id()).endsWith(u'-'));
-        EXPECT_EQ(MeetingOccurrenceID::startDate(m.id()), Instant::fromSecondsSince2001(m.startDate().secondsSince2001()));
+        EXPECT_EQ(MeetingOccurrenceID::startDate(m.id()),
+                  Instant::fromSecondsSince2001(m.startDate().secondsSince2001()));
         const auto parts = SystemCalendarEventID::parse(MeetingOccurrenceID::eventIdentifier(m.id()));
         ASSERT_TRUE(parts);
         EXPECT_EQ(parts->calendarIdentifier, m.calendarIdentifier());
@@ -220,8 +226,8 @@ TEST_F(CalendarServiceEdsTests, ReadsTheOccurrencesOfTheWindowAndSkipsTheBrokenC
     }
     const Meeting* offsite = find(meetings, "Offsite");
     ASSERT_TRUE(offsite);
-    EXPECT_EQ(offsite->id(), calendars().personal->uid() + QStringLiteral("/offsite%2D-") +
-                                 QString::number(at("2025-03-04T23:00:00Z").secondsSince2001()));
+    EXPECT_EQ(offsite->id(), calendars().personal->uid() + QStringLiteral("/offsite%2D-")
+                                 + QString::number(at("2025-03-04T23:00:00Z").secondsSince2001()));
 }
 
 TEST_F(CalendarServiceEdsTests, ACalendarThatCannotBeOpenedIsTriedAgainButLoggedOnce)
@@ -252,12 +258,11 @@ TEST_F(CalendarServiceEdsTests, MapsParticipantsLinksAndCalendars)
     EXPECT_FALSE(sync->originalOccurrenceDate());
     EXPECT_EQ(sync->attendeeCount(), 3);
     EXPECT_EQ(sync->organizer(), MeetingParticipant("Ana", "ana@example.com", Role::organizer, Status::unknown, false));
-    EXPECT_EQ(sync->participants(),
-              (QList<MeetingParticipant>{
-                  {"Ana", "ana@example.com", Role::organizer, Status::accepted, false},
-                  {"Bo", "bo@example.com", Role::attendee, Status::tentative, false},
-                  {std::nullopt, "cy@example.com", Role::optional, Status::declined, false},
-              }));
+    EXPECT_EQ(sync->participants(), (QList<MeetingParticipant>{
+                                        {"Ana", "ana@example.com", Role::organizer, Status::accepted, false},
+                                        {"Bo", "bo@example.com", Role::attendee, Status::tentative, false},
+                                        {std::nullopt, "cy@example.com", Role::optional, Status::declined, false},
+                                    }));
     EXPECT_TRUE(sync->notes()->startsWith(u"Join the meeting: https://teams.microsoft.com/"));
 
     const Meeting* plain = find(meetings, "Plain");
@@ -295,7 +300,8 @@ TEST_F(CalendarServiceEdsTests, FlagsAndAllowedCalendarsLimitTheResult)
 TEST_F(CalendarServiceEdsTests, AnOccurrenceMovedIntoTheWindowFromOutsideItIsRead)
 {
     QString error;
-    auto moved = EdsTestCalendar::create(QStringLiteral("Moved"), QStringLiteral("#33d17a"), QStringLiteral("local"), &error);
+    auto moved =
+        EdsTestCalendar::create(QStringLiteral("Moved"), QStringLiteral("#33d17a"), QStringLiteral("local"), &error);
     ASSERT_TRUE(moved) << error.toStdString();
     ASSERT_TRUE(moved->add(
         {
@@ -312,13 +318,15 @@ TEST_F(CalendarServiceEdsTests, AnOccurrenceMovedIntoTheWindowFromOutsideItIsRea
         &error))
         << error.toStdString();
     ASSERT_TRUE(moved->changeOccurrence(
-        QStringLiteral("BEGIN:VEVENT\nUID:monthly-1\nSUMMARY:Monthly (moved)\nRECURRENCE-ID;TZID=Europe/Berlin:20250301T090000\n"
-                       "DTSTART;TZID=Europe/Berlin:20250304T150000\nDTEND;TZID=Europe/Berlin:20250304T153000\nEND:VEVENT"),
+        QStringLiteral(
+            "BEGIN:VEVENT\nUID:monthly-1\nSUMMARY:Monthly (moved)\nRECURRENCE-ID;TZID=Europe/Berlin:20250301T090000\n"
+            "DTSTART;TZID=Europe/Berlin:20250304T150000\nDTEND;TZID=Europe/Berlin:20250304T153000\nEND:VEVENT"),
         &error))
         << error.toStdString();
     ASSERT_TRUE(moved->changeOccurrence(
-        QStringLiteral("BEGIN:VEVENT\nUID:weekly-1\nSUMMARY:Weekly (moved)\nRECURRENCE-ID;TZID=Europe/Berlin:20250305T100000\n"
-                       "DTSTART;TZID=Europe/Berlin:20250320T100000\nDTEND;TZID=Europe/Berlin:20250320T110000\nEND:VEVENT"),
+        QStringLiteral(
+            "BEGIN:VEVENT\nUID:weekly-1\nSUMMARY:Weekly (moved)\nRECURRENCE-ID;TZID=Europe/Berlin:20250305T100000\n"
+            "DTSTART;TZID=Europe/Berlin:20250320T100000\nDTEND;TZID=Europe/Berlin:20250320T110000\nEND:VEVENT"),
         &error))
         << error.toStdString();
 
@@ -331,13 +339,11 @@ TEST_F(CalendarServiceEdsTests, AnOccurrenceMovedIntoTheWindowFromOutsideItIsRea
         }
         return false;
     };
-    while (!listsMoved() && changed.wait(20000)) {
-    }
+    while (!listsMoved() && changed.wait(20000)) { }
     ASSERT_TRUE(listsMoved());
 
     // The defaults: one day back, seven ahead.
-    const QList<Meeting> meetings
-        = QCoro::waitFor(service->fetchMeetings(7, 1, true, true, true, {moved->uid()}));
+    const QList<Meeting> meetings = QCoro::waitFor(service->fetchMeetings(7, 1, true, true, true, {moved->uid()}));
     EXPECT_EQ(summary(meetings),
               QStringList{"2025-03-04T14:00:00Z 2025-03-04T14:30:00Z Monthly (moved) was 2025-03-01T08:00:00Z"});
     EXPECT_TRUE(moved->remove(&error)) << error.toStdString();
@@ -356,7 +362,8 @@ TEST_F(CalendarServiceEdsTests, ChangesOfCalendarsAndEventsAreReported)
     EXPECT_TRUE(changed.wait(20000));
 
     changed.clear();
-    auto scratch = EdsTestCalendar::create(QStringLiteral("Scratch"), QStringLiteral("#000"), QStringLiteral("local"), &error);
+    auto scratch =
+        EdsTestCalendar::create(QStringLiteral("Scratch"), QStringLiteral("#000"), QStringLiteral("local"), &error);
     ASSERT_TRUE(scratch) << error.toStdString();
     const auto listsScratch = [&] {
         for (const CalendarDescriptor& c : service->availableCalendars()) {
@@ -365,14 +372,12 @@ TEST_F(CalendarServiceEdsTests, ChangesOfCalendarsAndEventsAreReported)
         }
         return false;
     };
-    while (!listsScratch() && changed.wait(20000)) {
-    }
+    while (!listsScratch() && changed.wait(20000)) { }
     EXPECT_TRUE(listsScratch());
 
     changed.clear();
     ASSERT_TRUE(scratch->remove(&error)) << error.toStdString();
-    while (listsScratch() && changed.wait(20000)) {
-    }
+    while (listsScratch() && changed.wait(20000)) { }
     EXPECT_FALSE(listsScratch());
     // The burst of registry signals for one change comes as few notifications, not one per signal.
     EXPECT_LE(changed.size(), 3);

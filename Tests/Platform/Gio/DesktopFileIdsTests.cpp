@@ -1,5 +1,5 @@
-#include "LauncherCore/Links/MeetingPlatforms.h"
 #include "Platform/Gio/DesktopFileIds.h"
+#include "LauncherCore/Links/MeetingPlatforms.h"
 #include "SharedCore/OpenBehavior.h"
 #include "TestSupport/QtPrinters.h"
 

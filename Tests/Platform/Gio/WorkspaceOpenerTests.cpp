@@ -64,11 +64,13 @@ struct FakeDesktop {
             .applicationURL = [this](const QString& bundle) -> std::optional<QString> {
                 return installed.contains(bundle) ? std::optional(installed.value(bundle)) : std::nullopt;
             },
-            .openWithDefaultApp = [this](const Url& url) {
-                openedByDefault.append(url.text());
-                return defaultHandlerResult;
-            },
-            .openWithApplication = [this](const Url& url, const QString& application) -> QCoro::Task<std::optional<OpenFailure>> {
+            .openWithDefaultApp =
+                [this](const Url& url) {
+                    openedByDefault.append(url.text());
+                    return defaultHandlerResult;
+                },
+            .openWithApplication = [this](const Url& url,
+                                          const QString& application) -> QCoro::Task<std::optional<OpenFailure>> {
                 launched.append({url.text(), application});
                 co_return co_await launch.outcome();
             },

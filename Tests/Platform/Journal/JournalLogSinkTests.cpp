@@ -24,14 +24,16 @@ TEST(JournalLogSinkTests, LinesReachTheJournalWithTheirCategory)
     for (int attempt = 0; attempt < 20 && !output.contains(marker); ++attempt) {
         QProcess journal;
         journal.start(QStringLiteral("journalctl"),
-                      {QStringLiteral("--user"), QStringLiteral("--no-pager"), QStringLiteral("-o"), QStringLiteral("verbose"),
-                       QStringLiteral("SYSLOG_IDENTIFIER=com.vantory.app"), QStringLiteral("--since"), QStringLiteral("-1min")});
+                      {QStringLiteral("--user"), QStringLiteral("--no-pager"), QStringLiteral("-o"),
+                       QStringLiteral("verbose"), QStringLiteral("SYSLOG_IDENTIFIER=com.vantory.app"),
+                       QStringLiteral("--since"), QStringLiteral("-1min")});
         journal.waitForFinished(5000);
         output = QString::fromUtf8(journal.readAllStandardOutput());
         if (!output.contains(marker)) {
             journal.start(QStringLiteral("journalctl"),
                           {QStringLiteral("--no-pager"), QStringLiteral("-o"), QStringLiteral("verbose"),
-                           QStringLiteral("SYSLOG_IDENTIFIER=com.vantory.app"), QStringLiteral("--since"), QStringLiteral("-1min")});
+                           QStringLiteral("SYSLOG_IDENTIFIER=com.vantory.app"), QStringLiteral("--since"),
+                           QStringLiteral("-1min")});
             journal.waitForFinished(5000);
             output = QString::fromUtf8(journal.readAllStandardOutput());
         }

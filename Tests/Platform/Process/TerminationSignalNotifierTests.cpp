@@ -11,13 +11,14 @@ using namespace vantory;
 
 TEST(TerminationSignalNotifierTests, TermAndIntArriveInTheEventLoopAndOldHandlersReturn)
 {
-    struct sigaction before {};
+    struct sigaction before { };
     ::sigaction(SIGTERM, nullptr, &before);
     QList<int> received;
     {
         TerminationSignalNotifier notifier;
         ASSERT_TRUE(notifier.isInstalled());
-        QObject::connect(&notifier, &TerminationSignalNotifier::terminationRequested, [&](int n) { received.append(n); });
+        QObject::connect(&notifier, &TerminationSignalNotifier::terminationRequested,
+                         [&](int n) { received.append(n); });
         ::raise(SIGTERM);
         ::raise(SIGINT);
         // The handler only wrote to the pipe: nothing is delivered outside the event loop.
@@ -32,7 +33,7 @@ TEST(TerminationSignalNotifierTests, TermAndIntArriveInTheEventLoopAndOldHandler
         TerminationSignalNotifier second;
         EXPECT_FALSE(second.isInstalled());
     }
-    struct sigaction after {};
+    struct sigaction after { };
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }

@@ -136,7 +136,8 @@ TEST(KeychainCalendarLinkSecretStore, TheFirstWriteCreatesTheItemALaterOneReplac
     // Failures carry their status; a failed update other than "no item" adds nothing.
     calls.calls.clear();
     calls.updateStatus = KeychainStatus::userCanceled;
-    EXPECT_EQ(store.setURL(address, link), CalendarLinkSecretError(CalendarLinkKeychainError{KeychainStatus::userCanceled}));
+    EXPECT_EQ(store.setURL(address, link),
+              CalendarLinkSecretError(CalendarLinkKeychainError{KeychainStatus::userCanceled}));
     EXPECT_EQ(calls.calls, QStringList{QStringLiteral("update")});
     calls.updateStatus = KeychainStatus::itemNotFound;
     calls.addStatus = KeychainStatus::interactionNotAllowed;
@@ -153,7 +154,8 @@ TEST(KeychainCalendarLinkSecretStore, RemovalsAndListings)
         EXPECT_EQ(store.removeURL(link), std::nullopt);
     }
     calls.removeStatus = KeychainStatus::interactionNotAllowed;
-    EXPECT_EQ(store.removeURL(link), CalendarLinkSecretError(CalendarLinkKeychainError{KeychainStatus::interactionNotAllowed}));
+    EXPECT_EQ(store.removeURL(link),
+              CalendarLinkSecretError(CalendarLinkKeychainError{KeychainStatus::interactionNotAllowed}));
 
     const Uuid other = *Uuid::parse(u"0B7E2C1A-5D4F-4E3B-9A8C-7D6E5F4A3B2C");
     calls.listResult = {0, {link.lowerCaseText(), QStringLiteral("not a uuid"), other.text(), QString()}};
@@ -195,11 +197,10 @@ TEST(KeychainCalendarLinkSecretStore, PromptingCallsGiveUpWhenTheKeyringStaysBus
 {
     ScriptedCalls calls;
     // Every wait of the gate ends at its deadline at once.
-    calls.gate = std::make_shared<KeychainInteractionGate>(
-        nullptr, KeychainInteractionGate::defaultStartTimeout,
-        [](std::condition_variable&, std::unique_lock<std::mutex>&, KeychainInteractionGate::Clock::time_point) {
-            return false;
-        });
+    calls.gate =
+        std::make_shared<KeychainInteractionGate>(nullptr, KeychainInteractionGate::defaultStartTimeout,
+                                                  [](std::condition_variable&, std::unique_lock<std::mutex>&,
+                                                     KeychainInteractionGate::Clock::time_point) { return false; });
     QSemaphore inBackground, leaveBackground;
     KeychainCalls table = calls.table();
     table.listAccounts = [&](const QString&) {

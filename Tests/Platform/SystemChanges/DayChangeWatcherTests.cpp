@@ -7,7 +7,10 @@
 namespace vantory {
 namespace {
 
-QTimeZone berlin() { return QTimeZone("Europe/Berlin"); }
+QTimeZone berlin()
+{
+    return QTimeZone("Europe/Berlin");
+}
 
 Instant berlinTime(int month, int day, int hour, int minute)
 {

@@ -1,5 +1,5 @@
-#include "Platform/SystemChanges/SystemChangeMonitor.h"
 #include "Platform/SystemChanges/TimeZoneWatcher.h"
+#include "Platform/SystemChanges/SystemChangeMonitor.h"
 
 #include "TestSupport/RecordingLogSink.h"
 
@@ -16,7 +16,10 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // A bus connection that was never made: what a system without a system bus gives.
-QDBusConnection noBus() { return QDBusConnection(u"vantory-no-bus"_s); }
+QDBusConnection noBus()
+{
+    return QDBusConnection(u"vantory-no-bus"_s);
+}
 
 TEST(TimeZoneWatcherTest, FollowsTheZoneLinkNotItsNeighbours)
 {
@@ -46,8 +49,8 @@ TEST(TimeZoneWatcherTest, FollowsTheZoneLinkNotItsNeighbours)
 TEST(SystemChangeMonitorTest, WithoutSystemBusTheTimersAloneRunAndNothingIsLogged)
 {
     test::ScopedLogCapture log;
-    SystemChangeMonitor monitor({.calendarStore = nullptr, .systemBus = noBus(), .localtime = u"/etc/localtime"_s,
-                                 .clock = {}});
+    SystemChangeMonitor monitor(
+        {.calendarStore = nullptr, .systemBus = noBus(), .localtime = u"/etc/localtime"_s, .clock = {}});
     QList<SystemChange> seen;
     monitor.start([&](SystemChange change) { seen.append(change); });
     EXPECT_FALSE(monitor.watchesWake());

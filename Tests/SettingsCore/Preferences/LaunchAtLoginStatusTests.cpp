@@ -1,5 +1,5 @@
-#include "SettingsCore/Preferences/AutostartEntry.h"
 #include "SettingsCore/Preferences/LaunchAtLoginStatus.h"
+#include "SettingsCore/Preferences/AutostartEntry.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/TemporaryHome.h"
 
@@ -12,11 +12,10 @@ namespace {
 constexpr auto registerItem = LaunchAtLoginAction::registerItem;
 constexpr auto unregisterItem = LaunchAtLoginAction::unregisterItem;
 
-const QString plainEntry = QStringLiteral(
-    "[Desktop Entry]\n"
-    "Type=Application\n"
-    "Name=Vantory\n"
-    "Exec=\"/opt/Vantory Apps/vantory\"\n");
+const QString plainEntry = QStringLiteral("[Desktop Entry]\n"
+                                          "Type=Application\n"
+                                          "Name=Vantory\n"
+                                          "Exec=\"/opt/Vantory Apps/vantory\"\n");
 
 } // namespace
 
@@ -96,7 +95,8 @@ TEST(LaunchAtLoginStatusTests, OnlyHiddenInTheMainGroupHidesTheEntry)
         {"localised key", plainEntry + QStringLiteral("Hidden[de]=true\n"), false},
         {"another group", plainEntry + QStringLiteral("[Desktop Action New]\nHidden=true\n"), false},
         {"before any group", QStringLiteral("Hidden=true\n") + plainEntry, false},
-        {"main group again", plainEntry + QStringLiteral("[Desktop Action New]\nName=x\n[Desktop Entry]\nHidden=true\n"), true},
+        {"main group again",
+         plainEntry + QStringLiteral("[Desktop Action New]\nName=x\n[Desktop Entry]\nHidden=true\n"), true},
         {"later line wins", plainEntry + QStringLiteral("Hidden=true\nHidden=false\n"), false},
     };
     for (const Case& c : cases) {
@@ -119,7 +119,8 @@ TEST(LaunchAtLoginStatusTests, AnEntryIsSwitchedOffWhenHiddenOrNotEnabled)
         {"not enabled", plainEntry + off, true},
         {"zero", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled = 0\n"), true},
         {"enabled", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled=true\n"), false},
-        {"not a Boolean: the session's default, enabled", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled=no\n"), false},
+        {"not a Boolean: the session's default, enabled", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled=no\n"),
+         false},
         {"later line wins", plainEntry + off + QStringLiteral("X-GNOME-Autostart-enabled=1\n"), false},
         {"another group", plainEntry + QStringLiteral("[Desktop Action New]\n") + off, false},
         {"hidden though enabled", plainEntry + QStringLiteral("X-GNOME-Autostart-enabled=true\nHidden=true\n"), true},

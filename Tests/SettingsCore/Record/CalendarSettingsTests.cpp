@@ -67,7 +67,8 @@ TEST(CalendarLinkOperationsTests, AddLink)
     calendars.addLink(link(idA), QStringLiteral("#111111"));
     calendars.addLink(link(idA), QStringLiteral("#222222"));
     EXPECT_EQ(calendars.calendarLinks.size(), 2);
-    EXPECT_EQ(calendars.calendarColorOverrides, (QMap<QString, QString>{{CalendarLink::calendarID(idA), QStringLiteral("#222222")}}));
+    EXPECT_EQ(calendars.calendarColorOverrides,
+              (QMap<QString, QString>{{CalendarLink::calendarID(idA), QStringLiteral("#222222")}}));
     EXPECT_TRUE(calendars.disabledCalendarLinkIDs.isEmpty());
 }
 
@@ -95,12 +96,14 @@ TEST(CalendarLinkOperationsTests, ReplaceLink)
 
         ASSERT_EQ(calendars.calendarLinks.size(), 2) << c.name;
         EXPECT_EQ(calendars.calendarLinks[1], link(c.newID, QStringLiteral("Renamed"))) << c.name;
-        EXPECT_EQ(calendars.calendarColorOverrides.value(CalendarLink::calendarID(c.newID)), QStringLiteral("#CCCCCC")) << c.name;
+        EXPECT_EQ(calendars.calendarColorOverrides.value(CalendarLink::calendarID(c.newID)), QStringLiteral("#CCCCCC"))
+            << c.name;
         if (c.newID != idB) {
             EXPECT_FALSE(calendars.calendarColorOverrides.contains(CalendarLink::calendarID(idB))) << c.name;
             EXPECT_FALSE(calendars.disabledCalendarLinkIDs.contains(CalendarLink::calendarID(idB))) << c.name;
         }
-        EXPECT_EQ(calendars.disabledCalendarLinkIDs.contains(CalendarLink::calendarID(c.newID)), c.newDisabled) << c.name;
+        EXPECT_EQ(calendars.disabledCalendarLinkIDs.contains(CalendarLink::calendarID(c.newID)), c.newDisabled)
+            << c.name;
     }
 }
 
@@ -150,8 +153,9 @@ TEST(CalendarLinkOperationsTests, MoveDismissedMeetingsRewritesOnlyTheOldPrefix)
     const QString system = QStringLiteral("source/event-") + oldPrefix + QStringLiteral("x-1");
     settings.dismissedMeetingIDs = {oldPrefix + QStringLiteral("uid%40x#2@5-700000000"), otherLink, system};
     settings.moveDismissedMeetings(idA, idC);
-    EXPECT_EQ(settings.dismissedMeetingIDs,
-              (QSet<QString>{CalendarLink::calendarID(idC) + QStringLiteral(":uid%40x#2@5-700000000"), otherLink, system}));
+    EXPECT_EQ(
+        settings.dismissedMeetingIDs,
+        (QSet<QString>{CalendarLink::calendarID(idC) + QStringLiteral(":uid%40x#2@5-700000000"), otherLink, system}));
 
     const QSet<QString> before = settings.dismissedMeetingIDs;
     settings.moveDismissedMeetings(idA, idB);

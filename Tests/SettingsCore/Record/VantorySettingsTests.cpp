@@ -1,5 +1,5 @@
-#include "SettingsCore/Record/LauncherSettings.h"
 #include "SettingsCore/Record/VantorySettings.h"
+#include "SettingsCore/Record/LauncherSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,23 @@ Uuid uuid(const char16_t* text)
 TEST(VantorySettingsTests, DefaultsMatchTheDocumentedValues)
 {
     VantorySettings expected;
-    expected.general = GeneralSettings{false, false, true, RowDensity::compact, MeetingListOrder::upcomingFirst, 7, 1,
-                                       TimeZoneMode::automatic, QString::fromUtf8(QTimeZone::systemTimeZoneId())};
+    expected.general = GeneralSettings{false,
+                                       false,
+                                       true,
+                                       RowDensity::compact,
+                                       MeetingListOrder::upcomingFirst,
+                                       7,
+                                       1,
+                                       TimeZoneMode::automatic,
+                                       QString::fromUtf8(QTimeZone::systemTimeZoneId())};
     expected.calendars = CalendarSettings{{}, true, false, false, false, true, {}, {}, true, {}, {}};
-    expected.meetingApps = MeetingAppSettings{OpenBehavior::defaultBrowser, {}, {}, QStringLiteral("automatic"), QString()};
-    expected.shortcuts = ShortcutSettings{QStringLiteral("cmd+shift+o"), QStringLiteral("cmd+shift+j"), QString(), QString()};
+    expected.meetingApps =
+        MeetingAppSettings{OpenBehavior::defaultBrowser, {}, {}, QStringLiteral("automatic"), QString()};
+    expected.shortcuts =
+        ShortcutSettings{QStringLiteral("cmd+shift+o"), QStringLiteral("cmd+shift+j"), QString(), QString()};
     expected.notifications = NotificationSettings{true, 5, false, true, 2, 5, 3, false, 0, false};
-    expected.menuBar = MenuBarSettings{MenuBarTitleStyle::eventTitle, 24, MenuBarTimeStyle::countdown, true,
-                                       MenuBarIconStyle::color, false};
+    expected.menuBar = MenuBarSettings{MenuBarTitleStyle::eventTitle, 24,   MenuBarTimeStyle::countdown, true,
+                                       MenuBarIconStyle::color,       false};
     EXPECT_EQ(VantorySettings::defaults(), expected);
     EXPECT_EQ(NotificationSettings::stackAfterChoices, (QList<qint64>{0, 10, 20, 30, 60}));
 }
@@ -72,7 +81,8 @@ TEST(VantorySettingsTests, ResolvedTimeZone)
         GeneralSettings general;
         general.timeZoneMode = c.mode;
         general.manualTimeZoneIdentifier = c.identifier;
-        EXPECT_EQ(general.resolvedTimeZone().id(), c.expected.isEmpty() ? system.id() : c.expected) << c.identifier.toStdString();
+        EXPECT_EQ(general.resolvedTimeZone().id(), c.expected.isEmpty() ? system.id() : c.expected)
+            << c.identifier.toStdString();
     }
 }
 

@@ -1,5 +1,5 @@
-#include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
 #include "SettingsCore/Shortcuts/HotkeyRegistrations.h"
+#include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
 #include "SettingsCore/Shortcuts/ShortcutSyntax.h"
 #include "TestSupport/QtPrinters.h"
 
@@ -65,7 +65,8 @@ protected:
 TEST_F(HotkeyRegistrationsTests, ScriptedSettingsChangesMakeTheseCallsInThisOrder)
 {
     sync();
-    EXPECT_EQ(system.takeCalls(), (QStringList{"register togglePopover cmd+shift+o", "register joinNextMeeting cmd+shift+j"}));
+    EXPECT_EQ(system.takeCalls(),
+              (QStringList{"register togglePopover cmd+shift+o", "register joinNextMeeting cmd+shift+j"}));
     EXPECT_EQ(registrations.status(toggle), HotkeyRegistrationStatus::registered(parsed("cmd+shift+o")));
     EXPECT_EQ(registrations.status(create), HotkeyRegistrationStatus::unset());
 
@@ -76,16 +77,19 @@ TEST_F(HotkeyRegistrationsTests, ScriptedSettingsChangesMakeTheseCallsInThisOrde
     // A swap releases both before grabbing either.
     std::swap(shortcuts.togglePopover, shortcuts.joinNextMeeting);
     sync();
-    EXPECT_EQ(system.takeCalls(), (QStringList{"unregister togglePopover", "unregister joinNextMeeting",
-                                               "register togglePopover cmd+shift+j", "register joinNextMeeting cmd+shift+o"}));
+    EXPECT_EQ(system.takeCalls(),
+              (QStringList{"unregister togglePopover", "unregister joinNextMeeting",
+                           "register togglePopover cmd+shift+j", "register joinNextMeeting cmd+shift+o"}));
 
     // The same keys in another order belong to the earlier action; the later one never asks.
     shortcuts.createMeeting = QStringLiteral("Shift+Cmd+J");
     sync();
     EXPECT_EQ(system.takeCalls(), QStringList{});
     const HotkeyRegistrationStatus duplicate = registrations.status(create);
-    EXPECT_EQ(duplicate, HotkeyRegistrationStatus::failed(parsed("shift+cmd+j"), HotkeyRegistrationFailure::duplicate(toggle)));
-    EXPECT_EQ(duplicate.problemMessage(), QStringLiteral("Shortcut unavailable: already used by \u201CShow or hide Vantory\u201D"));
+    EXPECT_EQ(duplicate,
+              HotkeyRegistrationStatus::failed(parsed("shift+cmd+j"), HotkeyRegistrationFailure::duplicate(toggle)));
+    EXPECT_EQ(duplicate.problemMessage(),
+              QStringLiteral("Shortcut unavailable: already used by \u201CShow or hide Vantory\u201D"));
 
     // Respelling a registered shortcut keeps the grab and the components it was made with.
     shortcuts.togglePopover = QStringLiteral("shift+cmd+j");
@@ -105,7 +109,8 @@ TEST_F(HotkeyRegistrationsTests, ScriptedSettingsChangesMakeTheseCallsInThisOrde
     sync();
     EXPECT_EQ(system.takeCalls(), QStringList{"register openClipboardLink ctrl+option+v"});
     const HotkeyRegistrationStatus refused = registrations.status(clipboard);
-    EXPECT_EQ(refused, HotkeyRegistrationStatus::failed(parsed("ctrl+option+v"), HotkeyRegistrationFailure::unavailable()));
+    EXPECT_EQ(refused,
+              HotkeyRegistrationStatus::failed(parsed("ctrl+option+v"), HotkeyRegistrationFailure::unavailable()));
     EXPECT_EQ(refused.problemMessage(), QStringLiteral("Shortcut unavailable: another app or the system is using it"));
     EXPECT_FALSE(refused.isRegistered());
     EXPECT_EQ(refused.shortcut(), parsed("ctrl+option+v"));
@@ -171,8 +176,9 @@ TEST_F(HotkeyRegistrationsTests, SuspensionReleasesOnceAndResumeStartsAfresh)
 
     system.taken.clear();
     resume();
-    EXPECT_EQ(system.takeCalls(), (QStringList{"register togglePopover cmd+shift+o", "register joinNextMeeting cmd+shift+j",
-                                               "register createMeeting ctrl+n"}));
+    EXPECT_EQ(system.takeCalls(),
+              (QStringList{"register togglePopover cmd+shift+o", "register joinNextMeeting cmd+shift+j",
+                           "register createMeeting ctrl+n"}));
     EXPECT_FALSE(registrations.isSuspended());
 
     // Resume without a suspension is a plain sync.
@@ -222,7 +228,8 @@ TEST(HotkeyRegistrationStatusTests, OnlyFailuresHaveAProblem)
     EXPECT_EQ(HotkeyRegistrationStatus::unset().shortcut(), std::nullopt);
     EXPECT_EQ(HotkeyRegistrationStatus::unset().problemMessage(), std::nullopt);
     EXPECT_EQ(HotkeyRegistrationStatus::registered(parsed("cmd+o")).problemMessage(), std::nullopt);
-    EXPECT_EQ(HotkeyRegistrationStatus::failed(parsed("cmd+o"), HotkeyRegistrationFailure::duplicate(HotkeyAction::openClipboardLink))
+    EXPECT_EQ(HotkeyRegistrationStatus::failed(parsed("cmd+o"),
+                                               HotkeyRegistrationFailure::duplicate(HotkeyAction::openClipboardLink))
                   .problemMessage(),
               QStringLiteral("Shortcut unavailable: already used by \u201COpen meeting link from clipboard\u201D"));
 }
@@ -232,7 +239,8 @@ TEST(HotkeyRegistrationModelTests, AnnouncesOnlyRealChanges)
     HotkeyRegistrationModel model;
     QList<int> counts;
     int registrationSignals = 0;
-    QObject::connect(&model, &HotkeyRegistrationModel::activeRecorderCountChanged, [&](int count) { counts.append(count); });
+    QObject::connect(&model, &HotkeyRegistrationModel::activeRecorderCountChanged,
+                     [&](int count) { counts.append(count); });
     QObject::connect(&model, &HotkeyRegistrationModel::registrationsChanged, [&] { ++registrationSignals; });
 
     model.endRecording();

@@ -10,8 +10,7 @@ using namespace vantory;
 
 namespace {
 
-template <typename Code>
-QSet<QString> names(const QMap<QString, Code>& table)
+template <typename Code> QSet<QString> names(const QMap<QString, Code>& table)
 {
     return QSet<QString>(table.keyBegin(), table.keyEnd());
 }
@@ -70,14 +69,25 @@ TEST(ShortcutKeyTablesTests, KeyPressesWhileRecording)
     const QList<Case> cases{
         {"escape with command", ShortcutKeyCodes::escapeKeyCode, {command}, ShortcutRecordingOutcome::cancel()},
         {"delete", ShortcutKeyCodes::deleteKeyCode, {}, ShortcutRecordingOutcome::clear()},
-        {"forward delete with command", ShortcutKeyCodes::forwardDeleteKeyCode, {command}, ShortcutRecordingOutcome::clear()},
+        {"forward delete with command",
+         ShortcutKeyCodes::forwardDeleteKeyCode,
+         {command},
+         ShortcutRecordingOutcome::clear()},
         {"f1 with command", f1, {command}, ShortcutRecordingOutcome::reject()},
         {"o alone", o, {}, ShortcutRecordingOutcome::reject()},
         {"o with shift", o, {shift}, ShortcutRecordingOutcome::reject()},
-        {"o with shift and command", o, {shift, command}, ShortcutRecordingOutcome::record(QStringLiteral("cmd+shift+o"))},
-        {"k with all four", 40, {shift, command, ShortcutModifier::option, ShortcutModifier::control},
+        {"o with shift and command",
+         o,
+         {shift, command},
+         ShortcutRecordingOutcome::record(QStringLiteral("cmd+shift+o"))},
+        {"k with all four",
+         40,
+         {shift, command, ShortcutModifier::option, ShortcutModifier::control},
          ShortcutRecordingOutcome::record(QStringLiteral("cmd+ctrl+option+shift+k"))},
-        {"grave with control", 50, {ShortcutModifier::control}, ShortcutRecordingOutcome::record(QStringLiteral("ctrl+`"))},
+        {"grave with control",
+         50,
+         {ShortcutModifier::control},
+         ShortcutRecordingOutcome::record(QStringLiteral("ctrl+`"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,13 +32,23 @@ QJsonObject parsed(const QByteArray& json)
     return document.object();
 }
 
-Uuid uuid(const char* text) { return *Uuid::parse(QString::fromLatin1(text)); }
+Uuid uuid(const char* text)
+{
+    return *Uuid::parse(QString::fromLatin1(text));
+}
 
 // A record in which every field differs from its default.
 VantorySettings everythingChanged()
 {
     VantorySettings s;
-    s.general = {true, true, false, RowDensity::minimal, MeetingListOrder::earliestFirst, 30, 0, TimeZoneMode::manual,
+    s.general = {true,
+                 true,
+                 false,
+                 RowDensity::minimal,
+                 MeetingListOrder::earliestFirst,
+                 30,
+                 0,
+                 TimeZoneMode::manual,
                  QStringLiteral("America/New_York")};
     s.calendars.selectedCalendarIDs = {QStringLiteral("cal-b"), QStringLiteral("cal-a")};
     s.calendars.includeTentativeEvents = false;
@@ -46,24 +56,29 @@ VantorySettings everythingChanged()
     s.calendars.includeAllDayEvents = true;
     s.calendars.includeDeclinedEvents = true;
     s.calendars.includePendingEvents = false;
-    s.calendars.ignoredTitlePatterns = {QStringLiteral("Focus *"), QStringLiteral("\"Lunch\"\n"), QStringLiteral("Focus *")};
+    s.calendars.ignoredTitlePatterns = {QStringLiteral("Focus *"), QStringLiteral("\"Lunch\"\n"),
+                                        QStringLiteral("Focus *")};
     s.calendars.calendarLinks = {
         {uuid("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), QStringLiteral("Team"), QStringLiteral("me@example.com")},
         {uuid("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"), QStringLiteral("Holidays ü"), std::nullopt},
         {uuid("11111111-2222-3333-4444-555555555555"), QString(), QString()},
     };
     s.calendars.mergeDuplicateEvents = false;
-    s.calendars.calendarColorOverrides = {{QStringLiteral("cal-a"), QStringLiteral("#FF0000")},
-                                          {QStringLiteral("ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), QStringLiteral("#00FF00")}};
+    s.calendars.calendarColorOverrides = {
+        {QStringLiteral("cal-a"), QStringLiteral("#FF0000")},
+        {QStringLiteral("ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), QStringLiteral("#00FF00")}};
     s.calendars.disabledCalendarLinkIDs = {QStringLiteral("ics:0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0")};
     s.meetingApps.defaultBehavior = OpenBehavior::firefox;
-    s.meetingApps.behaviorByPlatformID = {{QStringLiteral("zoom"), OpenBehavior::nativeApp}, {QStringLiteral("meet"), OpenBehavior::edge}};
+    s.meetingApps.behaviorByPlatformID = {{QStringLiteral("zoom"), OpenBehavior::nativeApp},
+                                          {QStringLiteral("meet"), OpenBehavior::edge}};
     s.meetingApps.userConfiguredPlatformIDs = {QStringLiteral("zoom")};
     s.meetingApps.shortcutCreateMeetingServiceID = QStringLiteral("custom");
     s.meetingApps.customCreateMeetingURL = QStringLiteral("https://example.com/new?x=1&y=2");
-    s.shortcuts = {QString(), QStringLiteral("ctrl+alt+j"), QStringLiteral("cmd+shift+n"), QStringLiteral("cmd+shift+v")};
+    s.shortcuts = {QString(), QStringLiteral("ctrl+alt+j"), QStringLiteral("cmd+shift+n"),
+                   QStringLiteral("cmd+shift+v")};
     s.notifications = {false, -3, true, false, 0, 9007199254740993, std::numeric_limits<qint64>::min(), true, 60, true};
-    s.menuBar = {MenuBarTitleStyle::hidden, std::numeric_limits<qint64>::max(), MenuBarTimeStyle::startTime, false,
+    s.menuBar = {MenuBarTitleStyle::hidden,    std::numeric_limits<qint64>::max(),
+                 MenuBarTimeStyle::startTime,  false,
                  MenuBarIconStyle::monochrome, true};
     s.bookmarks = {{QStringLiteral("B2"), QStringLiteral("Stand-up"), QStringLiteral("https://meet.example/abc")},
                    {QStringLiteral("B1"), QString(), QString()}};
@@ -117,16 +132,17 @@ TEST(SettingsJsonTest, MissingOrNullMembersTakeTheirDefaults)
 {
     VantorySettings expected = VantorySettings::defaults();
     expected.general.manualTimeZoneIdentifier = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    for (const char* json : {
-             "{}",
-             R"({"general": null, "calendars": null, "meetingApps": null, "shortcuts": null,
+    for (
+        const char* json : {
+            "{}",
+            R"({"general": null, "calendars": null, "meetingApps": null, "shortcuts": null,
                  "notifications": null, "menuBar": null, "bookmarks": null, "dismissedMeetingIDs": null})",
-             R"({"general": {"launchAtLogin": null, "daysAhead": null, "rowDensity": null, "manualTimeZoneIdentifier": null},
+            R"({"general": {"launchAtLogin": null, "daysAhead": null, "rowDensity": null, "manualTimeZoneIdentifier": null},
                  "calendars": {"selectedCalendarIDs": null, "calendarColorOverrides": null, "calendarLinks": null},
                  "meetingApps": {"behaviorByPlatformID": null, "shortcutCreateMeetingServiceID": null,
                                  "createMeetingServiceID": null},
                  "shortcuts": {"togglePopover": null}, "notifications": {}, "menuBar": {"titleMaxLength": null}})",
-         }) {
+        }) {
         EXPECT_EQ(decoded(json), expected) << json;
     }
 
@@ -196,11 +212,13 @@ TEST(SettingsJsonTest, IntegersMustBeIntegralAndWithin64Bits)
             EXPECT_EQ(result.settings->menuBar.titleMaxLength, *c.value) << c.number;
         } else {
             EXPECT_FALSE(result.settings) << c.number;
-            EXPECT_EQ(result.error.section(QStringLiteral(": "), 0, 0), QStringLiteral("menuBar.titleMaxLength")) << c.number;
+            EXPECT_EQ(result.error.section(QStringLiteral(": "), 0, 0), QStringLiteral("menuBar.titleMaxLength"))
+                << c.number;
         }
     }
     // The same digits elsewhere in the text (a string, another member) do not vouch for a rounded number.
-    EXPECT_FALSE(decodeText(R"({"x": "-9223372036854775808", "menuBar": {"titleMaxLength": -9223372036854775809}})").settings);
+    EXPECT_FALSE(
+        decodeText(R"({"x": "-9223372036854775808", "menuBar": {"titleMaxLength": -9223372036854775809}})").settings);
 }
 
 TEST(SettingsJsonTest, WrongKindsAndUnknownTextsMakeTheWholeTextUnreadable)
@@ -305,7 +323,8 @@ TEST(SettingsJsonTest, CreateMeetingServiceRule)
         const QByteArray json = QByteArray(R"({"meetingApps": )") + c.meetingApps + "}";
         const auto result = SettingsJson::decode(json);
         ASSERT_TRUE(result.settings) << c.meetingApps << ": " << result.error.toStdString();
-        EXPECT_EQ(result.settings->meetingApps.shortcutCreateMeetingServiceID, QString::fromUtf8(c.service)) << c.meetingApps;
+        EXPECT_EQ(result.settings->meetingApps.shortcutCreateMeetingServiceID, QString::fromUtf8(c.service))
+            << c.meetingApps;
     }
 
     // The older member is read, never written.
@@ -336,8 +355,10 @@ TEST(SettingsJsonTest, LinkOwnerAddressAndIdentifierForms)
     EXPECT_EQ(s.calendars.calendarLinks[2].ownerEmail, QString());
 
     const QJsonArray written = parsed(SettingsJson::encode(s))
-                                   .value(QStringLiteral("calendars")).toObject()
-                                   .value(QStringLiteral("calendarLinks")).toArray();
+                                   .value(QStringLiteral("calendars"))
+                                   .toObject()
+                                   .value(QStringLiteral("calendarLinks"))
+                                   .toArray();
     EXPECT_EQ(written[0].toObject(), parsed(R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "name": "A"})"));
     EXPECT_EQ(written[1].toObject(), parsed(R"({"id": "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", "name": "B"})"));
     EXPECT_EQ(written[2].toObject(),
@@ -365,7 +386,9 @@ TEST(SettingsJsonTest, UnknownMembersAreSkippedAndNotWrittenBack)
     EXPECT_FALSE(written.value(QStringLiteral("general")).toObject().contains(QStringLiteral("futureFlag")));
     EXPECT_FALSE(written.value(QStringLiteral("menuBar")).toObject().contains(QStringLiteral("glow")));
     // An upgrade fills in what the older text lacked.
-    EXPECT_EQ(written.value(QStringLiteral("notifications")).toObject().value(QStringLiteral("snoozeMinutes")).toInteger(), 5);
+    EXPECT_EQ(
+        written.value(QStringLiteral("notifications")).toObject().value(QStringLiteral("snoozeMinutes")).toInteger(),
+        5);
 }
 
 } // namespace

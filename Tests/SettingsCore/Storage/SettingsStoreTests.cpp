@@ -1,5 +1,5 @@
-#include "SettingsCore/Storage/SettingsJson.h"
 #include "SettingsCore/Storage/SettingsStore.h"
+#include "SettingsCore/Storage/SettingsJson.h"
 #include "TestSupport/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,8 @@ TEST_F(SettingsStoreTest, FirstLaunchUsesDefaultsAndWritesNothingUntilSaved)
     // Stored as data holding the JSON form, never as a string.
     const std::optional<QByteArray> data = defaults().data(key);
     ASSERT_TRUE(data);
-    EXPECT_EQ(QJsonDocument::fromJson(*data).object(), QJsonDocument::fromJson(SettingsJson::encode(edited())).object());
+    EXPECT_EQ(QJsonDocument::fromJson(*data).object(),
+              QJsonDocument::fromJson(SettingsJson::encode(edited())).object());
     EXPECT_FALSE(defaults().contains(unconfirmed));
     EXPECT_FALSE(defaults().contains(backup));
 
@@ -219,12 +220,8 @@ TEST_F(SettingsStoreTest, AValueOfAKindTheFileCannotGiveBackIsUnreadable)
 TEST_F(SettingsStoreTest, AValueTheFileCannotGiveBackIsBackedUpExactlyAsStored)
 {
     const char* const members[] = {
-        R"(["not", "a", "record"])",
-        "null",
-        R"({"text": "e30="})",
-        R"({"data": "e30=", "extra": 1})",
-        R"({"data": "not base64!"})",
-        R"({"data": 5})",
+        R"(["not", "a", "record"])",  "null",           R"({"text": "e30="})", R"({"data": "e30=", "extra": 1})",
+        R"({"data": "not base64!"})", R"({"data": 5})",
     };
     for (const char* member : members) {
         SCOPED_TRACE(member);
@@ -283,7 +280,10 @@ void PrintTo(Blocker blocker, std::ostream* out)
 
 class SettingsStoreWriteFailureTest : public SettingsStoreTest, public ::testing::WithParamInterface<Blocker> {
 protected:
-    void TearDown() override { QFile::setPermissions(QFileInfo(filePath()).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    void TearDown() override
+    {
+        QFile::setPermissions(QFileInfo(filePath()).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 };
 
 TEST_P(SettingsStoreWriteFailureTest, FailedWritesAreReportedAndChangeNothing)
@@ -327,8 +327,10 @@ TEST_P(SettingsStoreWriteFailureTest, FailedWritesAreReportedAndChangeNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Blockers, SettingsStoreWriteFailureTest, ::testing::Values(Blocker::readOnlyFolder, Blocker::folderIsAFile),
-                         [](const auto& info) { return info.param == Blocker::readOnlyFolder ? "ReadOnlyFolder" : "FolderIsAFile"; });
+INSTANTIATE_TEST_SUITE_P(Blockers, SettingsStoreWriteFailureTest,
+                         ::testing::Values(Blocker::readOnlyFolder, Blocker::folderIsAFile), [](const auto& info) {
+                             return info.param == Blocker::readOnlyFolder ? "ReadOnlyFolder" : "FolderIsAFile";
+                         });
 
 } // namespace
 } // namespace vantory

@@ -34,7 +34,10 @@ QString describe(const ShortcutIdentity& shortcut)
     return parts.join(u'+');
 }
 
-ShortcutIdentity identity(const QString& text) { return ShortcutIdentity::of(*ShortcutSyntax::parse(text)); }
+ShortcutIdentity identity(const QString& text)
+{
+    return ShortcutIdentity::of(*ShortcutSyntax::parse(text));
+}
 
 // Grabs in memory: a log of the calls, the shortcuts held, and the ones "another application" holds.
 class FakeGrabber : public HotkeyGrabbing {
@@ -74,7 +77,8 @@ public:
 class HotkeyManagerTest : public ::testing::Test {
 protected:
     HotkeyManagerTest()
-        : defaults_(dir_.path() + QStringLiteral("/defaults.json")), store_(defaults_),
+        : defaults_(dir_.path() + QStringLiteral("/defaults.json")),
+          store_(defaults_),
           manager_(std::make_unique<HotkeyManager>(store_, model_, grabber_, actions()))
     {
     }

@@ -19,7 +19,10 @@ const QString identifier = QStringLiteral("com.vantory.app");
 
 class SingleInstanceGuardTest : public ::testing::Test {
 protected:
-    SingleInstanceGuard make() const { return *SingleInstanceGuard::make(identifier, dir.path() + QStringLiteral("/data")); }
+    SingleInstanceGuard make() const
+    {
+        return *SingleInstanceGuard::make(identifier, dir.path() + QStringLiteral("/data"));
+    }
     QTemporaryDir dir;
 };
 

@@ -64,9 +64,8 @@ TEST_F(AppContainerTest, MeetingAppsAreNormalisedAgainstTheInstalledAppsBeforeAn
     {
         KeyValueStore defaults(filePath());
         SettingsStore earlier(defaults);
-        ASSERT_FALSE(earlier.update([](VantorySettings& s) {
-            s.meetingApps.setBehavior(OpenBehavior::nativeApp, QStringLiteral("webex"));
-        }));
+        ASSERT_FALSE(earlier.update(
+            [](VantorySettings& s) { s.meetingApps.setBehavior(OpenBehavior::nativeApp, QStringLiteral("webex")); }));
     }
     auto container = makeContainer();
     SettingsStore& store = container->settingsStore();
@@ -81,7 +80,8 @@ TEST_F(AppContainerTest, MeetingAppsAreNormalisedAgainstTheInstalledAppsBeforeAn
     AppContainer::refreshMeetingAppAvailability(store, [](const QString&) { return false; });
     EXPECT_EQ(saves, 0);
     // Zoom's app appears: it opens there from now on.
-    AppContainer::refreshMeetingAppAvailability(store, [](const QString& id) { return id == QStringLiteral("us.zoom.xos"); });
+    AppContainer::refreshMeetingAppAvailability(store,
+                                                [](const QString& id) { return id == QStringLiteral("us.zoom.xos"); });
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(store.settings().meetingApps.behavior(QStringLiteral("zoom")), OpenBehavior::nativeApp);
 }

@@ -58,11 +58,13 @@ TEST(MeetingActionsMenu, ItemsFollowTheLinkAndTheCalendar)
         bool calendarAvailable;
         QStringList expected;
     } cases[] = {
-        {linked, true,
+        {linked,
+         true,
          {u"Join Meeting"_s, u"Copy Meeting Link"_s, u"--"_s, u"Show Details"_s, u"Open in Calendar"_s, u"--"_s,
           u"Hide Meeting"_s}},
         {unlinked, true, {u"Show Details"_s, u"Open in Calendar"_s, u"--"_s, u"Hide Meeting"_s}},
-        {Meeting(fromFeed), true,
+        {Meeting(fromFeed),
+         true,
          {u"Join Meeting"_s, u"Copy Meeting Link"_s, u"--"_s, u"Show Details"_s, u"--"_s, u"Hide Meeting"_s}},
         // No calendar application that can show an event.
         {unlinked, false, {u"Show Details"_s, u"--"_s, u"Hide Meeting"_s}},

@@ -42,24 +42,25 @@ MeetingDetailView::Display berlinDetail(bool use24 = true)
 // A meeting with everything an invitation can carry.
 Meeting richMeeting(int participantCount = 10)
 {
-    Meeting::Fields f = makeMeeting({u"Quarterly planning <b>FY26</b> & budget review with the leadership team"_s,
-                                     berlinTime(0, 14), 90, u"https://acme.zoom.us/j/123456789?pwd=abc"_s,
-                                     u"Work"_s, u"#2F7FE0"_s})
-                            .fields();
+    Meeting::Fields f =
+        makeMeeting({u"Quarterly planning <b>FY26</b> & budget review with the leadership team"_s, berlinTime(0, 14),
+                     90, u"https://acme.zoom.us/j/123456789?pwd=abc"_s, u"Work"_s, u"#2F7FE0"_s})
+            .fields();
     f.location = u"Room 4.12 \"Atlas\", Main building & video"_s;
     f.organizer = MeetingParticipant(u"Dana Scully"_s, u"dana@example.com"_s, Role::organizer, Status::accepted, false);
-    const char* names[] = {"Dana Scully", "Fox Mulder", "Walter Skinner", nullptr, "Monica Reyes", "John Doggett",
-                           "Alex Krycek", "Jeffrey Spender", "Marita Covarrubias", "Melvin Frohike",
-                           "Richard Langly", "John Byers"};
+    const char* names[] = {"Dana Scully",        "Fox Mulder",     "Walter Skinner", nullptr,
+                           "Monica Reyes",       "John Doggett",   "Alex Krycek",    "Jeffrey Spender",
+                           "Marita Covarrubias", "Melvin Frohike", "Richard Langly", "John Byers"};
     for (int i = 0; i < participantCount && i < int(std::size(names)); ++i) {
         const Role role = i == 0 ? Role::organizer : Role::attendee;
         const Status status = i == 2 ? Status::declined : i == 4 ? Status::tentative : Status::accepted;
         f.participants.append(MeetingParticipant(names[i] ? std::optional(QString::fromUtf8(names[i])) : std::nullopt,
-                                                 names[i] ? std::nullopt : std::optional(u"guest@example.com"_s),
-                                                 role, status, i == 1));
+                                                 names[i] ? std::nullopt : std::optional(u"guest@example.com"_s), role,
+                                                 status, i == 1));
     }
-    f.notes = u"Agenda\n1. Numbers <i>so far</i>\n2. Hiring & budget\n\nJoin Zoom Meeting\nhttps://acme.zoom.us/j/123456789\n"
-              u"Meeting ID: 123 456 789\nOne tap mobile: zoommtg://zoom.us/join?confno=123\n\nPlease read the memo before."_s;
+    f.notes =
+        u"Agenda\n1. Numbers <i>so far</i>\n2. Hiring & budget\n\nJoin Zoom Meeting\nhttps://acme.zoom.us/j/123456789\n"
+        u"Meeting ID: 123 456 789\nOne tap mobile: zoommtg://zoom.us/join?confno=123\n\nPlease read the memo before."_s;
     return Meeting(f);
 }
 
@@ -85,7 +86,8 @@ protected:
 
 TEST_F(MeetingDetailViewTest, TimeLines)
 {
-    const Meeting allDay = makeMeeting({u"Holiday"_s, berlinTime(0, 0), 24 * 60, {}, u"Holidays"_s, u"#E0442F"_s, true});
+    const Meeting allDay =
+        makeMeeting({u"Holiday"_s, berlinTime(0, 0), 24 * 60, {}, u"Holidays"_s, u"#E0442F"_s, true});
     const Meeting timed = makeMeeting({u"Review"_s, berlinTime(0, 9), 60});
     const Meeting dayAfter = makeMeeting({u"Later"_s, berlinTime(2, 23, 30), 45});
     const Meeting yesterday = makeMeeting({u"Retro"_s, berlinTime(-1, 16), 45});

@@ -1,9 +1,9 @@
 #include "TimelineFixtures.h"
 
-#include "Vantory/MenuBar/MeetingListModels.h"
 #include "LauncherCore/Repository/FakeCalendarProvider.h"
 #include "LauncherCore/Repository/MeetingRepository.h"
 #include "Vantory/MenuBar/EmptyStateView.h"
+#include "Vantory/MenuBar/MeetingListModels.h"
 #include "Vantory/MenuBar/MeetingListView.h"
 #include "Vantory/MenuBar/MeetingTimelineView.h"
 
@@ -29,7 +29,7 @@ public:
         co_return true;
     }
     ActivationPolicy activationPolicy() const override { return ActivationPolicy::accessory; }
-    void setActivationPolicy(ActivationPolicy, bool) override {}
+    void setActivationPolicy(ActivationPolicy, bool) override { }
 
     CalendarAccess access = CalendarAccess::notDetermined;
     int requests = 0;
@@ -51,9 +51,13 @@ TEST(MeetingListModels, TheListFollowsTheModels)
 
     bool hintDismissed = false;
     int refreshes = 0;
-    MeetingListModels models{&viewModel, &settingsStore, &access,
+    MeetingListModels models{&viewModel,
+                             &settingsStore,
+                             &access,
                              [](QStringView) { return QList<CreateMeetingService>{CreateMeetingService::zoom}; },
-                             [&] { return hintDismissed; }, [&] { hintDismissed = true; }, nullptr};
+                             [&] { return hintDismissed; },
+                             [&] { hintDismissed = true; },
+                             nullptr};
     MeetingListActions actions;
     actions.onRefresh = [&] { ++refreshes; };
     std::unique_ptr<MeetingListView> view(makeMeetingListView(models, actions, false));

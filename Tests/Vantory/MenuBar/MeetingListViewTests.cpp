@@ -29,7 +29,8 @@ QStringList texts(const QMenu* menu)
 {
     QStringList out;
     for (const QAction* action : menu->actions())
-        out << (action->isSeparator() ? (action->text().isEmpty() ? u"--"_s : u"["_s + action->text() + u"]"_s) : action->text());
+        out << (action->isSeparator() ? (action->text().isEmpty() ? u"--"_s : u"["_s + action->text() + u"]"_s)
+                                      : action->text());
     return out;
 }
 
@@ -189,19 +190,39 @@ TEST_F(MeetingListViewTest, EmptyStatesAndTheAccessHint)
         QStringList buttons;
         std::optional<CalendarAccessHint> hint;
     } cases[] = {
-        {CalendarAccess::notDetermined, false, 0, Kind::calendarNotGranted,
-         {u"Allow Calendar Access"_s, u"Add a calendar link\u2026"_s}, std::nullopt},
-        {CalendarAccess::writeOnly, false, 0, Kind::calendarNotGranted,
-         {u"Allow Calendar Access"_s, u"Add a calendar link\u2026"_s}, std::nullopt},
-        {CalendarAccess::denied, false, 0, Kind::calendarDenied, {u"Add a calendar link\u2026"_s, u"Refresh"_s},
+        {CalendarAccess::notDetermined,
+         false,
+         0,
+         Kind::calendarNotGranted,
+         {u"Allow Calendar Access"_s, u"Add a calendar link\u2026"_s},
          std::nullopt},
-        {CalendarAccess::restricted, false, 0, Kind::calendarRestricted,
-         {u"Add a calendar link\u2026"_s, u"Refresh"_s}, std::nullopt},
+        {CalendarAccess::writeOnly,
+         false,
+         0,
+         Kind::calendarNotGranted,
+         {u"Allow Calendar Access"_s, u"Add a calendar link\u2026"_s},
+         std::nullopt},
+        {CalendarAccess::denied,
+         false,
+         0,
+         Kind::calendarDenied,
+         {u"Add a calendar link\u2026"_s, u"Refresh"_s},
+         std::nullopt},
+        {CalendarAccess::restricted,
+         false,
+         0,
+         Kind::calendarRestricted,
+         {u"Add a calendar link\u2026"_s, u"Refresh"_s},
+         std::nullopt},
         {CalendarAccess::granted, false, 2, Kind::allHidden, {u"Settings"_s, u"Refresh"_s}, std::nullopt},
         {CalendarAccess::granted, false, 0, Kind::noMeetings, {u"Refresh"_s}, std::nullopt},
         // With a calendar link the links' meetings are listed; the hint offers the system calendar.
         {CalendarAccess::denied, true, 0, Kind::noMeetings, {u"Refresh"_s}, CalendarAccessHint::openSystemSettings},
-        {CalendarAccess::notDetermined, true, 2, Kind::allHidden, {u"Settings"_s, u"Refresh"_s},
+        {CalendarAccess::notDetermined,
+         true,
+         2,
+         Kind::allHidden,
+         {u"Settings"_s, u"Refresh"_s},
          CalendarAccessHint::allowAccess},
         {CalendarAccess::restricted, true, 0, Kind::noMeetings, {u"Refresh"_s}, std::nullopt},
     };
@@ -243,7 +264,8 @@ TEST_F(MeetingListViewTest, EmptyStatesAndTheAccessHint)
 
 TEST_F(MeetingListViewTest, Screenshots)
 {
-    for (const auto& [name, style] : {std::pair{u"list-light"_s, lightStyle()}, std::pair{u"list-dark"_s, darkStyle()}}) {
+    for (const auto& [name, style] :
+         {std::pair{u"list-light"_s, lightStyle()}, std::pair{u"list-dark"_s, darkStyle()}}) {
         auto view = makeView(false, style);
         VantorySettings settings = berlinSettings();
         settings.bookmarks = {{u"b1"_s, u"Team room"_s, u"https://meet.google.com/aaa-bbbb-ccc"_s}};
@@ -280,8 +302,7 @@ TEST_F(MeetingListViewTest, Screenshots)
             snapshot.hiddenCount = s.hidden;
             view->setLoadState(loaded(snapshot));
             view->show();
-            EXPECT_FALSE(
-                saveScreenshot(render(view.get(), style, 1), QString::fromUtf8(s.name) + suffix).isEmpty());
+            EXPECT_FALSE(saveScreenshot(render(view.get(), style, 1), QString::fromUtf8(s.name) + suffix).isEmpty());
         }
     }
     auto loading = makeView();

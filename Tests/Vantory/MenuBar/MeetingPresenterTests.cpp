@@ -50,8 +50,8 @@ protected:
 
     std::unique_ptr<MeetingPresenter> makePresenter()
     {
-        return std::make_unique<MeetingPresenter>(store_, [this] { return anchor_; }, recordingActions(), nullptr,
-                                                  [] { return berlinTime(0, 9, 40); });
+        return std::make_unique<MeetingPresenter>(
+            store_, [this] { return anchor_; }, recordingActions(), nullptr, [] { return berlinTime(0, 9, 40); });
     }
 
     static MeetingDetailView* detailView(const MeetingPresenter& presenter)
@@ -66,7 +66,8 @@ protected:
     QRect visible_;
     std::optional<QRect> anchor_;
     QStringList calls_;
-    const Meeting standup_ = makeMeeting({u"Standup"_s, berlinTime(0, 10), 15, u"https://meet.google.com/abc-defg-hij"_s});
+    const Meeting standup_ =
+        makeMeeting({u"Standup"_s, berlinTime(0, 10), 15, u"https://meet.google.com/abc-defg-hij"_s});
     const Meeting review_ = makeMeeting({u"Design review"_s, berlinTime(0, 14), 60});
 };
 
@@ -81,8 +82,8 @@ TEST_F(MeetingPresenterTest, OpensTheDetailBesideTheStatusItemAndReusesThePanelF
     VantoryPanel* panel = presenter->detailPanel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->panelModel(), (VantoryPanelModel{VantoryPanelModel::Surface::meetingDetail,
-                                                       VantoryPanelModel::Mode::attachedSide}));
+    EXPECT_EQ(panel->panelModel(),
+              (VantoryPanelModel{VantoryPanelModel::Surface::meetingDetail, VantoryPanelModel::Mode::attachedSide}));
     EXPECT_EQ(panel->geometry(), QRect(visible_.left() + 138, visible_.top() + 24, 380, 520));
     EXPECT_EQ(presenter->presentation(), MeetingDetailPresentation::showing(standup_.id()));
     MeetingDetailView* view = detailView(*presenter);

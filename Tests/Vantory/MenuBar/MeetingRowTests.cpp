@@ -151,8 +151,8 @@ TEST_F(MeetingRowTest, PlatformAccents)
 TEST_F(MeetingRowTest, SubtitlesAndTrailingText)
 {
     const auto subtitle = [](MeetingPlatform platform, std::optional<QString> calendar) {
-        return MeetingRow::platformAndCalendarSubtitle(Meeting({.id = u"E"_s, .title = u"T"_s, .platform = platform,
-                                                                .calendarName = std::move(calendar)}));
+        return MeetingRow::platformAndCalendarSubtitle(
+            Meeting({.id = u"E"_s, .title = u"T"_s, .platform = platform, .calendarName = std::move(calendar)}));
     };
     EXPECT_EQ(subtitle(MeetingPlatform::unknown, std::nullopt), std::nullopt);
     EXPECT_EQ(subtitle(MeetingPlatform::unknown, u""_s), std::nullopt);

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QDeadlineTimer>
 #include <QTest>
 
 namespace vantory {
@@ -277,7 +277,8 @@ TEST_F(MeetingTimelineViewTest, Screenshots)
     view->setState(loaded(snapshotOf(busyMorning(), morning, morning)), berlinDisplay(Order::earliestFirst), morning);
     settle();
     for (const qreal scale : {1.0, 2.0})
-        EXPECT_FALSE(saveScreenshot(render(view.get(), lightStyle(), scale), u"timeline-all@%1x"_s.arg(scale)).isEmpty());
+        EXPECT_FALSE(
+            saveScreenshot(render(view.get(), lightStyle(), scale), u"timeline-all@%1x"_s.arg(scale)).isEmpty());
 
     // Scrolled far from now: the floating button.
     view->resize(380, 452);
@@ -286,8 +287,8 @@ TEST_F(MeetingTimelineViewTest, Screenshots)
     view->scrollArea()->verticalScrollBar()->setValue(0);
     QTest::qWait(250);
     ASSERT_TRUE(view->snapButton()->isVisible());
-    for (const auto& [name, style] :
-         {std::pair{u"timeline-now-button-light"_s, lightStyle()}, std::pair{u"timeline-now-button-dark"_s, darkStyle()}}) {
+    for (const auto& [name, style] : {std::pair{u"timeline-now-button-light"_s, lightStyle()},
+                                      std::pair{u"timeline-now-button-dark"_s, darkStyle()}}) {
         view->setStyle(style);
         EXPECT_FALSE(saveScreenshot(render(view.get(), style, 2), name + u"@2x"_s).isEmpty());
     }

@@ -186,8 +186,8 @@ TEST(MenuBarIcon, Screenshot)
             for (int ratio : {1, 2}) {
                 const std::optional<QColor> tint = dark ? QColor(Qt::white) : QColor(Qt::black);
                 const QImage image = icons[i].render(ratio, icons[i].isTemplate() ? tint : std::nullopt);
-                const QImage big = image.scaled(image.size() * zoom / ratio, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
+                const QImage big =
+                    image.scaled(image.size() * zoom / ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
                 QImage plain = big;
                 plain.setDevicePixelRatio(1);
                 const int x = (i * 2 + (ratio - 1)) * cell * zoom + 8 * zoom;

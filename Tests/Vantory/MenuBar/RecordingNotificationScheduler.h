@@ -14,7 +14,7 @@ namespace vantory::test {
 // cancelled and scheduled, and whether permission is granted.
 class RecordingNotificationScheduler final : public NotificationScheduling {
 public:
-    explicit RecordingNotificationScheduler(std::function<Instant()> clock) : clock_(std::move(clock)) {}
+    explicit RecordingNotificationScheduler(std::function<Instant()> clock) : clock_(std::move(clock)) { }
 
     QCoro::Task<bool> requestAuthorization() override
     {

@@ -56,7 +56,7 @@ public:
 
 // What the status item controller keeps for the pass: the book, the de-duplicator and their saving.
 struct Records {
-    explicit Records(KeyValueStore& defaults) : defaults(defaults) {}
+    explicit Records(KeyValueStore& defaults) : defaults(defaults) { }
     void persist(Instant now)
     {
         if (const auto error = NotificationStateStore::save({book, deduper.snapshotEntries(now)}, defaults))
@@ -78,7 +78,10 @@ struct Records {
 
 class ReminderPassTest : public ::testing::Test {
 protected:
-    ReminderPassTest() { setNotifications([](NotificationSettings&) {}); }
+    ReminderPassTest()
+    {
+        setNotifications([](NotificationSettings&) {});
+    }
 
     void setNotifications(const std::function<void(NotificationSettings&)>& change)
     {

@@ -24,7 +24,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QTimeZone berlin() { return QTimeZone("Europe/Berlin"); }
+QTimeZone berlin()
+{
+    return QTimeZone("Europe/Berlin");
+}
 
 // Wall time in Berlin on Tuesday 4 March 2025 (UTC+1).
 Instant at(int hour, int minute, int second = 0, int msec = 0)
@@ -49,7 +52,7 @@ using Journal = QStringList;
 
 class RecordingWorkspace final : public WorkspaceOpening {
 public:
-    explicit RecordingWorkspace(Journal& journal) : journal_(journal) {}
+    explicit RecordingWorkspace(Journal& journal) : journal_(journal) { }
     bool open(const Url& url, const std::optional<QString>& bundleIdentifier) override
     {
         opened.append({url.text(), bundleIdentifier});
@@ -65,7 +68,7 @@ private:
 
 class JournalProvider final : public test::FakeCalendarProvider {
 public:
-    explicit JournalProvider(Journal& journal) : journal_(journal) {}
+    explicit JournalProvider(Journal& journal) : journal_(journal) { }
     QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool withoutLinks, bool maybe,
                                               bool allDay, QSet<QString> calendars) override
     {
@@ -81,7 +84,7 @@ private:
 // Marks each reminder pass: every pass asks once for the pending notifications.
 class JournalScheduler final : public NotificationScheduling {
 public:
-    JournalScheduler(Journal& journal, std::function<Instant()> clock) : journal_(journal), inner_(std::move(clock)) {}
+    JournalScheduler(Journal& journal, std::function<Instant()> clock) : journal_(journal), inner_(std::move(clock)) { }
     QCoro::Task<bool> requestAuthorization() override { return inner_.requestAuthorization(); }
     QCoro::Task<> schedule(MeetingNotificationRequest request) override { return inner_.schedule(std::move(request)); }
     void cancel(const QStringList& ids) override { inner_.cancel(ids); }
@@ -98,7 +101,7 @@ private:
 
 class RecordingStatusItem final : public StatusItemPresenting {
 public:
-    explicit RecordingStatusItem(Journal& journal) : journal_(journal) {}
+    explicit RecordingStatusItem(Journal& journal) : journal_(journal) { }
     void install(const StatusItemActions& a) override { actions = a; }
     void show(const StatusItemContent& content) override
     {
@@ -114,13 +117,13 @@ private:
 
 class RecordingCards final : public ReminderCardPresenting {
 public:
-    explicit RecordingCards(Journal& journal) : journal_(journal) {}
+    explicit RecordingCards(Journal& journal) : journal_(journal) { }
     void present(const NotificationPanelKind& kind, double) override
     {
         journal_.append(u"card "_s + kind.meeting().title());
     }
     void closeReminders(const QString& meetingID) override { closed.append(meetingID); }
-    void closeAllReminders() override {}
+    void closeAllReminders() override { }
     QStringList closed;
 
 private:
@@ -265,12 +268,10 @@ TEST(MinuteTimerTest, AimsHalfASecondPastTheNextWholeMinute)
         Instant now;
         qint64 wait;
     } cases[] = {
-        {at(10, 15, 42), 18'500},
-        {at(10, 16, 0, 500), 60'000},  // a tick on time aims at the next minute
-        {at(10, 16, 0, 499), 60'001},  // a tick a hair early never aims at the same minute
+        {at(10, 15, 42), 18'500},     {at(10, 16, 0, 500), 60'000}, // a tick on time aims at the next minute
+        {at(10, 16, 0, 499), 60'001}, // a tick a hair early never aims at the same minute
         {at(10, 16, 0, 0), 60'500}, // the next whole minute, even on the minute
-        {at(10, 16, 59, 999), 501},
-        {Instant::fromMSecsSinceEpoch(-1), 501},
+        {at(10, 16, 59, 999), 501},   {Instant::fromMSecsSinceEpoch(-1), 501},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MinuteTimer::msecsToNextTick(c.now), c.wait) << c.now.msecsSinceEpoch();
@@ -371,9 +372,9 @@ TEST_F(StatusItemControllerTest, FullRefreshRunsItsStepsInOrder)
     start();
     // A first title at once and the title settings' own come before the refresh's later steps; the
     // join shows its pill at once.
-    EXPECT_EQ(journal_, (QStringList{u"fetch"_s, u"title"_s, u"title"_s, u"usage"_s,
-                                     u"open https://zoom.us/j/123456789"_s, u"title"_s, u"card Review"_s, u"pass"_s,
-                                     u"title"_s}))
+    EXPECT_EQ(journal_,
+              (QStringList{u"fetch"_s, u"title"_s, u"title"_s, u"usage"_s, u"open https://zoom.us/j/123456789"_s,
+                           u"title"_s, u"card Review"_s, u"pass"_s, u"title"_s}))
         << journal_.join(u" | "_s).toStdString();
 }
 
@@ -462,14 +463,25 @@ TEST_F(StatusItemControllerTest, CreateMeetingTakesTheChosenOrMostUsedService)
         int settingsOpened;
     } cases[] = {
         {"automatic, no usage: Google Meet", u"automatic"_s, {}, {}, u"https://meet.google.com/new"_s, 0},
-        {"automatic: the most used", u"automatic"_s, {},
+        {"automatic: the most used",
+         u"automatic"_s,
+         {},
          {meeting(u"A"_s, at(9, 0), u"https://teams.microsoft.com/l/meetup-join/1"_s, MeetingPlatform::teams)},
-         u"https://teams.microsoft.com/l/meeting/new"_s, 0},
+         u"https://teams.microsoft.com/l/meeting/new"_s,
+         0},
         {"a named service", u"zoom"_s, {}, {}, u"https://zoom.us/start?confno=new"_s, 0},
-        {"custom with its address", u"custom"_s, u"  https://meet.example.org/new "_s, {},
-         u"https://meet.example.org/new"_s, 0},
-        {"custom without an address: the ranking, which leaves custom out", u"custom"_s, {}, {},
-         u"https://meet.google.com/new"_s, 0},
+        {"custom with its address",
+         u"custom"_s,
+         u"  https://meet.example.org/new "_s,
+         {},
+         u"https://meet.example.org/new"_s,
+         0},
+        {"custom without an address: the ranking, which leaves custom out",
+         u"custom"_s,
+         {},
+         {},
+         u"https://meet.google.com/new"_s,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -557,8 +569,7 @@ TEST_F(StatusItemControllerTest, HidingClosesDetailAndCardsAndRefreshes)
     EXPECT_EQ(closedDetails_, QStringList{standup.id()});
     EXPECT_EQ(cards_->closed, QStringList{standup.id()});
     EXPECT_EQ(fetches(), 2);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return container_->meetingListViewModel().snapshot().todayUpcoming.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container_->meetingListViewModel().snapshot().todayUpcoming.isEmpty(); }));
 }
 
 TEST_F(StatusItemControllerTest, PruningKeepsHiddenMeetingsInsideTheDaysBack)

@@ -51,10 +51,9 @@ public:
         : QLabel(rawValue(section) + (addLink ? u" +link"_s : QString()))
     {
         log->append(u"made "_s + text());
-        connect(&navigator, &PreferencesNavigator::requested, this,
-                [log](const PreferencesNavigator::Request& r) {
-                    log->append(u"request "_s + rawValue(r.section) + (r.addCalendarLink ? u" +link"_s : QString()));
-                });
+        connect(&navigator, &PreferencesNavigator::requested, this, [log](const PreferencesNavigator::Request& r) {
+            log->append(u"request "_s + rawValue(r.section) + (r.addCalendarLink ? u" +link"_s : QString()));
+        });
     }
 };
 
@@ -335,8 +334,8 @@ TEST_F(AboutViewTest, ButtonsOpenTheProjectPagesAndTheUpdateButtonOnlyWithAnActi
     EXPECT_EQ(buttonTitles(view), (QStringList{u"Release Notes"_s, u"GitHub"_s}));
     for (QPushButton* button : view.buttons())
         button->click();
-    EXPECT_EQ(opened_, (QStringList{u"https://github.com/vantory/vantory/releases"_s,
-                                    u"https://github.com/vantory/vantory"_s}));
+    EXPECT_EQ(opened_,
+              (QStringList{u"https://github.com/vantory/vantory/releases"_s, u"https://github.com/vantory/vantory"_s}));
 
     int checks = 0;
     AboutView withUpdates([&] { ++checks; }, AboutInfo::make(u"1"_s, u"1"_s, repo_), recorder_, lightStyle());

@@ -50,19 +50,18 @@ QList<Meeting> busyMorning()
 {
     return {
         makeMeeting({u"Retro"_s, berlinTime(-1, 16), 45, u"https://zoom.us/j/111"_s}),
-        makeMeeting({u"Public holiday in Berlin"_s, berlinTime(0, 0), 24 * 60, {}, u"Holidays"_s, u"#E0442F"_s,
-                     true}),
+        makeMeeting({u"Public holiday in Berlin"_s, berlinTime(0, 0), 24 * 60, {}, u"Holidays"_s, u"#E0442F"_s, true}),
         makeMeeting({u"Daily standup"_s, berlinTime(0, 8, 30), 15, u"https://meet.google.com/abc-defg-hij"_s}),
-        makeMeeting({u"Design review"_s, berlinTime(0, 9, 30), 60, u"https://zoom.us/j/222"_s, u"Product"_s,
-                     u"#8E5CF7"_s}),
+        makeMeeting(
+            {u"Design review"_s, berlinTime(0, 9, 30), 60, u"https://zoom.us/j/222"_s, u"Product"_s, u"#8E5CF7"_s}),
         makeMeeting({u"1:1 with Alex & Sam"_s, berlinTime(0, 11), 30,
                      u"https://teams.microsoft.com/l/meetup-join/19%3ameeting"_s}),
         makeMeeting({u"Customer call <b>ACME</b>"_s, berlinTime(0, 14), 60, u"https://acme.webex.com/meet/x"_s,
                      u"Sales"_s, u"#1B7F3B"_s}),
         makeMeeting({u"Focus time"_s, berlinTime(0, 16), 90, {}, u" "_s, u"#999999"_s}),
         makeMeeting({u"Sprint planning"_s, berlinTime(1, 10), 60, u"https://zoom.us/j/333"_s}),
-        makeMeeting({u"Quarterly business review with the whole leadership team and guests"_s, berlinTime(3, 15),
-                     120, u"https://whereby.com/acme"_s}),
+        makeMeeting({u"Quarterly business review with the whole leadership team and guests"_s, berlinTime(3, 15), 120,
+                     u"https://whereby.com/acme"_s}),
     };
 }
 

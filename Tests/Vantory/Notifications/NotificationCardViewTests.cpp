@@ -2,9 +2,9 @@
 
 #include "SharedCore/Iso8601.h"
 #include "SharedCore/Url.h"
-#include "Vantory/Shared/FakeViewClock.h"
 #include "Vantory/Notifications/ReminderCardButton.h"
 #include "Vantory/Notifications/ReminderSplitButton.h"
+#include "Vantory/Shared/FakeViewClock.h"
 
 #include <gtest/gtest.h>
 

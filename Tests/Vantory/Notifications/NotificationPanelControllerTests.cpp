@@ -28,10 +28,7 @@ Meeting meeting(const QString& id, Instant start, const QString& title = u"Sync"
 
 class NotificationPanelControllerTest : public ::testing::Test {
 protected:
-    NotificationPanelControllerTest()
-    {
-        setStackAfter(0);
-    }
+    NotificationPanelControllerTest() { setStackAfter(0); }
 
     void setStackAfter(qint64 seconds, bool tipDismissed = false)
     {

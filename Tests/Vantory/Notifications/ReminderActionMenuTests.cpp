@@ -44,8 +44,8 @@ TEST(ReminderActionMenu, CommandsAndSeparatorsInOrder)
 TEST(ReminderActionMenu, ShowPopsUpAndGoesAwayWhenClosed)
 {
     int chosen = 0;
-    QPointer<QMenu> menu = ReminderActionMenu::show({Item::command(u"Open"_s, std::nullopt, [&] { ++chosen; })},
-                                                    QPoint(40, 40));
+    QPointer<QMenu> menu =
+        ReminderActionMenu::show({Item::command(u"Open"_s, std::nullopt, [&] { ++chosen; })}, QPoint(40, 40));
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_FALSE(menu->activeAction());

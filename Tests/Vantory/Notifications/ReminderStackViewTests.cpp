@@ -52,14 +52,9 @@ TEST(ReminderStackViewPoses, ExpandedAndFolded)
     };
     const Case cases[] = {
         // One card is never folded.
-        {0, 1, true, {0, 0, 1, 1}},
-        {0, 3, false, {0, 0, 1, 1}},
-        {1, 3, false, {0, 84, 1, 1}},
-        {2, 3, false, {0, 168, 1, 1}},
-        {0, 2, true, {0, 0, 1, 1}},
-        {1, 2, true, {0, 7, 0.96, 1}},
-        {2, 4, true, {0, 14, 0.92, 1}},
-        {3, 4, true, {0, 14, 0.92, 0}},
+        {0, 1, true, {0, 0, 1, 1}},     {0, 3, false, {0, 0, 1, 1}},    {1, 3, false, {0, 84, 1, 1}},
+        {2, 3, false, {0, 168, 1, 1}},  {0, 2, true, {0, 0, 1, 1}},     {1, 2, true, {0, 7, 0.96, 1}},
+        {2, 4, true, {0, 14, 0.92, 1}}, {3, 4, true, {0, 14, 0.92, 0}},
     };
     for (const Case& c : cases) {
         const Pose pose = ReminderStackView::targetPose(c.index, c.count, c.folded);
@@ -81,9 +76,8 @@ protected:
             ReminderStackView::Actions actions{
                 .onPrimary = [this](const Card& c) { events_.append(u"primary:"_s + c.meeting().id()); },
                 .onOpenDetail = [this](const Card& c) { events_.append(u"detail:"_s + c.meeting().id()); },
-                .onSnooze = [this](const Card& c, qint64 m) {
-                    events_.append(u"snooze:%1:"_s.arg(m) + c.meeting().id());
-                },
+                .onSnooze = [this](const Card& c,
+                                   qint64 m) { events_.append(u"snooze:%1:"_s.arg(m) + c.meeting().id()); },
                 .onClose = [this](const Card& c) { events_.append(u"close:"_s + c.meeting().id()); },
                 .onCloseAll = [this] { events_.append(u"closeAll"_s); },
                 .onExpand = [this] { events_.append(u"expand"_s); },
@@ -202,7 +196,7 @@ TEST_F(ReminderStackViewTest, ALeavingCardSlidesOutBeforeItGoes)
 }
 
 // Screenshots of the panel as the controller shows it, in both appearances.
-class ReminderPanelScreenshots : public ::testing::TestWithParam<bool> {};
+class ReminderPanelScreenshots : public ::testing::TestWithParam<bool> { };
 
 QImage shot(QWidget* panel, bool dark)
 {

@@ -30,7 +30,8 @@ protected:
     void make(const QString& hex, bool showsReset)
     {
         control = new CalendarColorControl(
-            hex, u"Team"_s, showsReset, [this](const std::optional<QString>& chosen) { changes.append(chosen); }, &window,
+            hex, u"Team"_s, showsReset, [this](const std::optional<QString>& chosen) { changes.append(chosen); },
+            &window,
             [this](qint64 msecs, std::function<void()> action) { return clock.after(msecs, std::move(action)); });
         control->move(20, 20);
         window.resize(200, 80);

@@ -120,9 +120,9 @@ TEST(CalendarLinkRowHosts, ReadsWithoutPromptAndKeepsWhatADeferredReadCouldNotSe
     const KnownHosts before{{{id(3), u"old.example"_s}, {id(5), u"gone.example"_s}, {id(7), u"x"_s}},
                             {id(3), id(5), id(7)}};
     const KnownHosts merged = merge(load, before);
-    EXPECT_EQ(merged.hosts, (QHash<Uuid, QString>{{id(1), u"Calendar.Google.com"_s},
-                                                  {id(2), u"example.com"_s},
-                                                  {id(3), u"old.example"_s}}));
+    EXPECT_EQ(merged.hosts,
+              (QHash<Uuid, QString>{
+                  {id(1), u"Calendar.Google.com"_s}, {id(2), u"example.com"_s}, {id(3), u"old.example"_s}}));
     EXPECT_EQ(merged.google, (QSet<Uuid>{id(1), id(3)}));
 }
 

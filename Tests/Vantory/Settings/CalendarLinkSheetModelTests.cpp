@@ -26,8 +26,7 @@ using namespace Qt::StringLiterals;
 using Kind = CalendarLinkSheetPhase::Kind;
 
 // Runs the event loop until `done` holds; gives up after ten seconds instead of hanging.
-template <typename Condition>
-bool spinUntil(Condition done)
+template <typename Condition> bool spinUntil(Condition done)
 {
     QDeadlineTimer deadline(10'000);
     while (!done() && !deadline.hasExpired())
@@ -35,8 +34,7 @@ bool spinUntil(Condition done)
     return done();
 }
 
-template <typename T>
-T finish(QCoro::Task<T>& task)
+template <typename T> T finish(QCoro::Task<T>& task)
 {
     EXPECT_TRUE(spinUntil([&] { return task.isReady(); }));
     return QCoro::waitFor(task);
@@ -336,8 +334,9 @@ TEST_F(CalendarLinkSheetModelTests, AddingWritesOnceUnderOneIDRegisteredUntilThe
     const auto model = adding(u"https://example.com/a.ics"_s);
     checkAndAnswer(*model, preview(u"A"_s));
     int calls = 0;
-    QCoro::Task<bool> saving = model->confirmAndSave(
-        [&](const CalendarLink& link, const QString& color, const std::optional<Uuid>& replaced) -> std::optional<QString> {
+    QCoro::Task<bool> saving =
+        model->confirmAndSave([&](const CalendarLink& link, const QString& color,
+                                  const std::optional<Uuid>& replaced) -> std::optional<QString> {
             ++calls;
             EXPECT_EQ(link.id, model->linkID());
             EXPECT_EQ(link.name, u"A"_s);
@@ -364,7 +363,8 @@ TEST_F(CalendarLinkSheetModelTests, AFailedWriteShowsItsTextAndKeepsTheSheet)
     checkAndAnswer(*model, preview(u"A"_s));
     secrets->failWritesWith(CalendarLinkKeychainBusyError{});
     int calls = 0;
-    const auto callback = [&](const CalendarLink&, const QString&, const std::optional<Uuid>&) -> std::optional<QString> {
+    const auto callback = [&](const CalendarLink&, const QString&,
+                              const std::optional<Uuid>&) -> std::optional<QString> {
         ++calls;
         return std::nullopt;
     };
@@ -402,8 +402,9 @@ TEST_F(CalendarLinkSheetModelTests, CancelDeletesAnUnsavedAddressAndNeverASavedO
     {
         const auto other = adding(u"https://example.com/b.ics"_s);
         checkAndAnswer(*other, preview(u"B"_s));
-        QCoro::Task<bool> otherSaving = other->confirmAndSave(
-            [](const CalendarLink&, const QString&, const std::optional<Uuid>&) -> std::optional<QString> { return u"no"_s; });
+        QCoro::Task<bool> otherSaving =
+            other->confirmAndSave([](const CalendarLink&, const QString&,
+                                     const std::optional<Uuid>&) -> std::optional<QString> { return u"no"_s; });
         EXPECT_FALSE(finish(otherSaving));
         bool dismissed = false;
         std::optional<QCoro::Task<>> cancelling = other->cancel({other->linkID()}, [&] { dismissed = true; });
@@ -448,7 +449,8 @@ TEST_F(CalendarLinkSheetModelTests, AReplacementIsWrittenUnderOneFreshIDAcrossAt
 
     QList<std::optional<Uuid>> replacedIDs;
     QList<Uuid> linkIDs;
-    const auto failing = [&](const CalendarLink& link, const QString&, const std::optional<Uuid>& replaced) -> std::optional<QString> {
+    const auto failing = [&](const CalendarLink& link, const QString&,
+                             const std::optional<Uuid>& replaced) -> std::optional<QString> {
         linkIDs.append(link.id);
         replacedIDs.append(replaced);
         return u"no"_s;
@@ -563,7 +565,8 @@ TEST_F(CalendarLinkSheetModelTests, TheCurrentAddressIsShownRedactedOrItsTrouble
         std::optional<CalendarLinkSecretRead> read;
         QString label;
     } cases[] = {
-        {"found", CalendarLinkSecretRead::found(url(u"https://example.com/p/s3cret.ics?t=1"_s)), u"https://example.com/…"_s},
+        {"found", CalendarLinkSecretRead::found(url(u"https://example.com/p/s3cret.ics?t=1"_s)),
+         u"https://example.com/…"_s},
         {"absent", std::nullopt, u"Missing"_s},
         {"needs access", CalendarLinkSecretRead::needsAccess(), u"Can't read the keyring"_s},
         {"unavailable", CalendarLinkSecretRead::unavailable(), u"Keyring unavailable"_s},

@@ -14,14 +14,12 @@ namespace vantory {
 namespace {
 
 // The result of a task, waited for on the event loop; nothing after twenty seconds.
-template <typename T>
-QCoro::Task<> collect(QCoro::Task<T> task, std::optional<T>* out)
+template <typename T> QCoro::Task<> collect(QCoro::Task<T> task, std::optional<T>* out)
 {
     out->emplace(co_await task);
 }
 
-template <typename T>
-std::optional<T> finish(QCoro::Task<T> task)
+template <typename T> std::optional<T> finish(QCoro::Task<T> task)
 {
     std::optional<T> out;
     QCoro::Task<> collecting = collect(std::move(task), &out);

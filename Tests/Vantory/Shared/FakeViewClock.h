@@ -14,7 +14,7 @@ namespace vantory::test {
 // suspended computer does.
 class FakeViewClock final : public ViewClock {
 public:
-    explicit FakeViewClock(Instant start) : wall_(start) {}
+    explicit FakeViewClock(Instant start) : wall_(start) { }
 
     Instant now() const override { return wall_; }
 
@@ -62,7 +62,7 @@ public:
 
 private:
     struct Handle final : Call {
-        explicit Handle(std::shared_ptr<int> token) : token(std::move(token)) {}
+        explicit Handle(std::shared_ptr<int> token) : token(std::move(token)) { }
         std::shared_ptr<int> token;
     };
     struct Pending {

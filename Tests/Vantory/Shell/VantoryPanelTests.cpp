@@ -43,8 +43,8 @@ TEST(VantoryPanelAnchoring, PlacesThePanelBesideTheStatusItemInsideTheVisibleAre
          QRect(0, 28, 1280, 700), QSize(380, 520), QRect(638, 728 - 8 - 520, 380, 520)},
         {"panel taller than the visible area less 16: the top limit wins", QRect(600, 0, 30, 28),
          QRect(0, 28, 1280, 400), QSize(380, 520), QRect(638, 36, 380, 520)},
-        {"status item at the bottom of the screen: the panel sits above the bottom margin",
-         QRect(600, 772, 30, 28), QRect(0, 0, 1280, 772), QSize(380, 520), QRect(638, 772 - 8 - 520, 380, 520)},
+        {"status item at the bottom of the screen: the panel sits above the bottom margin", QRect(600, 772, 30, 28),
+         QRect(0, 0, 1280, 772), QSize(380, 520), QRect(638, 772 - 8 - 520, 380, 520)},
         {"second screen to the right", QRect(2500, 0, 30, 28), QRect(1280, 28, 1280, 772), QSize(380, 520),
          QRect(2500 - 388, 36, 380, 520)},
     };

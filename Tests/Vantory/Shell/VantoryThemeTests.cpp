@@ -25,8 +25,8 @@ QColor rgba(int r, int g, int b, qreal a = 1.0)
 TEST(HexColor, ReadsTheLowThreeBytes)
 {
     const QColor green(27, 127, 59);
-    for (const QString& text : {u"#1B7F3B"_s, u"#1b7f3b"_s, u"1B7F3B"_s, u"##1B7F3B##"_s, u"#FF1B7F3B"_s,
-                                u"+1B7F3B"_s, u"0000001B7F3B"_s}) {
+    for (const QString& text :
+         {u"#1B7F3B"_s, u"#1b7f3b"_s, u"1B7F3B"_s, u"##1B7F3B##"_s, u"#FF1B7F3B"_s, u"+1B7F3B"_s, u"0000001B7F3B"_s}) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(HexColor::parse(text), green);
         EXPECT_EQ(HexColor::color(text).resolve(Appearance::standardDark()), green);

@@ -5,7 +5,10 @@
 namespace vantory {
 
 ICSExpansionDeadline::ICSExpansionDeadline(ICSClock::Duration limit, ICSClock clock, std::function<bool()> isCancelled)
-    : limit_(limit), clock_(std::move(clock)), isCancelled_(std::move(isCancelled)), end_(clock_.now() + limit)
+    : limit_(limit),
+      clock_(std::move(clock)),
+      isCancelled_(std::move(isCancelled)),
+      end_(clock_.now() + limit)
 {
 }
 

@@ -18,7 +18,8 @@ namespace vantory {
 class ICSExpansionContext {
 public:
     ICSExpansionContext(ICSExpansionDeadline& deadline, qsizetype maxOccurrences)
-        : deadline_(deadline), maxOccurrences_(maxOccurrences)
+        : deadline_(deadline),
+          maxOccurrences_(maxOccurrences)
     {
     }
     ICSExpansionContext(const ICSExpansionContext&) = delete;

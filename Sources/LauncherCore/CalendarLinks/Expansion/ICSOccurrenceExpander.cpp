@@ -42,8 +42,8 @@ QString unsupportedParts(const std::optional<ICSRecurrenceRule>& rule)
 
 QString cappedMessage(QStringView uid)
 {
-    return ICSLogOnce::uidWarning(uid, u": recurrence expansion stopped at "_s + QString::number(ICSRuleSeries::maxPeriodsPerCall)
-                               + u" periods"_s);
+    return ICSLogOnce::uidWarning(uid, u": recurrence expansion stopped at "_s
+                                           + QString::number(ICSRuleSeries::maxPeriodsPerCall) + u" periods"_s);
 }
 
 QList<Instant> slice(const QList<Instant>& sorted, Instant from, Instant before)
@@ -152,11 +152,11 @@ ICSIndexedExpansion expandIndexed(const QList<ICSEvent>& events, const DateInter
 
     if (context.isFull) {
         ICSLogOnce::log().info(u"Feed expansion stopped at "_s + QString::number(maxOccurrences)
-                   + u" occurrences; later series are not shown"_s);
+                               + u" occurrences; later series are not shown"_s);
     } else if (wasExpired) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline.limit()).count();
         ICSLogOnce::log().info(u"Feed expansion stopped after "_s + QString::number(seconds)
-                   + u" s; later series show only DTSTART, RDATEs and overrides"_s);
+                               + u" s; later series show only DTSTART, RDATEs and overrides"_s);
     }
     return {std::move(output), isComplete};
 }

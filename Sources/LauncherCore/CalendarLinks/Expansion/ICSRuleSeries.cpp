@@ -46,7 +46,8 @@ void dedupe(QList<qint64>& days)
 
 ICSRuleSeries::ICSRuleSeries(const ICSRecurrenceRule& rule, const ICSDateTime& start, const QTimeZone& zone,
                              const std::optional<QString>& memoKey, ICSExpansionContext* context)
-    : rule_(rule), zone_(zone)
+    : rule_(rule),
+      zone_(zone)
 {
     startDate_ = start.date(zone_);
     isDateOnly_ = start.isDateOnly();
@@ -90,9 +91,9 @@ ICSRuleSeries::ICSRuleSeries(const ICSRecurrenceRule& rule, const ICSDateTime& s
         const qint64 seconds = timeOfDayMSecs_ / 1000;
         const int offset = zone_.offsetFromUtc(startDate_.toUtc());
         const QString key = *memoKey + u'|' + QString::number(startDay_) + u'|' + QString::number(seconds / 3600) + u':'
-            + QString::number(seconds / 60 % 60) + u':' + QString::number(seconds % 60) + u'|'
-            + (isDateOnly_ ? QStringLiteral("true") : QStringLiteral("false")) + u'|' + QString::fromUtf8(zone_.id())
-            + QString::number(offset);
+                            + QString::number(seconds / 60 % 60) + u':' + QString::number(seconds % 60) + u'|'
+                            + (isDateOnly_ ? QStringLiteral("true") : QStringLiteral("false")) + u'|'
+                            + QString::fromUtf8(zone_.id()) + QString::number(offset);
         memo_ = &context->memo(key);
     }
 }

@@ -66,7 +66,7 @@ public:
 private:
     struct Until {
         bool isDay = false;
-        qint64 day = 0;  // a whole-day UNTIL, or the local day of the instant
+        qint64 day = 0; // a whole-day UNTIL, or the local day of the instant
         Instant instant; // a timed UNTIL
     };
     // First and last day of the range that BYDAY ordinals count in.

@@ -79,9 +79,8 @@ void ICSSeriesExpansion::run()
 void ICSSeriesExpansion::setInstanceLength()
 {
     if (isAllDay_) {
-        days_ = std::max<qint64>(LocalTimeResolver::localDay(masterEnd_, zone_)
-                                     - LocalTimeResolver::localDay(masterStart_, zone_),
-                                 0);
+        days_ = std::max<qint64>(
+            LocalTimeResolver::localDay(masterEnd_, zone_) - LocalTimeResolver::localDay(masterStart_, zone_), 0);
         lengthMSecs_ = *days_ * msecsPerDay + marginMSecs;
     } else {
         lengthMSecs_ = masterStart_.msecsTo(masterEnd_);
@@ -411,7 +410,7 @@ void ICSSeriesExpansion::emitLeftovers()
 bool ICSSeriesExpansion::isExcluded(Instant instant) const
 {
     return excludedInstants_.contains(instant)
-        || (!excludedDays_.isEmpty() && excludedDays_.contains(LocalTimeResolver::localDay(instant, zone_)));
+           || (!excludedDays_.isEmpty() && excludedDays_.contains(LocalTimeResolver::localDay(instant, zone_)));
 }
 
 bool ICSSeriesExpansion::isExtraDateOrStart(Instant instant) const
@@ -487,9 +486,8 @@ void ICSSeriesExpansion::emit(Instant start, Instant end, std::optional<Instant>
 
 void ICSSeriesExpansion::warnStray() const
 {
-    logOnce(master_.uid, u"stray-override", [&] {
-        return uidWarning(master_.uid, u": ignoring override whose RECURRENCE-ID is not in the series");
-    });
+    logOnce(master_.uid, u"stray-override",
+            [&] { return uidWarning(master_.uid, u": ignoring override whose RECURRENCE-ID is not in the series"); });
 }
 
 } // namespace vantory

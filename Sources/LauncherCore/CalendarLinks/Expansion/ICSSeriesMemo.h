@@ -13,8 +13,8 @@ namespace vantory {
 class ICSSeriesMemo {
 public:
     struct Checkpoint {
-        qint64 day = 0;     // first day of the period
-        qint64 period = 0;  // index of the period
+        qint64 day = 0; // first day of the period
+        qint64 period = 0; // index of the period
         qint64 emitted = 0; // instances counted before the period, DTSTART included
         friend bool operator==(const Checkpoint&, const Checkpoint&) = default;
     };

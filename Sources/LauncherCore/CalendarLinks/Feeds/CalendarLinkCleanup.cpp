@@ -32,7 +32,7 @@ struct Request {
 
 // The queue of passes of one feed store.
 struct Coalescer {
-    std::optional<Request> request;      // the newest request no pass has taken yet
+    std::optional<Request> request; // the newest request no pass has taken yet
     std::optional<QFuture<void>> queued; // the pass made that has not yet taken its request
     quint64 queuedGeneration = 0;
     std::optional<QFuture<void>> tail; // the newest pass made; the next one waits for it

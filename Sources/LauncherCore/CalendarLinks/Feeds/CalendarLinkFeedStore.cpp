@@ -30,14 +30,12 @@ QFuture<T> post(const std::shared_ptr<FeedStoreCore>& core, Operation operation)
     promise->start();
     QFuture<T> future = promise->future();
     QMetaObject::invokeMethod(
-        core.get(), [core, operation, promise] { runOnExecutor<T>(core, operation, promise); },
-        Qt::QueuedConnection);
+        core.get(), [core, operation, promise] { runOnExecutor<T>(core, operation, promise); }, Qt::QueuedConnection);
     return future;
 }
 
 // Wraps an answer that needs no wait.
-template <typename T>
-QCoro::Task<T> ready(T value)
+template <typename T> QCoro::Task<T> ready(T value)
 {
     co_return value;
 }
@@ -45,12 +43,14 @@ QCoro::Task<T> ready(T value)
 } // namespace
 
 CalendarLinkFeedStore::CalendarLinkFeedStore(FeedStoreOptions options)
-    : thread_(std::make_unique<QThread>()), core_(std::make_shared<FeedStoreCore>(std::move(options)))
+    : thread_(std::make_unique<QThread>()),
+      core_(std::make_shared<FeedStoreCore>(std::move(options)))
 {
     thread_->setObjectName(QStringLiteral("CalendarLinkFeedStore"));
     core_->moveToThread(thread_.get());
     thread_->start();
-    QMetaObject::invokeMethod(core_.get(), [core = core_] { core->startOnExecutor(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        core_.get(), [core = core_] { core->startOnExecutor(); }, Qt::BlockingQueuedConnection);
 }
 
 CalendarLinkFeedStore::~CalendarLinkFeedStore()
@@ -103,8 +103,8 @@ QCoro::Task<std::optional<FeedOccurrences>> CalendarLinkFeedStore::readyOccurren
                                                                                     QTimeZone zone,
                                                                                     std::optional<QString> ownerEmail)
 {
-    QFuture<std::optional<FeedOccurrences>> answer = post<std::optional<FeedOccurrences>>(
-        core_, [id, window, zone, ownerEmail](FeedStoreCore& core) {
+    QFuture<std::optional<FeedOccurrences>> answer =
+        post<std::optional<FeedOccurrences>>(core_, [id, window, zone, ownerEmail](FeedStoreCore& core) {
             return ready(core.readyOccurrences(id, window, zone, ownerEmail));
         });
     std::optional<FeedOccurrences> result = co_await answer;
@@ -115,8 +115,8 @@ QCoro::Task<std::optional<FeedOccurrences>> CalendarLinkFeedStore::occurrences(U
                                                                                QTimeZone zone,
                                                                                std::optional<QString> ownerEmail)
 {
-    QFuture<std::optional<FeedOccurrences>> answer = post<std::optional<FeedOccurrences>>(
-        core_, [id, window, zone, ownerEmail](FeedStoreCore& core) {
+    QFuture<std::optional<FeedOccurrences>> answer =
+        post<std::optional<FeedOccurrences>>(core_, [id, window, zone, ownerEmail](FeedStoreCore& core) {
             return core.occurrences(id, window, zone, ownerEmail);
         });
     std::optional<FeedOccurrences> result = co_await answer;

@@ -69,10 +69,10 @@ public:
     // record does not serve the window, zone, year or owner, whose result arrives with a
     // readiness notification.
     QCoro::Task<std::optional<FeedOccurrences>> readyOccurrences(Uuid id, DateInterval window, QTimeZone zone,
-                                                                std::optional<QString> ownerEmail);
+                                                                 std::optional<QString> ownerEmail);
     // The same, after waiting once for the work in flight.
     QCoro::Task<std::optional<FeedOccurrences>> occurrences(Uuid id, DateInterval window, QTimeZone zone,
-                                                           std::optional<QString> ownerEmail);
+                                                            std::optional<QString> ownerEmail);
 
     // Called on the store's thread with each link whose occurrences changed; links notified while
     // no handler is set are replayed, once each, to the next one (on the caller's thread).

@@ -17,17 +17,28 @@ const QString codeKey = u"_0"_s;
 QString CalendarLinkFetchError::caseName(Kind kind)
 {
     switch (kind) {
-    case Kind::unreachable: return u"unreachable"_s;
-    case Kind::timedOut: return u"timedOut"_s;
-    case Kind::http: return u"http"_s;
-    case Kind::notICalendar: return u"notICalendar"_s;
-    case Kind::missingURL: return u"missingURL"_s;
-    case Kind::keychainAccessNeeded: return u"keychainAccessNeeded"_s;
-    case Kind::keychainUnavailable: return u"keychainUnavailable"_s;
-    case Kind::noData: return u"noData"_s;
-    case Kind::cacheWriteFailed: return u"cacheWriteFailed"_s;
-    case Kind::tooComplex: return u"tooComplex"_s;
-    case Kind::cancelled: return u"cancelled"_s;
+    case Kind::unreachable:
+        return u"unreachable"_s;
+    case Kind::timedOut:
+        return u"timedOut"_s;
+    case Kind::http:
+        return u"http"_s;
+    case Kind::notICalendar:
+        return u"notICalendar"_s;
+    case Kind::missingURL:
+        return u"missingURL"_s;
+    case Kind::keychainAccessNeeded:
+        return u"keychainAccessNeeded"_s;
+    case Kind::keychainUnavailable:
+        return u"keychainUnavailable"_s;
+    case Kind::noData:
+        return u"noData"_s;
+    case Kind::cacheWriteFailed:
+        return u"cacheWriteFailed"_s;
+    case Kind::tooComplex:
+        return u"tooComplex"_s;
+    case Kind::cancelled:
+        return u"cancelled"_s;
     }
     Q_UNREACHABLE();
     return {};
@@ -52,18 +63,28 @@ QString CalendarLinkFetchError::description() const
 QString CalendarLinkFetchError::message(const QString& host) const
 {
     switch (kind_) {
-    case Kind::unreachable: return u"Couldn't reach "_s + host;
-    case Kind::timedOut: return host + u" took too long to answer"_s;
-    case Kind::http: return u"Link returned %1, it may have been reset"_s.arg(statusCode_);
-    case Kind::notICalendar: return u"This link isn't a calendar"_s;
-    case Kind::missingURL: return u"Link missing; replace it"_s;
+    case Kind::unreachable:
+        return u"Couldn't reach "_s + host;
+    case Kind::timedOut:
+        return host + u" took too long to answer"_s;
+    case Kind::http:
+        return u"Link returned %1, it may have been reset"_s.arg(statusCode_);
+    case Kind::notICalendar:
+        return u"This link isn't a calendar"_s;
+    case Kind::missingURL:
+        return u"Link missing; replace it"_s;
     case Kind::keychainAccessNeeded:
         return u"Can't read the keyring right now (it may be locked); click Edit to allow access"_s;
-    case Kind::keychainUnavailable: return u"Couldn't read the keyring; Vantory will try again"_s;
-    case Kind::noData: return u"The calendar server sent no data; try again later"_s;
-    case Kind::cacheWriteFailed: return u"Couldn't save this calendar on your computer"_s;
-    case Kind::tooComplex: return u"This calendar is too complex to show completely"_s;
-    case Kind::cancelled: return u"Check cancelled"_s;
+    case Kind::keychainUnavailable:
+        return u"Couldn't read the keyring; Vantory will try again"_s;
+    case Kind::noData:
+        return u"The calendar server sent no data; try again later"_s;
+    case Kind::cacheWriteFailed:
+        return u"Couldn't save this calendar on your computer"_s;
+    case Kind::tooComplex:
+        return u"This calendar is too complex to show completely"_s;
+    case Kind::cancelled:
+        return u"Check cancelled"_s;
     }
     Q_UNREACHABLE();
     return {};

@@ -40,13 +40,14 @@ public:
         cancelled,
     };
     static constexpr std::array<Kind, 11> allKinds{
-        Kind::unreachable,         Kind::timedOut, Kind::http,   Kind::notICalendar,     Kind::missingURL,
-        Kind::keychainAccessNeeded, Kind::keychainUnavailable, Kind::noData, Kind::cacheWriteFailed, Kind::tooComplex,
-        Kind::cancelled,
+        Kind::unreachable,         Kind::timedOut,   Kind::http,
+        Kind::notICalendar,        Kind::missingURL, Kind::keychainAccessNeeded,
+        Kind::keychainUnavailable, Kind::noData,     Kind::cacheWriteFailed,
+        Kind::tooComplex,          Kind::cancelled,
     };
 
     // Every kind but `http`; an `http` error is made with `http(code)`.
-    CalendarLinkFetchError(Kind kind) : kind_(kind) {}
+    CalendarLinkFetchError(Kind kind) : kind_(kind) { }
     static CalendarLinkFetchError http(int statusCode)
     {
         CalendarLinkFetchError error(Kind::http);

@@ -10,12 +10,11 @@ namespace vantory {
 
 // A value of the feed store, or the fetch error that stands in its place. Errors are returned,
 // never thrown.
-template <typename T>
-class CalendarLinkResult {
+template <typename T> class CalendarLinkResult {
 public:
-    CalendarLinkResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    CalendarLinkResult(CalendarLinkFetchError error) : state_(std::in_place_index<1>, error) {}
-    CalendarLinkResult(CalendarLinkFetchError::Kind error) : state_(std::in_place_index<1>, error) {}
+    CalendarLinkResult(T value) : state_(std::in_place_index<0>, std::move(value)) { }
+    CalendarLinkResult(CalendarLinkFetchError error) : state_(std::in_place_index<1>, error) { }
+    CalendarLinkResult(CalendarLinkFetchError::Kind error) : state_(std::in_place_index<1>, error) { }
 
     bool hasValue() const { return state_.index() == 0; }
     explicit operator bool() const { return hasValue(); }

@@ -14,13 +14,14 @@ namespace vantory {
 
 // Why a write, removal or listing of stored addresses failed: one of the stores' error values.
 struct CalendarLinkSecretError {
-    using Value = std::variant<CalendarLinkKeychainError, CalendarLinkKeychainBusyError, CalendarLinkSecretRemovalFailed>;
+    using Value =
+        std::variant<CalendarLinkKeychainError, CalendarLinkKeychainBusyError, CalendarLinkSecretRemovalFailed>;
 
     Value value;
 
-    CalendarLinkSecretError(CalendarLinkKeychainError error) : value(error) {}
-    CalendarLinkSecretError(CalendarLinkKeychainBusyError error) : value(error) {}
-    CalendarLinkSecretError(CalendarLinkSecretRemovalFailed error) : value(error) {}
+    CalendarLinkSecretError(CalendarLinkKeychainError error) : value(error) { }
+    CalendarLinkSecretError(CalendarLinkKeychainBusyError error) : value(error) { }
+    CalendarLinkSecretError(CalendarLinkSecretRemovalFailed error) : value(error) { }
 
     // The status of a keyring call that failed; nothing for the other errors.
     std::optional<qint32> keychainStatus() const;

@@ -129,10 +129,10 @@ CalendarLinkStatus::DecodeResult CalendarLinkStatus::fromJson(const QJsonValue& 
         status.lastError = decoded.error;
     }
 
-    for (const auto& [key, field] : {std::pair{&etagKey, &status.etag}, std::pair{&lastModifiedKey, &status.lastModified},
-                                     std::pair{&rejectedBodyKey, &status.rejectedBody},
-                                     std::pair{&timedOutBodyKey, &status.timedOutBody},
-                                     std::pair{&bodyDigestKey, &status.bodyDigest}}) {
+    for (const auto& [key, field] :
+         {std::pair{&etagKey, &status.etag}, std::pair{&lastModifiedKey, &status.lastModified},
+          std::pair{&rejectedBodyKey, &status.rejectedBody}, std::pair{&timedOutBodyKey, &status.timedOutBody},
+          std::pair{&bodyDigestKey, &status.bodyDigest}}) {
         if (!readText(object, *key, *field))
             return unreadable(*key, u"expected a text"_s);
     }

@@ -6,7 +6,8 @@ namespace vantory {
 
 CompositeCalendarProvider::CompositeCalendarProvider(std::shared_ptr<CalendarProviding> system,
                                                      std::shared_ptr<ICSCalendarService> links)
-    : system_(std::move(system)), links_(std::move(links))
+    : system_(std::move(system)),
+      links_(std::move(links))
 {
 }
 

@@ -172,7 +172,8 @@ CalendarLinkResult<Prepared> prepare(ParsedBody parsed, ICSClock::Duration expan
     const qsizetype scanned = prepared.digests.size();
     if (scanned < prepared.events.size()) {
         prepared.events.resize(scanned);
-        prepared.occurrences.removeIf([scanned](const ICSOccurrenceRef& reference) { return reference.event >= scanned; });
+        prepared.occurrences.removeIf(
+            [scanned](const ICSOccurrenceRef& reference) { return reference.event >= scanned; });
         prepared.isComplete = false;
     }
 

@@ -21,8 +21,8 @@ using Result = CalendarLinkResult<FeedResponse>;
 bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299)
+           || error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
 std::optional<QString> headerText(const QNetworkReply& reply, const QByteArray& name)
@@ -36,7 +36,8 @@ std::optional<QString> headerText(const QNetworkReply& reply, const QByteArray& 
 class Transfer {
 public:
     Transfer(QNetworkReply* reply, Timeouts timeouts, CancellationToken cancellation)
-        : reply_(reply), cancellation_(std::move(cancellation))
+        : reply_(reply),
+          cancellation_(std::move(cancellation))
     {
         promise_.start();
         reply_->setReadBufferSize(readBytes);
@@ -59,8 +60,8 @@ public:
         callback_ = cancellation_.onCancel([guard = guard_] {
             QMutexLocker lock(&guard->mutex);
             if (guard->reply)
-                QMetaObject::invokeMethod(guard->reply, [reply = guard->reply] { reply->abort(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    guard->reply, [reply = guard->reply] { reply->abort(); }, Qt::QueuedConnection);
         });
     }
 

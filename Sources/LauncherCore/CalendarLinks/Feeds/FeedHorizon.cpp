@@ -41,8 +41,8 @@ QList<ICSOccurrence> occurrences(const FeedWork::Ready& ready, const DateInterva
 {
     const QList<ICSOccurrenceRef>& refs = ready.occurrences;
     const Instant lower = window.start.addMSecs(-qint64(std::ceil(ready.longest * 1000.0)));
-    const auto lo = std::partition_point(refs.begin(), refs.end(),
-                                         [&](const ICSOccurrenceRef& ref) { return ref.start < lower; });
+    const auto lo =
+        std::partition_point(refs.begin(), refs.end(), [&](const ICSOccurrenceRef& ref) { return ref.start < lower; });
     const auto hi = std::partition_point(refs.begin(), refs.end(),
                                          [&](const ICSOccurrenceRef& ref) { return ref.start < window.end; });
     QList<ICSOccurrence> found;

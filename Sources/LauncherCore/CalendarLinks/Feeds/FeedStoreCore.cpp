@@ -39,8 +39,9 @@ QString hostOf(const Url& url)
 
 bool isKeychainError(const std::optional<CalendarLinkFetchError>& error)
 {
-    return error && (error->kind() == Kind::missingURL || error->kind() == Kind::keychainAccessNeeded ||
-                     error->kind() == Kind::keychainUnavailable);
+    return error
+           && (error->kind() == Kind::missingURL || error->kind() == Kind::keychainAccessNeeded
+               || error->kind() == Kind::keychainUnavailable);
 }
 
 bool isTooComplex(const std::optional<CalendarLinkFetchError>& error)
@@ -71,11 +72,12 @@ QThreadPool* workers()
 } // namespace
 
 FeedStoreCore::FeedStoreCore(FeedStoreOptions options)
-    : options_(std::move(options))
-    , files_(options_.cacheDirectory)
-    , gate_(std::make_shared<ICSWorkGate>())
-    // Never owned here: work still running when a store goes must not end its own pool.
-    , pool_(workers(), [](QThreadPool*) {})
+    : options_(std::move(options)),
+      files_(options_.cacheDirectory),
+      gate_(std::make_shared<ICSWorkGate>())
+      // Never owned here: work still running when a store goes must not end its own pool.
+      ,
+      pool_(workers(), [](QThreadPool*) {})
 {
 }
 
@@ -290,15 +292,15 @@ void FeedStoreCore::ensureCurrent(const Uuid& id, const DateInterval& window, co
     const auto record = ready_.constFind(id);
     const bool hasReady = record != ready_.constEnd();
 
-    if (hasFeed && hasReady && record->version == feed->version && record->zone == key && record->year == year &&
-        FeedHorizon::covers(record->horizon, window)) {
+    if (hasFeed && hasReady && record->version == feed->version && record->zone == key && record->year == year
+        && FeedHorizon::covers(record->horizon, window)) {
         if (!record->peopleCapped || record->owner == owner)
             return;
     }
     if (const auto job = work_.constFind(id); job != work_.constEnd()) {
         const std::optional<qint64> feedVersion = hasFeed ? std::optional<qint64>(feed->version) : std::nullopt;
-        if (job->version == feedVersion && job->zone == key && job->year == year &&
-            FeedHorizon::covers(job->horizon, window)) {
+        if (job->version == feedVersion && job->zone == key && job->year == year
+            && FeedHorizon::covers(job->horizon, window)) {
             if (job->owner == owner)
                 return;
             if (!(hasReady && record->peopleCapped))
@@ -355,9 +357,9 @@ void FeedStoreCore::startWork(const Uuid& id, std::optional<qint64> version, con
                 timedOutBody = FeedBodyDigest::of(*bytes);
             return WorkOutcome::failed(*parsed.result.error(), timedOutBody);
         }
-        CalendarLinkResult<Prepared> prepared = FeedBody::prepare(
-            std::move(parsed.result).value(), expansionLimit, horizon, zone, now, owner, FeedBody::maxPeoplePerBody,
-            FeedBody::minimumScanTime, clock, {}, cancellation);
+        CalendarLinkResult<Prepared> prepared =
+            FeedBody::prepare(std::move(parsed.result).value(), expansionLimit, horizon, zone, now, owner,
+                              FeedBody::maxPeoplePerBody, FeedBody::minimumScanTime, clock, {}, cancellation);
         if (!prepared)
             return WorkOutcome::failed(*prepared.error(), std::nullopt);
         return WorkOutcome::done(std::move(prepared).value(),
@@ -517,8 +519,8 @@ bool FeedStoreCore::cachedBodyTooComplex(const Uuid& id, const CalendarLinkStatu
 }
 
 std::optional<FeedOccurrences> FeedStoreCore::readyOccurrences(const Uuid& id, const DateInterval& window,
-                                                                const QTimeZone& zone,
-                                                                const std::optional<QString>& ownerEmail)
+                                                               const QTimeZone& zone,
+                                                               const std::optional<QString>& ownerEmail)
 {
     if (const std::optional<QString> owner = ICSEmailAddress::normalized(ownerEmail))
         owners_.insert(id, *owner);
@@ -532,7 +534,7 @@ std::optional<FeedOccurrences> FeedStoreCore::readyOccurrences(const Uuid& id, c
 }
 
 QCoro::Task<std::optional<FeedOccurrences>> FeedStoreCore::occurrences(Uuid id, DateInterval window, QTimeZone zone,
-                                                                      std::optional<QString> ownerEmail)
+                                                                       std::optional<QString> ownerEmail)
 {
     const std::shared_ptr<FeedStoreCore> self = shared_from_this();
     if (const std::optional<QString> owner = ICSEmailAddress::normalized(ownerEmail))
@@ -597,7 +599,7 @@ QCoro::Task<std::optional<FeedEvents>> FeedStoreCore::events(Uuid id)
 // MARK: download and check
 
 QCoro::Task<CalendarLinkResult<FeedResponse>> FeedStoreCore::perform(FeedRequest request,
-                                                                    CancellationToken cancellation)
+                                                                     CancellationToken cancellation)
 {
     const std::shared_ptr<FeedStoreCore> self = shared_from_this();
     if (!session_)
@@ -644,15 +646,16 @@ QCoro::Task<CalendarLinkResult<CalendarLinkPreview>> FeedStoreCore::check(Url ur
     QFuture<std::optional<CalendarLinkResult<CalendarLinkPreview>>> working =
         runner.start<CalendarLinkResult<CalendarLinkPreview>>(
             cancellation, pool_, options_.beforeParse,
-            [body = std::move(fetched->body), parseLimit, expansionLimit, clock, zone, now, window, cancellation]()
-                -> CalendarLinkResult<CalendarLinkPreview> {
+            [body = std::move(fetched->body), parseLimit, expansionLimit, clock, zone, now, window,
+             cancellation]() -> CalendarLinkResult<CalendarLinkPreview> {
                 if (cancellation.isCancelled())
                     return Kind::cancelled;
                 FeedBody::ParseOutcome parsed =
                     FeedBody::timedParseBody(body, parseLimit, zone, now, std::nullopt, clock, cancellation);
                 if (!parsed.result)
                     return *parsed.result.error();
-                ICSExpansionDeadline deadline(expansionLimit, clock, [cancellation] { return cancellation.isCancelled(); });
+                ICSExpansionDeadline deadline(expansionLimit, clock,
+                                              [cancellation] { return cancellation.isCancelled(); });
                 const ICSIndexedExpansion expansion = ICSOccurrenceExpander::expandIndexed(
                     parsed.result->events, window, zone, deadline, ICSOccurrenceExpander::maxOccurrences);
                 qint64 upcoming = 0;
@@ -688,8 +691,8 @@ QCoro::Task<bool> FeedStoreCore::refresh(Uuid id, CancellationToken cancellation
     if (disabled_.contains(id) || removed_.contains(id))
         co_return false;
 
-    const CalendarLinkSecretRead read = options_.secrets ? options_.secrets->read(id, false)
-                                                         : CalendarLinkSecretRead::unavailable();
+    const CalendarLinkSecretRead read =
+        options_.secrets ? options_.secrets->read(id, false) : CalendarLinkSecretRead::unavailable();
     const auto keyringFailed = [&](Kind kind, const QString& line) {
         CalendarLinkStatus status = files_.loadStatus(id);
         status.lastError = CalendarLinkFetchError(kind);
@@ -716,8 +719,8 @@ QCoro::Task<bool> FeedStoreCore::refresh(Uuid id, CancellationToken cancellation
     const qint64 epoch = epoch_;
     const qint64 request = (requestSequence_[id] += 1);
     const auto overtaken = [&] {
-        return generations_.value(id, 0) != generation || epoch_ != epoch ||
-               requestSequence_.value(id, 0) != request || disabled_.contains(id) || cancellation.isCancelled();
+        return generations_.value(id, 0) != generation || epoch_ != epoch || requestSequence_.value(id, 0) != request
+               || disabled_.contains(id) || cancellation.isCancelled();
     };
 
     CalendarLinkStatus status = files_.loadStatus(id);

@@ -69,7 +69,7 @@ public:
     std::optional<FeedOccurrences> readyOccurrences(const Uuid& id, const DateInterval& window, const QTimeZone& zone,
                                                     const std::optional<QString>& ownerEmail);
     QCoro::Task<std::optional<FeedOccurrences>> occurrences(Uuid id, DateInterval window, QTimeZone zone,
-                                                           std::optional<QString> ownerEmail);
+                                                            std::optional<QString> ownerEmail);
     void setLinkStates(const QSet<Uuid>& enabled, const QSet<Uuid>& disabled);
     QCoro::Task<> settle();
     CalendarLinkStatus status(const Uuid& id) const { return files_.loadStatus(id); }

@@ -23,7 +23,7 @@ namespace vantory {
 // and releases the gate on every path after it was granted.
 class GatedRunner {
 public:
-    GatedRunner(std::shared_ptr<ICSWorkGate> gate, GatedWork kind) : gate_(std::move(gate)), kind_(kind) {}
+    GatedRunner(std::shared_ptr<ICSWorkGate> gate, GatedWork kind) : gate_(std::move(gate)), kind_(kind) { }
 
     GatedWork kind() const { return kind_; }
 

@@ -10,7 +10,10 @@ namespace vantory {
 
 ICSCalendarService::ICSCalendarService(std::shared_ptr<CalendarLinkFeedStore> store, LinksFunction links,
                                        ZoneFunction zone, NowFunction now)
-    : store_(std::move(store)), links_(std::move(links)), zone_(std::move(zone)), now_(std::move(now))
+    : store_(std::move(store)),
+      links_(std::move(links)),
+      zone_(std::move(zone)),
+      now_(std::move(now))
 {
 }
 
@@ -23,8 +26,8 @@ QList<CalendarDescriptor> ICSCalendarService::availableCalendars()
 {
     QList<CalendarDescriptor> calendars;
     for (const CalendarLink& link : links_())
-        calendars.append({link.calendarID(), link.name, QString::fromUtf16(sourceTitle),
-                          QString::fromUtf16(calendarColorHex)});
+        calendars.append(
+            {link.calendarID(), link.name, QString::fromUtf16(sourceTitle), QString::fromUtf16(calendarColorHex)});
     return calendars;
 }
 

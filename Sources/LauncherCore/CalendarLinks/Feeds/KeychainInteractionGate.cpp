@@ -14,9 +14,9 @@ bool timedWait(std::condition_variable& condition, std::unique_lock<std::mutex>&
 
 KeychainInteractionGate::KeychainInteractionGate(std::function<void(bool)> setAllowed,
                                                  std::chrono::milliseconds startTimeout, WaitFunction wait)
-    : setAllowed_(setAllowed ? std::move(setAllowed) : [](bool) {})
-    , startTimeout_(startTimeout)
-    , wait_(wait ? std::move(wait) : WaitFunction(timedWait))
+    : setAllowed_(setAllowed ? std::move(setAllowed) : [](bool) {}),
+      startTimeout_(startTimeout),
+      wait_(wait ? std::move(wait) : WaitFunction(timedWait))
 {
 }
 

@@ -41,8 +41,7 @@ public:
     std::chrono::milliseconds startTimeout() const { return startTimeout_; }
 
     // Runs `call` as a foreground call; nothing when it could not start before the time-out.
-    template <typename Call>
-    auto runForeground(Call&& call) -> std::optional<std::invoke_result_t<Call>>
+    template <typename Call> auto runForeground(Call&& call) -> std::optional<std::invoke_result_t<Call>>
     {
         if (!beginForeground())
             return std::nullopt;
@@ -51,8 +50,7 @@ public:
     }
 
     // Runs `call` as a background call; nothing when a foreground call runs or waits.
-    template <typename Call>
-    auto runBackground(Call&& call) -> std::optional<std::invoke_result_t<Call>>
+    template <typename Call> auto runBackground(Call&& call) -> std::optional<std::invoke_result_t<Call>>
     {
         if (!beginBackground())
             return std::nullopt;

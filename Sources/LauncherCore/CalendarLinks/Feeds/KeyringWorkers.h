@@ -17,8 +17,7 @@ namespace KeyringWorkers {
 // Never destroyed: a call still blocked in the keyring must not hold up the end of the process.
 QThreadPool* pool();
 
-template <typename Call>
-auto run(Call&& call)
+template <typename Call> auto run(Call&& call)
 {
     return QtConcurrent::run(pool(), std::forward<Call>(call));
 }

@@ -22,10 +22,10 @@ MeetingParticipant markedAsCurrentUser(const MeetingParticipant& p)
 } // namespace
 
 ICSEventDigest::ICSEventDigest(const ICSEvent& event, std::optional<Url> joinURL)
-    : joinURL_(std::move(joinURL))
-    , platform_(MeetingPlatforms::detect(joinURL_))
-    , location_(event.location)
-    , notes_(event.description)
+    : joinURL_(std::move(joinURL)),
+      platform_(MeetingPlatforms::detect(joinURL_)),
+      location_(event.location),
+      notes_(event.description)
 {
     const qsizetype kept = event.attendees.size();
     participants_.reserve(kept);

@@ -31,9 +31,9 @@ QList<Meeting> meetings(const QList<ICSOccurrence>& occurrences, const CalendarL
 MeetingURLExtractor::ScanResult scanJoinURL(const ICSEvent& event,
                                             const MeetingURLExtractor::ContinueTest& shouldContinue);
 
-// calendar ":" UID (CalendarEventRules::idSafeUID) ["#" ordinal] ["@" original start] "-" start, the instants in whole seconds
-// since 2001 (see MeetingOccurrenceID). The ordinal tells apart masters that share a UID; the
-// original start is written only when the occurrence was moved away from it.
+// calendar ":" UID (CalendarEventRules::idSafeUID) ["#" ordinal] ["@" original start] "-" start, the instants in whole
+// seconds since 2001 (see MeetingOccurrenceID). The ordinal tells apart masters that share a UID; the original start is
+// written only when the occurrence was moved away from it.
 QString occurrenceID(const ICSOccurrence& occurrence, QStringView calendarID);
 
 } // namespace vantory::ICSMeetingMapper

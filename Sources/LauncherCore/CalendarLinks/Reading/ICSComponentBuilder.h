@@ -19,7 +19,7 @@ class ICSExpansionDeadline;
 // is closed.
 class ICSComponentBuilder {
 public:
-    explicit ICSComponentBuilder(ICSExpansionDeadline* deadline) : deadline_(deadline) {}
+    explicit ICSComponentBuilder(ICSExpansionDeadline* deadline) : deadline_(deadline) { }
 
     // True while the builder wants more lines.
     ICSParseResult<bool> take(QByteArrayView line);

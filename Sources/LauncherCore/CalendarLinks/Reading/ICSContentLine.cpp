@@ -113,7 +113,8 @@ ICSProperty ICSContentLine::toProperty(ICSLineCache* cache) const
     if (parameters_.isNull())
         return property;
     if (parameters_.size() <= ICSLineCache::maxParametersBytes)
-        property.parameters = cache->parameters.get(parameters_, [cache](QByteArrayView p) { return parseParameters(p, cache); });
+        property.parameters =
+            cache->parameters.get(parameters_, [cache](QByteArrayView p) { return parseParameters(p, cache); });
     else
         property.parameters = parseParameters(parameters_, cache);
     return property;

@@ -35,11 +35,13 @@ private:
     static QMap<QString, QString> parseParameters(QByteArrayView parameters, ICSLineCache* cache);
 
     ICSContentLine(QByteArrayView name, QByteArrayView parameters, QByteArrayView value)
-        : name_(name), parameters_(parameters), value_(value)
+        : name_(name),
+          parameters_(parameters),
+          value_(value)
     {
     }
 
-    QByteArrayView name_;       // trimmed
+    QByteArrayView name_; // trimmed
     QByteArrayView parameters_; // after the ";" that ends the name; empty without one
     QByteArrayView value_;
 };

@@ -7,8 +7,7 @@ namespace vantory::ICSEscapes {
 // Reads `value` left to right; each `escape` character and the one after it are replaced by
 // what `translate(next, out)` appends. A text without the escape character comes back shared,
 // and an escape character at the very end stays.
-template <typename Translate>
-QString decode(const QString& value, QChar escape, Translate&& translate)
+template <typename Translate> QString decode(const QString& value, QChar escape, Translate&& translate)
 {
     if (!value.contains(escape))
         return value;

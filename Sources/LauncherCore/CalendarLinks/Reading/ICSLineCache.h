@@ -24,12 +24,10 @@ public:
     static constexpr qsizetype maxValueBytes = 32;
     static constexpr qsizetype maxParametersBytes = 512;
 
-    template <typename T>
-    class Table {
+    template <typename T> class Table {
     public:
         // The cached result for `key`, made by `make(key)` on the first sighting.
-        template <typename Make>
-        T get(QByteArrayView key, Make&& make)
+        template <typename Make> T get(QByteArrayView key, Make&& make)
         {
             const std::string_view view(key.data(), size_t(key.size()));
             if (const auto found = entries_.find(view); found != entries_.end())
@@ -48,8 +46,8 @@ public:
         std::unordered_map<std::string, T, Hash, std::equal_to<>> entries_;
     };
 
-    Table<QString> names;            // upper-cased names and parameter keys
-    Table<QString> values;           // short property values
+    Table<QString> names; // upper-cased names and parameter keys
+    Table<QString> values; // short property values
     Table<QMap<QString, QString>> parameters; // whole parameter lists, by their raw text
 };
 

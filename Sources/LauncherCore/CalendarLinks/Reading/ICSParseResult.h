@@ -9,11 +9,10 @@
 namespace vantory {
 
 // A value of the iCalendar reader, or the error that stopped it. Errors are returned, not thrown.
-template <typename T>
-class ICSParseResult {
+template <typename T> class ICSParseResult {
 public:
-    ICSParseResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    ICSParseResult(ICSParseError error) : state_(std::in_place_index<1>, error) {}
+    ICSParseResult(T value) : state_(std::in_place_index<0>, std::move(value)) { }
+    ICSParseResult(ICSParseError error) : state_(std::in_place_index<1>, error) { }
 
     bool hasValue() const { return state_.index() == 0; }
     explicit operator bool() const { return hasValue(); }

@@ -148,7 +148,8 @@ ICSParseResult<ICSComponent> parse(QByteArrayView text, ICSExpansionDeadline* de
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
     ICSComponentBuilder builder(deadline);
-    if (const auto error = forEachLine(text, deadline, !unfolded, [&builder](QByteArrayView line) { return builder.take(line); }))
+    if (const auto error =
+            forEachLine(text, deadline, !unfolded, [&builder](QByteArrayView line) { return builder.take(line); }))
         return *error;
     return builder.finish(requireEnd);
 }

@@ -50,8 +50,8 @@ ICSAttendee ICSAttendee::from(const ICSProperty& property)
     if (std::optional<QString> name = cappedParameter(property, QStringLiteral("CN"), maxNameBytes);
         name && !name->isEmpty())
         attendee.name = name;
-    if (const std::optional<QString> partstat
-        = cappedParameter(property, QStringLiteral("PARTSTAT"), maxParameterBytes))
+    if (const std::optional<QString> partstat =
+            cappedParameter(property, QStringLiteral("PARTSTAT"), maxParameterBytes))
         attendee.partstat = partstat->toUpper();
     if (const std::optional<QString> role = cappedParameter(property, QStringLiteral("ROLE"), maxParameterBytes))
         attendee.role = role->toUpper();

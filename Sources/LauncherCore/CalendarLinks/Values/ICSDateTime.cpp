@@ -18,7 +18,8 @@ std::optional<ICSDateComponents> dateComponents(QStringView text, bool hasTime)
     const auto year = AsciiDigits::field(text, 0, 4);
     const auto month = AsciiDigits::field(text, 4, 2);
     const auto day = AsciiDigits::field(text, 6, 2);
-    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > CivilDate::daysInMonth(*year, *month))
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1
+        || *day > CivilDate::daysInMonth(*year, *month))
         return std::nullopt;
     ICSDateComponents components{*year, *month, *day};
     if (!hasTime)

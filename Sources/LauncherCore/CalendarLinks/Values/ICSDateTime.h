@@ -48,7 +48,10 @@ public:
 
 private:
     ICSDateTime(Kind kind, Instant instant, const ICSDateComponents& components, const QTimeZone& zone)
-        : kind_(kind), instant_(instant), components_(components), zone_(zone)
+        : kind_(kind),
+          instant_(instant),
+          components_(components),
+          zone_(zone)
     {
     }
 

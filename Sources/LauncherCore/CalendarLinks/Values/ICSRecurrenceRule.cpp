@@ -62,8 +62,7 @@ std::optional<ICSWeekdayNum> weekdayNum(QStringView item)
 
 // A comma-separated list: refused whole when it has more pieces than `maxPieces`, when any piece
 // does not read, or when nothing is left; later duplicates are dropped.
-template <typename T, typename Read>
-std::optional<QList<T>> readList(QStringView value, qsizetype maxPieces, Read read)
+template <typename T, typename Read> std::optional<QList<T>> readList(QStringView value, qsizetype maxPieces, Read read)
 {
     const QList<QStringView> pieces = value.split(u',', Qt::SkipEmptyParts);
     if (pieces.size() > maxPieces)
@@ -220,7 +219,9 @@ std::optional<ICSRecurrenceRule> ICSRecurrenceRule::parse(QStringView text)
         if (rule.frequency == Frequency::yearly && rule.byMonth.isEmpty())
             break;
         if (!rule.byDay.isEmpty()) {
-            rule.byDay.removeIf([](const ICSWeekdayNum& entry) { return entry.ordinal && (*entry.ordinal < -5 || *entry.ordinal > 5); });
+            rule.byDay.removeIf([](const ICSWeekdayNum& entry) {
+                return entry.ordinal && (*entry.ordinal < -5 || *entry.ordinal > 5);
+            });
             if (rule.byDay.isEmpty())
                 unsupported.record(QStringLiteral("BYDAY"), rule);
         }

@@ -40,7 +40,7 @@ qint64 ICSFixedOffsets::key(QStringView dtstart)
 qint64 ICSFixedOffsets::key(const ICSDateComponents& c)
 {
     return qint64(c.year) * 10'000'000'000 + qint64(c.month) * 100'000'000 + qint64(c.day) * 1'000'000 + c.hour * 10'000
-        + c.minute * 100 + c.second;
+           + c.minute * 100 + c.second;
 }
 
 } // namespace vantory

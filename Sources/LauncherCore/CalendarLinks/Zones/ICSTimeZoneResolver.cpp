@@ -50,8 +50,9 @@ std::optional<ICSFixedOffsets> fixedOffsets(QStringView tzid, const QList<ICSCom
         logOnce(tzid, [tzid] { return floatingMessage(tzid); });
         return std::nullopt;
     }
-    std::stable_sort(offsets.observances.begin(), offsets.observances.end(),
-                     [](const ICSFixedOffsets::Observance& a, const ICSFixedOffsets::Observance& b) { return a.start < b.start; });
+    std::stable_sort(
+        offsets.observances.begin(), offsets.observances.end(),
+        [](const ICSFixedOffsets::Observance& a, const ICSFixedOffsets::Observance& b) { return a.start < b.start; });
     const int latest = offsets.observances.last().offset;
     logOnce(tzid, [tzid, latest] { return fixedOffsetMessage(tzid, latest); });
     return offsets;
@@ -76,13 +77,13 @@ std::optional<int> parseOffset(QStringView text)
 QString fixedOffsetMessage(QStringView tzid, int offset)
 {
     return QStringLiteral("TZID #") + ICSLogOnce::redactedUID(tzid)
-        + QStringLiteral(" unknown; using fixed VTIMEZONE offset ") + QString::number(offset) + u's';
+           + QStringLiteral(" unknown; using fixed VTIMEZONE offset ") + QString::number(offset) + u's';
 }
 
 QString floatingMessage(QStringView tzid)
 {
     return QStringLiteral("TZID #") + ICSLogOnce::redactedUID(tzid)
-        + QStringLiteral(" unknown and no usable VTIMEZONE; treating as floating");
+           + QStringLiteral(" unknown and no usable VTIMEZONE; treating as floating");
 }
 
 } // namespace vantory::ICSTimeZoneResolver

@@ -38,8 +38,7 @@ QString floatingMessage(QStringView tzid);
 
 // Writes the message at info level the first time this process falls back for `tzid` (trimmed).
 // The gate is per TZID, whichever fall-back it took.
-template <typename Message>
-void logOnce(QStringView tzid, Message&& message)
+template <typename Message> void logOnce(QStringView tzid, Message&& message)
 {
     if (ICSLogOnce::first(u"tzid", WhiteSpace::trimmedHorizontalSpace(tzid)) && ICSWarningPass::admits())
         log().info(std::forward<Message>(message));

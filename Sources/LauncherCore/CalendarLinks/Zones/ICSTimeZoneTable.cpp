@@ -17,14 +17,16 @@ bool follows(const QTimeZone& zone, const ICSZoneRules& rules, const ICSZoneRule
 {
     const std::optional<ICSZoneRules::Transitions> actual = ICSZoneRules::transitions(zone, expected.year);
     return actual == expected && ICSZoneRules::offsetAt(zone, expected.daylight.addSecs(1)) == rules.daylightOffset
-        && ICSZoneRules::offsetAt(zone, expected.standard.addSecs(1)) == rules.standardOffset;
+           && ICSZoneRules::offsetAt(zone, expected.standard.addSecs(1)) == rules.standardOffset;
 }
 
 } // namespace
 
 ICSTimeZoneTable::ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone& localZone, Instant now,
                                    ICSExpansionDeadline* deadline)
-    : localZone_(localZone), currentYear_(now.toDateTime(localZone).date().year()), deadline_(deadline)
+    : localZone_(localZone),
+      currentYear_(now.toDateTime(localZone).date().year()),
+      deadline_(deadline)
 {
     // A feed can hold any number of zone definitions: the table is part of the parse's work.
     for (const ICSComponent& child : calendar.children) {
@@ -163,7 +165,7 @@ std::optional<QTimeZone> ICSTimeZoneTable::match(const ICSZoneRules& rules, cons
 const QList<QTimeZone>& ICSTimeZoneTable::candidates(const ICSZoneRules& rules, int year)
 {
     const QString key = QString::number(year) + u'|' + QString::number(rules.standardOffset) + u'|'
-        + QString::number(rules.daylightOffset);
+                        + QString::number(rules.daylightOffset);
     if (const auto cached = candidates_.constFind(key); cached != candidates_.constEnd())
         return *cached;
     const QList<Instant> probes = ICSZoneRules::probeDates(year);

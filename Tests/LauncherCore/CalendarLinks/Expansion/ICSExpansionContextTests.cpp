@@ -1,5 +1,5 @@
-#include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSExpansionContext.h"
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ TEST(ICSSeriesMemo, RecordsOnlyLaterPeriodsAndLooksUpByDay)
     memo.record({100, 0, 1});
     memo.record({130, 1, 4});
     memo.record({125, 1, 9}); // same period again: ignored
-    memo.record({90, 0, 9});  // earlier period: ignored
+    memo.record({90, 0, 9}); // earlier period: ignored
     memo.record({160, 2, 7});
     ASSERT_EQ(memo.checkpoints().size(), 3);
 

@@ -20,8 +20,8 @@
 
 namespace vantory::test {
 
-inline constexpr const char* sharedICSFixturesAbsent
-    = "the shared iCalendar fixtures (../shared/fixtures/ics) are not on this machine";
+inline constexpr const char* sharedICSFixturesAbsent =
+    "the shared iCalendar fixtures (../shared/fixtures/ics) are not on this machine";
 
 // The events of one real-world export in ../shared/fixtures/ics, read with `zone` as the local
 // zone; nothing when the shared fixtures are absent.
@@ -31,8 +31,8 @@ inline std::optional<QList<ICSEvent>> sharedFixtureEvents(const QString& name, c
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
-    const ICSParseResult<ICSComponent> root
-        = ICSParser::parse(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    const ICSParseResult<ICSComponent> root =
+        ICSParser::parse(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     if (!root) {
         ADD_FAILURE() << "cannot read " << name.toStdString();
         return QList<ICSEvent>();

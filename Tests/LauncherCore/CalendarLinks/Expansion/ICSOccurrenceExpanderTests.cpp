@@ -222,8 +222,12 @@ TEST_F(ICSOccurrenceExpanderTest, SortsByStartThenUIDThenPosition)
     // Code-point order, not UTF-16 order: U+FF5E comes before U+1F600, whose first unit is a
     // surrogate below U+FF5E.
     const QList<ICSEvent> events{
-        event(u"\U0001F600"_s, same), event(u"b"_s, same),   event(u"\uFF5E"_s, same),
-        event(u"a"_s, same),          event(u"z"_s, same.addSecs(-60)), laterA,
+        event(u"\U0001F600"_s, same),
+        event(u"b"_s, same),
+        event(u"\uFF5E"_s, same),
+        event(u"a"_s, same),
+        event(u"z"_s, same.addSecs(-60)),
+        laterA,
         event(u"B"_s, same),
     };
     ICSExpansionDeadline deadline(2s, fake.clock());
@@ -259,7 +263,8 @@ TEST_F(ICSOccurrenceExpanderTest, OverridesWithoutAMaster)
     cancelled.status = u"CANCELLED"_s;
     ICSEvent outside = overriding(u"o"_s, slot, utc("2024-08-05T11:00:00Z"));
     const Case cases[] = {
-        {"stands at its own times", overriding(u"o"_s, slot, moved),
+        {"stands at its own times",
+         overriding(u"o"_s, slot, moved),
          {{u"o"_s, u"2024-06-05T11:00:00Z"_s, u"2024-06-05T09:00:00Z"_s}}},
         {"cancelled", cancelled, {}},
         {"outside the window", outside, {}},
@@ -287,11 +292,11 @@ TEST_F(ICSOccurrenceExpanderTest, OnlyThePrimaryMasterTakesTheOverrides)
     const ICSIndexedExpansion result = X::expandIndexed(events, window, berlin, deadline, X::maxOccurrences);
     EXPECT_TRUE(result.isComplete);
     EXPECT_EQ(emitted(result.occurrences, events), (QList<Emitted>{
-                                                        {u"s"_s, u"2024-06-03T09:00:00Z"_s, {}},
-                                                        {u"s"_s, u"2024-06-03T12:00:00Z"_s, u"2024-06-03T12:00:00Z"_s},
-                                                        {u"s"_s, u"2024-06-04T15:00:00Z"_s, u"2024-06-04T12:00:00Z"_s},
-                                                        {u"s"_s, u"2024-06-05T12:00:00Z"_s, u"2024-06-05T12:00:00Z"_s},
-                                                    }));
+                                                       {u"s"_s, u"2024-06-03T09:00:00Z"_s, {}},
+                                                       {u"s"_s, u"2024-06-03T12:00:00Z"_s, u"2024-06-03T12:00:00Z"_s},
+                                                       {u"s"_s, u"2024-06-04T15:00:00Z"_s, u"2024-06-04T12:00:00Z"_s},
+                                                       {u"s"_s, u"2024-06-05T12:00:00Z"_s, u"2024-06-05T12:00:00Z"_s},
+                                                   }));
     EXPECT_EQ(result.occurrences[2].event, 1);
 }
 

@@ -66,8 +66,8 @@ TEST(ICSRealWorldEvents, ACountedSeriesInTheFeedsOwnZone)
     ASSERT_EQ(events->size(), 1);
     const ICSEvent& event = events->first();
     ICSRuleSeries series(*ICSRecurrenceRule::parse(*event.rrule), event.start, *event.start.timeZone());
-    const ICSRuleSeries::Starts starts
-        = series.starts(*Iso8601::parse(u"2020-01-01T00:00:00Z"), *Iso8601::parse(u"2020-03-01T00:00:00Z"));
+    const ICSRuleSeries::Starts starts =
+        series.starts(*Iso8601::parse(u"2020-01-01T00:00:00Z"), *Iso8601::parse(u"2020-03-01T00:00:00Z"));
     QStringList expected;
     for (int day = 13; day <= 22; ++day)
         expected.append(QStringLiteral("2020-01-%1T06:45:00Z").arg(day));
@@ -84,8 +84,8 @@ TEST(ICSRealWorldEvents, AWeeklySeriesKeepsItsLocalTimeWhenLisbonChangesClocks)
     const ICSEvent& event = events->first();
     ASSERT_TRUE(event.start.timeZone());
     ICSRuleSeries series(*ICSRecurrenceRule::parse(*event.rrule), event.start, *event.start.timeZone());
-    const ICSRuleSeries::Starts starts
-        = series.starts(*Iso8601::parse(u"2020-10-12T00:00:00Z"), *Iso8601::parse(u"2020-11-03T00:00:00Z"));
+    const ICSRuleSeries::Starts starts =
+        series.starts(*Iso8601::parse(u"2020-10-12T00:00:00Z"), *Iso8601::parse(u"2020-11-03T00:00:00Z"));
     // 11:30 in Lisbon: summer time (UTC+1) until 25 October, then UTC.
     EXPECT_EQ(isoList(starts.dates), (QStringList{u"2020-10-12T10:30:00Z"_s, u"2020-10-19T10:30:00Z"_s,
                                                   u"2020-10-26T11:30:00Z"_s, u"2020-11-02T11:30:00Z"_s}));

@@ -214,8 +214,7 @@ TEST_F(ICSRealWorldSeries, OccurrencesOfAWindowCheckedAgainstTheFile)
          berlin,
          {"2018-09-01 00:00", "2018-10-01 00:00"},
          {u"2018-09-01 14:00-17:00 Repair Café (series)"_s,
-          u"2018-09-01 18:00-20:00 Achtung, verschoben: Repair Café"_s,
-          u"2018-09-02 14:00-17:00 Repair Café"_s}},
+          u"2018-09-01 18:00-20:00 Achtung, verschoben: Repair Café"_s, u"2018-09-02 14:00-17:00 Repair Café"_s}},
         // Whole days every day, across the change to summer time.
         {"one_day_event_repeat_every_day.ics",
          berlin,
@@ -288,8 +287,8 @@ TEST_F(ICSRealWorldSeries, WarningsNameTheDroppedOverridesAndTheUnreadableRules)
     const QStringList messages = log.messages();
     ASSERT_EQ(messages.size(), 34);
     EXPECT_EQ(messages.first(), ICSLogOnce::uidWarning(u"5e3a8f312427a1580896049@calendarlabs.com",
-                                                                  u": unsupported RRULE parts [FREQ]; showing only "
-                                                                  u"DTSTART, RDATEs and overrides"));
+                                                       u": unsupported RRULE parts [FREQ]; showing only "
+                                                       u"DTSTART, RDATEs and overrides"));
 }
 
 TEST_F(ICSRealWorldSeries, EveryFileExpandsWithoutAFloodOfWarnings)
@@ -305,8 +304,8 @@ TEST_F(ICSRealWorldSeries, EveryFileExpandsWithoutAFloodOfWarnings)
         const std::optional<QList<ICSEvent>> events = eventsOf(file, berlin);
         ASSERT_TRUE(events);
         log.sink().clear();
-        const ICSIndexedExpansion expansion
-            = expandFeed(*events, {local("2015-01-01 00:00", berlin), local("2027-01-01 00:00", berlin)}, berlin);
+        const ICSIndexedExpansion expansion =
+            expandFeed(*events, {local("2015-01-01 00:00", berlin), local("2027-01-01 00:00", berlin)}, berlin);
         EXPECT_TRUE(expansion.isComplete);
         // At most one line per event, none repeated.
         const QStringList messages = log.messages();

@@ -11,13 +11,14 @@ namespace vantory {
 namespace {
 
 // The oracle's window, ends included.
-const Instant windowFrom = Instant::fromSecsSinceEpoch(1'704'067'200);    // 2024-01-01T00:00:00Z
+const Instant windowFrom = Instant::fromSecsSinceEpoch(1'704'067'200); // 2024-01-01T00:00:00Z
 const Instant windowThrough = Instant::fromSecsSinceEpoch(1'767'225'599); // 2025-12-31T23:59:59Z
 
 std::optional<ICSDateComponents> components(QStringView stamp)
 {
-    const auto field
-        = [stamp](qsizetype from, qsizetype count) { return AsciiDigits::field(stamp, from, count).value_or(-1); };
+    const auto field = [stamp](qsizetype from, qsizetype count) {
+        return AsciiDigits::field(stamp, from, count).value_or(-1);
+    };
     if (stamp.size() == 8)
         return ICSDateComponents{field(0, 4), field(4, 2), field(6, 2)};
     if (stamp.size() == 15)

@@ -1,5 +1,5 @@
-#include "LauncherCore/CalendarLinks/Expansion/ICSExpansionContext.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSRuleSeries.h"
+#include "LauncherCore/CalendarLinks/Expansion/ICSExpansionContext.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
 #include "SharedCore/CivilDate.h"
 #include "SharedCore/Iso8601.h"

@@ -131,13 +131,12 @@ QByteArray override(const char* recurrenceID, const char* start, const char* end
 
 TEST_F(ICSSeriesExpansionTest, ThisAndFutureOverridesRetimeTheInstancesUpToTheNextOne)
 {
-    const QByteArray fromDay5 = override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240329T090000", "20240329T103000",
-                                         "20240329T120000");
-    const QByteArray cancelledFromDay5
-        = override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240329T090000", "20240329T090000", "20240329T100000",
-                   "STATUS:CANCELLED\n");
-    const QByteArray fromDay10 = override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240403T090000", "20240403T080000",
-                                          "20240403T083000");
+    const QByteArray fromDay5 =
+        override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240329T090000", "20240329T103000", "20240329T120000");
+    const QByteArray cancelledFromDay5 = override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240329T090000",
+                                                  "20240329T090000", "20240329T100000", "STATUS:CANCELLED\n");
+    const QByteArray fromDay10 =
+        override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240403T090000", "20240403T080000", "20240403T083000");
     const QByteArray day7 = override(";TZID=Europe/Berlin:20240331T090000", "20240331T140000", "20240331T141500");
     const QByteArray day8 = override(";TZID=Europe/Berlin:20240401T090000", "20240401T150000", "20240401T160000");
     // One line per day from `first` on: the instance at `times`, shown by `event`, from that
@@ -160,24 +159,18 @@ TEST_F(ICSSeriesExpansionTest, ThisAndFutureOverridesRetimeTheInstancesUpToTheNe
         QStringList fromDay5;
     };
     const Case cases[] = {
-        {"one range: its own instance, then its time and length on every later day, also in summer time",
-         fromDay5,
+        {"one range: its own instance, then its time and length on every later day, also in summer time", fromDay5,
          daily(day5, 8, "10:30-12:00", 1)},
-        {"a second range takes over from its own slot",
-         fromDay5 + fromDay10,
+        {"a second range takes over from its own slot", fromDay5 + fromDay10,
          daily(day5, 5, "10:30-12:00", 1) + daily(day5.addDays(5), 3, "08:00-08:30", 2)},
-        {"given in the other order, the ranges still follow their slots",
-         fromDay10 + fromDay5,
+        {"given in the other order, the ranges still follow their slots", fromDay10 + fromDay5,
          daily(day5, 5, "10:30-12:00", 2) + daily(day5.addDays(5), 3, "08:00-08:30", 1)},
-        {"a plain override inside a range keeps its own times",
-         fromDay5 + day7,
+        {"a plain override inside a range keeps its own times", fromDay5 + day7,
          daily(day5, 2, "10:30-12:00", 1) + daily(day5.addDays(2), 1, "14:00-14:15", 2)
              + daily(day5.addDays(3), 5, "10:30-12:00", 1)},
-        {"a cancelled range removes the rest of the series, but not a plain override in it",
-         cancelledFromDay5 + day8,
+        {"a cancelled range removes the rest of the series, but not a plain override in it", cancelledFromDay5 + day8,
          daily(day5.addDays(3), 1, "15:00-16:00", 2)},
-        {"a cancelled range ends at the next range's slot",
-         cancelledFromDay5 + fromDay10,
+        {"a cancelled range ends at the next range's slot", cancelledFromDay5 + fromDay10,
          daily(day5.addDays(5), 3, "08:00-08:30", 2)},
     };
     for (const Case& c : cases) {
@@ -194,8 +187,8 @@ TEST_F(ICSSeriesExpansionTest, ARangeMovesInstancesFromBeforeTheWindowIntoIt)
 {
     // Nine days later on the wall clock, across the change to summer time; the window's own days
     // move out of it.
-    const QByteArray nineDaysLater = override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240326T090000",
-                                              "20240404T090000", "20240404T100000");
+    const QByteArray nineDaysLater =
+        override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240326T090000", "20240404T090000", "20240404T100000");
     EXPECT_EQ(expand(dailyAtNine + nineDaysLater, "2024-04-06 00:00", "2024-04-08 00:00"),
               (QStringList{u"2024-04-06 09:00-10:00 #1 from 2024-03-28 09:00"_s,
                            u"2024-04-07 09:00-10:00 #1 from 2024-03-29 09:00"_s}));
@@ -305,8 +298,8 @@ TEST_F(ICSSeriesExpansionTest, OverridesReplaceRemoveOrAreDropped)
          true},
         {"a cancelled THISANDFUTURE override of an excluded instance removes nothing",
          dailyFromMarch4With("RRULE:FREQ=DAILY;COUNT=6\nEXDATE;TZID=Europe/Berlin:20240306T090000\n")
-             + override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240306T090000", "20240306T090000",
-                        "20240306T100000", "STATUS:CANCELLED\n"),
+             + override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240306T090000", "20240306T090000", "20240306T100000",
+                        "STATUS:CANCELLED\n"),
          {plainDay(4), plainDay(5), plainDay(7)},
          true},
     };
@@ -519,8 +512,8 @@ TEST_F(ICSSeriesExpansionTest, ASeriesThatHitsThePeriodCapIsTruncatedAndWarnsOnc
 TEST_F(ICSSeriesExpansionTest, AnExpiredDeadlineLeavesDatesAndOverridesWithoutAWord)
 {
     deadline.expire();
-    const QByteArray vevents
-        = dailyFromMarch4With("RRULE:FREQ=DAILY\nRDATE;TZID=Europe/Berlin:20240306T120000\n")
+    const QByteArray vevents =
+        dailyFromMarch4With("RRULE:FREQ=DAILY\nRDATE;TZID=Europe/Berlin:20240306T120000\n")
         + override(";TZID=Europe/Berlin:20240305T090000", "20240305T110000", "20240305T113000")
         + override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240306T090000", "20240306T080000", "20240306T083000");
     EXPECT_EQ(expand(vevents, "2024-03-04 00:00", "2024-03-08 00:00"),
@@ -534,8 +527,8 @@ TEST_F(ICSSeriesExpansionTest, AnExpiredDeadlineLeavesDatesAndOverridesWithoutAW
 TEST_F(ICSSeriesExpansionTest, TheOccurrenceCapStopsTheSeries)
 {
     cap = 2;
-    const QByteArray vevents
-        = dailyFromMarch4 + override(";TZID=Europe/Berlin:20240310T090000", "20240306T150000", "20240306T160000");
+    const QByteArray vevents =
+        dailyFromMarch4 + override(";TZID=Europe/Berlin:20240310T090000", "20240306T150000", "20240306T160000");
     EXPECT_EQ(expand(vevents, "2024-03-04 00:00", "2024-03-08 00:00"), (QStringList{plainDay(4), plainDay(5)}));
     EXPECT_TRUE(isFull);
     EXPECT_TRUE(deadline.isExpired());

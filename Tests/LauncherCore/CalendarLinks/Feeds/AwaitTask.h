@@ -12,8 +12,7 @@ namespace vantory::test {
 
 // The task's value once it has finished, running this thread's event loop meanwhile; for values
 // without a default (QCoro::waitFor needs one). Fails loudly after a minute instead of hanging.
-template <typename T>
-T await(QCoro::Task<T>&& task)
+template <typename T> T await(QCoro::Task<T>&& task)
 {
     std::optional<T> value;
     bool done = false;

@@ -24,8 +24,7 @@ namespace vantory {
 namespace {
 
 // Runs the event loop until `done` holds; fails the test after ten seconds instead of hanging.
-template <typename Condition>
-bool spinUntil(Condition done)
+template <typename Condition> bool spinUntil(Condition done)
 {
     QDeadlineTimer deadline(10'000);
     while (!done() && !deadline.hasExpired())
@@ -72,11 +71,17 @@ public:
     // Runs on the worker thread inside a removal, before it returns.
     std::function<void(const Uuid&)> duringRemoval;
 
-    void store(const Uuid& id) { (void)inner.setURL(*Url::parse(QStringLiteral("https://example.com/") + id.text()), id); }
+    void store(const Uuid& id)
+    {
+        (void)inner.setURL(*Url::parse(QStringLiteral("https://example.com/") + id.text()), id);
+    }
     QSet<Uuid> stored() { return inner.allIDs().ids; }
 
     std::optional<Url> url(const Uuid& id) override { return inner.url(id); }
-    std::optional<CalendarLinkSecretError> setURL(const Url& url, const Uuid& id) override { return inner.setURL(url, id); }
+    std::optional<CalendarLinkSecretError> setURL(const Url& url, const Uuid& id) override
+    {
+        return inner.setURL(url, id);
+    }
     std::optional<CalendarLinkSecretError> removeURL(const Uuid& id) override
     {
         ++removals;
@@ -202,7 +207,8 @@ TEST(CalendarLinkCleanup, NothingIsDeletedWhileTheStoredSettingsFailedToLoad)
     const QString skip = QStringLiteral("Calendar link cleanup skipped: stored settings failed to load");
 
     EXPECT_FALSE(CalendarLinkCleanup::reconcileSaved(settings, secrets, cache, log).has_value());
-    const QFuture<void> reconciled = CalendarLinkCleanup::reconcile([] { return QSet<Uuid>(); }, secrets, cache, settings, log);
+    const QFuture<void> reconciled =
+        CalendarLinkCleanup::reconcile([] { return QSet<Uuid>(); }, secrets, cache, settings, log);
     EXPECT_TRUE(reconciled.isFinished());
     const auto saved = CalendarLinkCleanup::save([] { return QSet<Uuid>(); }, secrets, cache, settings, log,
                                                  [] { return std::optional<QString>(); });
@@ -336,11 +342,12 @@ TEST_F(CalendarLinkCleanupTests, FailedRemovalsAreLoggedAndHandledByKind)
     cache.known = {foreign};
 
     const QString foreignLine = QStringLiteral("Calendar link secret belongs to another build id=") + foreign.text()
-        + QStringLiteral(" status=-25244; left in place");
-    const QString lockedLine = QStringLiteral("Calendar link secret not deleted id=") + locked.text()
+                                + QStringLiteral(" status=-25244; left in place");
+    const QString lockedLine =
+        QStringLiteral("Calendar link secret not deleted id=") + locked.text()
         + QStringLiteral(" status=-25308 (keyring locked or interaction not allowed); retried next time");
     const QString busyLine = QStringLiteral("Calendar link secret not deleted id=") + busy.text()
-        + QStringLiteral(" error=The keyring is busy; try again.; retried next time");
+                             + QStringLiteral(" error=The keyring is busy; try again.; retried next time");
 
     ASSERT_TRUE(finish(reconcile({})));
     EXPECT_EQ(QSet<QString>(logged.cbegin(), logged.cend()), (QSet<QString>{foreignLine, lockedLine, busyLine}));
@@ -361,8 +368,9 @@ TEST_F(CalendarLinkCleanupTests, AFailedListingStillRemovesTheCachedFiles)
     secrets->listingFails = CalendarLinkKeychainBusyError{};
     cache.known = {id(1), id(2)};
     ASSERT_TRUE(finish(reconcile({id(2)})));
-    EXPECT_EQ(logged, QStringList{QStringLiteral(
-                          "Calendar link secrets not listed error=The keyring is busy; try again.; retried next time")});
+    EXPECT_EQ(logged,
+              QStringList{QStringLiteral(
+                  "Calendar link secrets not listed error=The keyring is busy; try again.; retried next time")});
     EXPECT_EQ(secrets->removals, 0);
     EXPECT_EQ(cache.removed, QList<Uuid>{id(1)});
 }

@@ -80,7 +80,8 @@ TEST_F(CalendarLinkFeedStoreTest, CheckGivesAPreviewOrTheErrorAndTouchesNoLink)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setRoute(u"/case.ics"_s, c.route);
-        const CalendarLinkResult<CalendarLinkPreview> failed = wait(store->check(*Url::parse(server.url(u"/case.ics"_s))));
+        const CalendarLinkResult<CalendarLinkPreview> failed =
+            wait(store->check(*Url::parse(server.url(u"/case.ics"_s))));
         ASSERT_FALSE(failed);
         EXPECT_EQ(*failed.error(), c.error);
         EXPECT_EQ(logLines().constLast(), QString::fromLatin1(c.line));
@@ -107,12 +108,13 @@ TEST_F(CalendarLinkFeedStoreTest, EnabledLinksLoadTheirCachedBodiesAndDisabledOn
     wait(store->setLinkStates({oldID, newID}, {}));
     wait(store->settle());
     EXPECT_EQ(ready->size(), 2);
-    std::optional<FeedOccurrences> shown = wait(store->readyOccurrences(
-        oldID, {test::storeNow, test::storeNow.addSecs(86400)}, test::berlin, std::nullopt));
+    std::optional<FeedOccurrences> shown = wait(
+        store->readyOccurrences(oldID, {test::storeNow, test::storeNow.addSecs(86400)}, test::berlin, std::nullopt));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->occurrences.size(), 4);
     EXPECT_TRUE(shown->occurrences[0].digest);
-    EXPECT_TRUE(logLines().contains(u"Calendar link cache failed to load id="_s + newID.text() + u" error=notICalendar"_s));
+    EXPECT_TRUE(
+        logLines().contains(u"Calendar link cache failed to load id="_s + newID.text() + u" error=notICalendar"_s));
 
     // A failed link is not loaded again by the link states, until it is disabled and enabled.
     const int parsed = parses->load();
@@ -120,8 +122,8 @@ TEST_F(CalendarLinkFeedStoreTest, EnabledLinksLoadTheirCachedBodiesAndDisabledOn
     wait(store->settle());
     EXPECT_EQ(parses->load(), parsed);
     wait(store->setLinkStates({}, {oldID, newID}));
-    EXPECT_FALSE(wait(store->readyOccurrences(oldID, {test::storeNow, test::storeNow.addSecs(86400)}, test::berlin,
-                                              std::nullopt)));
+    EXPECT_FALSE(wait(
+        store->readyOccurrences(oldID, {test::storeNow, test::storeNow.addSecs(86400)}, test::berlin, std::nullopt)));
     wait(store->setLinkStates({oldID, newID}, {newID}));
     wait(store->settle());
     EXPECT_EQ(parses->load(), parsed + 2) << "an id in both sets counts as enabled";
@@ -165,8 +167,8 @@ TEST_F(CalendarLinkFeedStoreTest, AdoptionCopiesTheCacheAndStatusAndIsRefusedFor
     adopted.lastError.reset();
     EXPECT_EQ(status(newID), adopted) << "the keyring error goes, the rest is copied";
     EXPECT_EQ(CalendarLinkStatus::decode(readFile(statusPath(newID))).status, adopted);
-    const std::optional<FeedOccurrences> shown = wait(store->readyOccurrences(
-        newID, {test::storeNow, test::storeNow.addSecs(86400)}, test::berlin, std::nullopt));
+    const std::optional<FeedOccurrences> shown = wait(
+        store->readyOccurrences(newID, {test::storeNow, test::storeNow.addSecs(86400)}, test::berlin, std::nullopt));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->occurrences.size(), 2);
 
@@ -181,8 +183,8 @@ TEST_F(CalendarLinkFeedStoreTest, AdoptionCopiesTheCacheAndStatusAndIsRefusedFor
     EXPECT_FALSE(QFileInfo::exists(bodyPath(oldID)));
     EXPECT_FALSE(QFileInfo::exists(statusPath(oldID)));
     EXPECT_EQ(wait(store->adopt(oldID, thirdID)), CalendarLinkAdoptError::linkRemoved);
-    EXPECT_EQ(logLines().constLast(), u"Calendar link cache not adopted: a removed id id="_s + oldID.text() +
-                                          u" to id="_s + thirdID.text());
+    EXPECT_EQ(logLines().constLast(),
+              u"Calendar link cache not adopted: a removed id id="_s + oldID.text() + u" to id="_s + thirdID.text());
 }
 
 TEST_F(CalendarLinkFeedStoreTest, KnownIDsAndRemoveAllGoByFilesNamedByALink)

@@ -20,7 +20,8 @@ class CalendarLinkProvidersTest : public test::FeedStoreTest {
 protected:
     CalendarLinkProvidersTest()
     {
-        system->meetings = {Meeting(Meeting::Fields{.id = u"system-1"_s, .title = u"From the system"_s,
+        system->meetings = {Meeting(Meeting::Fields{.id = u"system-1"_s,
+                                                    .title = u"From the system"_s,
                                                     .startDate = test::storeNow.addSecs(1800),
                                                     .endDate = test::storeNow.addSecs(3600),
                                                     .calendarIdentifier = u"calendar-1"_s})};
@@ -75,8 +76,7 @@ TEST_F(CalendarLinkProvidersTest, ALinkShowsItsMeetingsOnceReadyAfterTheSystemOn
     server.setRoute(u"/team.ics"_s, Route(200, test::feedBody(3)));
     const CalendarLink team{teamID, u"Team"_s, std::nullopt};
     setLinks({team});
-    const QList<CalendarDescriptor> calendars{
-        {team.calendarID(), u"Team"_s, u"Calendar links"_s, u"#8E8E93"_s}};
+    const QList<CalendarDescriptor> calendars{{team.calendarID(), u"Team"_s, u"Calendar links"_s, u"#8E8E93"_s}};
     EXPECT_EQ(composite->availableCalendars(), calendars);
     EXPECT_EQ(composite->calendarsBySource(), (QList<CalendarSourceDescriptor>{{u"Calendar links"_s, calendars}}));
 

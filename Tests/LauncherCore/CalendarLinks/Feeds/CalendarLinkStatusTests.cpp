@@ -1,6 +1,6 @@
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkStatus.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkAdoptError.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFetchError.h"
-#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkStatus.h"
 #include "SharedCore/Iso8601.h"
 
 #include "TestSupport/QtPrinters.h"
@@ -39,8 +39,8 @@ TEST(CalendarLinkFetchError, UserTextsAndLogDescriptions)
         {CalendarLinkFetchError::http(500), "Link returned 500, it may have been reset", "http(500)"},
         {Kind::notICalendar, "This link isn't a calendar", "notICalendar"},
         {Kind::missingURL, "Link missing; replace it", "missingURL"},
-        {Kind::keychainAccessNeeded,
-         "Can't read the keyring right now (it may be locked); click Edit to allow access", "keychainAccessNeeded"},
+        {Kind::keychainAccessNeeded, "Can't read the keyring right now (it may be locked); click Edit to allow access",
+         "keychainAccessNeeded"},
         {Kind::keychainUnavailable, "Couldn't read the keyring; Vantory will try again", "keychainUnavailable"},
         {Kind::noData, "The calendar server sent no data; try again later", "noData"},
         {Kind::cacheWriteFailed, "Couldn't save this calendar on your computer", "cacheWriteFailed"},
@@ -53,7 +53,8 @@ TEST(CalendarLinkFetchError, UserTextsAndLogDescriptions)
         EXPECT_EQ(c.error.description(), QString::fromUtf8(c.description));
     }
     // The host appears where the text names it, and nowhere in the HTTP text.
-    EXPECT_EQ(CalendarLinkFetchError(Kind::unreachable).message(u"cal.example.com"_s), u"Couldn't reach cal.example.com"_s);
+    EXPECT_EQ(CalendarLinkFetchError(Kind::unreachable).message(u"cal.example.com"_s),
+              u"Couldn't reach cal.example.com"_s);
     EXPECT_FALSE(CalendarLinkFetchError::http(404).message(u"cal.example.com"_s).contains(u"example"));
 }
 
@@ -67,7 +68,8 @@ TEST(CalendarLinkFetchError, EqualityComparesTheCodeOfHttpOnly)
 
 TEST(CalendarLinkAdoptError, Reasons)
 {
-    EXPECT_EQ(reason(CalendarLinkAdoptError::cacheNotCopied), u"its calendar saved on your computer couldn't be copied"_s);
+    EXPECT_EQ(reason(CalendarLinkAdoptError::cacheNotCopied),
+              u"its calendar saved on your computer couldn't be copied"_s);
     EXPECT_EQ(reason(CalendarLinkAdoptError::linkRemoved), u"the link was removed meanwhile"_s);
 }
 

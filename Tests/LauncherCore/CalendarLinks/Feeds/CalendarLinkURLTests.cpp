@@ -21,7 +21,8 @@ TEST(CalendarLinkURL, Normalize)
         // https is kept byte for byte, whatever the scheme's or host's case.
         {"HTTPS://Cal.Example.com/Feed.ics?Token=AbC", u"HTTPS://Cal.Example.com/Feed.ics?Token=AbC"_s},
         {"  webcal://cal.example.com/a.ics\n", u"https://cal.example.com/a.ics"_s},
-        {"\twebcals://cal.example.com/path/x.ics?key=1&b=%20c \r\n", u"https://cal.example.com/path/x.ics?key=1&b=%20c"_s},
+        {"\twebcals://cal.example.com/path/x.ics?key=1&b=%20c \r\n",
+         u"https://cal.example.com/path/x.ics?key=1&b=%20c"_s},
         {"WebCal://user:pw@cal.example.com:8443/x", u"https://user:pw@cal.example.com:8443/x"_s},
         {"http://cal.example.com/a.ics", insecureHTTP},
         {"HTTP://cal.example.com/a.ics", insecureHTTP},

@@ -147,8 +147,8 @@ TEST(FeedBodyParse, Failures)
         CancellationToken token;
         if (c.cancelled)
             token.cancel();
-        const FeedBody::ParseOutcome outcome
-            = FeedBody::timedParseBody(c.body, 1500ms, berlin, now, std::nullopt, clock.clock(), token);
+        const FeedBody::ParseOutcome outcome =
+            FeedBody::timedParseBody(c.body, 1500ms, berlin, now, std::nullopt, clock.clock(), token);
         ASSERT_FALSE(outcome.result.hasValue());
         EXPECT_EQ(outcome.result.error(), CalendarLinkFetchError(c.error));
         EXPECT_EQ(outcome.timedOut, c.timedOut);
@@ -167,17 +167,19 @@ TEST(FeedBodyParse, TheZoneTableCountsAgainstTheTimeLimit)
 
     // Counts its readings; from reading `expireAt` on (the first is number 0) it reads an hour on.
     const auto countingClock = [](std::shared_ptr<int> readings, int expireAt) {
-        return ICSClock{[readings, expireAt] { return (*readings)++ >= expireAt ? ICSClock::Duration(1h) : ICSClock::Duration(0s); }};
+        return ICSClock{[readings, expireAt] {
+            return (*readings)++ >= expireAt ? ICSClock::Duration(1h) : ICSClock::Duration(0s);
+        }};
     };
     auto textReadings = std::make_shared<int>(0);
-    const FeedBody::ParseOutcome text
-        = FeedBody::timedParseBody(sameText, 1min, berlin, now, std::nullopt, countingClock(textReadings, INT_MAX));
+    const FeedBody::ParseOutcome text =
+        FeedBody::timedParseBody(sameText, 1min, berlin, now, std::nullopt, countingClock(textReadings, INT_MAX));
     ASSERT_TRUE(text.result.hasValue());
 
     // With time for reading the text and not one reading more, the table of zones runs out of it.
     auto readings = std::make_shared<int>(0);
-    const FeedBody::ParseOutcome outcome
-        = FeedBody::timedParseBody(body, 1min, berlin, now, std::nullopt, countingClock(readings, *textReadings));
+    const FeedBody::ParseOutcome outcome =
+        FeedBody::timedParseBody(body, 1min, berlin, now, std::nullopt, countingClock(readings, *textReadings));
     ASSERT_FALSE(outcome.result.hasValue());
     EXPECT_EQ(outcome.result.error(), CalendarLinkFetchError(Kind::tooComplex));
     EXPECT_TRUE(outcome.timedOut);
@@ -208,7 +210,8 @@ TEST(FeedBodyPrepare, PeopleBudgetFavoursTheFirstEventsAndKeepsTheOwner)
         EXPECT_EQ(result.digests[i]->attendeeCount(), 500);
     }
     const QString line = FeedBody::peopleCapMessage(50000);
-    EXPECT_EQ(line, u"More than 50000 attendees across one calendar's shown events; later events keep only the owner"_s);
+    EXPECT_EQ(line,
+              u"More than 50000 attendees across one calendar's shown events; later events keep only the owner"_s);
     EXPECT_EQ(capture.messages().count(line), 1);
 
     // The line is written once per process.
@@ -249,10 +252,8 @@ TEST(FeedBodyPrepare, CurrentAndUpcomingEventsComeFirst)
 {
     ParsedBody parsed;
     parsed.events = {
-        event(u"past"_s, now.addSecs(-5 * 86400), 60),
-        event(u"upcoming"_s, now.addSecs(2 * 3600), 30),
-        event(u"current"_s, now.addSecs(-1800), 90),
-        event(u"outside"_s, now.addSecs(-100 * 86400), 60),
+        event(u"past"_s, now.addSecs(-5 * 86400), 60),      event(u"upcoming"_s, now.addSecs(2 * 3600), 30),
+        event(u"current"_s, now.addSecs(-1800), 90),        event(u"outside"_s, now.addSecs(-100 * 86400), 60),
         event(u"ended-just-now"_s, now.addSecs(-3600), 60),
     };
     const Prepared result = prepared(parsed);
@@ -333,8 +334,8 @@ TEST(FeedBodyPrepare, CancellationIsTooComplex)
     CancellationToken token;
     token.cancel();
     SteppingClock clock;
-    const CalendarLinkResult<Prepared> result = FeedBody::prepare(
-        parsed, 2s, horizon, berlin, now, std::nullopt, 10, FeedBody::minimumScanTime, clock.clock(), {}, token);
+    const CalendarLinkResult<Prepared> result = FeedBody::prepare(parsed, 2s, horizon, berlin, now, std::nullopt, 10,
+                                                                  FeedBody::minimumScanTime, clock.clock(), {}, token);
     EXPECT_EQ(result.error(), CalendarLinkFetchError(Kind::tooComplex));
 }
 
@@ -348,12 +349,8 @@ TEST(FeedBodyPrepare, AttendeesKeepingCountAndOwner)
         QList<qsizetype> kept;
     };
     const Case cases[] = {
-        {2, std::nullopt, {0, 1}},
-        {0, std::nullopt, {}},
-        {0, ownerAddress, {1, 3}},
-        {1, ownerAddress, {0, 1, 3}},
-        {2, ownerAddress, {0, 1, 3}},
-        {9, ownerAddress, {0, 1, 2, 3, 4}},
+        {2, std::nullopt, {0, 1}},    {0, std::nullopt, {}},        {0, ownerAddress, {1, 3}},
+        {1, ownerAddress, {0, 1, 3}}, {2, ownerAddress, {0, 1, 3}}, {9, ownerAddress, {0, 1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keeping);

@@ -1,5 +1,5 @@
-#include "LauncherCore/CalendarLinks/Feeds/FeedBodyDigest.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedCacheFiles.h"
+#include "LauncherCore/CalendarLinks/Feeds/FeedBodyDigest.h"
 #include "SharedCore/Iso8601.h"
 
 #include "TestSupport/QtPrinters.h"
@@ -77,8 +77,8 @@ TEST_F(FeedCacheFilesTest, MakesThePrivateFolderWithItsParentsAndKeepsItPrivate)
     ASSERT_TRUE(files.ensureDirectory());
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     for (const QString& path : {folder, home.cacheHome() + u"/Vantory"_s}) {
-        const QFile::Permissions others = QFileInfo(path).permissions() & ~(owner | QFile::ReadUser | QFile::WriteUser |
-                                                                            QFile::ExeUser);
+        const QFile::Permissions others =
+            QFileInfo(path).permissions() & ~(owner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
         EXPECT_EQ(others, QFile::Permissions()) << path.toStdString();
     }
     QFile::setPermissions(folder, owner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -182,8 +182,13 @@ TEST_F(FeedCacheFilesTest, ListsOnlyFilesNamedByALink)
 {
     ASSERT_TRUE(files.ensureDirectory());
     const QStringList names = {
-        linkID.text() + u".ics"_s, linkID.text() + u".status.json"_s, otherID.lowerCaseText() + u".ics"_s,
-        u"notes.txt"_s, u"not-a-uuid.ics"_s, linkID.text() + u".json"_s, linkID.text() + u".ics.tmp"_s,
+        linkID.text() + u".ics"_s,
+        linkID.text() + u".status.json"_s,
+        otherID.lowerCaseText() + u".ics"_s,
+        u"notes.txt"_s,
+        u"not-a-uuid.ics"_s,
+        linkID.text() + u".json"_s,
+        linkID.text() + u".ics.tmp"_s,
     };
     for (const QString& name : names)
         writeFile(folder + u'/' + name, "x");

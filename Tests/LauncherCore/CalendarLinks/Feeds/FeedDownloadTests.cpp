@@ -34,7 +34,8 @@ protected:
 
 TEST_F(FeedDownloadTest, ReadsTheBodyWithItsValidatorsAndSendsTheFeedRequest)
 {
-    server.setRoute(u"/feed.ics"_s, Route(200, calendar).withETag("\"v1\"").withLastModified("Mon, 01 Dec 2025 10:00:00 GMT"));
+    server.setRoute(u"/feed.ics"_s,
+                    Route(200, calendar).withETag("\"v1\"").withLastModified("Mon, 01 Dec 2025 10:00:00 GMT"));
     FeedRequest request{*Url::parse(server.url(u"/feed.ics"_s)), u"\"v0\""_s, u"Sun, 30 Nov 2025 10:00:00 GMT"_s};
     const CalendarLinkResult<FeedResponse> result = fetch(u"/feed.ics"_s, {}, {}, request);
     ASSERT_TRUE(result);
@@ -75,21 +76,19 @@ TEST_F(FeedDownloadTest, AnswersAndTheirOutcomes)
         {"no content", Route(204), 204, std::nullopt},
         {"html", Route(200, "<html><body>Sign in</body></html>").typed("text/html"), 200, std::nullopt, 33},
         {"gzip", Route(200, calendar).gzipped(), 200, std::nullopt, calendar.size()},
-        {"exactly the cap, streamed", Route(200, exactly).unsized(), 200, std::nullopt,
-         exactly.size()},
+        {"exactly the cap, streamed", Route(200, exactly).unsized(), 200, std::nullopt, exactly.size()},
         {"exactly the cap, declared", Route(200, exactly), 200, std::nullopt, exactly.size()},
-        {"one byte more, streamed", Route(200, oneMore).unsized(), std::nullopt,
-         Kind::notICalendar},
+        {"one byte more, streamed", Route(200, oneMore).unsized(), std::nullopt, Kind::notICalendar},
         // Only the headers come: the declared length alone refuses it.
-        {"one byte more, declared", Route(200, calendar).declaring(oneMore.size()).stallingAfter(0),
-         std::nullopt, Kind::notICalendar},
-        {"cut off", Route(200, calendar.repeated(100)).cutOff(),
-         std::nullopt, Kind::unreachable},
+        {"one byte more, declared", Route(200, calendar).declaring(oneMore.size()).stallingAfter(0), std::nullopt,
+         Kind::notICalendar},
+        {"cut off", Route(200, calendar.repeated(100)).cutOff(), std::nullopt, Kind::unreachable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setRoute(u"/case"_s, c.route);
-        const CalendarLinkResult<FeedResponse> result = fetch(u"/case"_s, {std::chrono::seconds(20), std::chrono::seconds(30)});
+        const CalendarLinkResult<FeedResponse> result =
+            fetch(u"/case"_s, {std::chrono::seconds(20), std::chrono::seconds(30)});
         if (c.error) {
             ASSERT_FALSE(result);
             EXPECT_EQ(result.error()->kind(), *c.error);
@@ -107,7 +106,8 @@ TEST_F(FeedDownloadTest, TimeOutsRefusalsAndCancellation)
 {
     server.setRoute(u"/stall"_s, Route(200, calendar).stallingAfter(10));
     // Nothing more arrives: the inactivity time-out ends it.
-    CalendarLinkResult<FeedResponse> stalled = fetch(u"/stall"_s, {std::chrono::milliseconds(300), std::chrono::seconds(30)});
+    CalendarLinkResult<FeedResponse> stalled =
+        fetch(u"/stall"_s, {std::chrono::milliseconds(300), std::chrono::seconds(30)});
     ASSERT_FALSE(stalled);
     EXPECT_EQ(stalled.error()->kind(), Kind::timedOut);
     // The total cap ends it too.

@@ -29,7 +29,10 @@ class FeedRefreshTest : public test::FeedStoreTest {
 protected:
     void serve(Route route) { server.setRoute(u"/feed.ics"_s, std::move(route)); }
     QList<test::FeedTestServer::Request> sent() const { return server.requests(u"/feed.ics"_s); }
-    std::optional<Kind> lastError() { return status(linkID).lastError ? std::optional(status(linkID).lastError->kind()) : std::nullopt; }
+    std::optional<Kind> lastError()
+    {
+        return status(linkID).lastError ? std::optional(status(linkID).lastError->kind()) : std::nullopt;
+    }
 
     const QByteArray body = test::feedBody(3);
 };
@@ -114,8 +117,8 @@ TEST_F(FeedRefreshTest, FailuresKeepTheLoadedFeedTheBodyAndTheValidators)
         const std::optional<FeedOccurrences> shown = occurrencesSoon(linkID);
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->occurrences.size(), 3);
-        EXPECT_TRUE(logLines().constLast().startsWith(u"Calendar link refresh failed id="_s + linkID.text() +
-                                                      u" host=127.0.0.1 error="_s + c.error.description()));
+        EXPECT_TRUE(logLines().constLast().startsWith(u"Calendar link refresh failed id="_s + linkID.text()
+                                                      + u" host=127.0.0.1 error="_s + c.error.description()));
     }
     EXPECT_EQ(parses->load(), 2) << "only the first body and the sign-in page were parsed";
 }

@@ -4,8 +4,8 @@ namespace vantory::test {
 
 QByteArray feedBody(int count, const QString& tag, const QString& calendarName)
 {
-    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantory//Tests//EN\r\nX-WR-CALNAME:" +
-                      calendarName.toUtf8() + "\r\n";
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantory//Tests//EN\r\nX-WR-CALNAME:"
+                      + calendarName.toUtf8() + "\r\n";
     for (int n = 0; n < count; ++n) {
         const Instant start = storeNow.addSecs(3600 * (n + 1));
         const QByteArray stamp = start.toUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QStringList>
@@ -23,8 +23,7 @@
 namespace vantory::test {
 
 // Runs the event loop until `done` holds; false after ten seconds instead of hanging.
-template <typename Condition>
-bool spinUntil(Condition done)
+template <typename Condition> bool spinUntil(Condition done)
 {
     QDeadlineTimer deadline(10'000);
     while (!done() && !deadline.hasExpired())
@@ -53,11 +52,7 @@ protected:
     // Stores the address of a route on the server under the link.
     void saveAddress(const Uuid& id, const QString& path, const QString& query = {});
 
-    template <typename T>
-    T wait(QCoro::Task<T>&& task)
-    {
-        return await(std::move(task));
-    }
+    template <typename T> T wait(QCoro::Task<T>&& task) { return await(std::move(task)); }
     void wait(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
 
     CalendarLinkStatus status(const Uuid& id) { return wait(store->status(id)); }

@@ -155,9 +155,10 @@ void FeedTestServer::answer(QTcpSocket* socket, const Request& request)
         QMutexLocker lock(&mutex_);
         route = routes_.value(request.path, Route(404, "not here").typed("text/plain"));
     }
-    const bool notModified = route.status == 200 &&
-                             ((route.etag && request.headers.value("if-none-match") == *route.etag) ||
-                              (route.lastModified && request.headers.value("if-modified-since") == *route.lastModified));
+    const bool notModified =
+        route.status == 200
+        && ((route.etag && request.headers.value("if-none-match") == *route.etag)
+            || (route.lastModified && request.headers.value("if-modified-since") == *route.lastModified));
     const int status = notModified ? 304 : route.status;
     QByteArray body = notModified ? QByteArray() : route.body;
     if (route.gzip && !notModified)

@@ -21,7 +21,7 @@ namespace vantory::test {
 class FeedTestServer : public QObject {
 public:
     struct Route {
-        Route(int status = 200, QByteArray body = {}) : status(status), body(std::move(body)) {}
+        Route(int status = 200, QByteArray body = {}) : status(status), body(std::move(body)) { }
 
         int status = 200;
         QByteArray body;
@@ -40,14 +40,54 @@ public:
         // The full length is declared, half the body is sent, and the connection closes.
         bool truncate = false;
 
-        Route withETag(QByteArray value) const { Route r = *this; r.etag = std::move(value); return r; }
-        Route withLastModified(QByteArray value) const { Route r = *this; r.lastModified = std::move(value); return r; }
-        Route typed(QByteArray value) const { Route r = *this; r.contentType = std::move(value); return r; }
-        Route gzipped() const { Route r = *this; r.gzip = true; return r; }
-        Route unsized() const { Route r = *this; r.declareLength = false; return r; }
-        Route declaring(qint64 length) const { Route r = *this; r.declaredLength = length; return r; }
-        Route stallingAfter(qint64 bytes) const { Route r = *this; r.stallAfter = bytes; return r; }
-        Route cutOff() const { Route r = *this; r.truncate = true; return r; }
+        Route withETag(QByteArray value) const
+        {
+            Route r = *this;
+            r.etag = std::move(value);
+            return r;
+        }
+        Route withLastModified(QByteArray value) const
+        {
+            Route r = *this;
+            r.lastModified = std::move(value);
+            return r;
+        }
+        Route typed(QByteArray value) const
+        {
+            Route r = *this;
+            r.contentType = std::move(value);
+            return r;
+        }
+        Route gzipped() const
+        {
+            Route r = *this;
+            r.gzip = true;
+            return r;
+        }
+        Route unsized() const
+        {
+            Route r = *this;
+            r.declareLength = false;
+            return r;
+        }
+        Route declaring(qint64 length) const
+        {
+            Route r = *this;
+            r.declaredLength = length;
+            return r;
+        }
+        Route stallingAfter(qint64 bytes) const
+        {
+            Route r = *this;
+            r.stallAfter = bytes;
+            return r;
+        }
+        Route cutOff() const
+        {
+            Route r = *this;
+            r.truncate = true;
+            return r;
+        }
     };
     struct Request {
         QString path;

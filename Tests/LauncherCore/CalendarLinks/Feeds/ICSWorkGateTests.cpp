@@ -1,5 +1,5 @@
-#include "LauncherCore/CalendarLinks/Feeds/GatedRunner.h"
 #include "LauncherCore/CalendarLinks/Feeds/ICSWorkGate.h"
+#include "LauncherCore/CalendarLinks/Feeds/GatedRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,8 @@ TEST(GatedRunner, RunsTheBodyOffThisThreadAndReleases)
     auto pool = std::make_shared<QThreadPool>();
     const GatedRunner runner(gate, GatedWork::load);
     QThread* const caller = QThread::currentThread();
-    QCoro::Task<std::optional<bool>> run = runner.run<bool>({}, pool, [&] { return QThread::currentThread() != caller; });
+    QCoro::Task<std::optional<bool>> run =
+        runner.run<bool>({}, pool, [&] { return QThread::currentThread() != caller; });
     EXPECT_EQ(QCoro::waitFor(run), std::optional<bool>(true));
     EXPECT_FALSE(gate->isBusy());
 

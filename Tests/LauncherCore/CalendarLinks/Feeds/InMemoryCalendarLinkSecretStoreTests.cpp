@@ -40,7 +40,8 @@ TEST(InMemoryCalendarLinkSecretStore, ReadsGiveFoundOrAbsentWhateverThePromptSay
     InMemoryCalendarLinkSecretStore store;
     ASSERT_EQ(store.setURL(address(u"webcal://example.com/feed"), first), std::nullopt);
     for (bool allowingPrompt : {false, true}) {
-        EXPECT_EQ(store.read(first, allowingPrompt), CalendarLinkSecretRead::found(address(u"webcal://example.com/feed")));
+        EXPECT_EQ(store.read(first, allowingPrompt),
+                  CalendarLinkSecretRead::found(address(u"webcal://example.com/feed")));
         EXPECT_EQ(store.read(second, allowingPrompt), CalendarLinkSecretRead::absent());
     }
     EXPECT_TRUE(store.waitUntilBackgroundReadsCanRun());

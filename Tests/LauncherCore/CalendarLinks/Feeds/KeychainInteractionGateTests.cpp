@@ -38,15 +38,16 @@ class HeldBackgroundCall {
 public:
     explicit HeldBackgroundCall(KeychainInteractionGate& gate)
         : thread_([this, &gate] {
-            const bool ran = gate.runBackground([this] {
-                admitted_ = true;
-                started_.release();
-                release_.acquire();
-                return true;
-            }).has_value();
-            if (!ran)
-                started_.release();
-        })
+              const bool ran = gate.runBackground([this] {
+                                       admitted_ = true;
+                                       started_.release();
+                                       release_.acquire();
+                                       return true;
+                                   })
+                                   .has_value();
+              if (!ran)
+                  started_.release();
+          })
     {
         started_.acquire();
     }
@@ -69,8 +70,7 @@ private:
 };
 
 // Polls until `condition` holds, for at most ten seconds.
-template <typename Condition>
-bool eventually(Condition condition)
+template <typename Condition> bool eventually(Condition condition)
 {
     for (int i = 0; i < 2000 && !condition(); ++i)
         std::this_thread::sleep_for(5ms);

@@ -116,18 +116,17 @@ TEST(ICSEventDigest, CountsAndTitleKeys)
 
 TEST(ICSEventDigest, OwnerView)
 {
-    const ICSEventDigest digest(
-        eventWith(
-            {
-                attendee(u"MAILTO:Ana@Example.COM"_s, u"TENTATIVE"_s),
-                attendee(u"bo@example.com"_s, u"ACCEPTED"_s),
-                attendee(u"ana@example.com"_s, u"ACCEPTED"_s),
-                attendee(u"cy@example.com"_s, u" TENTATIVE "_s),
-                attendee(u"dee@example.com"_s, u"ACCEPTED"_s),
-                attendee(u"dee@example.com"_s, u"TENTATIVE"_s),
-            },
-            attendee(u"Org@Example.com"_s, u"TENTATIVE"_s)),
-        std::nullopt);
+    const ICSEventDigest digest(eventWith(
+                                    {
+                                        attendee(u"MAILTO:Ana@Example.COM"_s, u"TENTATIVE"_s),
+                                        attendee(u"bo@example.com"_s, u"ACCEPTED"_s),
+                                        attendee(u"ana@example.com"_s, u"ACCEPTED"_s),
+                                        attendee(u"cy@example.com"_s, u" TENTATIVE "_s),
+                                        attendee(u"dee@example.com"_s, u"ACCEPTED"_s),
+                                        attendee(u"dee@example.com"_s, u"TENTATIVE"_s),
+                                    },
+                                    attendee(u"Org@Example.com"_s, u"TENTATIVE"_s)),
+                                std::nullopt);
 
     struct Case {
         std::optional<QString> owner;

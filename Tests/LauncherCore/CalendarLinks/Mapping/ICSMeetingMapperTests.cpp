@@ -97,11 +97,11 @@ TEST(ICSMeetingMapper, ScanJoinURL)
         {"meeting link in URL beats the text", std::nullopt, zoom, meet, teams, true, zoom, true},
         {"location beats description", std::nullopt, std::nullopt, u"Join "_s + meet, u"or "_s + teams, true, meet,
          true},
-        {"web page in URL loses to the description", std::nullopt, page, std::nullopt, u"Join: "_s + teams, true,
-         teams, true},
+        {"web page in URL loses to the description", std::nullopt, page, std::nullopt, u"Join: "_s + teams, true, teams,
+         true},
         {"web page in URL as the last resort", std::nullopt, page, u"Room 4"_s, u"no link"_s, true, page, true},
-        {"URL the launcher cannot open", std::nullopt, u"ftp://files.example.com/x"_s, std::nullopt, std::nullopt,
-         true, std::nullopt, true},
+        {"URL the launcher cannot open", std::nullopt, u"ftp://files.example.com/x"_s, std::nullopt, std::nullopt, true,
+         std::nullopt, true},
         {"nothing at all", std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, std::nullopt, true},
         // Long enough to be read in pieces, between which the stop test is asked.
         {"stopped while reading the text", std::nullopt, page, u"word "_s.repeated(600) + meet, std::nullopt, false,
@@ -182,8 +182,8 @@ TEST_F(ICSMeetingMapperMeetings, Filters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.withoutLinks << c.maybe << c.allDay);
-        const QList<Meeting> meetings
-            = ICSMeetingMapper::meetings(occurrences, context, std::nullopt, c.withoutLinks, c.maybe, c.allDay);
+        const QList<Meeting> meetings =
+            ICSMeetingMapper::meetings(occurrences, context, std::nullopt, c.withoutLinks, c.maybe, c.allDay);
         EXPECT_EQ(uids(meetings), c.expected);
         for (const Meeting& m : meetings)
             EXPECT_EQ(m.isMaybe(), m.externalUID() == u"tentative"_s);
@@ -212,8 +212,8 @@ TEST_F(ICSMeetingMapperMeetings, OwnerRules)
         SCOPED_TRACE(c.name);
         CalendarLinkContext owned = context;
         owned.ownerEmail = c.ownerEmail;
-        const QList<Meeting> meetings
-            = ICSMeetingMapper::meetings({linked(u"u1"_s)}, owned, c.calendarNameGuess, all, all, all);
+        const QList<Meeting> meetings =
+            ICSMeetingMapper::meetings({linked(u"u1"_s)}, owned, c.calendarNameGuess, all, all, all);
         ASSERT_EQ(meetings.size(), 1);
         const Meeting& m = meetings.first();
         ASSERT_EQ(m.participants().size(), 2);

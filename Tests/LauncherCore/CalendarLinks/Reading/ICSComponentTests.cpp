@@ -8,7 +8,8 @@ namespace {
 
 ICSComponent calendarWith(const QByteArray& properties)
 {
-    const ICSParseResult<ICSComponent> root = ICSParser::parse("BEGIN:VCALENDAR\r\n" + properties + "END:VCALENDAR\r\n");
+    const ICSParseResult<ICSComponent> root =
+        ICSParser::parse("BEGIN:VCALENDAR\r\n" + properties + "END:VCALENDAR\r\n");
     return root.hasValue() ? root.value() : ICSComponent{};
 }
 
@@ -77,16 +78,13 @@ TEST(ICSProperty, TextValueEscapes)
         const char* expected;
     };
     const Case cases[] = {
-        {"plain", "plain"},
-        {"a\\nb\\Nc", "a\nb\nc"},
-        {"a\\,b\\;c\\\\d", "a,b;c\\d"},
-        {"\\x", "x"},
-        {"end\\", "end\\"},
-        {"\\\\n", "\\n"},
+        {"plain", "plain"}, {"a\\nb\\Nc", "a\nb\nc"}, {"a\\,b\\;c\\\\d", "a,b;c\\d"},
+        {"\\x", "x"},       {"end\\", "end\\"},       {"\\\\n", "\\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ((ICSProperty{QStringLiteral("X"), {}, QString::fromUtf8(c.value)}.textValue()), QString::fromUtf8(c.expected));
+        EXPECT_EQ((ICSProperty{QStringLiteral("X"), {}, QString::fromUtf8(c.value)}.textValue()),
+                  QString::fromUtf8(c.expected));
     }
 }
 

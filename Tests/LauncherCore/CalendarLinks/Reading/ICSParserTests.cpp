@@ -1,5 +1,5 @@
-#include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
 
 #include "TestSupport/Fixtures.h"
 
@@ -94,7 +94,8 @@ TEST(ICSParserText, DeadlineRunningOutMidwayFailsTheRead)
 {
     // Each reading of this clock is a second later; the budget allows one reading.
     auto seconds = std::make_shared<int>(0);
-    ICSExpansionDeadline deadline(1500ms, ICSClock{[seconds] { return ICSClock::Duration(std::chrono::seconds(++*seconds)); }});
+    ICSExpansionDeadline deadline(1500ms,
+                                  ICSClock{[seconds] { return ICSClock::Duration(std::chrono::seconds(++*seconds)); }});
     EXPECT_EQ(readFeed(calendarWithEvents(2000), &deadline).error(), ICSParseError::tooComplex);
 }
 
@@ -135,9 +136,8 @@ TEST(ICSParserLines, HandlerStopsOrFails)
     });
     EXPECT_EQ(lines, (QList<QByteArray>{"A", "B"}));
 
-    const auto error = ICSParser::forEachUnfoldedLine("A\nB", nullptr, true, [](QByteArrayView) {
-        return ICSParseResult<bool>(ICSParseError::notICalendar);
-    });
+    const auto error = ICSParser::forEachUnfoldedLine(
+        "A\nB", nullptr, true, [](QByteArrayView) { return ICSParseResult<bool>(ICSParseError::notICalendar); });
     EXPECT_EQ(error, ICSParseError::notICalendar);
 }
 
@@ -237,7 +237,8 @@ TEST(ICSParserParse, MissingEndOfCalendar)
 
 TEST(ICSParserParse, ComponentsBeyondTheDepthLimitAreDropped)
 {
-    const ICSParseResult<ICSComponent> root = readFeed(readFile(test::projectFixturePath("CalendarLinks/deep-nesting.ics")));
+    const ICSParseResult<ICSComponent> root =
+        readFeed(readFile(test::projectFixturePath("CalendarLinks/deep-nesting.ics")));
     ASSERT_TRUE(root.hasValue());
     const ICSComponent* level = &root.value();
     for (int depth = 2; depth <= 8; ++depth) {
@@ -292,7 +293,8 @@ TEST(ICSParserParse, RepeatedAndDistinctLinesBeyondTheSharingLimitReadAlike)
 
 TEST(ICSParserParse, TeamFeedEndToEnd)
 {
-    const ICSParseResult<ICSComponent> root = readFeed(readFile(test::projectFixturePath("CalendarLinks/team-calendar.ics")));
+    const ICSParseResult<ICSComponent> root =
+        readFeed(readFile(test::projectFixturePath("CalendarLinks/team-calendar.ics")));
     ASSERT_TRUE(root.hasValue());
     EXPECT_EQ(childNames(*root), (QStringList{"VTIMEZONE", "VEVENT", "VEVENT", "VEVENT"}));
     const ICSComponent& standup = root->children[1];
@@ -311,7 +313,8 @@ TEST(ICSParserParse, TeamFeedEndToEnd)
 
 TEST(ICSParserParse, Latin1Body)
 {
-    const ICSParseResult<ICSComponent> root = readFeed(readFile(test::projectFixturePath("CalendarLinks/latin1-body.ics")));
+    const ICSParseResult<ICSComponent> root =
+        readFeed(readFile(test::projectFixturePath("CalendarLinks/latin1-body.ics")));
     ASSERT_TRUE(root.hasValue());
     EXPECT_EQ(root->calendarName(), QStringLiteral("Caf\u00e9"));
     EXPECT_EQ(root->children.first().first(u"SUMMARY")->value, QStringLiteral("R\u00e9union"));
@@ -341,7 +344,8 @@ TEST(ICSParserParse, RealWorldFeeds)
         EXPECT_EQ(root->calendarName(), c.name);
     }
     // A folded description whose continuation starts with two spaces keeps one of them.
-    const ICSParseResult<ICSComponent> root = readFeed(readFile(test::sharedFixturePath("ics/daylight_saving_time.ics")));
+    const ICSParseResult<ICSComponent> root =
+        readFeed(readFile(test::sharedFixturePath("ics/daylight_saving_time.ics")));
     ASSERT_TRUE(root.hasValue());
     EXPECT_EQ(root->first(u"X-WR-CALDESC")->textValue(),
               QStringLiteral("Alle \u00f6ffentlichen Termine der Potsdamer machBar dem fabLab vom "

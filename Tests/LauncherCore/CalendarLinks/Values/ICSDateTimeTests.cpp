@@ -1,5 +1,5 @@
-#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
 #include "LauncherCore/CalendarLinks/Values/ICSDateTime.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
 #include "SharedCore/Iso8601.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +96,9 @@ TEST(ICSDateTime, Parsing)
         {"DTSTART:20240101T100000.5", std::nullopt},
         {"DTSTART:20240101T100000+0100", std::nullopt},
         {"DTSTART:20240101T100000ZZ", std::nullopt},
-        {"DTSTART:\xEF\xBC\x92" "0240101", std::nullopt}, // a full-width digit
+        {"DTSTART:\xEF\xBC\x92"
+         "0240101",
+         std::nullopt}, // a full-width digit
         {"DTSTART:", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -127,12 +129,18 @@ TEST(ICSDateTime, PlacingInTime)
     const Case cases[] = {
         {"whole day at New York midnight", ICSDateTime::makeDate(day(2024, 3, 10)), newYork, "2024-03-10T05:00:00Z"},
         {"whole day at Berlin midnight", ICSDateTime::makeDate(day(2024, 7, 1)), berlin, "2024-06-30T22:00:00Z"},
-        {"floating in Berlin's gap", ICSDateTime::makeFloating(at(2024, 3, 31, 2, 30, 0)), berlin, "2024-03-31T01:30:00Z"},
-        {"floating in Berlin's overlap", ICSDateTime::makeFloating(at(2024, 10, 27, 2, 30, 0)), berlin, "2024-10-27T00:30:00Z"},
-        {"floating in New York's gap", ICSDateTime::makeFloating(at(2024, 3, 10, 2, 30, 0)), newYork, "2024-03-10T07:30:00Z"},
-        {"floating in New York's overlap", ICSDateTime::makeFloating(at(2024, 11, 3, 1, 30, 0)), newYork, "2024-11-03T05:30:00Z"},
-        {"zoned Berlin gap, whatever the default", ICSDateTime::makeZoned(at(2024, 3, 31, 2, 30, 0), berlin), newYork, "2024-03-31T01:30:00Z"},
-        {"zoned New York overlap", ICSDateTime::makeZoned(at(2024, 11, 3, 1, 30, 0), newYork), berlin, "2024-11-03T05:30:00Z"},
+        {"floating in Berlin's gap", ICSDateTime::makeFloating(at(2024, 3, 31, 2, 30, 0)), berlin,
+         "2024-03-31T01:30:00Z"},
+        {"floating in Berlin's overlap", ICSDateTime::makeFloating(at(2024, 10, 27, 2, 30, 0)), berlin,
+         "2024-10-27T00:30:00Z"},
+        {"floating in New York's gap", ICSDateTime::makeFloating(at(2024, 3, 10, 2, 30, 0)), newYork,
+         "2024-03-10T07:30:00Z"},
+        {"floating in New York's overlap", ICSDateTime::makeFloating(at(2024, 11, 3, 1, 30, 0)), newYork,
+         "2024-11-03T05:30:00Z"},
+        {"zoned Berlin gap, whatever the default", ICSDateTime::makeZoned(at(2024, 3, 31, 2, 30, 0), berlin), newYork,
+         "2024-03-31T01:30:00Z"},
+        {"zoned New York overlap", ICSDateTime::makeZoned(at(2024, 11, 3, 1, 30, 0), newYork), berlin,
+         "2024-11-03T05:30:00Z"},
         {"utc ignores the default", ICSDateTime::makeUtc(utc("2024-01-01T10:00:00Z")), berlin, "2024-01-01T10:00:00Z"},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
+#include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
-#include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
 #include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneTable.h"
 #include "LauncherCore/Links/MeetingURLExtractor.h"
 #include "SharedCore/Iso8601.h"
@@ -71,20 +71,20 @@ protected:
 
 TEST_F(ICSEventTest, ReadsTheFieldsOfAnEvent)
 {
-    const std::optional<ICSEvent> event
-        = read("UID: \tabc\\,1 \r\n"
-               "SUMMARY:Stand-up\\, daily\r\n"
-               "DTSTART;TZID=Europe/Berlin:20240301T090000\r\n"
-               "DTEND;TZID=Europe/Berlin:20240301T091500\r\n"
-               "DURATION:PT15M\r\n"
-               "RRULE: FREQ=DAILY;COUNT=3\r\n"
-               "STATUS: confirmed \r\n"
-               "TRANSP:opaque\r\n"
-               "LOCATION:Room 1\r\n"
-               "DESCRIPTION:Line one\\nLine two\r\n"
-               "URL: https://example.com/a \r\n"
-               "ORGANIZER;CN=Ana:mailto:ana@example.com\r\n"
-               "ATTENDEE;PARTSTAT=accepted;ROLE=req-participant:mailto:bo@example.com\r\n");
+    const std::optional<ICSEvent> event =
+        read("UID: \tabc\\,1 \r\n"
+             "SUMMARY:Stand-up\\, daily\r\n"
+             "DTSTART;TZID=Europe/Berlin:20240301T090000\r\n"
+             "DTEND;TZID=Europe/Berlin:20240301T091500\r\n"
+             "DURATION:PT15M\r\n"
+             "RRULE: FREQ=DAILY;COUNT=3\r\n"
+             "STATUS: confirmed \r\n"
+             "TRANSP:opaque\r\n"
+             "LOCATION:Room 1\r\n"
+             "DESCRIPTION:Line one\\nLine two\r\n"
+             "URL: https://example.com/a \r\n"
+             "ORGANIZER;CN=Ana:mailto:ana@example.com\r\n"
+             "ATTENDEE;PARTSTAT=accepted;ROLE=req-participant:mailto:bo@example.com\r\n");
     ASSERT_TRUE(event);
     EXPECT_EQ(event->uid, u"abc,1"_s);
     EXPECT_EQ(event->summary, u"Stand-up, daily"_s);
@@ -436,16 +436,15 @@ TEST_F(ICSEventTest, SharedMastersAreNumbered)
             e.recurrenceID = utcValue("2024-01-02T10:00:00Z");
         return e;
     };
-    QList<ICSEvent> events{event("a", false), event("a", true),  event("b", false), event("c", false),
+    QList<ICSEvent> events{event("a", false), event("a", true),        event("b", false), event("c", false),
                            event("c", false), event("a", false, true), event("c", false)};
     ICSEvent::numberSharedMasters(events);
     QList<int> ordinals;
     for (const ICSEvent& e : events)
         ordinals.append(e.masterOrdinal);
     EXPECT_EQ(ordinals, (QList<int>{1, 0, 0, 0, 1, 0, 2}));
-    EXPECT_EQ(log.messages(),
-              (QStringList{warning(u"a", u": 2 events share it without RECURRENCE-ID; each is kept"),
-                           warning(u"c", u": 3 events share it without RECURRENCE-ID; each is kept")}));
+    EXPECT_EQ(log.messages(), (QStringList{warning(u"a", u": 2 events share it without RECURRENCE-ID; each is kept"),
+                                           warning(u"c", u": 3 events share it without RECURRENCE-ID; each is kept")}));
 }
 
 TEST_F(ICSEventTest, ConferenceLinkAndURL)

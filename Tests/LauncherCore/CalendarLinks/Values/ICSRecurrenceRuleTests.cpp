@@ -14,12 +14,14 @@ namespace vantory {
 void PrintTo(const ICSRecurrenceRule& rule, std::ostream* os)
 {
     *os << "{freq " << int(rule.frequency) << " interval " << rule.interval << " count "
-        << (rule.count ? std::to_string(*rule.count) : "-") << " until " << (rule.until ? int(rule.until->kind()) : -1) << " byDay [";
+        << (rule.count ? std::to_string(*rule.count) : "-") << " until " << (rule.until ? int(rule.until->kind()) : -1)
+        << " byDay [";
     for (const ICSWeekdayNum& d : rule.byDay)
         *os << (d.ordinal ? std::to_string(*d.ordinal) : "") << '/' << d.weekday << ' ';
-    *os << "] byMonthDay " << ::testing::PrintToString(rule.byMonthDay) << " byMonth " << ::testing::PrintToString(rule.byMonth)
-        << " bySetPos " << ::testing::PrintToString(rule.bySetPos) << " wkst " << rule.weekStart << " unsupported "
-        << rule.unsupportedParts.join(u',').toStdString() << " (" << rule.unsupportedPartCount << ")}";
+    *os << "] byMonthDay " << ::testing::PrintToString(rule.byMonthDay) << " byMonth "
+        << ::testing::PrintToString(rule.byMonth) << " bySetPos " << ::testing::PrintToString(rule.bySetPos) << " wkst "
+        << rule.weekStart << " unsupported " << rule.unsupportedParts.join(u',').toStdString() << " ("
+        << rule.unsupportedPartCount << ")}";
 }
 
 namespace {
@@ -68,7 +70,10 @@ TEST(ICSRecurrenceRule, Parsing)
         std::optional<ICSRecurrenceRule> expected;
     };
     const Case cases[] = {
-        {"FREQ=weekly;byday=mo,we", rule(Frequency::weekly, [](auto& r) { r.byDay = {day(2), day(4)}; })},
+        {"FREQ=weekly;byday=mo,we", rule(Frequency::weekly,
+                                         [](auto& r) {
+                                             r.byDay = {day(2), day(4)};
+                                         })},
         {"FREQ=MONTHLY", rule(Frequency::monthly)},
         {"FREQ=YEARLY;FREQ=daily", rule(Frequency::daily)},
         // Frequency missing or unknown: no rule at all.
@@ -84,7 +89,8 @@ TEST(ICSRecurrenceRule, Parsing)
         {"FREQ=DAILY;INTERVAL=1001", rule(Frequency::daily, unsupported({"INTERVAL"}))},
         {"FREQ=DAILY;INTERVAL=1000", rule(Frequency::daily, [](auto& r) { r.interval = 1000; })},
         {"FREQ=DAILY;INTERVAL=+7", rule(Frequency::daily, [](auto& r) { r.interval = 7; })},
-        {"FREQ=DAILY;INTERVAL=3;INTERVAL=x", rule(Frequency::daily, unsupported({"INTERVAL"}, 1, [](auto& r) { r.interval = 3; }))},
+        {"FREQ=DAILY;INTERVAL=3;INTERVAL=x",
+         rule(Frequency::daily, unsupported({"INTERVAL"}, 1, [](auto& r) { r.interval = 3; }))},
         {"FREQ=DAILY;COUNT=100000", rule(Frequency::daily, [](auto& r) { r.count = 100000; })},
         {"FREQ=DAILY;COUNT=100001", rule(Frequency::daily, unsupported({"COUNT"}))},
         {"FREQ=DAILY;COUNT=0", rule(Frequency::daily, unsupported({"COUNT"}))},
@@ -94,14 +100,23 @@ TEST(ICSRecurrenceRule, Parsing)
         {"FREQ=DAILY;COUNT=1 0", rule(Frequency::daily, unsupported({"COUNT"}))},
         {"FREQ=DAILY;COUNT=+", rule(Frequency::daily, unsupported({"COUNT"}))},
         {"FREQ=DAILY;COUNT=\u0665", rule(Frequency::daily, unsupported({"COUNT"}))},
-        {"FREQ=DAILY;COUNT=5;UNTIL=20241231T235959Z",
-         rule(Frequency::daily, [&](auto& r) { r.count = 5;
-             r.until = ICSDateTime::makeUtc(endOf2024); })},
+        {"FREQ=DAILY;COUNT=5;UNTIL=20241231T235959Z", rule(Frequency::daily,
+                                                           [&](auto& r) {
+                                                               r.count = 5;
+                                                               r.until = ICSDateTime::makeUtc(endOf2024);
+                                                           })},
         // UNTIL: a UTC time, a whole day, or nothing (which also clears an earlier one).
-        {"FREQ=DAILY;UNTIL=20241231T235959Z", rule(Frequency::daily, [&](auto& r) { r.until = ICSDateTime::makeUtc(endOf2024); })},
-        {"FREQ=DAILY;UNTIL=20241231", rule(Frequency::daily, [](auto& r) { r.until = ICSDateTime::makeDate({2024, 12, 31}); })},
+        {"FREQ=DAILY;UNTIL=20241231T235959Z",
+         rule(Frequency::daily, [&](auto& r) { r.until = ICSDateTime::makeUtc(endOf2024); })},
+        {"FREQ=DAILY;UNTIL=20241231", rule(Frequency::daily,
+                                           [](auto& r) {
+                                               r.until = ICSDateTime::makeDate({2024, 12, 31});
+                                           })},
         {"FREQ=DAILY;UNTIL=20241231T235959",
-         rule(Frequency::daily, [](auto& r) { r.until = ICSDateTime::makeFloating({2024, 12, 31, true, 23, 59, 59}); })},
+         rule(Frequency::daily,
+              [](auto& r) {
+                  r.until = ICSDateTime::makeFloating({2024, 12, 31, true, 23, 59, 59});
+              })},
         {"FREQ=DAILY;UNTIL=tomorrow", rule(Frequency::daily, unsupported({"UNTIL"}))},
         {"FREQ=DAILY;UNTIL=20241231;UNTIL=2024-12-31", rule(Frequency::daily, unsupported({"UNTIL"}))},
         // Unknown and unsupported parts are recorded once each, in order of first failure.
@@ -109,19 +124,36 @@ TEST(ICSRecurrenceRule, Parsing)
         {"FREQ=DAILY;x-custom=1;BYWEEKNO=1;BYYEARDAY=1;RSCALE=GREGORIAN",
          rule(Frequency::daily, unsupported({"X-CUSTOM", "BYWEEKNO", "BYYEARDAY", "RSCALE"}))},
         // Lists: duplicates dropped, bounds per part, one bad item spoils the part.
-        {"FREQ=MONTHLY;BYMONTHDAY=1,1,2", rule(Frequency::monthly, [](auto& r) { r.byMonthDay = {1, 2}; })},
-        {"FREQ=MONTHLY;BYMONTHDAY=-31,31", rule(Frequency::monthly, [](auto& r) { r.byMonthDay = {-31, 31}; })},
+        {"FREQ=MONTHLY;BYMONTHDAY=1,1,2", rule(Frequency::monthly,
+                                               [](auto& r) {
+                                                   r.byMonthDay = {1, 2};
+                                               })},
+        {"FREQ=MONTHLY;BYMONTHDAY=-31,31", rule(Frequency::monthly,
+                                                [](auto& r) {
+                                                    r.byMonthDay = {-31, 31};
+                                                })},
         {"FREQ=MONTHLY;BYMONTHDAY=0", rule(Frequency::monthly, unsupported({"BYMONTHDAY"}))},
         {"FREQ=MONTHLY;BYMONTHDAY=32", rule(Frequency::monthly, unsupported({"BYMONTHDAY"}))},
-        {"FREQ=MONTHLY;BYMONTHDAY=2;BYMONTHDAY=1,x", rule(Frequency::monthly, unsupported({"BYMONTHDAY"}, 1, [](auto& r) { r.byMonthDay = {2}; }))},
+        {"FREQ=MONTHLY;BYMONTHDAY=2;BYMONTHDAY=1,x",
+         rule(Frequency::monthly, unsupported({"BYMONTHDAY"}, 1, [](auto& r) { r.byMonthDay = {2}; }))},
         {"FREQ=MONTHLY;BYMONTHDAY=,,", rule(Frequency::monthly, unsupported({"BYMONTHDAY"}))},
-        {"FREQ=MONTHLY;BYMONTHDAY= 1 ,\t2 ", rule(Frequency::monthly, [](auto& r) { r.byMonthDay = {1, 2}; })},
-        {"FREQ=MONTHLY;BYMONTHDAY=1, ,2", rule(Frequency::monthly, unsupported({"BYMONTHDAY"}))}, // a blank piece is not empty
+        {"FREQ=MONTHLY;BYMONTHDAY= 1 ,\t2 ", rule(Frequency::monthly,
+                                                  [](auto& r) {
+                                                      r.byMonthDay = {1, 2};
+                                                  })},
+        {"FREQ=MONTHLY;BYMONTHDAY=1, ,2",
+         rule(Frequency::monthly, unsupported({"BYMONTHDAY"}))}, // a blank piece is not empty
         {"FREQ=MONTHLY;BYSETPOS=-1", rule(Frequency::monthly, [](auto& r) { r.bySetPos = {-1}; })},
-        {"FREQ=MONTHLY;BYSETPOS=366,-366", rule(Frequency::monthly, [](auto& r) { r.bySetPos = {366, -366}; })},
+        {"FREQ=MONTHLY;BYSETPOS=366,-366", rule(Frequency::monthly,
+                                                [](auto& r) {
+                                                    r.bySetPos = {366, -366};
+                                                })},
         {"FREQ=MONTHLY;BYSETPOS=0", rule(Frequency::monthly, unsupported({"BYSETPOS"}))},
         {"FREQ=MONTHLY;BYSETPOS=367", rule(Frequency::monthly, unsupported({"BYSETPOS"}))},
-        {"FREQ=YEARLY;BYMONTH=12,1", rule(Frequency::yearly, [](auto& r) { r.byMonth = {12, 1}; })},
+        {"FREQ=YEARLY;BYMONTH=12,1", rule(Frequency::yearly,
+                                          [](auto& r) {
+                                              r.byMonth = {12, 1};
+                                          })},
         {"FREQ=YEARLY;BYMONTH=13", rule(Frequency::yearly, unsupported({"BYMONTH"}))},
         // Pieces are counted before duplicates are dropped.
         {"FREQ=YEARLY;BYMONTH=" + repeated("1", 12), rule(Frequency::yearly, [](auto& r) { r.byMonth = {1}; })},
@@ -135,13 +167,20 @@ TEST(ICSRecurrenceRule, Parsing)
         {"FREQ=MONTHLY;BYDAY=6MO", rule(Frequency::monthly, unsupported({"BYDAY"}))},
         {"FREQ=MONTHLY;BYDAY=TU,6MO", rule(Frequency::monthly, [](auto& r) { r.byDay = {day(3)}; })},
         {"FREQ=YEARLY;BYDAY=20MO", rule(Frequency::yearly, [](auto& r) { r.byDay = {day(2, 20)}; })},
-        {"FREQ=YEARLY;BYMONTH=3;BYDAY=20MO", rule(Frequency::yearly, unsupported({"BYDAY"}, 1, [](auto& r) { r.byMonth = {3}; }))},
-        {"FREQ=WEEKLY;BYDAY=1MO", rule(Frequency::weekly, unsupported({"BYDAY"}, 1, [](auto& r) { r.byDay = {day(2, 1)}; }))},
-        {"FREQ=DAILY;BYDAY=MO,-1FR", rule(Frequency::daily, unsupported({"BYDAY"}, 1, [](auto& r) { r.byDay = {day(2), day(6, -1)}; }))},
-        {"FREQ=WEEKLY;BYMONTHDAY=1", rule(Frequency::weekly, unsupported({"BYMONTHDAY"}, 1, [](auto& r) { r.byMonthDay = {1}; }))},
+        {"FREQ=YEARLY;BYMONTH=3;BYDAY=20MO",
+         rule(Frequency::yearly, unsupported({"BYDAY"}, 1, [](auto& r) { r.byMonth = {3}; }))},
+        {"FREQ=WEEKLY;BYDAY=1MO",
+         rule(Frequency::weekly, unsupported({"BYDAY"}, 1, [](auto& r) { r.byDay = {day(2, 1)}; }))},
+        {"FREQ=DAILY;BYDAY=MO,-1FR", rule(Frequency::daily, unsupported({"BYDAY"}, 1,
+                                                                        [](auto& r) {
+                                                                            r.byDay = {day(2), day(6, -1)};
+                                                                        }))},
+        {"FREQ=WEEKLY;BYMONTHDAY=1",
+         rule(Frequency::weekly, unsupported({"BYMONTHDAY"}, 1, [](auto& r) { r.byMonthDay = {1}; }))},
         {"FREQ=DAILY;BYMONTHDAY=1", rule(Frequency::daily, [](auto& r) { r.byMonthDay = {1}; })},
         // A later failure of an already recorded name is not counted twice.
-        {"FREQ=WEEKLY;BYDAY=1MO;BYDAY=x", rule(Frequency::weekly, unsupported({"BYDAY"}, 1, [](auto& r) { r.byDay = {day(2, 1)}; }))},
+        {"FREQ=WEEKLY;BYDAY=1MO;BYDAY=x",
+         rule(Frequency::weekly, unsupported({"BYDAY"}, 1, [](auto& r) { r.byDay = {day(2, 1)}; }))},
         // Week start.
         {"FREQ=WEEKLY;WKST=SU", rule(Frequency::weekly, [](auto& r) { r.weekStart = 1; })},
         {"FREQ=WEEKLY;wkst=sa", rule(Frequency::weekly, [](auto& r) { r.weekStart = 7; })},
@@ -168,10 +207,10 @@ TEST(ICSRecurrenceRule, ByDayItems)
         std::optional<ICSWeekdayNum> expected;
     };
     const Case cases[] = {
-        {"MO", day(2)},         {"su", day(1)},          {"1MO", day(2, 1)},   {"+1MO", day(2, 1)},
-        {"-1SU", day(1, -1)},   {"53FR", day(6, 53)},    {"-53sa", day(7, -53)}, {" 2TH\t", day(5, 2)},
-        {"0MO", std::nullopt},  {"54MO", std::nullopt},  {"MON", std::nullopt}, {"1 MO", std::nullopt},
-        {"M", std::nullopt},    {"+MO", std::nullopt},   {"--1MO", std::nullopt}, {"1.0MO", std::nullopt},
+        {"MO", day(2)},        {"su", day(1)},         {"1MO", day(2, 1)},      {"+1MO", day(2, 1)},
+        {"-1SU", day(1, -1)},  {"53FR", day(6, 53)},   {"-53sa", day(7, -53)},  {" 2TH\t", day(5, 2)},
+        {"0MO", std::nullopt}, {"54MO", std::nullopt}, {"MON", std::nullopt},   {"1 MO", std::nullopt},
+        {"M", std::nullopt},   {"+MO", std::nullopt},  {"--1MO", std::nullopt}, {"1.0MO", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -217,7 +256,8 @@ TEST(ICSRecurrenceRule, RecordedNamesFitSixtyFourBytes)
         {"64 ASCII bytes stay", QString(64, u'A'), QString(64, u'A')},
         {"100 letters", QString(100, u'B'), QString(61, u'B') + ellipsis},
         {"two-byte letters cut whole", QString(40, QChar(0x00C9)), QString(30, QChar(0x00C9)) + ellipsis},
-        {"a pair is not split", QString(60, u'C') + QStringLiteral("\U0001F600") + QString(10, u'D'), QString(60, u'C') + ellipsis},
+        {"a pair is not split", QString(60, u'C') + QStringLiteral("\U0001F600") + QString(10, u'D'),
+         QString(60, u'C') + ellipsis},
         {"one huge character falls back to scalars", u'E' + combining, u'E' + combining.first(30) + ellipsis},
     };
     for (const Case& c : cases) {
@@ -226,7 +266,8 @@ TEST(ICSRecurrenceRule, RecordedNamesFitSixtyFourBytes)
         EXPECT_EQ(recorded, c.expected);
         EXPECT_LE(recorded.toUtf8().size(), 64);
     }
-    const auto parsed = ICSRecurrenceRule::parse(QStringLiteral("FREQ=DAILY;") + QString(100, u'b') + QStringLiteral("=1"));
+    const auto parsed =
+        ICSRecurrenceRule::parse(QStringLiteral("FREQ=DAILY;") + QString(100, u'b') + QStringLiteral("=1"));
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->unsupportedParts, QStringList{QString(61, u'B') + ellipsis});
 }

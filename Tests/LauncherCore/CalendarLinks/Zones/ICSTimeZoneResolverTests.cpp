@@ -1,7 +1,7 @@
+#include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneResolver.h"
 #include "ICSZoneFixtures.h"
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
-#include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneResolver.h"
 #include "LauncherCore/CalendarLinks/Zones/ICSWindowsZones.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/RecordingLogSink.h"
@@ -22,11 +22,24 @@ TEST(ICSTimeZoneResolver, ParseOffset)
         std::optional<int> seconds;
     };
     const Case cases[] = {
-        {"+0530", 19800}, {"-0800", -28800}, {"+053015", 19815}, {"-000030", -30}, {" \t+0100\t ", 3600},
-        {"+2500", 90000}, {"+0099", 5940}, // no range test here
-        {"0530", std::nullopt}, {"+5:30", std::nullopt}, {"+05300", std::nullopt}, {"+05:30", std::nullopt},
-        {"+053", std::nullopt}, {"+05301500", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
-        {"\xE2\x88\x92" "0500", std::nullopt}, // a minus sign, not a hyphen
+        {"+0530", 19800},
+        {"-0800", -28800},
+        {"+053015", 19815},
+        {"-000030", -30},
+        {" \t+0100\t ", 3600},
+        {"+2500", 90000},
+        {"+0099", 5940}, // no range test here
+        {"0530", std::nullopt},
+        {"+5:30", std::nullopt},
+        {"+05300", std::nullopt},
+        {"+05:30", std::nullopt},
+        {"+053", std::nullopt},
+        {"+05301500", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"\xE2\x88\x92"
+         "0500",
+         std::nullopt}, // a minus sign, not a hyphen
         {"+05 0", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -78,10 +91,7 @@ protected:
     void SetUp() override { ICSLogOnce::resetForTesting(); }
     void TearDown() override { ICSLogOnce::resetForTesting(); }
 
-    static QList<ICSComponent> definitions(const QByteArray& vtimezones)
-    {
-        return test::calendar(vtimezones).children;
-    }
+    static QList<ICSComponent> definitions(const QByteArray& vtimezones) { return test::calendar(vtimezones).children; }
     static QList<ICSFixedOffsets::Observance> observancesOf(const std::optional<ICSFixedOffsets>& offsets)
     {
         return offsets ? offsets->observances : QList<ICSFixedOffsets::Observance>{};
@@ -94,15 +104,19 @@ TEST_F(ICSFixedOffsetFallbackTest, StandardObservancesSortedByStart)
 {
     // Written out of order, over two definitions of one name; DAYLIGHT is never used when a
     // definition has STANDARD.
-    const QByteArray first = test::vtimezone("Old", observance("STANDARD", "20110327T020000", "", "+0300", "+0400")
-                                                        + observance("DAYLIGHT", "19960331T020000", "", "+0300", "+0400")
-                                                        + observance("STANDARD", "19961027T030000", "", "+0400", "+0300"));
-    const QByteArray second = test::vtimezone("Old", observance("STANDARD", "20141026T020000", "", "+0400", "+0300")
-                                                         + "BEGIN:STANDARD\nTZOFFSETTO:+0200\nEND:STANDARD\n"
-                                                         + observance("STANDARD", "20000101T000000", "", "+0300", "+2500"));
-    const std::optional<ICSFixedOffsets> offsets = ICSTimeZoneResolver::fixedOffsets(u"Old", definitions(first + second));
-    EXPECT_EQ(observancesOf(offsets), (QList<ICSFixedOffsets::Observance>{
-                                          {0, 7200}, {19961027030000, 10800}, {20110327020000, 14400}, {20141026020000, 10800}}));
+    const QByteArray first =
+        test::vtimezone("Old", observance("STANDARD", "20110327T020000", "", "+0300", "+0400")
+                                   + observance("DAYLIGHT", "19960331T020000", "", "+0300", "+0400")
+                                   + observance("STANDARD", "19961027T030000", "", "+0400", "+0300"));
+    const QByteArray second =
+        test::vtimezone("Old", observance("STANDARD", "20141026T020000", "", "+0400", "+0300")
+                                   + "BEGIN:STANDARD\nTZOFFSETTO:+0200\nEND:STANDARD\n"
+                                   + observance("STANDARD", "20000101T000000", "", "+0300", "+2500"));
+    const std::optional<ICSFixedOffsets> offsets =
+        ICSTimeZoneResolver::fixedOffsets(u"Old", definitions(first + second));
+    EXPECT_EQ(observancesOf(offsets),
+              (QList<ICSFixedOffsets::Observance>{
+                  {0, 7200}, {19961027030000, 10800}, {20110327020000, 14400}, {20141026020000, 10800}}));
     EXPECT_EQ(log.messages(), QStringList{ICSTimeZoneResolver::fixedOffsetMessage(u"Old", 10800)});
     EXPECT_EQ(log.sink().lines().first().category, QStringLiteral("ics-timezone"));
     EXPECT_EQ(log.sink().lines().first().level, LogLevel::info);
@@ -125,10 +139,11 @@ TEST_F(ICSFixedOffsetFallbackTest, NoUsableOffsetMeansFloating)
 {
     // 25 hours is beyond any zone the platform makes.
     const QByteArray unusable = test::vtimezone("Far", observance("STANDARD", "19700101T000000", "", "+0000", "+2500"))
-        + test::vtimezone("Far", "BEGIN:STANDARD\nDTSTART:19700101T000000\nEND:STANDARD\n");
+                                + test::vtimezone("Far", "BEGIN:STANDARD\nDTSTART:19700101T000000\nEND:STANDARD\n");
     EXPECT_EQ(ICSTimeZoneResolver::fixedOffsets(u"Far", definitions(unusable)), std::nullopt);
     EXPECT_EQ(ICSTimeZoneResolver::fixedOffsets(u"Nothing", {}), std::nullopt);
-    EXPECT_EQ(log.messages(), (QStringList{ICSTimeZoneResolver::floatingMessage(u"Far"), ICSTimeZoneResolver::floatingMessage(u"Nothing")}));
+    EXPECT_EQ(log.messages(), (QStringList{ICSTimeZoneResolver::floatingMessage(u"Far"),
+                                           ICSTimeZoneResolver::floatingMessage(u"Nothing")}));
 }
 
 TEST(ICSTimeZoneResolver, MessagesShowOnlyTheRedactedTzid)
@@ -172,9 +187,14 @@ TEST(ICSFixedOffsets, SortKeys)
         qint64 key;
     };
     const Case cases[] = {
-        {"20240701", 20240701000000},       {"20240701T020000", 20240701020000}, {" 20240701T020000Z\t", 20240701020000},
-        {"2024-07-01T02:00:00", 20240701020000}, {"20240701T0200001234", 20240701020000}, {"2024070", 0},
-        {"", 0},                            {"T", 0},
+        {"20240701", 20240701000000},
+        {"20240701T020000", 20240701020000},
+        {" 20240701T020000Z\t", 20240701020000},
+        {"2024-07-01T02:00:00", 20240701020000},
+        {"20240701T0200001234", 20240701020000},
+        {"2024070", 0},
+        {"", 0},
+        {"T", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

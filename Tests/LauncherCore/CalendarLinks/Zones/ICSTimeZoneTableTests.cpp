@@ -1,8 +1,8 @@
+#include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneTable.h"
 #include "ICSZoneFixtures.h"
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/Values/ICSDateTime.h"
 #include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneResolver.h"
-#include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneTable.h"
 #include "SharedCore/Iso8601.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/RecordingLogSink.h"
@@ -27,7 +27,10 @@ struct Outcome {
     QByteArray id;
     int offset = 0;
     friend bool operator==(const Outcome&, const Outcome&) = default;
-    friend void PrintTo(const Outcome& o, std::ostream* os) { *os << int(o.kind) << ' ' << o.id.toStdString() << ' ' << o.offset; }
+    friend void PrintTo(const Outcome& o, std::ostream* os)
+    {
+        *os << int(o.kind) << ' ' << o.id.toStdString() << ' ' << o.offset;
+    }
 };
 
 Outcome named(const char* id)
@@ -104,8 +107,8 @@ TEST_F(ICSTimeZoneTableTest, UnsafeNamesFallThroughWithoutReachingTheLoader)
 {
     // Qt would open the first two as paths and read the third as a POSIX rule; here they are
     // private names like any other.
-    const ICSComponent calendar =
-        test::calendar(vtimezone("EST5EDT,M3.2.0,M11.1.0", observance("STANDARD", "19700101T000000", "", "-0500", "-0500")));
+    const ICSComponent calendar = test::calendar(
+        vtimezone("EST5EDT,M3.2.0,M11.1.0", observance("STANDARD", "19700101T000000", "", "-0500", "-0500")));
     ICSTimeZoneTable table(calendar, berlin, june2024);
     EXPECT_EQ(read(table, "DTSTART;TZID=../../etc/passwd:20240701T090000"), floating);
     EXPECT_EQ(read(table, "DTSTART;TZID=/etc/localtime:20240701T090000"), floating);
@@ -162,10 +165,11 @@ TEST_F(ICSTimeZoneTableTest, EndedRulesGiveFixedOffsetsPerValue)
 {
     // Rules that stopped in 2006, then a plain standard offset from 2007 on.
     const ICSComponent calendar = test::calendar(vtimezone(
-        "Old Zone",
-        observance("STANDARD", "19961027T030000", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061029T010000Z", "+0300", "+0200")
-            + observance("DAYLIGHT", "19960331T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20060326T000000Z", "+0200", "+0300")
-            + observance("STANDARD", "20070101T000000", "", "+0200", "+0400")));
+        "Old Zone", observance("STANDARD", "19961027T030000",
+                               "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061029T010000Z", "+0300", "+0200")
+                        + observance("DAYLIGHT", "19960331T020000",
+                                     "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20060326T000000Z", "+0200", "+0300")
+                        + observance("STANDARD", "20070101T000000", "", "+0200", "+0400")));
     ICSTimeZoneTable table(calendar, berlin, june2024);
     EXPECT_EQ(read(table, "DTSTART;TZID=Old Zone:20050601T090000"), fixed(7200));
     EXPECT_EQ(read(table, "DTSTART;TZID=Old Zone:20240601T090000"), fixed(14400));
@@ -210,13 +214,15 @@ TEST_F(ICSTimeZoneTableTest, UnmatchedRulesGiveTheStandardOffset)
         ICSTimeZoneTable table(test::calendar(vtimezone("Odd", c.observances)), berlin, june2024);
         EXPECT_EQ(read(table, "DTSTART;TZID=Odd:20240701T090000"), c.expected);
         EXPECT_EQ(table.matchesTried(), 1);
-        EXPECT_EQ(fallbackMessages(), QStringList{ICSTimeZoneResolver::fixedOffsetMessage(u"Odd", c.observances.contains("+2500") ? 90000 : c.expected.offset)});
+        EXPECT_EQ(fallbackMessages(), QStringList{ICSTimeZoneResolver::fixedOffsetMessage(
+                                          u"Odd", c.observances.contains("+2500") ? 90000 : c.expected.offset)});
     }
 }
 
 TEST_F(ICSTimeZoneTableTest, AnUnusableOffsetIsFloatingAndLoggedOnce)
 {
-    const ICSComponent calendar = test::calendar(vtimezone("Far", observance("STANDARD", "19700101T000000", "", "+0000", "+2500")));
+    const ICSComponent calendar =
+        test::calendar(vtimezone("Far", observance("STANDARD", "19700101T000000", "", "+0000", "+2500")));
     ICSTimeZoneTable table(calendar, berlin, june2024);
     EXPECT_EQ(read(table, "DTSTART;TZID=Far:20240701T090000"), floating);
     EXPECT_EQ(read(table, "DTSTART;TZID=Far:20240702T090000"), floating);
@@ -231,7 +237,9 @@ TEST_F(ICSTimeZoneTableTest, RuleMatchingStopsAfterSixtyFourAttempts)
         body += vtimezone("Zone " + QByteArray::number(i), euRules());
     ICSTimeZoneTable table(test::calendar(body), berlin, june2024);
     for (int i = 1; i <= 64; ++i)
-        ASSERT_EQ(read(table, "DTSTART;TZID=Zone " + QByteArray::number(i) + ":20240701T090000"), named("Europe/Berlin")) << i;
+        ASSERT_EQ(read(table, "DTSTART;TZID=Zone " + QByteArray::number(i) + ":20240701T090000"),
+                  named("Europe/Berlin"))
+            << i;
     EXPECT_TRUE(fallbackMessages().isEmpty());
     EXPECT_EQ(read(table, "DTSTART;TZID=Zone 65:20240701T090000"), fixed(3600));
     EXPECT_EQ(table.matchesTried(), ICSTimeZoneTable::maxMatches);
@@ -242,8 +250,9 @@ TEST_F(ICSTimeZoneTableTest, OneTzidIsResolvedOnceAndLoggedOnce)
 {
     // Rules no zone follows, so every resolution would try to match and log.
     const QByteArray zone = vtimezone(
-        "Half Hour", observance("STANDARD", "19701025T030000", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "+0230", "+0130")
-                         + observance("DAYLIGHT", "19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "+0130", "+0230"));
+        "Half Hour",
+        observance("STANDARD", "19701025T030000", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "+0230", "+0130")
+            + observance("DAYLIGHT", "19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "+0130", "+0230"));
     QByteArray body = zone;
     for (int i = 0; i < 10000; ++i)
         body += test::event("DTSTART;TZID=Half Hour:20240701T090000");
@@ -252,7 +261,8 @@ TEST_F(ICSTimeZoneTableTest, OneTzidIsResolvedOnceAndLoggedOnce)
         ICSTimeZoneTable table(calendar, berlin, june2024);
         for (const ICSComponent& event : calendar.children) {
             if (event.name == u"VEVENT") {
-                ASSERT_EQ(read(table, "DTSTART;TZID=Half Hour:" + event.first(u"DTSTART")->value.toLatin1()), fixed(5400));
+                ASSERT_EQ(read(table, "DTSTART;TZID=Half Hour:" + event.first(u"DTSTART")->value.toLatin1()),
+                          fixed(5400));
             }
         }
         EXPECT_EQ(table.matchesTried(), 1);
@@ -264,9 +274,10 @@ TEST_F(ICSTimeZoneTableTest, DefinitionsAndTheirYears)
 {
     // Indexed by the unescaped TZID and by the raw text when they differ; later TZIDs ignored.
     const ICSComponent calendar = test::calendar(
-        "BEGIN:VTIMEZONE\nTZID: Team\\, Berlin \nTZID:Ignored\n" + euRules() + "END:VTIMEZONE\n"
-        + "BEGIN:VTIMEZONE\n" + euRules() + "END:VTIMEZONE\n" + vtimezone("Europe/Berlin", euRules())
-        + test::event("DTSTART;TZID=\"Team, Berlin\":20230301T090000") + test::event("DTSTART;TZID=\"Team, Berlin\":20221301T090000")
+        "BEGIN:VTIMEZONE\nTZID: Team\\, Berlin \nTZID:Ignored\n" + euRules() + "END:VTIMEZONE\n" + "BEGIN:VTIMEZONE\n"
+        + euRules() + "END:VTIMEZONE\n" + vtimezone("Europe/Berlin", euRules())
+        + test::event("DTSTART;TZID=\"Team, Berlin\":20230301T090000")
+        + test::event("DTSTART;TZID=\"Team, Berlin\":20221301T090000")
         + test::event("DTSTART;TZID=Europe/Berlin:19990301T090000") + test::event("DTSTART;TZID=\"Team, Berlin\":x"));
     ICSTimeZoneTable table(calendar, berlin, june2024);
     EXPECT_EQ(table.definitions().keys().size(), 3);
@@ -284,9 +295,11 @@ TEST_F(ICSTimeZoneTableTest, DefinitionsAndTheirYears)
 
 TEST_F(ICSTimeZoneTableTest, ParsingWithACalendarBuildsItsOwnTable)
 {
-    const ICSComponent calendar = test::calendar(vtimezone(
-        "Plain Three", observance("STANDARD", "19700101T000000", "", "+0300", "+0300")));
-    const auto parse = [&](const char* line) { return ICSTimeZoneTable::parseDateTime(*ICSParser::parseLine(line), calendar); };
+    const ICSComponent calendar =
+        test::calendar(vtimezone("Plain Three", observance("STANDARD", "19700101T000000", "", "+0300", "+0300")));
+    const auto parse = [&](const char* line) {
+        return ICSTimeZoneTable::parseDateTime(*ICSParser::parseLine(line), calendar);
+    };
     EXPECT_EQ(parse("DTSTART;TZID=America/New_York:20240701T090000"),
               ICSDateTime::makeZoned({2024, 7, 1, true, 9, 0, 0}, newYork));
     const std::optional<ICSDateTime> plainThree = parse("DTSTART;TZID=Plain Three:20240701T090000");

@@ -26,14 +26,16 @@ inline QByteArray vtimezone(const QByteArray& tzid, const QByteArray& observance
 inline QByteArray euRules()
 {
     return observance("STANDARD", "19701025T030000", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "+0200", "+0100")
-        + observance("DAYLIGHT", "19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "+0100", "+0200");
+           + observance("DAYLIGHT", "19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "+0100", "+0200");
 }
 
 // United States Eastern time since 2007: the second Sunday of March to the first of November.
 inline QByteArray usEasternRules(const char* since = "2007")
 {
-    return observance("STANDARD", QByteArray(since).append("1104T020000").constData(), "FREQ=YEARLY;BYMONTH=11;BYDAY=1SU", "-0400", "-0500")
-        + observance("DAYLIGHT", QByteArray(since).append("0311T020000").constData(), "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU", "-0500", "-0400");
+    return observance("STANDARD", QByteArray(since).append("1104T020000").constData(),
+                      "FREQ=YEARLY;BYMONTH=11;BYDAY=1SU", "-0400", "-0500")
+           + observance("DAYLIGHT", QByteArray(since).append("0311T020000").constData(),
+                        "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU", "-0500", "-0400");
 }
 
 inline QByteArray event(const QByteArray& dtstartLine)

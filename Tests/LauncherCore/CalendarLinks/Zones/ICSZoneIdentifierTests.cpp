@@ -67,15 +67,10 @@ TEST(ICSZoneIdentifier, ZoneFilesMustStayInsideTheFolder)
         bool accepted;
     };
     const Case cases[] = {
-        {"Area/Zone", true},
-        {"Area/Alias", true}, // links within the folder are how the database spells old names
-        {"Area", false},      // a folder
-        {"Area/Missing", false},
-        {"Escape", false},
-        {"Elsewhere/secret", false},
-        {"Dangling", false},
-        {"Absolute", true},
-        {"Roundabout", false},
+        {"Area/Zone", true},     {"Area/Alias", true}, // links within the folder are how the database spells old names
+        {"Area", false}, // a folder
+        {"Area/Missing", false}, {"Escape", false},    {"Elsewhere/secret", false},
+        {"Dangling", false},     {"Absolute", true},   {"Roundabout", false},
         {"Loop", false},
     };
     for (const Case& c : cases) {
@@ -92,9 +87,19 @@ TEST(ICSZoneIdentifier, UtcOffsetNames)
         std::optional<int> offset;
     };
     const Case cases[] = {
-        {"UTC+05:30", 19800}, {"UTC-08:00", -28800}, {"UTC+14:00", 50400}, {"UTC-14:00", -50400}, {"UTC+00:00", 0},
-        {"UTC+14:30", std::nullopt}, {"UTC+15:00", std::nullopt}, {"UTC+05:60", std::nullopt}, {"UTC+5:30", std::nullopt},
-        {"UTC+0530", std::nullopt}, {"UTC", std::nullopt}, {"utc+05:30", std::nullopt}, {"UTC+05:30 ", std::nullopt},
+        {"UTC+05:30", 19800},
+        {"UTC-08:00", -28800},
+        {"UTC+14:00", 50400},
+        {"UTC-14:00", -50400},
+        {"UTC+00:00", 0},
+        {"UTC+14:30", std::nullopt},
+        {"UTC+15:00", std::nullopt},
+        {"UTC+05:60", std::nullopt},
+        {"UTC+5:30", std::nullopt},
+        {"UTC+0530", std::nullopt},
+        {"UTC", std::nullopt},
+        {"utc+05:30", std::nullopt},
+        {"UTC+05:30 ", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,9 +137,9 @@ TEST(ICSZoneIdentifier, PlatformZones)
         }
         // Asked again, the answer comes from the process's cache and is the same.
         EXPECT_EQ(ICSZoneIdentifier::platformZone(QString::fromLatin1(c.name)).has_value(), c.id.has_value());
-        EXPECT_EQ(ICSZoneIdentifier::isSystemZoneFile(QString::fromLatin1(c.name)),
-                  ICSZoneIdentifier::isZoneInfoFile(QString::fromLatin1(c.name),
-                                                    ICSZoneIdentifier::systemZoneInfoFolder));
+        EXPECT_EQ(
+            ICSZoneIdentifier::isSystemZoneFile(QString::fromLatin1(c.name)),
+            ICSZoneIdentifier::isZoneInfoFile(QString::fromLatin1(c.name), ICSZoneIdentifier::systemZoneInfoFolder));
     }
     const std::optional<QTimeZone> india = ICSZoneIdentifier::platformZone(u"UTC+05:30");
     ASSERT_TRUE(india.has_value());

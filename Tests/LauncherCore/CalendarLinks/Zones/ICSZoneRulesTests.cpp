@@ -1,6 +1,6 @@
+#include "LauncherCore/CalendarLinks/Zones/ICSZoneRules.h"
 #include "ICSZoneFixtures.h"
 #include "LauncherCore/CalendarLinks/Zones/ICSWindowsZones.h"
-#include "LauncherCore/CalendarLinks/Zones/ICSZoneRules.h"
 #include "SharedCore/Iso8601.h"
 #include "TestSupport/QtPrinters.h"
 
@@ -68,13 +68,16 @@ TEST(ICSZoneRules, ReadsThePlainYearlyShape)
     EXPECT_EQ(*rules, (ICSZoneRules{3600, 7200, {10, 1, -1, 10800, 7200}, {3, 1, -1, 7200, 3600}, 2024}));
     const std::optional<ICSZoneRules::Transitions> transitions = rules->transitions(2024);
     ASSERT_TRUE(transitions.has_value());
-    EXPECT_EQ(*transitions, (ICSZoneRules::Transitions{2024, utc("2024-03-31T01:00:00Z"), utc("2024-10-27T01:00:00Z")}));
+    EXPECT_EQ(*transitions,
+              (ICSZoneRules::Transitions{2024, utc("2024-03-31T01:00:00Z"), utc("2024-10-27T01:00:00Z")}));
 }
 
 TEST(ICSZoneRules, ObservancesThatTakeNoPart)
 {
-    const QByteArray standard = observance("STANDARD", "19701025T030000", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "+0200", "+0100");
-    const auto withDaylight = [&](const char* dtstart, const char* rrule, const char* from = "+0100", const char* to = "+0200") {
+    const QByteArray standard =
+        observance("STANDARD", "19701025T030000", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "+0200", "+0100");
+    const auto withDaylight = [&](const char* dtstart, const char* rrule, const char* from = "+0100",
+                                  const char* to = "+0200") {
         return standard + observance("DAYLIGHT", dtstart, rrule, from, to);
     };
     struct Case {
@@ -90,13 +93,15 @@ TEST(ICSZoneRules, ObservancesThatTakeNoPart)
         {"two weekdays", withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU,-1SA")},
         {"weekday without ordinal", withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=SU")},
         {"a month day", withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=29")},
-        {"a month day beside the weekday", withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;BYMONTHDAY=25,26")},
+        {"a month day beside the weekday",
+         withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;BYMONTHDAY=25,26")},
         {"a set position", withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=SU;BYSETPOS=-1")},
         {"an unsupported part", withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;BYHOUR=2")},
         {"no month", withDaylight("19700329T020000", "FREQ=YEARLY;BYDAY=13SU")},
         {"an unreadable time of day", withDaylight("19700329T02x000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU")},
         {"an unreadable offset", withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "+0100", "+2")},
-        {"the same offset after both changes", withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "+0100", "+0100")},
+        {"the same offset after both changes",
+         withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "+0100", "+0100")},
         {"starts after the year", withDaylight("20250330T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU")},
         {"ended by UNTIL", withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20230326T010000Z")},
         {"ended by COUNT", withDaylight("20200329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;COUNT=4")},
@@ -107,7 +112,8 @@ TEST(ICSZoneRules, ObservancesThatTakeNoPart)
     }
     // The counterparts that do take part.
     EXPECT_TRUE(rulesOf(withDaylight("20200329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;COUNT=5"), 2024));
-    EXPECT_TRUE(rulesOf(withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20240331T010000Z"), 2024));
+    EXPECT_TRUE(
+        rulesOf(withDaylight("19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20240331T010000Z"), 2024));
     EXPECT_TRUE(rulesOf(withDaylight("19700329", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU"), 2024)); // midnight
     EXPECT_TRUE(rulesOf(withDaylight("20240329T020000", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU"), 2024));
 }
@@ -115,9 +121,12 @@ TEST(ICSZoneRules, ObservancesThatTakeNoPart)
 TEST(ICSZoneRules, TheObservanceInForceIsTheLatestStarted)
 {
     // New York before and after the 2007 change, with the newer observances written first.
-    const QByteArray observances = test::usEasternRules()
-        + observance("STANDARD", "19671029T020000", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061029T060000Z", "-0400", "-0500")
-        + observance("DAYLIGHT", "19870405T020000", "FREQ=YEARLY;BYMONTH=4;BYDAY=1SU;UNTIL=20060402T070000Z", "-0500", "-0400");
+    const QByteArray observances =
+        test::usEasternRules()
+        + observance("STANDARD", "19671029T020000", "FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061029T060000Z", "-0400",
+                     "-0500")
+        + observance("DAYLIGHT", "19870405T020000", "FREQ=YEARLY;BYMONTH=4;BYDAY=1SU;UNTIL=20060402T070000Z", "-0500",
+                     "-0400");
     const std::optional<ICSZoneRules> now = rulesOf(observances, 2024);
     const std::optional<ICSZoneRules> then = rulesOf(observances, 2000);
     ASSERT_TRUE(now && then);
@@ -127,7 +136,8 @@ TEST(ICSZoneRules, TheObservanceInForceIsTheLatestStarted)
     EXPECT_EQ(then->standard, (ICSZoneRules::Onset{10, 1, -1, 7200, -14400}));
 
     // Two observances starting the same year: the later in the file wins.
-    const QByteArray twice = euRules() + observance("DAYLIGHT", "19700401T020000", "FREQ=YEARLY;BYMONTH=4;BYDAY=1SU", "+0100", "+0200");
+    const QByteArray twice =
+        euRules() + observance("DAYLIGHT", "19700401T020000", "FREQ=YEARLY;BYMONTH=4;BYDAY=1SU", "+0100", "+0200");
     EXPECT_EQ(rulesOf(twice, 2024)->daylight.month, 4);
 }
 

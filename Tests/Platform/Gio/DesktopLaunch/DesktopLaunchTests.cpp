@@ -75,8 +75,8 @@ protected:
         QFile file(root_->path() + u"/data/applications/"_qs + desktopFileId);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const QString text = u"[Desktop Entry]\nType=Application\nName=Recorder "_qs + record + u"\nExec="_qs
-            + execArgument(QStringLiteral(VANTORY_ARGV_RECORDER)) + u' ' + execArgument(recordsFolder() + u'/' + record)
-            + u" %u\n"_qs;
+                             + execArgument(QStringLiteral(VANTORY_ARGV_RECORDER)) + u' '
+                             + execArgument(recordsFolder() + u'/' + record) + u" %u\n"_qs;
         file.write(text.toUtf8());
     }
 

@@ -38,9 +38,9 @@ std::optional<QList<RawItem>> items(const QString& serviceName)
     }
     GHashTable* attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
     g_hash_table_insert(attributes, g_strdup("service"), g_strdup(serviceName.toUtf8().constData()));
-    GList* found = secret_service_search_sync(
-        secrets, nullptr, attributes, SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr,
-        &error);
+    GList* found =
+        secret_service_search_sync(secrets, nullptr, attributes,
+                                   SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
     g_hash_table_unref(attributes);
     if (error) {
         g_clear_error(&error);

@@ -34,12 +34,14 @@ inline QStringList containing(const QStringList& texts, const QString& secret)
 #define VANTORY_REQUIRE_PRIVATE_KEYRING()                                                                              \
     do {                                                                                                               \
         if (!::vantory::test::KeyringTestItems::isPrivateKeyring())                                                    \
-            GTEST_SKIP() << "needs its own keyring: run it through Tests/TestSupport/run-in-private-session --keyring"; \
+            GTEST_SKIP()                                                                                               \
+                << "needs its own keyring: run it through Tests/TestSupport/run-in-private-session --keyring";         \
     } while (false)
 
 #define VANTORY_REQUIRE_PRIVATE_SESSION_WITHOUT_KEYRING()                                                              \
     do {                                                                                                               \
         if (!::vantory::test::KeyringTestItems::isPrivateSession()                                                     \
             || ::vantory::test::KeyringTestItems::isPrivateKeyring())                                                  \
-            GTEST_SKIP() << "needs a session without a keyring: run it through Tests/TestSupport/run-in-private-session"; \
+            GTEST_SKIP()                                                                                               \
+                << "needs a session without a keyring: run it through Tests/TestSupport/run-in-private-session";       \
     } while (false)

@@ -52,9 +52,10 @@ TEST_F(SecretServiceKeyringTests, StoresReadsReplacesListsAndRemovesAddresses)
     QList<RawItem> items = rawItems();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].label, QStringLiteral("Vantory calendar link"));
-    const QMap<QString, QString> attributes{{QStringLiteral("service"), test::testKeyringService()},
-                                            {QStringLiteral("account"), first.text()},
-                                            {QStringLiteral("xdg:schema"), QStringLiteral("com.vantory.app.CalendarLink")}};
+    const QMap<QString, QString> attributes{
+        {QStringLiteral("service"), test::testKeyringService()},
+        {QStringLiteral("account"), first.text()},
+        {QStringLiteral("xdg:schema"), QStringLiteral("com.vantory.app.CalendarLink")}};
     EXPECT_EQ(items[0].attributes, attributes);
     EXPECT_EQ(items[0].secret, feed.text().toUtf8());
     EXPECT_EQ(items[0].contentType, QStringLiteral("text/plain"));

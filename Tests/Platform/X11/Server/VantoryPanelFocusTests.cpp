@@ -60,8 +60,9 @@ TEST_F(VantoryPanelFocusTest, ShowingAndClickingTheDetailPanelKeepsTheFocusInAno
     const QRect screen = editor.screen()->availableGeometry();
     const QRect item(screen.right() - 40, screen.top(), 30, 24);
     QStringList events;
-    MeetingPresenter presenter(store_, [item] { return item; },
-                               {.onJoin = [&](const Meeting& m) { events << u"join "_s + m.id(); }, .onDismissMeeting = {}, .onCommit = {}});
+    MeetingPresenter presenter(
+        store_, [item] { return item; },
+        {.onJoin = [&](const Meeting& m) { events << u"join "_s + m.id(); }, .onDismissMeeting = {}, .onCommit = {}});
     const Instant start = Instant::now().addSecs(600);
     presenter.openDetail(Meeting({.id = u"E1"_s,
                                   .title = u"Design review"_s,

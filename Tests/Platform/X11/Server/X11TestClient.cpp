@@ -30,7 +30,10 @@ X11TestClient::~X11TestClient()
     xcb_disconnect(connection_);
 }
 
-bool X11TestClient::isConnected() const { return keymap_ && !xcb_connection_has_error(connection_); }
+bool X11TestClient::isConnected() const
+{
+    return keymap_ && !xcb_connection_has_error(connection_);
+}
 
 void X11TestClient::reloadKeymap()
 {
@@ -124,9 +127,9 @@ quint16 X11TestClient::modifierState()
 
 bool X11TestClient::grab(const char* place, quint16 modifiers)
 {
-    xcb_generic_error_t* error = xcb_request_check(
-        connection_, xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode(place), XCB_GRAB_MODE_ASYNC,
-                                          XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t* error =
+        xcb_request_check(connection_, xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode(place),
+                                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     const bool granted = !error;
     std::free(error);
     return granted;
