@@ -6,14 +6,13 @@ namespace vantory::TimeZoneName {
 
 namespace {
 
-// Longer than any zone-database name (the longest are under 40 characters).
-constexpr qsizetype maxLength = 64;
-
 bool isNameCharacter(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'+'
            || c == u'-' || c == u'/';
 }
+
+} // namespace
 
 bool hasNameSyntax(QStringView name)
 {
@@ -30,12 +29,13 @@ bool hasNameSyntax(QStringView name)
     return true;
 }
 
-// Old names are links to their successors within the folder; a link whose target lies outside
-// (such as "localtime", which names this machine's own setting) is refused even when that target
-// leads back in, so the answer does not depend on the machine.
 bool isZoneInfoFile(QStringView name, QStringView folder)
 {
-    const QString root = QFileInfo(folder.toString()).canonicalFilePath();
+    return isZoneInfoFile(name, folder, QFileInfo(folder.toString()).canonicalFilePath());
+}
+
+bool isZoneInfoFile(QStringView name, QStringView folder, const QString& root)
+{
     if (root.isEmpty())
         return false;
     const auto isInside = [&root](const QString& path) {
@@ -44,6 +44,9 @@ bool isZoneInfoFile(QStringView name, QStringView folder)
     QString path = folder.toString();
     path += u'/';
     path += name;
+    // Old names are links to their successors within the folder; a link whose target lies outside
+    // (such as "localtime", which names this machine's own setting) is refused even when that
+    // target leads back in, so the answer does not depend on the machine.
     for (int hop = 0; QFileInfo(path).isSymLink(); ++hop) {
         const QString target = QFileInfo(path).symLinkTarget();
         const QString targetFolder = QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath();
@@ -54,8 +57,6 @@ bool isZoneInfoFile(QStringView name, QStringView folder)
     const QString target = QFileInfo(path).canonicalFilePath();
     return isInside(target) && QFileInfo(target).isFile();
 }
-
-} // namespace
 
 std::optional<QTimeZone> databaseZone(QStringView name)
 {

@@ -13,6 +13,18 @@ namespace vantory::TimeZoneName {
 
 // Where Qt reads zone files on this system.
 inline constexpr QStringView systemZoneInfoFolder = u"/usr/share/zoneinfo";
+// Longer than any zone-database name (the longest are under 40 characters).
+inline constexpr qsizetype maxLength = 64;
+
+// ASCII letters, digits, "_", "+", "-" and "/" only; "/"-separated segments that are neither
+// empty, "." nor ".."; 1 to `maxLength` characters.
+bool hasNameSyntax(QStringView name);
+
+// Whether `folder`/`name` is a regular file once links are followed, and still inside `folder`
+// (the folder holds links such as "localtime" that point elsewhere). `canonicalFolder` is the
+// folder's canonical path, for callers that ask about many names.
+bool isZoneInfoFile(QStringView name, QStringView folder);
+bool isZoneInfoFile(QStringView name, QStringView folder, const QString& canonicalFolder);
 
 // The zone of that database name, when the name is plain (ASCII letters, digits, "_", "+", "-"
 // and "/"-separated segments that are neither empty, "." nor "..", at most 64 characters), names a

@@ -10,56 +10,6 @@ namespace vantory::ICSZoneIdentifier {
 
 namespace {
 
-bool isNameCharacter(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'+'
-           || c == u'-' || c == u'/';
-}
-
-} // namespace
-
-bool hasNameSyntax(QStringView name)
-{
-    if (name.isEmpty() || name.size() > maxLength)
-        return false;
-    for (const QChar c : name) {
-        if (!isNameCharacter(c.unicode()))
-            return false;
-    }
-    for (const QStringView segment : name.split(u'/')) {
-        if (segment.isEmpty() || segment == u"." || segment == u"..")
-            return false;
-    }
-    return true;
-}
-
-namespace {
-
-// `root` is the folder's canonical path.
-bool isZoneInfoFileIn(QStringView name, QStringView folder, const QString& root)
-{
-    if (root.isEmpty())
-        return false;
-    const auto isInside = [&root](const QString& path) {
-        return path.size() > root.size() && path.startsWith(root) && path[root.size()] == u'/';
-    };
-    QString path = folder.toString();
-    path += u'/';
-    path += name;
-    // Old names are links to their successors within the folder; a link whose target lies outside
-    // (such as "localtime", which names this machine's own setting) is refused even when that
-    // target leads back in, so the answer does not depend on the machine.
-    for (int hop = 0; QFileInfo(path).isSymLink(); ++hop) {
-        const QString target = QFileInfo(path).symLinkTarget();
-        const QString targetFolder = QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath();
-        if (hop == 16 || (targetFolder != root && !isInside(targetFolder)))
-            return false;
-        path = target;
-    }
-    const QString target = QFileInfo(path).canonicalFilePath();
-    return isInside(target) && QFileInfo(target).isFile();
-}
-
 // The system folder's answers, kept for the process: each costs several file-system calls, and a
 // feed names the same zones in every event and on every refresh.
 struct SystemZoneFiles {
@@ -76,11 +26,6 @@ SystemZoneFiles& systemZoneFiles()
 
 } // namespace
 
-bool isZoneInfoFile(QStringView name, QStringView folder)
-{
-    return isZoneInfoFileIn(name, folder, QFileInfo(folder.toString()).canonicalFilePath());
-}
-
 bool isSystemZoneFile(QStringView name)
 {
     SystemZoneFiles& files = systemZoneFiles();
@@ -90,7 +35,7 @@ bool isSystemZoneFile(QStringView name)
         if (const auto known = files.answers.constFind(key); known != files.answers.cend())
             return *known;
     }
-    const bool answer = isZoneInfoFileIn(name, systemZoneInfoFolder, files.root);
+    const bool answer = TimeZoneName::isZoneInfoFile(name, systemZoneInfoFolder, files.root);
     QMutexLocker lock(&files.mutex);
     // Names are short, but a feed can make up any number of them: past the bound, answers are
     // worked out afresh (and charged to the feed's time budget by the caller).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedCore/TimeZoneName.h"
+
 #include <QString>
 #include <QStringView>
 #include <QTimeZone>
@@ -13,17 +15,12 @@
 namespace vantory::ICSZoneIdentifier {
 
 // Where Qt reads zone files on this system; zone names are checked against this folder.
-inline constexpr QStringView systemZoneInfoFolder = u"/usr/share/zoneinfo";
-// Longer than any zone-database name (the longest are under 40 characters).
-inline constexpr qsizetype maxLength = 64;
+inline constexpr QStringView systemZoneInfoFolder = TimeZoneName::systemZoneInfoFolder;
+inline constexpr qsizetype maxLength = TimeZoneName::maxLength;
 
-// ASCII letters, digits, "_", "+", "-" and "/" only; "/"-separated segments that are neither
-// empty, "." nor ".."; 1 to `maxLength` characters.
-bool hasNameSyntax(QStringView name);
-
-// Whether `folder`/`name` is a regular file once links are followed, and still inside `folder`
-// (the folder holds links such as "localtime" that point elsewhere).
-bool isZoneInfoFile(QStringView name, QStringView folder);
+// The name and zone-file checks are the settings' own (TimeZoneName).
+using TimeZoneName::hasNameSyntax;
+using TimeZoneName::isZoneInfoFile;
 
 // Names whose answer for the system folder is kept for the life of the process.
 inline constexpr qsizetype maxCachedNames = 4096;
