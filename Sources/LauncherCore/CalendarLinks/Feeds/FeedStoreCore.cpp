@@ -194,16 +194,8 @@ void FeedStoreCore::adoptMemory(const Uuid& from, const Uuid& to)
 void FeedStoreCore::removeAll()
 {
     epoch_ += 1;
-    QSet<Uuid> ids;
-    for (const Uuid& id : feeds_.keys())
-        ids.insert(id);
-    for (const Uuid& id : files_.savedStatusIDs())
-        ids.insert(id);
+    QSet<Uuid> ids = idsInMemory();
     for (const Uuid& id : generations_.keys())
-        ids.insert(id);
-    for (const Uuid& id : requestSequence_.keys())
-        ids.insert(id);
-    for (const Uuid& id : work_.keys())
         ids.insert(id);
     for (const FeedCacheFiles::LinkFile& file : files_.linkFiles()) {
         ids.insert(file.id);
@@ -220,17 +212,23 @@ QSet<Uuid> FeedStoreCore::knownIDs() const
     QSet<Uuid> ids;
     for (const FeedCacheFiles::LinkFile& file : files_.linkFiles())
         ids.insert(file.id);
-    QSet<Uuid> inMemory;
-    for (const Uuid& id : feeds_.keys())
-        inMemory.insert(id);
-    for (const Uuid& id : files_.savedStatusIDs())
-        inMemory.insert(id);
-    for (const Uuid& id : work_.keys())
-        inMemory.insert(id);
-    for (const Uuid& id : requestSequence_.keys())
-        inMemory.insert(id);
+    QSet<Uuid> inMemory = idsInMemory();
     inMemory.subtract(removed_);
     return ids.unite(inMemory);
+}
+
+QSet<Uuid> FeedStoreCore::idsInMemory() const
+{
+    QSet<Uuid> ids;
+    for (const Uuid& id : feeds_.keys())
+        ids.insert(id);
+    for (const Uuid& id : files_.savedStatusIDs())
+        ids.insert(id);
+    for (const Uuid& id : work_.keys())
+        ids.insert(id);
+    for (const Uuid& id : requestSequence_.keys())
+        ids.insert(id);
+    return ids;
 }
 
 QCoro::Task<> FeedStoreCore::settle()

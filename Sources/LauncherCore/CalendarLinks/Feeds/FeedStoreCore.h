@@ -80,6 +80,8 @@ public:
 
 private:
     void forget(const Uuid& id);
+    // Links the store holds anything of in memory: feeds, statuses read, work and request counts.
+    QSet<Uuid> idsInMemory() const;
     void adoptMemory(const Uuid& from, const Uuid& to);
     void ensureCurrent(const Uuid& id, const DateInterval& window, const QTimeZone& zone);
     void startWork(const Uuid& id, std::optional<qint64> version, const DateInterval& horizon, const QTimeZone& zone);
