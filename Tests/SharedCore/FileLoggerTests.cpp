@@ -1,6 +1,8 @@
 #include "SharedCore/FileLogger.h"
 #include "TestSupport/RecordingLogSink.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace vantory;

@@ -2,6 +2,8 @@
 
 #include "SharedCore/WhiteSpace.h"
 
+#include <QList>
+
 namespace vantory::ICSEmailAddress {
 
 std::optional<QString> normalized(const std::optional<QString>& address)
