@@ -1,5 +1,6 @@
 #include "Vantory/App/AppDelegate.h"
 
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
 #include "LauncherCore/Calendars/CalendarAccess.h"
 #include "Platform/Eds/CalendarService.h"
 #include "Platform/GnomeCalendar/GnomeCalendarEventOpener.h"
@@ -13,6 +14,7 @@
 #include "Vantory/MenuBar/PanelStatusItem.h"
 #include "Vantory/MenuBar/StatusItemController.h"
 #include "Vantory/Notifications/NotificationPanelController.h"
+#include "Vantory/Preferences/PreferencesView.h"
 
 #include <QPointer>
 
@@ -59,7 +61,11 @@ bool AppDelegate::applicationDidFinishLaunching()
     views.makeReminderCards = [container = container_.get()](ReminderCardCallbacks callbacks) {
         return std::make_unique<NotificationPanelController>(container->settingsStore(), std::move(callbacks));
     };
-    // The detail presenter and the settings window plug in here.
+    views.settingsContent = [this](PreferencesSection section, bool addCalendarLink,
+                                   PreferencesNavigator& navigator) -> QWidget* {
+        return new PreferencesView(preferencesServices(navigator), section, addCalendarLink);
+    };
+    // The detail presenter plugs in here.
     StatusItemController::Environment environment;
     SystemChangeMonitor::Sources sources;
     if (const auto service = std::dynamic_pointer_cast<CalendarService>(container_->calendarService()))
@@ -100,6 +106,35 @@ void AppDelegate::startHotkeys()
     hotkeys_ = std::make_unique<HotkeyManager>(container_->settingsStore(), container_->hotkeyRegistrations(),
                                                *keyGrabber_, std::move(actions));
     hotkeys_->start();
+}
+
+PreferencesController::Services AppDelegate::preferencesServices(PreferencesNavigator& navigator)
+{
+    AppContainer& container = *container_;
+    PreferencesController::Services services;
+    services.settingsStore = &container.settingsStore();
+    services.calendarProvider = container.calendarProvider();
+    services.calendarAccess = &container.calendarAccess();
+    services.calendarLinkStore = container.calendarLinkStore().get();
+    services.calendarLinkSecrets = container.calendarLinkSecrets();
+    services.hotkeyRegistrations = &container.hotkeyRegistrations();
+    services.navigator = &navigator;
+    const QPointer<AppDelegate> self(this);
+    // One fetch of the link's feed through the feed store; a change refreshes the meeting list.
+    services.refreshCalendarLink = [self](Uuid id) -> QCoro::Task<> {
+        if (!self || self->terminated_ || !self->container_->calendarLinkStore())
+            co_return;
+        const std::shared_ptr<CalendarLinkFeedStore> store = self->container_->calendarLinkStore();
+        auto refreshing = store->refresh(id);
+        const bool changed = co_await refreshing;
+        if (changed && self && !self->terminated_ && self->statusController_)
+            self->statusController_->refresh();
+    };
+    services.onSettingsChanged = [self] {
+        if (self && !self->terminated_ && self->statusController_)
+            self->statusController_->refresh();
+    };
+    return services;
 }
 
 void AppDelegate::runFirstRefresh()

@@ -2,6 +2,7 @@
 
 #include "SharedCore/FileLogger.h"
 #include "Vantory/App/SingleInstanceGuard.h"
+#include "Vantory/Preferences/PreferencesController.h"
 
 #include <QObject>
 
@@ -39,6 +40,8 @@ public:
     const std::optional<SingleInstanceGuard>& singleInstance() const { return singleInstance_; }
 
 private:
+    // What each preferences window is made with.
+    PreferencesController::Services preferencesServices(PreferencesNavigator& navigator);
     void runFirstRefresh();
     void startHotkeys();
 

@@ -61,9 +61,11 @@ std::unique_ptr<AppContainer> AppContainer::makeDefault()
     parts.calendarLinks = std::make_shared<CalendarLinkList>(enabledCalendarLinks(parts.settingsStore->settings()));
     FeedStoreOptions feedOptions;
     feedOptions.cacheDirectory = calendarLinkCacheDirectory();
-    feedOptions.secrets =
+    parts.calendarLinkSecrets =
         std::make_shared<KeychainCalendarLinkSecretStore>(KeychainCalendarLinkSecretStore::applicationService());
+    feedOptions.secrets = parts.calendarLinkSecrets;
     auto feedStore = std::make_shared<CalendarLinkFeedStore>(std::move(feedOptions));
+    parts.calendarLinkStore = feedStore;
     auto linkProvider = std::make_shared<ICSCalendarService>(
         feedStore, [links = parts.calendarLinks] { return links->links(); }, &currentSystemTimeZone, &Instant::now);
     parts.calendarProvider = std::make_shared<CompositeCalendarProvider>(parts.calendarService, linkProvider);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkSecretStoring.h"
 #include "LauncherCore/Calendars/CalendarAccessController.h"
 #include "LauncherCore/Calendars/CalendarProviding.h"
 #include "LauncherCore/Launching/MeetingAppAvailability.h"
@@ -22,6 +23,8 @@
 
 namespace vantory {
 
+class CalendarLinkFeedStore;
+
 // The composition root: builds every store and service of the application once, at launch, and
 // owns them for the life of the process. Everything else reaches them through it. GUI thread,
 // except the enabled-link list, which the calendar-link provider reads from its own tasks.
@@ -42,6 +45,10 @@ public:
         std::shared_ptr<CalendarProviding> calendarService;
         // The enabled calendar links the calendar-link provider reads; made when not given.
         std::shared_ptr<CalendarLinkList> calendarLinks;
+        // The calendar links' addresses in the keyring, and their feeds; none: the links are only
+        // listed (the settings then clean nothing up and refresh nothing).
+        std::shared_ptr<CalendarLinkSecretStoring> calendarLinkSecrets;
+        std::shared_ptr<CalendarLinkFeedStore> calendarLinkStore;
         // What meetings and calendar lists are read from: the system calendars and, once the
         // calendar-link provider exists, the calendar links beside them.
         std::shared_ptr<CalendarProviding> calendarProvider;
@@ -78,6 +85,8 @@ public:
     CalendarAccessController& calendarAccess() const { return *parts_.calendarAccess; }
     const std::shared_ptr<CalendarProviding>& calendarService() const { return parts_.calendarService; }
     const std::shared_ptr<CalendarProviding>& calendarProvider() const { return parts_.calendarProvider; }
+    const std::shared_ptr<CalendarLinkSecretStoring>& calendarLinkSecrets() const { return parts_.calendarLinkSecrets; }
+    const std::shared_ptr<CalendarLinkFeedStore>& calendarLinkStore() const { return parts_.calendarLinkStore; }
     MeetingRepository& meetingRepository() const { return *parts_.meetingRepository; }
     MeetingLauncher& meetingLauncher() const { return *parts_.meetingLauncher; }
     NotificationScheduling& notificationScheduler() const { return *parts_.notificationScheduler; }

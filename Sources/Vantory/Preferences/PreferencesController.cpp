@@ -1,0 +1,367 @@
+#include "Vantory/Preferences/PreferencesController.h"
+
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
+
+namespace vantory {
+
+namespace {
+
+void insertLinkIDs(QSet<Uuid>& ids, const VantorySettings& settings)
+{
+    for (const CalendarLink& link : settings.calendars.calendarLinks)
+        ids.insert(link.id);
+}
+
+} // namespace
+
+PreferencesController::PreferencesController(Services services, PreferencesSection section, bool addCalendarLink,
+                                             QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      draft_(services_.settingsStore->settings()),
+      sync_(services_.settingsStore->settings()),
+      ignoredPatternsDraft_(sync_.ignoredPatternsText()),
+      selectedSection_(section),
+      isAddingCalendarLink_(addCalendarLink)
+{
+    Q_ASSERT(services_.settingsStore);
+    if (services_.hotkeyRegistrations) {
+        hotkeyRegistrations_ = services_.hotkeyRegistrations;
+    } else {
+        ownHotkeyRegistrations_ = std::make_unique<HotkeyRegistrationModel>();
+        hotkeyRegistrations_ = ownHotkeyRegistrations_.get();
+    }
+    // The current record arrives at once and equals the stored copy: nothing changes then.
+    storeSubscription_ =
+        services_.settingsStore->subscribe(this, [this](const VantorySettings& record) { storeChanged(record); });
+    if (services_.navigator)
+        navigatorConnection_ = connect(services_.navigator, &PreferencesNavigator::requested, this,
+                                       &PreferencesController::applyNavigatorRequest);
+    if (services_.calendarAccess)
+        connect(services_.calendarAccess, &CalendarAccessController::accessChanged, this,
+                &PreferencesController::calendarListChanged);
+}
+
+PreferencesController::~PreferencesController() = default;
+
+void PreferencesController::editDraft(const std::function<void(VantorySettings&)>& change)
+{
+    VantorySettings record = draft_;
+    change(record);
+    setDraft(record);
+}
+
+void PreferencesController::setDraft(const VantorySettings& record)
+{
+    if (record == draft_)
+        return;
+    draft_ = record;
+    Q_EMIT draftChanged();
+    const SettingsDraftSync::Status before = sync_.status();
+    perform(sync_.draftEdited(draft_));
+    publishStatusIfChanged(before);
+}
+
+void PreferencesController::perform(const SettingsDraftSync::Effect& effect)
+{
+    if (!effect.isSave())
+        return;
+    const SettingsDraftSync::Status before = sync_.status();
+    const VantorySettings record = effect.record();
+    SettingsStore& store = *services_.settingsStore;
+    const std::optional<QString> error = saveThroughCleanup([&] { return store.save(record); });
+    if (error) {
+        sync_.saveFailed(*error);
+    } else {
+        sync_.saveSucceeded(record);
+        if (services_.onSettingsChanged)
+            services_.onSettingsChanged();
+    }
+    publishStatusIfChanged(before);
+}
+
+std::optional<QString> PreferencesController::saveThroughCleanup(const std::function<std::optional<QString>()>& body)
+{
+    if (!services_.calendarLinkStore || !services_.calendarLinkSecrets)
+        return body();
+    // The pass it may queue is neither awaited nor kept.
+    return CalendarLinkCleanup::save(
+               linksToKeep(), services_.calendarLinkSecrets, *services_.calendarLinkStore, *services_.settingsStore,
+               services_.cleanupLog ? services_.cleanupLog : &CalendarLinkCleanup::defaultLog, body)
+        .error;
+}
+
+void PreferencesController::adoptSyncedDraft()
+{
+    if (!(draft_ == sync_.draft())) {
+        draft_ = sync_.draft();
+        Q_EMIT draftChanged();
+    }
+    if (ignoredPatternsDraft_ != sync_.ignoredPatternsText()) {
+        ignoredPatternsDraft_ = sync_.ignoredPatternsText();
+        Q_EMIT ignoredPatternsDraftChanged();
+    }
+}
+
+CalendarLinkCleanup::KeepFunction PreferencesController::linksToKeep() const
+{
+    // Read when the pass runs, possibly after later edits or after the window went away.
+    return [self = QPointer<const PreferencesController>(this), store = QPointer(services_.settingsStore)] {
+        QSet<Uuid> ids;
+        if (store)
+            insertLinkIDs(ids, store->settings());
+        if (self) {
+            insertLinkIDs(ids, self->sync_.draft());
+            insertLinkIDs(ids, self->draft_);
+        }
+        return ids;
+    };
+}
+
+void PreferencesController::editIgnoredPatterns(const QString& text)
+{
+    if (text == sync_.ignoredPatternsText())
+        return;
+    const SettingsDraftSync::Status before = sync_.status();
+    const SettingsDraftSync::Effect effect = sync_.ignoredPatternsEdited(text);
+    perform(effect);
+    // The editor keeps the text as typed; the draft takes the parsed patterns.
+    adoptSyncedDraft();
+    publishStatusIfChanged(before);
+}
+
+void PreferencesController::resetToDefaults()
+{
+    const SettingsDraftSync::Status before = sync_.status();
+    VantorySettings record = VantorySettings::defaults();
+    setLaunchAtLogin(false);
+    // A login item that could not be removed stays visible in the new settings.
+    record.general.launchAtLogin = isOn(launchAtLoginStatus_);
+    (void)sync_.draftEdited(record);
+    (void)sync_.ignoredPatternsEdited(SettingsDraftSync::text(record.calendars.ignoredTitlePatterns));
+    SettingsStore& store = *services_.settingsStore;
+    const std::optional<QString> error = saveThroughCleanup([&] { return store.resetToDefaults(record); });
+    if (error) {
+        sync_.saveFailed(*error);
+    } else {
+        sync_.saveSucceeded(record);
+        if (services_.onSettingsChanged)
+            services_.onSettingsChanged();
+    }
+    adoptSyncedDraft();
+    publishStatusIfChanged(before);
+}
+
+void PreferencesController::setSelectedSection(PreferencesSection section)
+{
+    if (section == selectedSection_)
+        return;
+    selectedSection_ = section;
+    Q_EMIT selectedSectionChanged();
+}
+
+void PreferencesController::setDisclosed(PreferencesDisclosure group, bool open)
+{
+    if (open == isDisclosed(group))
+        return;
+    if (open)
+        expandedDisclosures_.insert(group);
+    else
+        expandedDisclosures_.remove(group);
+    Q_EMIT disclosureChanged(group);
+}
+
+void PreferencesController::setInstalledNativeBundleIDs(const QSet<QString>& ids)
+{
+    if (ids == installedNativeBundleIDs_)
+        return;
+    installedNativeBundleIDs_ = ids;
+    Q_EMIT installedNativeBundleIDsChanged();
+}
+
+void PreferencesController::readLaunchAtLoginStatus()
+{
+    if (!services_.hooks.readLaunchAtLoginStatus)
+        return;
+    const LaunchAtLoginStatus status = services_.hooks.readLaunchAtLoginStatus();
+    if (status != launchAtLoginStatus_) {
+        launchAtLoginStatus_ = status;
+        Q_EMIT launchAtLoginChanged();
+    }
+    mirrorLaunchAtLoginIntoDraft();
+}
+
+void PreferencesController::setLaunchAtLogin(bool on)
+{
+    const std::optional<LaunchAtLoginAction> needed = action(launchAtLoginStatus_, on);
+    if (!needed || !services_.hooks.performLaunchAtLogin)
+        return;
+    const std::variant<LaunchAtLoginStatus, QString> outcome = services_.hooks.performLaunchAtLogin(*needed);
+    if (const auto* status = std::get_if<LaunchAtLoginStatus>(&outcome)) {
+        launchAtLoginStatus_ = *status;
+        launchAtLoginError_.reset();
+    } else {
+        if (services_.hooks.readLaunchAtLoginStatus)
+            launchAtLoginStatus_ = services_.hooks.readLaunchAtLoginStatus();
+        launchAtLoginError_ = QStringLiteral("Couldn't change Open at login: ") + std::get<QString>(outcome);
+    }
+    Q_EMIT launchAtLoginChanged();
+    mirrorLaunchAtLoginIntoDraft();
+}
+
+void PreferencesController::mirrorLaunchAtLoginIntoDraft()
+{
+    const bool on = isOn(launchAtLoginStatus_);
+    if (draft_.general.launchAtLogin == on)
+        return;
+    VantorySettings record = draft_;
+    record.general.launchAtLogin = on;
+    const SettingsDraftSync::Status before = sync_.status();
+    perform(sync_.draftEdited(record));
+    adoptSyncedDraft();
+    publishStatusIfChanged(before);
+}
+
+CalendarAccess PreferencesController::calendarAccess() const
+{
+    return services_.calendarAccess ? services_.calendarAccess->access() : CalendarAccess::notDetermined;
+}
+
+void PreferencesController::reloadCalendars()
+{
+    ++calendarLoadRequest_;
+    loadCalendars();
+}
+
+QSet<QString> PreferencesController::allCalendarIDs() const
+{
+    QSet<QString> ids;
+    for (const CalendarSourceDescriptor& source : calendarSources_)
+        for (const CalendarDescriptor& calendar : source.calendars)
+            ids.insert(calendar.id);
+    return ids;
+}
+
+QList<CalendarSourceDescriptor> PreferencesController::systemCalendarSources(
+    const QList<CalendarSourceDescriptor>& sources)
+{
+    const QString linkPrefix = QString::fromUtf16(CalendarLink::calendarIDPrefix);
+    QList<CalendarSourceDescriptor> result;
+    for (const CalendarSourceDescriptor& source : sources) {
+        CalendarSourceDescriptor kept{source.title, {}};
+        for (const CalendarDescriptor& calendar : source.calendars)
+            if (!calendar.id.startsWith(linkPrefix))
+                kept.calendars.append(calendar);
+        if (!kept.calendars.isEmpty())
+            result.append(std::move(kept));
+    }
+    return result;
+}
+
+QCoro::Task<> PreferencesController::loadCalendars()
+{
+    const quint64 generation = ++loadGeneration_;
+    const QPointer<PreferencesController> self(this);
+    const std::shared_ptr<CalendarProviding> provider = services_.calendarProvider;
+    if (!isLoadingCalendars_) {
+        isLoadingCalendars_ = true;
+        Q_EMIT calendarListChanged();
+    }
+    CalendarAccess access = CalendarAccess::notDetermined;
+    if (provider) {
+        auto request = provider->requestAccessIfNeeded();
+        access = co_await request;
+    }
+    // A newer load, or the window's closing, took over: this one writes nothing.
+    if (!self || self->loadGeneration_ != generation)
+        co_return;
+    calendarSources_ = access == CalendarAccess::granted ? systemCalendarSources(provider->calendarsBySource())
+                                                         : QList<CalendarSourceDescriptor>();
+    isLoadingCalendars_ = false;
+    Q_EMIT calendarListChanged();
+}
+
+void PreferencesController::setAddingCalendarLink(bool adding)
+{
+    if (adding == isAddingCalendarLink_)
+        return;
+    isAddingCalendarLink_ = adding;
+    Q_EMIT addingCalendarLinkChanged();
+}
+
+void PreferencesController::setEditingCalendarLink(const std::optional<CalendarLink>& link)
+{
+    if (link == editingCalendarLink_)
+        return;
+    editingCalendarLink_ = link;
+    Q_EMIT editingCalendarLinkChanged();
+}
+
+void PreferencesController::refreshThenShowStatus(const Uuid& linkID)
+{
+    [](QPointer<PreferencesController> self, Uuid id) -> QCoro::Task<> {
+        // A copy: the refresh may outlive the controller and its services.
+        const std::function<QCoro::Task<>(Uuid)> refresh = self->services_.refreshCalendarLink;
+        if (refresh) {
+            auto refreshing = refresh(id);
+            co_await refreshing;
+        }
+        if (!self)
+            co_return;
+        ++self->calendarLinkStatusRequest_;
+        Q_EMIT self->calendarLinkStatusRequestChanged();
+    }(QPointer(this), linkID);
+}
+
+void PreferencesController::windowAppeared()
+{
+    if (disappeared_)
+        return;
+    if (services_.hooks.installedNativeBundleIDs)
+        setInstalledNativeBundleIDs(services_.hooks.installedNativeBundleIDs());
+    readLaunchAtLoginStatus();
+    loadCalendars();
+}
+
+void PreferencesController::windowDisappeared()
+{
+    if (disappeared_)
+        return;
+    disappeared_ = true;
+    // The load still running writes nothing; no more requests or records reach this window.
+    ++loadGeneration_;
+    disconnect(storeSubscription_);
+    disconnect(navigatorConnection_);
+    const SettingsDraftSync::Status before = sync_.status();
+    sync_.discardDraft();
+    adoptSyncedDraft();
+    publishStatusIfChanged(before);
+    if (services_.calendarLinkStore && services_.calendarLinkSecrets)
+        CalendarLinkCleanup::reconcileSaved(
+            *services_.settingsStore, services_.calendarLinkSecrets, *services_.calendarLinkStore,
+            services_.cleanupLog ? services_.cleanupLog : &CalendarLinkCleanup::defaultLog);
+}
+
+void PreferencesController::applyNavigatorRequest(const PreferencesNavigator::Request& request)
+{
+    setSelectedSection(request.section);
+    // While a link is being edited only the section changes.
+    if (request.addCalendarLink && !editingCalendarLink_)
+        setAddingCalendarLink(true);
+}
+
+void PreferencesController::storeChanged(const VantorySettings& record)
+{
+    const SettingsDraftSync::Status before = sync_.status();
+    sync_.storeChanged(record);
+    adoptSyncedDraft();
+    publishStatusIfChanged(before);
+}
+
+void PreferencesController::publishStatusIfChanged(const SettingsDraftSync::Status& before)
+{
+    if (!(sync_.status() == before))
+        Q_EMIT syncStatusChanged();
+}
+
+} // namespace vantory

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkSecretStoring.h"
+#include "LauncherCore/Calendars/CalendarAccessController.h"
+#include "LauncherCore/Calendars/CalendarProviding.h"
+#include "LauncherCore/Calendars/CalendarSourceDescriptor.h"
+#include "SettingsCore/Preferences/LaunchAtLoginAction.h"
+#include "SettingsCore/Preferences/LaunchAtLoginStatus.h"
+#include "SettingsCore/Preferences/PreferencesDisclosure.h"
+#include "SettingsCore/Preferences/PreferencesNavigator.h"
+#include "SettingsCore/Preferences/PreferencesSection.h"
+#include "SettingsCore/Record/CalendarLink.h"
+#include "SettingsCore/Record/VantorySettings.h"
+#include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
+#include "SettingsCore/Storage/SettingsDraftSync.h"
+#include "SettingsCore/Storage/SettingsStore.h"
+#include "SharedCore/Uuid.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace vantory {
+
+class CalendarLinkFeedStore;
+
+// The state of one preferences window, without its widgets: the one editing copy of the settings
+// (`draft`) kept in step with the settings store through a `SettingsDraftSync`, the calendar list,
+// the login item's state, the open groups and the calendar-link sheet requests. Every edit of the
+// draft is saved at once; a failed save keeps the edit and shows the store's reason until the next
+// edit, a successful save, a store record the draft equals, or the window's closing.
+//
+// GUI thread only. A window makes one controller and drops it with its view; the services given
+// must outlive it (the feed store also the clean-up passes it requests).
+class PreferencesController : public QObject {
+    Q_OBJECT
+
+public:
+    // What the window reads of and does to the system besides the settings; each may be empty,
+    // and then leaves its state at the starting value.
+    struct SystemHooks {
+        // The native meeting apps installed now, by bundle identifier; read each time the window shows.
+        std::function<QSet<QString>()> installedNativeBundleIDs;
+        // The login item's state as the system sees it now.
+        std::function<LaunchAtLoginStatus()> readLaunchAtLoginStatus;
+        // Registers or unregisters the login item: the state it produced, or the reason it failed.
+        std::function<std::variant<LaunchAtLoginStatus, QString>(LaunchAtLoginAction)> performLaunchAtLogin;
+    };
+
+    struct Services {
+        SettingsStore* settingsStore = nullptr;
+        // Where the calendars pane's list comes from; none: the list stays empty.
+        std::shared_ptr<CalendarProviding> calendarProvider;
+        // The published calendar permission; none: read as not determined.
+        CalendarAccessController* calendarAccess = nullptr;
+        // The feed store and the link addresses: handed to the sheets and rows and to the clean-up
+        // of removed links. Without a feed store no clean-up is requested.
+        CalendarLinkFeedStore* calendarLinkStore = nullptr;
+        std::shared_ptr<CalendarLinkSecretStoring> calendarLinkSecrets;
+        // Refreshes one calendar link now; empty: nothing is refreshed.
+        std::function<QCoro::Task<>(Uuid)> refreshCalendarLink;
+        // Told after each successful save.
+        std::function<void()> onSettingsChanged;
+        // The About content's update check; empty: none.
+        std::function<void()> onCheckForUpdates;
+        // Section and add-link requests while the window is open; none: no requests arrive.
+        PreferencesNavigator* navigator = nullptr;
+        // The shortcut recorders' registrations; none: the controller keeps a model of its own.
+        HotkeyRegistrationModel* hotkeyRegistrations = nullptr;
+        SystemHooks hooks;
+        // The clean-up's log; empty: `CalendarLinkCleanup::defaultLog`.
+        CalendarLinkCleanup::LogFunction cleanupLog;
+    };
+
+    // The state is built from the store's current record; nothing is saved.
+    PreferencesController(Services services, PreferencesSection section, bool addCalendarLink,
+                          QObject* parent = nullptr);
+    ~PreferencesController() override;
+
+    const Services& services() const { return services_; }
+
+    // The draft and its synchronisation.
+
+    const VantorySettings& draft() const { return draft_; }
+    // The draft's write: `change` is applied to a copy, which becomes the draft; a draft that then
+    // differs from the stored record is saved at once.
+    void editDraft(const std::function<void(VantorySettings&)>& change);
+    // The same with a whole record.
+    void setDraft(const VantorySettings& record);
+    SettingsDraftSync& sync() { return sync_; }
+    const SettingsDraftSync& sync() const { return sync_; }
+    // Carries out an effect of `sync()`: a save through the calendar-link clean-up, then the sync
+    // record's status from its outcome. Never copies the sync record into the draft.
+    void perform(const SettingsDraftSync::Effect& effect);
+    // Copies the sync record's draft and pattern text where they differ from the controller's.
+    void adoptSyncedDraft();
+    // The keep rule of the clean-up: the links of the store's record, of the sync record's draft and
+    // of the draft, read each time it is called.
+    CalendarLinkCleanup::KeepFunction linksToKeep() const;
+    // The hidden-meeting patterns editor's text, exactly as typed.
+    const QString& ignoredPatternsDraft() const { return ignoredPatternsDraft_; }
+    // The editor's text changed: kept as typed, its patterns parsed into the draft and saved.
+    void editIgnoredPatterns(const QString& text);
+    // The default settings with the login item's real state; every former link is cleaned up.
+    void resetToDefaults();
+
+    // Navigation and groups.
+
+    PreferencesSection selectedSection() const { return selectedSection_; }
+    void setSelectedSection(PreferencesSection section);
+    bool isDisclosed(PreferencesDisclosure group) const { return expandedDisclosures_.contains(group); }
+    void setDisclosed(PreferencesDisclosure group, bool open);
+    HotkeyRegistrationModel& hotkeyRegistrations() { return *hotkeyRegistrations_; }
+
+    // The installed meeting apps and the login item.
+
+    const QSet<QString>& installedNativeBundleIDs() const { return installedNativeBundleIDs_; }
+    void setInstalledNativeBundleIDs(const QSet<QString>& ids);
+    LaunchAtLoginStatus launchAtLoginStatus() const { return launchAtLoginStatus_; }
+    const std::optional<QString>& launchAtLoginError() const { return launchAtLoginError_; }
+    // Reads the login item's state and mirrors it into the draft; the error text stays.
+    void readLaunchAtLoginStatus();
+    // Turns the login item on or off when its state asks for it, then mirrors the outcome.
+    void setLaunchAtLogin(bool on);
+    // Makes the draft's `general.launchAtLogin` follow the login item's state, saving the change.
+    void mirrorLaunchAtLoginIntoDraft();
+
+    // The calendar list.
+
+    CalendarAccess calendarAccess() const;
+    const QList<CalendarSourceDescriptor>& calendarSources() const { return calendarSources_; }
+    bool isLoadingCalendars() const { return isLoadingCalendars_; }
+    int calendarLoadRequest() const { return calendarLoadRequest_; }
+    // Starts a new load of the calendar list; a load still running writes nothing any more.
+    void reloadCalendars();
+    // The ids of every calendar listed.
+    QSet<QString> allCalendarIDs() const;
+    // The system calendars of `sources`: calendar-link calendars left out, empty sources dropped.
+    static QList<CalendarSourceDescriptor> systemCalendarSources(const QList<CalendarSourceDescriptor>& sources);
+
+    // Calendar-link sheet requests.
+
+    bool isAddingCalendarLink() const { return isAddingCalendarLink_; }
+    void setAddingCalendarLink(bool adding);
+    const std::optional<CalendarLink>& editingCalendarLink() const { return editingCalendarLink_; }
+    void setEditingCalendarLink(const std::optional<CalendarLink>& link);
+    // Raised after each single-link refresh; the link rows read the states again.
+    int calendarLinkStatusRequest() const { return calendarLinkStatusRequest_; }
+    // Refreshes the link, then raises `calendarLinkStatusRequest`; nothing is kept or cancelled.
+    void refreshThenShowStatus(const Uuid& linkID);
+
+    // Life cycle.
+
+    // The window came on screen: installed apps, the login item, and a first calendar load.
+    void windowAppeared();
+    // The window closed or its view is replaced: the unsaved draft is dropped, the calendar load
+    // stopped and the stored record's links reconciled. Once; later calls do nothing.
+    void windowDisappeared();
+    bool hasDisappeared() const { return disappeared_; }
+
+Q_SIGNALS:
+    // After the draft changed for any reason.
+    void draftChanged();
+    // After the sync record's status changed (the red caption follows `sync().status()`).
+    void syncStatusChanged();
+    void ignoredPatternsDraftChanged();
+    void selectedSectionChanged();
+    void disclosureChanged(vantory::PreferencesDisclosure group);
+    void installedNativeBundleIDsChanged();
+    void launchAtLoginChanged();
+    // The list, the loading mark or the access changed.
+    void calendarListChanged();
+    void addingCalendarLinkChanged();
+    void editingCalendarLinkChanged();
+    void calendarLinkStatusRequestChanged();
+
+private:
+    // The save body with the clean-up; the store's reason on failure.
+    std::optional<QString> saveThroughCleanup(const std::function<std::optional<QString>()>& body);
+    void applyNavigatorRequest(const PreferencesNavigator::Request& request);
+    void storeChanged(const VantorySettings& record);
+    void publishStatusIfChanged(const SettingsDraftSync::Status& before);
+    QCoro::Task<> loadCalendars();
+
+    Services services_;
+    std::unique_ptr<HotkeyRegistrationModel> ownHotkeyRegistrations_;
+    HotkeyRegistrationModel* hotkeyRegistrations_ = nullptr;
+
+    VantorySettings draft_;
+    SettingsDraftSync sync_;
+    QString ignoredPatternsDraft_;
+    PreferencesSection selectedSection_;
+    QSet<PreferencesDisclosure> expandedDisclosures_;
+    QSet<QString> installedNativeBundleIDs_;
+    LaunchAtLoginStatus launchAtLoginStatus_ = LaunchAtLoginStatus::disabled;
+    std::optional<QString> launchAtLoginError_;
+    QList<CalendarSourceDescriptor> calendarSources_;
+    bool isLoadingCalendars_ = false;
+    int calendarLoadRequest_ = 0;
+    bool isAddingCalendarLink_ = false;
+    std::optional<CalendarLink> editingCalendarLink_;
+    int calendarLinkStatusRequest_ = 0;
+    quint64 loadGeneration_ = 0;
+    bool disappeared_ = false;
+    QMetaObject::Connection storeSubscription_;
+    QMetaObject::Connection navigatorConnection_;
+};
+
+} // namespace vantory

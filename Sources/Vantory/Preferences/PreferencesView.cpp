@@ -1,0 +1,222 @@
+#include "Vantory/Preferences/PreferencesView.h"
+
+#include "Vantory/Components/Symbol.h"
+#include "Vantory/Preferences/PreferencesErrorCaption.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vantory {
+
+namespace {
+
+QString symbolName(PreferencesSection section)
+{
+    switch (section) {
+    case PreferencesSection::meetings:
+        return QStringLiteral("calendar.badge.clock");
+    case PreferencesSection::calendars:
+        return QStringLiteral("calendar");
+    case PreferencesSection::joining:
+        return QStringLiteral("video");
+    case PreferencesSection::general:
+        return QStringLiteral("gear");
+    case PreferencesSection::about:
+        return QStringLiteral("info.circle");
+    }
+    return {};
+}
+
+// The glyph in the text colour, and in the highlighted text colour on the selected row.
+QIcon sectionIcon(const QString& symbol, const QColor& color, const QColor& selectedColor)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const auto& [mode, tint] : {std::pair{QIcon::Normal, color}, std::pair{QIcon::Selected, selectedColor}}) {
+            QPixmap pixmap(QSize(16, 16) * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Symbol::paint(painter, QRectF(0, 0, 16, 16), symbol, tint);
+            painter.end();
+            icon.addPixmap(pixmap, mode);
+        }
+    }
+    return icon;
+}
+
+int rowOf(PreferencesSection section)
+{
+    return int(
+        std::find(EnumCases<PreferencesSection>::values.begin(), EnumCases<PreferencesSection>::values.end(), section)
+        - EnumCases<PreferencesSection>::values.begin());
+}
+
+// Stands in for a pane that is not built yet.
+QWidget* placeholderPane(PreferencesSection section)
+{
+    auto* label = new QLabel(displayName(section));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    return label;
+}
+
+} // namespace
+
+PreferencesView::PreferencesView(PreferencesController::Services services, PreferencesSection section,
+                                 bool addCalendarLink, AboutView::OpenURL openURL, QWidget* parent)
+    : QWidget(parent),
+      openURL_(std::move(openURL))
+{
+    controller_ = new PreferencesController(std::move(services), section, addCalendarLink, this);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    sidebar_ = new QListWidget(this);
+    sidebar_->setFixedWidth(sidebarWidth);
+    sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->setIconSize(QSize(16, 16));
+    sidebar_->setSpacing(2);
+    sidebar_->setFocusPolicy(Qt::StrongFocus);
+    const QColor symbolColor = palette().color(QPalette::Text);
+    const QColor selectedSymbolColor = palette().color(QPalette::HighlightedText);
+    for (PreferencesSection each : EnumCases<PreferencesSection>::values) {
+        auto* item = new QListWidgetItem(sectionIcon(symbolName(each), symbolColor, selectedSymbolColor),
+                                         displayName(each), sidebar_);
+        item->setData(Qt::UserRole, rawValue(each));
+        item->setSizeHint(QSize(sidebarWidth - 8, 28));
+    }
+    layout->addWidget(sidebar_);
+
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Plain);
+    separator->setFixedWidth(1);
+    separator->setForegroundRole(QPalette::Mid);
+    layout->addWidget(separator);
+
+    auto* detail = new QWidget(this);
+    auto* detailLayout = new QVBoxLayout(detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    caption_ = new PreferencesErrorCaption(detail);
+    detailLayout->addWidget(caption_);
+    stack_ = new QStackedWidget(detail);
+    for (PreferencesSection each : EnumCases<PreferencesSection>::values) {
+        QWidget* pane = makePane(each);
+        panes_.append(pane);
+        auto* scroll = new QScrollArea(stack_);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(pane);
+        stack_->addWidget(scroll);
+    }
+    detailLayout->addWidget(stack_, 1);
+    layout->addWidget(detail, 1);
+
+    setMinimumSize(680, 460);
+
+    connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < int(EnumCases<PreferencesSection>::values.size()))
+            controller_->setSelectedSection(EnumCases<PreferencesSection>::values[size_t(row)]);
+    });
+    // A click on empty space may clear the selection; the selected section stays selected.
+    connect(sidebar_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (sidebar_->selectionModel()->selectedIndexes().isEmpty())
+            showSelectedSection();
+    });
+    connect(controller_, &PreferencesController::selectedSectionChanged, this, &PreferencesView::showSelectedSection);
+    connect(controller_, &PreferencesController::syncStatusChanged, this, &PreferencesView::showSyncStatus);
+    showSelectedSection();
+    showSyncStatus();
+}
+
+PreferencesView::~PreferencesView()
+{
+    // The view replaced while its window stays open counts as closing it.
+    controller_->windowDisappeared();
+}
+
+QWidget* PreferencesView::pane(PreferencesSection section) const
+{
+    return panes_.value(rowOf(section));
+}
+
+QWidget* PreferencesView::makePane(PreferencesSection section)
+{
+    // One line per pane.
+    switch (section) {
+    case PreferencesSection::meetings:
+        return placeholderPane(section);
+    case PreferencesSection::calendars:
+        return placeholderPane(section);
+    case PreferencesSection::joining:
+        return placeholderPane(section);
+    case PreferencesSection::general:
+        return placeholderPane(section);
+    case PreferencesSection::about:
+        return new AboutView(controller_->services().onCheckForUpdates, AboutInfo::fromBuild(), openURL_);
+    }
+    return placeholderPane(section);
+}
+
+void PreferencesView::showSelectedSection()
+{
+    const int row = rowOf(controller_->selectedSection());
+    {
+        const QSignalBlocker blocker(sidebar_);
+        const QSignalBlocker selectionBlocker(sidebar_->selectionModel());
+        sidebar_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    }
+    // The blocked selection model told the view nothing: repaint the rows by hand.
+    sidebar_->viewport()->update();
+    stack_->setCurrentIndex(row);
+}
+
+void PreferencesView::showSyncStatus()
+{
+    caption_->setMessage(controller_->sync().saveError().value_or(QString()));
+}
+
+void PreferencesView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QWidget* top = window(); top != watchedWindow_) {
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = top;
+        top->installEventFilter(this);
+    }
+    if (!appeared_) {
+        appeared_ = true;
+        controller_->windowAppeared();
+    }
+}
+
+bool PreferencesView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Closing hides the window; minimising leaves it visible to Qt.
+    if (watched == watchedWindow_ && event->type() == QEvent::Hide && !watchedWindow_->isVisible()
+        && !watchedWindow_->isMinimized())
+        controller_->windowDisappeared();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vantory

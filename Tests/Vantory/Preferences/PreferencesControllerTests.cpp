@@ -1,0 +1,300 @@
+#include "PreferencesTestSupport.h"
+
+#include "SettingsCore/Preferences/LaunchAtLoginStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <unistd.h>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::PreferencesWorld;
+using Kind = SettingsDraftSync::Status::Kind;
+
+CalendarLink makeLink(const QString& name)
+{
+    return CalendarLink{Uuid::create(), name, std::nullopt};
+}
+
+class PreferencesControllerTest : public ::testing::Test {
+protected:
+    void TearDown() override { unblockSaves(); }
+
+    std::unique_ptr<PreferencesController> makeController(PreferencesController::Services services)
+    {
+        return std::make_unique<PreferencesController>(std::move(services), PreferencesSection::meetings, false);
+    }
+    std::unique_ptr<PreferencesController> makeController() { return makeController(world_.services()); }
+
+    // Later writes of the settings fail: the folder becomes read-only, or, for root, whom folder
+    // modes do not stop, a file takes the folder's place.
+    void blockSaves()
+    {
+        QDir().mkpath(world_.settingsFolder);
+        if (geteuid() != 0) {
+            ASSERT_TRUE(QFile::setPermissions(world_.settingsFolder, QFile::ReadOwner | QFile::ExeOwner));
+            blockedByMode_ = true;
+            return;
+        }
+        ASSERT_TRUE(QDir().rename(world_.settingsFolder, world_.settingsFolder + u".aside"_s));
+        QFile blocker(world_.settingsFolder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+        blockedByFile_ = true;
+    }
+    void unblockSaves()
+    {
+        if (blockedByMode_)
+            QFile::setPermissions(world_.settingsFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (blockedByFile_) {
+            QFile::remove(world_.settingsFolder);
+            QDir().rename(world_.settingsFolder + u".aside"_s, world_.settingsFolder);
+        }
+        blockedByMode_ = blockedByFile_ = false;
+    }
+
+    PreferencesWorld world_;
+    bool blockedByMode_ = false;
+    bool blockedByFile_ = false;
+};
+
+TEST_F(PreferencesControllerTest, OneEditSavesOnceAndEndsInSync)
+{
+    auto controller = makeController();
+    int announcements = 0;
+    QObject::connect(world_.settingsStore.get(), &SettingsStore::settingsChanged, [&] { ++announcements; });
+    QSignalSpy drafts(controller.get(), &PreferencesController::draftChanged);
+
+    controller->editDraft([](VantorySettings& s) { s.general.use24HourClock = !s.general.use24HourClock; });
+
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(world_.settingsChangedCalls, 1);
+    EXPECT_EQ(drafts.count(), 1);
+    EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+    EXPECT_EQ(controller->draft(), world_.settingsStore->settings());
+    EXPECT_EQ(controller->sync().stored(), controller->draft());
+    // On disk too: a new launch reads the edit.
+    const bool edited = controller->draft().general.use24HourClock;
+    world_.openStore();
+    EXPECT_EQ(world_.settingsStore->settings().general.use24HourClock, edited);
+
+    // Writing the same value again is no edit.
+    controller.reset();
+    controller = makeController();
+    controller->editDraft([&](VantorySettings& s) { s.general.use24HourClock = edited; });
+    EXPECT_EQ(world_.settingsChangedCalls, 1);
+}
+
+TEST_F(PreferencesControllerTest, AFailedSaveKeepsTheEditAndShowsTheStoresTextUntilTheEditIsUndone)
+{
+    auto controller = makeController();
+    const VantorySettings stored = controller->draft();
+    const QByteArray bytesBefore = world_.settingsBytes();
+    blockSaves();
+    QSignalSpy statuses(controller.get(), &PreferencesController::syncStatusChanged);
+
+    controller->editDraft([](VantorySettings& s) { s.general.daysAhead = 5; });
+
+    ASSERT_EQ(controller->sync().status().kind(), Kind::saveFailed);
+    EXPECT_TRUE(controller->sync().status().message().startsWith(u"Your settings could not be saved."_s))
+        << controller->sync().status().message().toStdString();
+    EXPECT_EQ(controller->draft().general.daysAhead, 5);
+    EXPECT_EQ(world_.settingsStore->settings(), stored);
+    EXPECT_EQ(world_.settingsChangedCalls, 0);
+    EXPECT_GE(statuses.count(), 1);
+
+    // Editing back to the stored value saves nothing and clears the caption.
+    int announcements = 0;
+    QObject::connect(world_.settingsStore.get(), &SettingsStore::settingsChanged, [&] { ++announcements; });
+    controller->editDraft([&](VantorySettings& s) { s.general.daysAhead = stored.general.daysAhead; });
+    EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+    EXPECT_EQ(announcements, 0);
+    EXPECT_EQ(world_.settingsChangedCalls, 0);
+
+    // A failed save, then the window closes: the edit is dropped, the file never changed.
+    controller->editDraft([](VantorySettings& s) { s.general.daysAhead = 11; });
+    ASSERT_EQ(controller->sync().status().kind(), Kind::saveFailed);
+    controller->windowDisappeared();
+    EXPECT_EQ(controller->draft(), stored);
+    EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+    unblockSaves();
+    EXPECT_EQ(world_.settingsBytes(), bytesBefore);
+}
+
+TEST_F(PreferencesControllerTest, ARecordChangedElsewhereRebasesOnlyTheSectionsTheDraftLeftAlone)
+{
+    auto controller = makeController();
+    blockSaves();
+    controller->editDraft([](VantorySettings& s) { s.general.daysAhead = 9; });
+    ASSERT_EQ(controller->sync().status().kind(), Kind::saveFailed);
+    unblockSaves();
+
+    // Another writer changes the general section and the calendars section.
+    VantorySettings other = world_.settingsStore->settings();
+    other.general.daysBack = 3;
+    other.calendars.includeAllDayEvents = !other.calendars.includeAllDayEvents;
+    other.calendars.ignoredTitlePatterns = {u"^Focus$"_s};
+    ASSERT_EQ(world_.settingsStore->save(other), std::nullopt);
+
+    // The draft keeps its own general section (with the other writer's change there lost to it) and
+    // takes the new calendars; the failure stays shown, as the draft is still not saved.
+    EXPECT_EQ(controller->draft().general.daysAhead, 9);
+    EXPECT_EQ(controller->draft().general.daysBack, VantorySettings::defaults().general.daysBack);
+    EXPECT_EQ(controller->draft().calendars, other.calendars);
+    EXPECT_EQ(controller->ignoredPatternsDraft(), u"^Focus$"_s);
+    EXPECT_EQ(controller->sync().stored(), other);
+    EXPECT_EQ(controller->sync().status().kind(), Kind::saveFailed);
+
+    // A record the draft equals ends the failure.
+    VantorySettings same = controller->draft();
+    ASSERT_EQ(world_.settingsStore->save(same), std::nullopt);
+    EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+}
+
+TEST_F(PreferencesControllerTest, ThePatternEditorKeepsTheTypedTextWhileTheSettingsHoldTheParsedList)
+{
+    auto controller = makeController();
+    controller->editIgnoredPatterns(u"  ^Focus$ \n\nLunch\n"_s);
+    EXPECT_EQ(controller->ignoredPatternsDraft(), u"  ^Focus$ \n\nLunch\n"_s);
+    EXPECT_EQ(world_.settingsStore->settings().calendars.ignoredTitlePatterns, (QStringList{u"^Focus$"_s, u"Lunch"_s}));
+    EXPECT_EQ(controller->draft().calendars.ignoredTitlePatterns, (QStringList{u"^Focus$"_s, u"Lunch"_s}));
+    EXPECT_EQ(world_.settingsChangedCalls, 1);
+    // A blank line more is no new pattern: nothing is saved.
+    controller->editIgnoredPatterns(u"  ^Focus$ \n\nLunch\n\n"_s);
+    EXPECT_EQ(world_.settingsChangedCalls, 1);
+    EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+}
+
+struct ResetCase {
+    const char* name;
+    // The login item can be removed.
+    bool unregisterSucceeds;
+    bool expectedLaunchAtLogin;
+    bool expectsError;
+};
+
+class PreferencesControllerResetTest : public PreferencesControllerTest,
+                                       public ::testing::WithParamInterface<ResetCase> { };
+
+TEST_P(PreferencesControllerResetTest, ResetGivesTheDefaultsWithTheRealLoginItemAndCleansUpEveryFormerLink)
+{
+    const ResetCase& param = GetParam();
+    VantorySettings initial;
+    const CalendarLink work = makeLink(u"Work"_s);
+    const CalendarLink home = makeLink(u"Home"_s);
+    initial.calendars.addLink(work, u"#0A84FF"_s);
+    initial.calendars.addLink(home, u"#FF9500"_s);
+    initial.calendars.ignoredTitlePatterns = {u"Lunch"_s};
+    initial.general.launchAtLogin = true;
+    initial.general.daysAhead = 12;
+    world_.openStore(initial);
+    for (const CalendarLink& link : {work, home})
+        ASSERT_EQ(world_.secrets->setURL(*Url::parse(u"https://example.com/"_s + link.name), link.id), std::nullopt);
+
+    LaunchAtLoginStatus system = LaunchAtLoginStatus::enabled;
+    QList<LaunchAtLoginAction> actions;
+    PreferencesController::Services services = world_.services();
+    services.hooks.readLaunchAtLoginStatus = [&] { return system; };
+    services.hooks.performLaunchAtLogin =
+        [&](LaunchAtLoginAction action) -> std::variant<LaunchAtLoginStatus, QString> {
+        actions.append(action);
+        if (!param.unregisterSucceeds)
+            return u"the autostart folder is read-only"_s;
+        system = LaunchAtLoginStatus::disabled;
+        return system;
+    };
+    auto controller = makeController(services);
+    controller->windowAppeared();
+    ASSERT_EQ(controller->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+
+    controller->resetToDefaults();
+
+    EXPECT_EQ(actions, QList<LaunchAtLoginAction>{LaunchAtLoginAction::unregisterItem});
+    VantorySettings expected = VantorySettings::defaults();
+    expected.general.launchAtLogin = param.expectedLaunchAtLogin;
+    EXPECT_EQ(world_.settingsStore->settings(), expected);
+    EXPECT_EQ(controller->draft(), expected);
+    EXPECT_EQ(controller->ignoredPatternsDraft(), QString());
+    EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+    EXPECT_EQ(controller->launchAtLoginError().has_value(), param.expectsError);
+    if (param.expectsError) {
+        EXPECT_EQ(*controller->launchAtLoginError(),
+                  u"Couldn't change Open at login: the autostart folder is read-only"_s);
+    }
+
+    // The clean-up that follows deletes the addresses of every former link.
+    EXPECT_TRUE(test::waitFor([&] { return world_.secrets->allIDs().ids.isEmpty(); }))
+        << world_.secrets->allIDs().ids.size() << " addresses left";
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginItem, PreferencesControllerResetTest,
+                         ::testing::Values(ResetCase{"Removed", true, false, false},
+                                           ResetCase{"StillRegistered", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesControllerTest, TheKeepRuleHoldsTheLinksOfTheStoreTheSyncDraftAndTheDraft)
+{
+    VantorySettings initial;
+    const CalendarLink saved = makeLink(u"Saved"_s);
+    initial.calendars.addLink(saved, u"#0A84FF"_s);
+    world_.openStore(initial);
+    auto controller = makeController();
+    const CalendarLinkCleanup::KeepFunction keep = controller->linksToKeep();
+    EXPECT_EQ(keep(), QSet<Uuid>{saved.id});
+
+    // An unsaved draft's link is kept too, read when the rule runs.
+    blockSaves();
+    const CalendarLink unsaved = makeLink(u"Unsaved"_s);
+    controller->editDraft([&](VantorySettings& s) { s.calendars.addLink(unsaved, u"#FF9500"_s); });
+    EXPECT_EQ(keep(), (QSet<Uuid>{saved.id, unsaved.id}));
+    unblockSaves();
+    // Once the window is gone only the store's links count.
+    controller.reset();
+    EXPECT_EQ(keep(), QSet<Uuid>{saved.id});
+}
+
+TEST_F(PreferencesControllerTest, NavigatorRequestsSelectTheSectionAndOpenTheAddSheetUnlessALinkIsBeingEdited)
+{
+    PreferencesNavigator navigator;
+    PreferencesController::Services services = world_.services();
+    services.navigator = &navigator;
+    auto controller = makeController(services);
+
+    navigator.send({PreferencesSection::joining, false});
+    EXPECT_EQ(controller->selectedSection(), PreferencesSection::joining);
+    EXPECT_FALSE(controller->isAddingCalendarLink());
+
+    controller->setEditingCalendarLink(makeLink(u"Work"_s));
+    navigator.send({PreferencesSection::calendars, true});
+    EXPECT_EQ(controller->selectedSection(), PreferencesSection::calendars);
+    EXPECT_FALSE(controller->isAddingCalendarLink());
+
+    controller->setEditingCalendarLink(std::nullopt);
+    navigator.send({PreferencesSection::calendars, true});
+    EXPECT_TRUE(controller->isAddingCalendarLink());
+
+    // A closed window hears no more requests.
+    controller->windowDisappeared();
+    navigator.send({PreferencesSection::general, false});
+    EXPECT_EQ(controller->selectedSection(), PreferencesSection::calendars);
+}
+
+TEST_F(PreferencesControllerTest, GroupsStartClosedAndAreNoSetting)
+{
+    auto controller = makeController();
+    EXPECT_FALSE(controller->isDisclosed(PreferencesDisclosure::hiddenMeetings));
+    controller->setDisclosed(PreferencesDisclosure::hiddenMeetings, true);
+    EXPECT_TRUE(controller->isDisclosed(PreferencesDisclosure::hiddenMeetings));
+    EXPECT_FALSE(controller->isDisclosed(PreferencesDisclosure::otherPlatforms));
+    EXPECT_EQ(world_.settingsChangedCalls, 0);
+    auto another = makeController();
+    EXPECT_FALSE(another->isDisclosed(PreferencesDisclosure::hiddenMeetings));
+}
+
+} // namespace
+} // namespace vantory

@@ -1,0 +1,176 @@
+#include "PreferencesTestSupport.h"
+
+#include "TestSupport/Screenshots.h"
+#include "Vantory/Components/AboutView.h"
+#include "Vantory/MenuBar/AppWindow.h"
+#include "Vantory/MenuBar/StatusItemWindows.h"
+#include "Vantory/Preferences/PreferencesErrorCaption.h"
+#include "Vantory/Preferences/PreferencesView.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::PreferencesWorld;
+
+class PreferencesViewTest : public ::testing::Test {
+protected:
+    std::unique_ptr<StatusItemWindows> makeWindows()
+    {
+        StatusItemWindows::Config config;
+        config.settingsContent = [this](PreferencesSection section, bool addCalendarLink,
+                                        PreferencesNavigator& navigator) -> QWidget* {
+            PreferencesController::Services services = world_.services();
+            services.navigator = &navigator;
+            services.hooks.readLaunchAtLoginStatus = [] { return LaunchAtLoginStatus::disabled; };
+            services.hooks.installedNativeBundleIDs = [] { return QSet<QString>{u"us.zoom.xos"_s}; };
+            return new PreferencesView(services, section, addCalendarLink, [](const Url&) {});
+        };
+        return std::make_unique<StatusItemWindows>(std::move(config));
+    }
+
+    static PreferencesView* viewOf(StatusItemWindows& windows)
+    {
+        return qobject_cast<PreferencesView*>(windows.settingsWindow()->content());
+    }
+
+    PreferencesWorld world_;
+};
+
+TEST_F(PreferencesViewTest, TheSidebarListsTheFiveSectionsAndAlwaysKeepsOneSelected)
+{
+    PreferencesView view(world_.services(), PreferencesSection::calendars, false);
+    view.resize(760, 560);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    QListWidget* sidebar = view.sidebar();
+    EXPECT_EQ(sidebar->width(), PreferencesView::sidebarWidth);
+    QStringList titles;
+    for (int row = 0; row < sidebar->count(); ++row)
+        titles.append(sidebar->item(row)->text());
+    EXPECT_EQ(titles, (QStringList{u"Meetings"_s, u"Calendars"_s, u"Joining"_s, u"General"_s, u"About"_s}));
+    EXPECT_EQ(sidebar->currentRow(), 1);
+    EXPECT_EQ(view.stack()->currentIndex(), 1);
+
+    // A click on a row selects its section; one on empty space below the rows keeps it.
+    const QRect general = sidebar->visualItemRect(sidebar->item(3));
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, general.center());
+    EXPECT_EQ(view.controller().selectedSection(), PreferencesSection::general);
+    EXPECT_EQ(view.stack()->currentIndex(), 3);
+    const QPoint empty(sidebar->viewport()->width() / 2, sidebar->viewport()->height() - 10);
+    ASSERT_FALSE(sidebar->itemAt(empty));
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, empty);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier, general.center());
+    EXPECT_EQ(view.controller().selectedSection(), PreferencesSection::general);
+    EXPECT_EQ(sidebar->selectedItems().size(), 1);
+    EXPECT_EQ(sidebar->currentRow(), 3);
+
+    // About shows the About content.
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualItemRect(sidebar->item(4)).center());
+    EXPECT_TRUE(qobject_cast<AboutView*>(view.pane(PreferencesSection::about)));
+    EXPECT_EQ(view.stack()->currentIndex(), 4);
+}
+
+TEST_F(PreferencesViewTest, TheWindowOpensAtTheSectionAskedForAndFollowsTheNavigatorWhileOpen)
+{
+    auto windows = makeWindows();
+    windows->showSettings(PreferencesSection::joining, false);
+    AppWindow* window = windows->settingsWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), u"Vantory Settings"_s);
+    EXPECT_EQ(window->size(), QSize(760, 560));
+    EXPECT_EQ(window->minimumSize(), QSize(680, 460));
+    PreferencesView* view = viewOf(*windows);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->controller().selectedSection(), PreferencesSection::joining);
+    // Shown: the installed apps were read.
+    EXPECT_EQ(view->controller().installedNativeBundleIDs(), QSet<QString>{u"us.zoom.xos"_s});
+
+    // "Settings…" while open keeps the section shown; another section is asked for.
+    windows->showSettings(PreferencesSection::meetings, false);
+    EXPECT_EQ(view->controller().selectedSection(), PreferencesSection::joining);
+    windows->showSettings(PreferencesSection::calendars, true);
+    EXPECT_EQ(view->controller().selectedSection(), PreferencesSection::calendars);
+    EXPECT_EQ(view->sidebar()->currentRow(), 1);
+    EXPECT_TRUE(view->controller().isAddingCalendarLink());
+
+    // Closed and reopened: a new view from the store, at the window's size then.
+    window->close();
+    window->resize(800, 600);
+    windows->showSettings(PreferencesSection::general, false);
+    PreferencesView* reopened = viewOf(*windows);
+    ASSERT_TRUE(reopened);
+    EXPECT_NE(reopened, view);
+    EXPECT_EQ(reopened->controller().selectedSection(), PreferencesSection::general);
+    EXPECT_FALSE(reopened->controller().isAddingCalendarLink());
+    EXPECT_EQ(window->size(), QSize(800, 600));
+}
+
+TEST_F(PreferencesViewTest, OpeningAndClosingTheWindowWithoutEditsLeavesTheSettingsFileUntouched)
+{
+    VantorySettings initial;
+    initial.general.daysAhead = 4;
+    initial.calendars.ignoredTitlePatterns = {u"^Focus$"_s, u"Lunch"_s};
+    initial.calendars.addLink({Uuid::create(), u"Team"_s, std::nullopt}, u"#0A84FF"_s);
+    world_.openStore(initial);
+    const QByteArray before = world_.settingsBytes();
+    ASSERT_FALSE(before.isEmpty());
+    int announcements = 0;
+    QObject::connect(world_.settingsStore.get(), &SettingsStore::settingsChanged, [&] { ++announcements; });
+
+    auto windows = makeWindows();
+    for (PreferencesSection section : EnumCases<PreferencesSection>::values) {
+        windows->showSettings(section, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->settingsWindow()));
+        QCoreApplication::processEvents();
+        windows->settingsWindow()->close();
+        QCoreApplication::processEvents();
+    }
+
+    EXPECT_EQ(announcements, 0);
+    EXPECT_EQ(world_.settingsChangedCalls, 0);
+    EXPECT_EQ(world_.settingsBytes(), before);
+}
+
+TEST_F(PreferencesViewTest, AFailedSaveShowsItsReasonAboveThePaneUntilTheWindowCloses)
+{
+    PreferencesView view(world_.services(), PreferencesSection::about, false, [](const Url&) {});
+    view.resize(760, 560);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(view.errorCaption()->isHidden());
+
+    // Saving into a folder whose place a file takes fails for every user.
+    QDir().mkpath(QFileInfo(world_.settingsFolder).path());
+    {
+        QFile blocker(world_.settingsFolder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    view.controller().editDraft([](VantorySettings& s) { s.general.daysAhead = 13; });
+    EXPECT_FALSE(view.errorCaption()->isHidden());
+    EXPECT_TRUE(view.errorCaption()->message().startsWith(u"Your settings could not be saved."_s));
+    test::saveScreenshot(view.grab().toImage(), u"PreferencesWindow-SaveFailed"_s);
+
+    view.close();
+    EXPECT_TRUE(view.errorCaption()->isHidden());
+    QFile::remove(world_.settingsFolder);
+}
+
+TEST_F(PreferencesViewTest, ScreenshotAtScale)
+{
+    PreferencesView view(world_.services(), PreferencesSection::about, false, [](const Url&) {});
+    view.resize(760, 560);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    test::saveScreenshot(view.grab().toImage(), u"PreferencesWindow-About"_s);
+}
+
+} // namespace
+} // namespace vantory
