@@ -57,19 +57,16 @@ void PreferencesController::setDraft(const VantorySettings& record)
         return;
     draft_ = record;
     Q_EMIT draftChanged();
-    const SettingsDraftSync::Status before = sync_.status();
     perform(sync_.draftEdited(draft_));
-    publishStatusIfChanged(before);
+    publishStatus();
 }
 
 void PreferencesController::perform(const SettingsDraftSync::Effect& effect)
 {
     if (!effect.isSave())
         return;
-    const SettingsDraftSync::Status before = sync_.status();
     const VantorySettings record = effect.record();
-    SettingsStore& store = *services_.settingsStore;
-    const std::optional<QString> error = saveThroughCleanup([&] { return store.save(record); });
+    const std::optional<QString> error = saveRecord(record);
     if (error) {
         sync_.saveFailed(*error);
     } else {
@@ -77,7 +74,13 @@ void PreferencesController::perform(const SettingsDraftSync::Effect& effect)
         if (services_.onSettingsChanged)
             services_.onSettingsChanged();
     }
-    publishStatusIfChanged(before);
+    publishStatus();
+}
+
+std::optional<QString> PreferencesController::saveRecord(const VantorySettings& record)
+{
+    SettingsStore& store = *services_.settingsStore;
+    return saveThroughCleanup([&] { return store.save(record); });
 }
 
 std::optional<QString> PreferencesController::saveThroughCleanup(const std::function<std::optional<QString>()>& body)
@@ -101,6 +104,7 @@ void PreferencesController::adoptSyncedDraft()
         ignoredPatternsDraft_ = sync_.ignoredPatternsText();
         Q_EMIT ignoredPatternsDraftChanged();
     }
+    publishStatus();
 }
 
 CalendarLinkCleanup::KeepFunction PreferencesController::linksToKeep() const
@@ -122,17 +126,15 @@ void PreferencesController::editIgnoredPatterns(const QString& text)
 {
     if (text == sync_.ignoredPatternsText())
         return;
-    const SettingsDraftSync::Status before = sync_.status();
     const SettingsDraftSync::Effect effect = sync_.ignoredPatternsEdited(text);
     perform(effect);
     // The editor keeps the text as typed; the draft takes the parsed patterns.
     adoptSyncedDraft();
-    publishStatusIfChanged(before);
+    publishStatus();
 }
 
 void PreferencesController::resetToDefaults()
 {
-    const SettingsDraftSync::Status before = sync_.status();
     VantorySettings record = VantorySettings::defaults();
     setLaunchAtLogin(false);
     // A login item that could not be removed stays visible in the new settings.
@@ -149,7 +151,7 @@ void PreferencesController::resetToDefaults()
             services_.onSettingsChanged();
     }
     adoptSyncedDraft();
-    publishStatusIfChanged(before);
+    publishStatus();
 }
 
 void PreferencesController::setSelectedSection(PreferencesSection section)
@@ -216,10 +218,9 @@ void PreferencesController::mirrorLaunchAtLoginIntoDraft()
         return;
     VantorySettings record = draft_;
     record.general.launchAtLogin = on;
-    const SettingsDraftSync::Status before = sync_.status();
     perform(sync_.draftEdited(record));
     adoptSyncedDraft();
-    publishStatusIfChanged(before);
+    publishStatus();
 }
 
 CalendarAccess PreferencesController::calendarAccess() const
@@ -297,6 +298,22 @@ void PreferencesController::setEditingCalendarLink(const std::optional<CalendarL
     Q_EMIT editingCalendarLinkChanged();
 }
 
+void PreferencesController::removeCalendarLink(const CalendarLink& link)
+{
+    VantorySettings record = draft_;
+    record.calendars.removeLink(link.id);
+    const SettingsDraftSync::Effect effect = sync_.draftEdited(record);
+    if (effect.isSave()) {
+        perform(effect);
+    } else if (services_.calendarLinkStore && services_.calendarLinkSecrets) {
+        // Nothing to save, yet a clean-up runs all the same.
+        CalendarLinkCleanup::reconcile(linksToKeep(), services_.calendarLinkSecrets, *services_.calendarLinkStore,
+                                       *services_.settingsStore,
+                                       services_.cleanupLog ? services_.cleanupLog : &CalendarLinkCleanup::defaultLog);
+    }
+    adoptSyncedDraft();
+}
+
 void PreferencesController::refreshThenShowStatus(const Uuid& linkID)
 {
     [](QPointer<PreferencesController> self, Uuid id) -> QCoro::Task<> {
@@ -332,10 +349,9 @@ void PreferencesController::windowDisappeared()
     ++loadGeneration_;
     disconnect(storeSubscription_);
     disconnect(navigatorConnection_);
-    const SettingsDraftSync::Status before = sync_.status();
     sync_.discardDraft();
     adoptSyncedDraft();
-    publishStatusIfChanged(before);
+    publishStatus();
     if (services_.calendarLinkStore && services_.calendarLinkSecrets)
         CalendarLinkCleanup::reconcileSaved(
             *services_.settingsStore, services_.calendarLinkSecrets, *services_.calendarLinkStore,
@@ -352,16 +368,17 @@ void PreferencesController::applyNavigatorRequest(const PreferencesNavigator::Re
 
 void PreferencesController::storeChanged(const VantorySettings& record)
 {
-    const SettingsDraftSync::Status before = sync_.status();
     sync_.storeChanged(record);
     adoptSyncedDraft();
-    publishStatusIfChanged(before);
+    publishStatus();
 }
 
-void PreferencesController::publishStatusIfChanged(const SettingsDraftSync::Status& before)
+void PreferencesController::publishStatus()
 {
-    if (!(sync_.status() == before))
-        Q_EMIT syncStatusChanged();
+    if (sync_.status() == publishedStatus_)
+        return;
+    publishedStatus_ = sync_.status();
+    Q_EMIT syncStatusChanged();
 }
 
 } // namespace vantory

@@ -101,8 +101,12 @@ public:
     // Carries out an effect of `sync()`: a save through the calendar-link clean-up, then the sync
     // record's status from its outcome. Never copies the sync record into the draft.
     void perform(const SettingsDraftSync::Effect& effect);
-    // Copies the sync record's draft and pattern text where they differ from the controller's.
+    // Copies the sync record's draft and pattern text where they differ from the controller's, and
+    // publishes its status. Callers that changed `sync()` by code end with it.
     void adoptSyncedDraft();
+    // The save action of the calendar-link sheets: the record saved through the clean-up; the
+    // store's reason on failure. The sync record is not touched.
+    std::optional<QString> saveRecord(const VantorySettings& record);
     // The keep rule of the clean-up: the links of the store's record, of the sync record's draft and
     // of the draft, read each time it is called.
     CalendarLinkCleanup::KeepFunction linksToKeep() const;
@@ -155,6 +159,9 @@ public:
     void setEditingCalendarLink(const std::optional<CalendarLink>& link);
     // Raised after each single-link refresh; the link rows read the states again.
     int calendarLinkStatusRequest() const { return calendarLinkStatusRequest_; }
+    // Removes the link from the draft without asking and saves; with nothing to save a clean-up
+    // still runs.
+    void removeCalendarLink(const CalendarLink& link);
     // Refreshes the link, then raises `calendarLinkStatusRequest`; nothing is kept or cancelled.
     void refreshThenShowStatus(const Uuid& linkID);
 
@@ -188,7 +195,8 @@ private:
     std::optional<QString> saveThroughCleanup(const std::function<std::optional<QString>()>& body);
     void applyNavigatorRequest(const PreferencesNavigator::Request& request);
     void storeChanged(const VantorySettings& record);
-    void publishStatusIfChanged(const SettingsDraftSync::Status& before);
+    // Tells the caption when the sync record's status differs from the one it last heard.
+    void publishStatus();
     QCoro::Task<> loadCalendars();
 
     Services services_;
@@ -211,6 +219,7 @@ private:
     int calendarLinkStatusRequest_ = 0;
     quint64 loadGeneration_ = 0;
     bool disappeared_ = false;
+    SettingsDraftSync::Status publishedStatus_ = SettingsDraftSync::Status::inSync();
     QMetaObject::Connection storeSubscription_;
     QMetaObject::Connection navigatorConnection_;
 };
