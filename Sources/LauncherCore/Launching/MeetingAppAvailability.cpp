@@ -68,13 +68,18 @@ MeetingAppSettings adoptingCopiedBrowserAsDefault(MeetingAppSettings settings, c
 
 } // namespace
 
-QSet<QString> installedNativeBundleIDs(const ApplicationLookup& isInstalled)
+std::optional<QSet<QString>> installedNativeBundleIDs(const ApplicationLookup& isInstalled)
 {
     QSet<QString> installed;
-    for (MeetingPlatform platform : EnumCases<MeetingPlatform>::values)
-        for (const QString& identifier : descriptor(platform).nativeBundleIdentifiers())
-            if (isInstalled(identifier))
+    for (MeetingPlatform platform : EnumCases<MeetingPlatform>::values) {
+        for (const QString& identifier : descriptor(platform).nativeBundleIdentifiers()) {
+            const std::optional<bool> found = isInstalled(identifier);
+            if (!found)
+                return std::nullopt;
+            if (*found)
                 installed.insert(identifier);
+        }
+    }
     return installed;
 }
 
@@ -83,6 +88,36 @@ bool hasInstalledNativeApp(MeetingPlatform platform, const QSet<QString>& instal
     const QStringList identifiers = descriptor(platform).nativeBundleIdentifiers();
     return std::any_of(identifiers.begin(), identifiers.end(),
                        [&](const QString& identifier) { return installedNativeBundleIDs.contains(identifier); });
+}
+
+QList<MeetingPlatform> prominentPlatforms(const MeetingAppSettings& settings,
+                                          const QSet<QString>& installedNativeBundleIDs)
+{
+    QList<MeetingPlatform> platforms;
+    for (MeetingPlatform platform : EnumCases<MeetingPlatform>::values)
+        if (hasInstalledNativeApp(platform, installedNativeBundleIDs)
+            || settings.behaviorByPlatformID.contains(rawValue(platform)))
+            platforms.append(platform);
+    return platforms;
+}
+
+PlatformChoice platformChoice(const MeetingAppSettings& settings, MeetingPlatform platform,
+                              const QSet<QString>& installedNativeBundleIDs)
+{
+    const auto entry = settings.behaviorByPlatformID.constFind(rawValue(platform));
+    if (entry != settings.behaviorByPlatformID.constEnd())
+        return PlatformChoice::of(*entry);
+    if (hasInstalledNativeApp(platform, installedNativeBundleIDs))
+        return PlatformChoice::of(OpenBehavior::nativeApp);
+    return PlatformChoice::followsDefault();
+}
+
+void choose(MeetingAppSettings& settings, MeetingPlatform platform, const PlatformChoice& choice)
+{
+    if (choice.behavior)
+        settings.setBehavior(*choice.behavior, rawValue(platform));
+    else
+        settings.clearBehavior(rawValue(platform));
 }
 
 MeetingAppSettings normalizedSettings(const MeetingAppSettings& settings, const QSet<QString>& installedNativeBundleIDs)

@@ -5,6 +5,10 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -71,6 +75,38 @@ std::optional<QString> findApplication(const QString& bundleIdentifier)
     if (const std::optional<QString> scheme = DesktopFileIds::standInScheme(bundleIdentifier))
         return installedId(g_app_info_get_default_for_uri_scheme(scheme->toUtf8().constData()));
     return std::nullopt;
+}
+
+bool applicationFoldersReadable()
+{
+    const auto readable = [](const char* dataFolder) {
+        const QByteArray folder = QByteArray(dataFolder) + "/applications";
+        struct stat status { };
+        if (stat(folder.constData(), &status) != 0)
+            return errno == ENOENT || errno == ENOTDIR;
+        if (!S_ISDIR(status.st_mode))
+            return true; // GIO reads nothing there either
+        DIR* listing = opendir(folder.constData());
+        if (!listing)
+            return false;
+        closedir(listing);
+        return true;
+    };
+    if (!readable(g_get_user_data_dir()))
+        return false;
+    for (const char* const* folder = g_get_system_data_dirs(); *folder; ++folder)
+        if (!readable(*folder))
+            return false;
+    return true;
+}
+
+std::optional<bool> isInstalled(const QString& bundleIdentifier)
+{
+    if (findApplication(bundleIdentifier))
+        return true;
+    if (!applicationFoldersReadable())
+        return std::nullopt;
+    return false;
 }
 
 bool launchDefault(const QString& uri)

@@ -18,6 +18,12 @@ WorkspaceOpener::Operations operations(std::function<void()> beep);
 // The installed desktop-file id for a bundle identifier: the first of DesktopFileIds that GIO
 // knows, else, for a platform's own app, the default handler of the platform's first scheme.
 std::optional<QString> findApplication(const QString& bundleIdentifier);
+// Whether findApplication finds the application: false only when every application folder GIO
+// reads (XDG data folders' "applications") is absent or could be read, nothing when one could not,
+// since an application installed there would then go unseen.
+std::optional<bool> isInstalled(const QString& bundleIdentifier);
+// Whether every application folder GIO reads is absent or can be listed.
+bool applicationFoldersReadable();
 // Starts the default handler for the URI; false when there is none or it could not be started.
 bool launchDefault(const QString& uri);
 // Launches the application with the URI as one argument. Finishes on the GUI thread (GIO calls

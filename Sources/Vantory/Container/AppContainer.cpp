@@ -11,12 +11,19 @@
 #include "Platform/Gio/WorkspaceOpener.h"
 #include "Platform/Secret/KeychainCalendarLinkSecretStore.h"
 #include "SettingsCore/Record/LauncherSettings.h"
+#include "SharedCore/FileLogger.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QStandardPaths>
 
 namespace vantory {
+
+namespace {
+
+const FileLogger logger(LogCategory::settings);
+
+} // namespace
 
 AppContainer::AppContainer(Parts parts, QObject* parent)
     : QObject(parent),
@@ -44,9 +51,7 @@ std::unique_ptr<AppContainer> AppContainer::makeDefault()
     Parts parts;
     parts.defaults = std::make_unique<KeyValueStore>(KeyValueStore::defaultFilePath());
     parts.settingsStore = std::make_unique<SettingsStore>(*parts.defaults);
-    refreshMeetingAppAvailability(*parts.settingsStore, [](const QString& bundleIdentifier) {
-        return GioWorkspace::findApplication(bundleIdentifier).has_value();
-    });
+    refreshMeetingAppAvailability(*parts.settingsStore, &GioWorkspace::isInstalled);
 
     const auto eventStore = std::make_shared<EdsEventStore>();
     parts.calendarAccess =
@@ -85,9 +90,14 @@ std::unique_ptr<AppContainer> AppContainer::makeDefault()
 void AppContainer::refreshMeetingAppAvailability(SettingsStore& settingsStore,
                                                  const MeetingAppAvailability::ApplicationLookup& isInstalled)
 {
-    const QSet<QString> installed = MeetingAppAvailability::installedNativeBundleIDs(isInstalled);
+    const std::optional<QSet<QString>> installed = MeetingAppAvailability::installedNativeBundleIDs(isInstalled);
+    if (!installed) {
+        // An app the folders would show may well be there: the stored choices stay as they are.
+        logger.notice(QStringLiteral("installed meeting apps could not be read; the open behaviour stays as saved"));
+        return;
+    }
     const MeetingAppSettings normalized =
-        MeetingAppAvailability::normalizedSettings(settingsStore.settings().meetingApps, installed);
+        MeetingAppAvailability::normalizedSettings(settingsStore.settings().meetingApps, *installed);
     if (settingsStore.settings().meetingApps == normalized)
         return;
     // A failed save leaves the stored settings as they were; the launcher still works with them.

@@ -70,7 +70,8 @@ public:
     static std::unique_ptr<AppContainer> makeDefault();
 
     // Rewrites the stored per-platform open behaviour against the meeting apps installed now,
-    // saving only when that changes it; a failed save is dropped and launch goes on.
+    // saving only when that changes it; a failed save is dropped and launch goes on. When the
+    // installed apps cannot be read, nothing changes.
     static void refreshMeetingAppAvailability(SettingsStore& settingsStore,
                                               const MeetingAppAvailability::ApplicationLookup& isInstalled);
     // The links whose calendar is not disabled, in their stored order.

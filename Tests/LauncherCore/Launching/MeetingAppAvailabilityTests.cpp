@@ -39,10 +39,13 @@ QMap<QString, B> allPlatforms(B behavior, qsizetype count)
 TEST(MeetingAppAvailabilityTest, InstalledAppsAreTheNativeIdentifiersTheLookupFinds)
 {
     QStringList asked;
-    const QSet<QString> found = MeetingAppAvailability::installedNativeBundleIDs([&](const QString& id) {
-        asked.append(id);
-        return id == zoomApp || id == QStringLiteral("com.microsoft.teams");
-    });
+    const std::optional<QSet<QString>> lookedUp =
+        MeetingAppAvailability::installedNativeBundleIDs([&](const QString& id) {
+            asked.append(id);
+            return id == zoomApp || id == QStringLiteral("com.microsoft.teams");
+        });
+    ASSERT_TRUE(lookedUp);
+    const QSet<QString> found = *lookedUp;
     EXPECT_EQ(found, (QSet<QString>{zoomApp, QStringLiteral("com.microsoft.teams")}));
     // Both Teams clients are asked for; platforms without an app are not.
     EXPECT_TRUE(asked.contains(QStringLiteral("com.microsoft.teams2")));
@@ -51,6 +54,63 @@ TEST(MeetingAppAvailabilityTest, InstalledAppsAreTheNativeIdentifiersTheLookupFi
     EXPECT_TRUE(MeetingAppAvailability::hasInstalledNativeApp(MeetingPlatform::teams, found));
     EXPECT_FALSE(MeetingAppAvailability::hasInstalledNativeApp(MeetingPlatform::unknown, found));
     EXPECT_FALSE(MeetingAppAvailability::hasInstalledNativeApp(MeetingPlatform::zoom, {}));
+}
+
+TEST(MeetingAppAvailabilityTest, ALookUpThatCannotTellGivesNoInstalledSet)
+{
+    // One unanswered look-up is enough: an empty set would read as "every app is gone".
+    EXPECT_EQ(MeetingAppAvailability::installedNativeBundleIDs([](const QString& id) -> std::optional<bool> {
+                  if (id == QStringLiteral("com.cisco.webexmeetings"))
+                      return std::nullopt;
+                  return id == zoomApp;
+              }),
+              std::nullopt);
+}
+
+TEST(MeetingAppAvailabilityTest, MainPlatformsAndPickerChoices)
+{
+    using P = MeetingPlatform;
+    using C = MeetingAppAvailability::PlatformChoice;
+    struct Case {
+        const char* name;
+        MeetingAppSettings settings;
+        QSet<QString> installed;
+        QList<P> prominent;
+    };
+    const Case cases[] = {
+        {"nothing installed, no entries", section({}), {}, {}},
+        {"installed apps without entries", section({}), {faceTimeApp, zoomApp}, {P::zoom, P::faceTime}},
+        {"either Teams client", section({}), {QStringLiteral("com.microsoft.teams")}, {P::teams}},
+        {"any entry, with or without an app",
+         section({{QStringLiteral("meet"), B::defaultBrowser}, {QStringLiteral("webex"), B::nativeApp}}),
+         {},
+         {P::meet, P::webex}},
+        {"unknown last, only through an entry",
+         section({{QStringLiteral("unknown"), B::opera}, {QStringLiteral("jitsi"), B::chrome}}),
+         {zoomApp},
+         {P::zoom, P::jitsi, P::unknown}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MeetingAppAvailability::prominentPlatforms(c.settings, c.installed), c.prominent);
+    }
+
+    // The picker: an entry wins, else the installed app, else the default.
+    MeetingAppSettings s = section({{QStringLiteral("zoom"), B::chrome}});
+    EXPECT_EQ(MeetingAppAvailability::platformChoice(s, P::zoom, {zoomApp}), C::of(B::chrome));
+    EXPECT_EQ(MeetingAppAvailability::platformChoice(s, P::faceTime, {faceTimeApp}), C::of(B::nativeApp));
+    EXPECT_EQ(MeetingAppAvailability::platformChoice(s, P::meet, {zoomApp}), C::followsDefault());
+    EXPECT_NE(C::followsDefault(), C::of(B::defaultBrowser));
+
+    MeetingAppAvailability::choose(s, P::meet, C::of(B::firefox));
+    EXPECT_EQ(s.behaviorByPlatformID.value(QStringLiteral("meet")), B::firefox);
+    EXPECT_TRUE(s.userConfiguredPlatformIDs.contains(QStringLiteral("meet")));
+    MeetingAppAvailability::choose(s, P::meet, C::followsDefault());
+    MeetingAppAvailability::choose(s, P::zoom, C::followsDefault());
+    EXPECT_TRUE(s.behaviorByPlatformID.isEmpty());
+    EXPECT_TRUE(s.userConfiguredPlatformIDs.isEmpty());
+    // Leaving the main list once its entry is gone.
+    EXPECT_EQ(MeetingAppAvailability::prominentPlatforms(s, {}), QList<P>{});
 }
 
 TEST(MeetingAppAvailabilityTest, EntriesFollowTheInstalledApps)

@@ -84,6 +84,11 @@ TEST_F(AppContainerTest, MeetingAppsAreNormalisedAgainstTheInstalledAppsBeforeAn
                                                 [](const QString& id) { return id == QStringLiteral("us.zoom.xos"); });
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(store.settings().meetingApps.behavior(QStringLiteral("zoom")), OpenBehavior::nativeApp);
+
+    // The application folders cannot be read: Zoom's app may well still be there, so its choice stays.
+    AppContainer::refreshMeetingAppAvailability(store, [](const QString&) { return std::optional<bool>(); });
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(store.settings().meetingApps.behavior(QStringLiteral("zoom")), OpenBehavior::nativeApp);
 }
 
 TEST_F(AppContainerTest, FeedCacheLivesInTheUsersCacheFolder)
