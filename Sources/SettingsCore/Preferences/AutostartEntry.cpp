@@ -41,7 +41,59 @@ std::optional<bool> booleanValue(QStringView entryText, QStringView key)
     return value;
 }
 
+// A value as a key file's string: backslashes doubled and the characters a line cannot hold escaped.
+QString keyFileString(QStringView value)
+{
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\':
+            escaped += u"\\\\";
+            break;
+        case u'\n':
+            escaped += u"\\n";
+            break;
+        case u'\r':
+            escaped += u"\\r";
+            break;
+        case u'\t':
+            escaped += u"\\t";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 } // namespace
+
+QString execArgument(QStringView programPath)
+{
+    QString argument = QStringLiteral("\"");
+    for (const QChar c : programPath) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            argument += u'\\';
+        argument += c;
+        if (c == u'%')
+            argument += u'%';
+    }
+    argument += u'"';
+    return argument;
+}
+
+QString text(QStringView programPath)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Vantory\n"
+                          "Exec=")
+           + keyFileString(execArgument(programPath))
+           + QStringLiteral("\n"
+                            "Terminal=false\n"
+                            "X-GNOME-Autostart-enabled=true\n");
+}
 
 QString filePath()
 {
