@@ -1,0 +1,31 @@
+#include "SettingsCore/Preferences/BookmarkList.h"
+
+#include "SharedCore/Url.h"
+#include "SharedCore/Uuid.h"
+#include "SharedCore/WhiteSpace.h"
+
+namespace vantory::BookmarkList {
+
+bool isValidLink(QStringView text)
+{
+    const std::optional<Url> url = Url::parse(WhiteSpace::trimmedWhitespaceAndNewlines(text));
+    return url && !url->scheme().isEmpty();
+}
+
+std::optional<MeetingBookmark> newBookmark(QStringView name, QStringView link)
+{
+    if (!isValidLink(link))
+        return std::nullopt;
+    const QString url = WhiteSpace::trimmedWhitespaceAndNewlines(link);
+    QString title = WhiteSpace::trimmedWhitespaceAndNewlines(name);
+    if (title.isEmpty())
+        title = url;
+    return MeetingBookmark{Uuid::create().text(), title, url};
+}
+
+void remove(QList<MeetingBookmark>& bookmarks, const QString& id)
+{
+    bookmarks.removeIf([&](const MeetingBookmark& bookmark) { return bookmark.id == id; });
+}
+
+} // namespace vantory::BookmarkList
