@@ -1,6 +1,7 @@
 #include "Vantory/Preferences/PreferencesView.h"
 
 #include "Vantory/Components/Symbol.h"
+#include "Vantory/Preferences/CalendarsPane.h"
 #include "Vantory/Preferences/PreferencesErrorCaption.h"
 
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -72,6 +74,42 @@ QWidget* placeholderPane(PreferencesSection section)
     return label;
 }
 
+// Scrolls a pane vertically. The pane is as wide as the area and as tall as its rows need at
+// that width (wrapped texts included), never squeezed below it.
+class PaneScrollArea final : public QScrollArea {
+public:
+    PaneScrollArea(QWidget* pane, QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(false);
+        setWidget(pane);
+        pane->installEventFilter(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        QWidget* pane = widget();
+        const int width = viewport()->width();
+        const int needed = pane->hasHeightForWidth() ? pane->heightForWidth(width) : pane->sizeHint().height();
+        pane->resize(width, std::max({needed, pane->minimumSizeHint().height(), viewport()->height()}));
+    }
+};
+
 } // namespace
 
 PreferencesView::PreferencesView(PreferencesController::Services services, PreferencesSection section,
@@ -121,12 +159,7 @@ PreferencesView::PreferencesView(PreferencesController::Services services, Prefe
     for (PreferencesSection each : EnumCases<PreferencesSection>::values) {
         QWidget* pane = makePane(each);
         panes_.append(pane);
-        auto* scroll = new QScrollArea(stack_);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(pane);
-        stack_->addWidget(scroll);
+        stack_->addWidget(new PaneScrollArea(pane, stack_));
     }
     detailLayout->addWidget(stack_, 1);
     layout->addWidget(detail, 1);
@@ -166,7 +199,7 @@ QWidget* PreferencesView::makePane(PreferencesSection section)
     case PreferencesSection::meetings:
         return placeholderPane(section);
     case PreferencesSection::calendars:
-        return placeholderPane(section);
+        return new CalendarsPane(*controller_);
     case PreferencesSection::joining:
         return placeholderPane(section);
     case PreferencesSection::general:

@@ -1,0 +1,296 @@
+#include "Vantory/Preferences/CalendarsPane.h"
+
+#include "SettingsCore/Preferences/SettingsValueText.h"
+#include "Vantory/Components/Symbol.h"
+#include "Vantory/Preferences/PreferencesFormSection.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vantory {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// Dimmed text in a smaller font that wraps over as many lines as it needs.
+QLabel* secondaryLabel(const QString& text, qreal scale, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, parent);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+} // namespace
+
+CalendarsPane::EmptyListText CalendarsPane::emptyListText(CalendarAccess access)
+{
+    const QString noAccess = QStringLiteral("No calendar access");
+    switch (access) {
+    case CalendarAccess::notDetermined:
+        return {noAccess, QStringLiteral("Vantory hasn't been given calendar access yet. Use refresh to ask again.")};
+    case CalendarAccess::requesting:
+        return {noAccess, QStringLiteral("Waiting for the desktop's calendar service to answer.")};
+    case CalendarAccess::granted:
+        return {QStringLiteral("No calendars loaded"),
+                QStringLiteral("Calendar access is granted, but the desktop's calendar service has no calendars "
+                               "yet. Use refresh once your calendar accounts are set up.")};
+    case CalendarAccess::writeOnly:
+        return {noAccess, QStringLiteral("Vantory can only add events, not read them. Allow full access in Settings > "
+                                         "Privacy & Security > Calendars, then refresh.")};
+    case CalendarAccess::denied:
+        return {noAccess, QStringLiteral("Calendar access is turned off for Vantory. Turn it on in Settings > "
+                                         "Privacy & Security > Calendars, then refresh.")};
+    case CalendarAccess::restricted:
+        return {noAccess, QStringLiteral("The desktop's calendar service is not running, so Vantory can't read your "
+                                         "calendars. Use refresh once it runs.")};
+    }
+    return {noAccess, QString()};
+}
+
+const QList<CalendarsPane::IncludeToggle>& CalendarsPane::includeToggles()
+{
+    static const QList<IncludeToggle> toggles{
+        {QStringLiteral("Tentative events"), &CalendarSettings::includeTentativeEvents},
+        {QStringLiteral("Invitations I haven't answered"), &CalendarSettings::includePendingEvents},
+        {QStringLiteral("Declined events"), &CalendarSettings::includeDeclinedEvents},
+        {QStringLiteral("Events without a meeting link"), &CalendarSettings::includeEventsWithoutLinks},
+        {QStringLiteral("All-day events"), &CalendarSettings::includeAllDayEvents},
+        {QStringLiteral("Show each meeting once when it appears in more than one calendar"),
+         &CalendarSettings::mergeDuplicateEvents},
+    };
+    return toggles;
+}
+
+CalendarsPane::CalendarsPane(PreferencesController& controller, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller)
+{
+    QVBoxLayout* form = makePreferencesForm(this);
+    form->addWidget(makeCalendarsSection());
+    form->addWidget(makeLinksSection());
+    form->addWidget(makeIncludeSection());
+    form->addWidget(makeHiddenMeetingsSection());
+    form->addStretch(1);
+
+    connect(&controller_, &PreferencesController::calendarListChanged, this, &CalendarsPane::showCalendarList);
+    connect(&controller_, &PreferencesController::draftChanged, this, &CalendarsPane::showDraft);
+    connect(&controller_, &PreferencesController::ignoredPatternsDraftChanged, this, &CalendarsPane::showPatterns);
+    connect(&controller_, &PreferencesController::disclosureChanged, this, [this](PreferencesDisclosure group) {
+        if (group == PreferencesDisclosure::hiddenMeetings)
+            showDisclosure();
+    });
+    showCalendarList();
+    showDraft();
+    showPatterns();
+    showDisclosure();
+}
+
+PreferencesFormSection* CalendarsPane::makeCalendarsSection()
+{
+    auto* section = new PreferencesFormSection(QStringLiteral("Calendars"), this);
+    auto* busy = new QProgressBar(section);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(40, 6);
+    busy->setAccessibleName(QStringLiteral("Loading calendars"));
+    loading_ = busy;
+    section->header()->addWidget(loading_, 0, Qt::AlignVCenter);
+    refreshButton_ = new QToolButton(section);
+    refreshButton_->setAutoRaise(true);
+    refreshButton_->setIcon(Symbol::icon(u"arrow.clockwise", palette().color(QPalette::WindowText), 14));
+    refreshButton_->setToolTip(QStringLiteral("Refresh calendars"));
+    refreshButton_->setAccessibleName(QStringLiteral("Refresh calendars"));
+    connect(refreshButton_, &QToolButton::clicked, &controller_, &PreferencesController::reloadCalendars);
+    section->header()->addWidget(refreshButton_);
+
+    emptyList_ = new QWidget(section);
+    auto* emptyLayout = new QVBoxLayout(emptyList_);
+    emptyLayout->setContentsMargins(0, 0, 0, 0);
+    emptyLayout->setSpacing(4);
+    emptyTitle_ = plainLabel(QString(), emptyList_);
+    emptyMessage_ = secondaryLabel(QString(), 0.92, emptyList_);
+    emptyLayout->addWidget(emptyTitle_);
+    emptyLayout->addWidget(emptyMessage_);
+    section->addRow(emptyList_);
+
+    auto* sources = new QWidget(section);
+    sourcesLayout_ = new QVBoxLayout(sources);
+    sourcesLayout_->setContentsMargins(0, 0, 0, 0);
+    sourcesLayout_->setSpacing(10);
+    section->addRow(sources);
+    return section;
+}
+
+PreferencesFormSection* CalendarsPane::makeLinksSection()
+{
+    auto* section = new PreferencesFormSection(QStringLiteral("Calendar links"), this);
+    linkRows_ = makeLinkRows();
+    section->addRow(linkRows_);
+    return section;
+}
+
+PreferencesFormSection* CalendarsPane::makeIncludeSection()
+{
+    auto* section = new PreferencesFormSection(QStringLiteral("Include"), this);
+    for (const IncludeToggle& toggle : includeToggles()) {
+        auto* box = new QCheckBox(toggle.label, section);
+        includeBoxes_.append(box);
+        section->addRow(box);
+        connect(box, &QCheckBox::toggled, this, [this, field = toggle.field](bool on) {
+            controller_.editDraft([&](VantorySettings& settings) { settings.calendars.*field = on; });
+        });
+    }
+    return section;
+}
+
+PreferencesFormSection* CalendarsPane::makeHiddenMeetingsSection()
+{
+    auto* section = new PreferencesFormSection(QString(), this);
+    hiddenToggle_ = new QToolButton(section);
+    hiddenToggle_->setAutoRaise(true);
+    hiddenToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    hiddenToggle_->setIconSize(QSize(10, 10));
+    connect(hiddenToggle_, &QToolButton::clicked, this, [this] {
+        controller_.setDisclosed(PreferencesDisclosure::hiddenMeetings,
+                                 !controller_.isDisclosed(PreferencesDisclosure::hiddenMeetings));
+    });
+    section->addRow(hiddenToggle_);
+
+    hiddenContent_ = new QWidget(section);
+    auto* content = new QVBoxLayout(hiddenContent_);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(6);
+    const QString editorTitle = QStringLiteral("Hide events whose title matches");
+    content->addWidget(plainLabel(editorTitle, hiddenContent_));
+    patternEditor_ = new QPlainTextEdit(hiddenContent_);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    patternEditor_->setFont(mono);
+    patternEditor_->setFixedHeight(54);
+    patternEditor_->setAccessibleName(editorTitle);
+    patternEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    patternEditor_->setFrameShape(QFrame::NoFrame);
+    QColor outline = palette().color(QPalette::PlaceholderText);
+    outline.setAlphaF(0.3f);
+    patternEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 5px; }")
+                                      .arg(outline.name(QColor::HexArgb)));
+    connect(patternEditor_, &QPlainTextEdit::textChanged, this,
+            [this] { controller_.editIgnoredPatterns(patternEditor_->toPlainText()); });
+    content->addWidget(patternEditor_);
+    content->addWidget(secondaryLabel(QStringLiteral("One pattern per line. Patterns are regular expressions and "
+                                                     "ignore case. Example: ^Focus time$"),
+                                      0.85, hiddenContent_));
+
+    showAgainRow_ = new QWidget(hiddenContent_);
+    auto* row = new QHBoxLayout(showAgainRow_);
+    row->setContentsMargins(0, 4, 0, 0);
+    hiddenCount_ = plainLabel(QString(), showAgainRow_);
+    showAgainButton_ = new QPushButton(QStringLiteral("Show Again"), showAgainRow_);
+    connect(showAgainButton_, &QPushButton::clicked, this,
+            [this] { controller_.editDraft([](VantorySettings& settings) { settings.dismissedMeetingIDs.clear(); }); });
+    row->addWidget(hiddenCount_, 1);
+    row->addWidget(showAgainButton_);
+    content->addWidget(showAgainRow_);
+    section->addRow(hiddenContent_);
+    return section;
+}
+
+QWidget* CalendarsPane::makeSourceRows(const CalendarSourceDescriptor& source)
+{
+    // Until the calendar source list is in place: the source's title alone.
+    QLabel* label = plainLabel(source.title, nullptr);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QWidget* CalendarsPane::makeLinkRows()
+{
+    // Until the calendar-link rows are in place: their add button alone.
+    auto* add = new QPushButton(QStringLiteral("Add calendar link\u2026"));
+    connect(add, &QPushButton::clicked, this, [this] { controller_.setAddingCalendarLink(true); });
+    auto* holder = new QWidget(this);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(add);
+    layout->addStretch(1);
+    return holder;
+}
+
+void CalendarsPane::showCalendarList()
+{
+    const bool loading = controller_.isLoadingCalendars();
+    const QList<CalendarSourceDescriptor>& sources = controller_.calendarSources();
+    loading_->setVisible(loading);
+    const bool empty = sources.isEmpty() && !loading;
+    emptyList_->setVisible(empty);
+    if (empty) {
+        const EmptyListText text = emptyListText(controller_.calendarAccess());
+        emptyTitle_->setText(text.title);
+        emptyMessage_->setText(text.message);
+    }
+    if (sources == shownSources_)
+        return;
+    // A new list from a load: the rows of each source are made anew.
+    for (QWidget* row : std::as_const(sourceRows_))
+        delete row;
+    sourceRows_.clear();
+    shownSources_ = sources;
+    for (const CalendarSourceDescriptor& source : sources) {
+        QWidget* row = makeSourceRows(source);
+        sourcesLayout_->addWidget(row);
+        sourceRows_.append(row);
+    }
+}
+
+void CalendarsPane::showDraft()
+{
+    const VantorySettings& draft = controller_.draft();
+    for (qsizetype i = 0; i < includeBoxes_.size(); ++i) {
+        const QSignalBlocker blocker(includeBoxes_[i]);
+        includeBoxes_[i]->setChecked(draft.calendars.*(includeToggles()[i].field));
+    }
+    const qint64 hidden = draft.dismissedMeetingIDs.size();
+    hiddenToggle_->setText(
+        SettingsValueText::hiddenMeetingsDisclosure(hidden, draft.calendars.ignoredTitlePatterns.size()));
+    showAgainRow_->setVisible(hidden > 0);
+    hiddenCount_->setText(SettingsValueText::hiddenMeetings(hidden));
+}
+
+void CalendarsPane::showPatterns()
+{
+    const QString& text = controller_.ignoredPatternsDraft();
+    if (patternEditor_->toPlainText() == text)
+        return;
+    const QSignalBlocker blocker(patternEditor_);
+    patternEditor_->setPlainText(text);
+}
+
+void CalendarsPane::showDisclosure()
+{
+    const bool open = controller_.isDisclosed(PreferencesDisclosure::hiddenMeetings);
+    hiddenToggle_->setIcon(
+        Symbol::icon(open ? u"chevron.down" : u"chevron.right", palette().color(QPalette::WindowText), 10));
+    hiddenContent_->setVisible(open);
+}
+
+} // namespace vantory
