@@ -1,9 +1,11 @@
 #include "Vantory/App/AppDelegate.h"
 
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkRefresher.h"
 #include "LauncherCore/Calendars/CalendarAccess.h"
 #include "Platform/Eds/CalendarService.h"
 #include "Platform/GnomeCalendar/GnomeCalendarEventOpener.h"
+#include "Platform/SystemChanges/DesktopRefreshTriggers.h"
 #include "Platform/SystemChanges/SystemChangeMonitor.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyGrabber.h"
@@ -73,8 +75,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     environment.systemChanges = std::make_unique<SystemChangeMonitor>(std::move(sources));
     statusController_ = std::make_unique<StatusItemController>(
         *container_, std::function<void()>(), container_->defaults(), std::move(views), std::move(environment));
-    // The calendar-link refresher is created and started here, before the controller starts; its
-    // change handler runs the controller's full refresh.
+    startCalendarLinkRefresher();
     statusController_->start();
     statusController_->pruneDismissedMeetings(Instant::now());
     if (qEnvironmentVariable("VANTORY_UITEST_OPEN") == QLatin1String("1") && !statusController_->testWindow())
@@ -83,6 +84,24 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Then the saved calendar links are reconciled with the keyring and the feed cache.
     runFirstRefresh();
     return true;
+}
+
+void AppDelegate::startCalendarLinkRefresher()
+{
+    // Before the controller starts: the feeds are downloaded at launch and every 15 minutes, and
+    // each one that changes or becomes ready runs the controller's full refresh.
+    if (!container_->calendarLinkStore())
+        return;
+    QPointer<StatusItemController> controller(statusController_.get());
+    calendarLinkRefresher_ = std::make_unique<CalendarLinkRefresher>(
+        container_->calendarLinkStore(), container_->settingsStore(),
+        [controller] {
+            if (controller)
+                controller->refresh();
+        },
+        desktopRefreshTriggers());
+    statusController_->setCalendarLinkRefresher(calendarLinkRefresher_.get());
+    calendarLinkRefresher_->start();
 }
 
 void AppDelegate::startHotkeys()
@@ -120,15 +139,13 @@ PreferencesController::Services AppDelegate::preferencesServices(PreferencesNavi
     services.hotkeyRegistrations = &container.hotkeyRegistrations();
     services.navigator = &navigator;
     const QPointer<AppDelegate> self(this);
-    // One fetch of the link's feed through the feed store; a change refreshes the meeting list.
+    // "Refresh now" for one link goes through the refresher, so it never runs beside another
+    // download of the same link; a change refreshes the meeting list.
     services.refreshCalendarLink = [self](Uuid id) -> QCoro::Task<> {
-        if (!self || self->terminated_ || !self->container_->calendarLinkStore())
+        if (!self || self->terminated_ || !self->calendarLinkRefresher_)
             co_return;
-        const std::shared_ptr<CalendarLinkFeedStore> store = self->container_->calendarLinkStore();
-        auto refreshing = store->refresh(id);
-        const bool changed = co_await refreshing;
-        if (changed && self && !self->terminated_ && self->statusController_)
-            self->statusController_->refresh();
+        auto refreshing = self->calendarLinkRefresher_->refresh(id);
+        co_await refreshing;
     };
     services.onSettingsChanged = [self] {
         if (self && !self->terminated_ && self->statusController_)
@@ -173,6 +190,8 @@ void AppDelegate::applicationWillTerminate()
     // The hot keys are given back first, then the calendar-link refresher stops.
     if (hotkeys_)
         hotkeys_->stop();
+    if (calendarLinkRefresher_)
+        calendarLinkRefresher_->stop();
     if (statusController_)
         statusController_->stop();
     const bool held = singleInstance_ && singleInstance_->descriptor() >= 0;

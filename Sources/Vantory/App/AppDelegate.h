@@ -12,6 +12,7 @@
 namespace vantory {
 
 class AppContainer;
+class CalendarLinkRefresher;
 class HotkeyManager;
 class StatusItemController;
 class X11Connection;
@@ -37,12 +38,14 @@ public:
 
     AppContainer* container() const { return container_.get(); }
     StatusItemController* statusController() const { return statusController_.get(); }
+    CalendarLinkRefresher* calendarLinkRefresher() const { return calendarLinkRefresher_.get(); }
     const std::optional<SingleInstanceGuard>& singleInstance() const { return singleInstance_; }
 
 private:
     // What each preferences window is made with.
     PreferencesController::Services preferencesServices(PreferencesNavigator& navigator);
     void runFirstRefresh();
+    void startCalendarLinkRefresher();
     void startHotkeys();
 
     const FileLogger log_{LogCategory::appDelegate};
@@ -54,7 +57,8 @@ private:
     std::unique_ptr<X11Connection> x11_;
     std::unique_ptr<X11KeyGrabber> keyGrabber_;
     std::unique_ptr<HotkeyManager> hotkeys_;
-    // The calendar-link refresher is owned here too once it exists.
+    // Downloads the calendar links; torn down before the controller it refreshes.
+    std::unique_ptr<CalendarLinkRefresher> calendarLinkRefresher_;
     std::optional<SingleInstanceGuard> singleInstance_;
     bool terminated_ = false;
 };

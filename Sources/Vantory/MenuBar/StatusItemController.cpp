@@ -1,5 +1,6 @@
 #include "Vantory/MenuBar/StatusItemController.h"
 
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkRefresher.h"
 #include "LauncherCore/Links/MeetingPlatforms.h"
 #include "LauncherCore/Links/MeetingURLExtractor.h"
 #include "LauncherCore/Meetings/MeetingOccurrenceID.h"
@@ -145,7 +146,7 @@ void StatusItemController::start()
                     if (self && self->statusJoinMeeting_)
                         self->join(Meeting(*self->statusJoinMeeting_), false);
                 },
-            .refresh = weakly(&StatusItemController::refresh),
+            .refresh = weakly(&StatusItemController::refreshFromMenu),
             .showSettings =
                 [self] {
                     if (self)
@@ -247,6 +248,13 @@ void StatusItemController::refresh()
 QTimeZone StatusItemController::displayTimeZone() const
 {
     return container_.settingsStore().settings().general.resolvedTimeZone();
+}
+
+void StatusItemController::refreshFromMenu()
+{
+    refresh();
+    if (calendarLinkRefresher_)
+        calendarLinkRefresher_->refreshAll();
 }
 
 void StatusItemController::refreshStatusTitle(Instant now)
@@ -526,7 +534,7 @@ MeetingListActions StatusItemController::makeMeetingListActions()
     };
     actions.onRefresh = [self] {
         if (self)
-            self->refresh();
+            self->refreshFromMenu();
     };
     actions.onCreateMeeting = [self](CreateMeetingService service) {
         if (self)

@@ -37,6 +37,7 @@
 namespace vantory {
 
 class AppContainer;
+class CalendarLinkRefresher;
 class ReminderPass;
 
 // The application's hub on the GUI thread: keeps the status item and the windows that open from
@@ -103,6 +104,12 @@ public:
     QCoro::Task<> refreshMeetingsStatusAndNotifications();
     // Starts a full refresh and returns.
     void refresh();
+    // The menu's and the list's Refresh: downloads the calendar links again, besides the full refresh.
+    void refreshFromMenu();
+    // Downloads the calendar links on the menu's Refresh; none: the Refresh reads the stores only.
+    // Must outlive the controller or be reset first.
+    void setCalendarLinkRefresher(CalendarLinkRefresher* refresher) { calendarLinkRefresher_ = refresher; }
+    CalendarLinkRefresher* calendarLinkRefresher() const { return calendarLinkRefresher_; }
     // Recomputes the status item's meeting, pill and title from the loaded snapshot.
     void refreshStatusTitle(Instant now);
 
@@ -199,6 +206,7 @@ private:
     std::unique_ptr<MeetingPresenter> meetingPresenter_;
     MenuBarJoinPill statusJoinPill_ = MenuBarJoinPill::hidden();
     std::optional<Meeting> statusJoinMeeting_;
+    CalendarLinkRefresher* calendarLinkRefresher_ = nullptr;
     bool started_ = false;
 };
 

@@ -1,3 +1,4 @@
+#include "Platform/SystemChanges/DesktopRefreshTriggers.h"
 #include "Platform/SystemChanges/SleepWatcher.h"
 #include "Platform/SystemChanges/TimeZoneWatcher.h"
 
@@ -62,6 +63,27 @@ TEST_F(SystemChangeSignalTest, WakeComesOnlyFromTheLoginManagerAfterSleep)
     ASSERT_TRUE(wakes.wait(5000));
     QTest::qWait(100);
     EXPECT_EQ(wakes.count(), 1);
+}
+
+TEST_F(SystemChangeSignalTest, FeedRefreshWakeWatchReportsTheLoginManagersWakesUntilDestroyed)
+{
+    QDBusConnection owner = connection(u"owner"_s);
+    QDBusConnection imposter = connection(u"imposter"_s);
+    own(owner, SleepWatcher::service);
+    int wakes = 0;
+    std::unique_ptr<QObject> watch =
+        desktopRefreshTriggers(QDBusConnection::sessionBus()).observeWake([&wakes] { ++wakes; });
+
+    send(imposter, SleepWatcher::path, SleepWatcher::interface, u"PrepareForSleep"_s, {false});
+    send(owner, SleepWatcher::path, SleepWatcher::interface, u"PrepareForSleep"_s, {false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wakes > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(wakes, 1);
+
+    watch.reset();
+    send(owner, SleepWatcher::path, SleepWatcher::interface, u"PrepareForSleep"_s, {false});
+    QTest::qWait(300);
+    EXPECT_EQ(wakes, 1);
 }
 
 TEST_F(SystemChangeSignalTest, ZoneChangeComesOnlyFromTheTimeDateServiceForItsTimezone)
