@@ -48,9 +48,14 @@ KeyboardLayoutKeyLabel::KeyboardLayoutKeyLabel(X11Connection* connection, QObjec
         connect(connection, &X11Connection::keyboardLayoutChanged, this, &KeyboardLayoutKeyLabel::layoutChanged);
 }
 
+bool KeyboardLayoutKeyLabel::isConnected() const
+{
+    return connection_ && connection_->isConnected();
+}
+
 std::optional<QString> KeyboardLayoutKeyLabel::label(quint16 keyCode) const
 {
-    if (!connection_ || !connection_->isConnected())
+    if (!isConnected())
         return std::nullopt;
     const std::optional<QString> key = ShortcutKeyCodes::key(keyCode);
     const std::optional<QString> place = key ? X11KeyPositions::xkbKeyName(*key) : std::nullopt;
@@ -71,7 +76,7 @@ std::optional<QString> KeyboardLayoutKeyLabel::label(quint16 keyCode) const
 
 std::optional<quint16> KeyboardLayoutKeyLabel::keyCode(quint32 x11Keycode) const
 {
-    if (!connection_ || !connection_->isConnected())
+    if (!isConnected())
         return std::nullopt;
     const char* place = xkb_keymap_key_get_name(connection_->keymap(), x11Keycode);
     if (!place)

@@ -21,6 +21,9 @@ public:
     // `connection` may be null (no X server): every label is then absent.
     explicit KeyboardLayoutKeyLabel(X11Connection* connection, QObject* parent = nullptr);
 
+    // False without an X server (or once it has gone): labels and key codes are then absent.
+    bool isConnected() const;
+
     // Nothing for an unknown key code, a key the layout leaves empty, or one that prints a control
     // or blank character: the caller then shows the key name.
     std::optional<QString> label(quint16 keyCode) const;

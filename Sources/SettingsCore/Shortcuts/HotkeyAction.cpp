@@ -64,4 +64,23 @@ QString shortcut(HotkeyAction action, const ShortcutSettings& settings)
     return {};
 }
 
+void setShortcut(HotkeyAction action, ShortcutSettings& settings, const QString& text)
+{
+    switch (action) {
+    case HotkeyAction::togglePopover:
+        settings.togglePopover = text;
+        return;
+    case HotkeyAction::joinNextMeeting:
+        settings.joinNextMeeting = text;
+        return;
+    case HotkeyAction::createMeeting:
+        settings.createMeeting = text;
+        return;
+    case HotkeyAction::openClipboardLink:
+        settings.openClipboardLink = text;
+        return;
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace vantory

@@ -28,5 +28,6 @@ std::optional<HotkeyAction> hotkeyAction(quint32 hotkeyID);
 
 // The action's shortcut text in the settings.
 QString shortcut(HotkeyAction action, const ShortcutSettings& settings);
+void setShortcut(HotkeyAction action, ShortcutSettings& settings, const QString& text);
 
 } // namespace vantory

@@ -1,5 +1,6 @@
 #include "SettingsCore/Shortcuts/HotkeyRegistrations.h"
 #include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
+#include "SettingsCore/Shortcuts/ShortcutPlacement.h"
 #include "SettingsCore/Shortcuts/ShortcutSyntax.h"
 #include "TestSupport/QtPrinters.h"
 
@@ -216,11 +217,24 @@ TEST(HotkeyActionTests, IdentifiersAndShortcutMembers)
         EXPECT_EQ(hotkeyAction(expectedID), action);
         EXPECT_EQ(fromRawValue<HotkeyAction>(rawValue(action)), action);
         EXPECT_EQ(shortcut(action, shortcuts), expectedTexts[int(expectedID - 1)]);
+        // Writing one action's text leaves the others alone.
+        ShortcutSettings written = shortcuts;
+        setShortcut(action, written, QStringLiteral("cmd+k"));
+        for (HotkeyAction other : allCases<HotkeyAction>())
+            EXPECT_EQ(shortcut(other, written), other == action ? QStringLiteral("cmd+k") : shortcut(other, shortcuts));
         ++expectedID;
     }
     EXPECT_EQ(hotkeyAction(0), std::nullopt);
     EXPECT_EQ(hotkeyAction(5), std::nullopt);
     EXPECT_EQ(fromRawValue<HotkeyAction>(u"TogglePopover"), std::nullopt);
+}
+
+TEST(ShortcutPlacementTests, EachActionHasOneRowInItsSection)
+{
+    EXPECT_EQ(actions(ShortcutPlacement::meetingList), QList<HotkeyAction>{HotkeyAction::togglePopover});
+    EXPECT_EQ(actions(ShortcutPlacement::join),
+              (QList<HotkeyAction>{HotkeyAction::joinNextMeeting, HotkeyAction::openClipboardLink}));
+    EXPECT_EQ(actions(ShortcutPlacement::newMeeting), QList<HotkeyAction>{HotkeyAction::createMeeting});
 }
 
 TEST(HotkeyRegistrationStatusTests, OnlyFailuresHaveAProblem)

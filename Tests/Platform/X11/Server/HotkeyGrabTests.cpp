@@ -7,8 +7,11 @@
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 #include "Vantory/App/HotkeyManager.h"
+#include "Vantory/Preferences/ShortcutRecorder.h"
 
+#include <QKeyEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -260,6 +263,48 @@ TEST_F(X11HotkeyTest, KeyCapsFollowTheLayoutAndShortcutsKeepTheirPlace)
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return labels.label(q) == QStringLiteral("Q"); }, 5000));
+}
+
+TEST_F(X11HotkeyTest, AnOpenRecorderRelabelsItsKeyCapAndRecordsTheKeysPlace)
+{
+    KeyboardLayoutKeyLabel labels(connection_.get());
+    auto recorder = std::make_unique<ShortcutRecorder>(HotkeyAction::createMeeting, model_, &labels);
+    // Super+Q: "cmd" is the Super key.
+    recorder->setText(QStringLiteral("cmd+q"));
+    recorder->show();
+    EXPECT_EQ(recorder->buttonText(), QStringLiteral("\u2318Q"));
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("fr")}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->buttonText() == QStringLiteral("\u2318A"); }, 5000))
+        << recorder->buttonText().toStdString();
+    EXPECT_EQ(recorder->recordButton()->text(), QStringLiteral("\u2318A"));
+
+    // Super with the key right of Tab, which prints A now, records the place "q".
+    QStringList edits;
+    QObject::connect(recorder.get(), &ShortcutRecorder::textEdited, [&](const QString& text) { edits << text; });
+    manager_->start();
+    recorder->startRecording();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model_.registrations().isSuspended(); }, 2000));
+    EXPECT_TRUE(client_.canGrab("AD09", quint16(super_ | XCB_MOD_MASK_SHIFT))) << "no hot key while recording";
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::MetaModifier, client_.keycode("AD01"), 0, 0);
+    QCoreApplication::sendEvent(recorder->recordButton(), &press);
+    EXPECT_EQ(edits, QStringList{QStringLiteral("cmd+q")});
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(model_.activeRecorderCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model_.registrations().isSuspended(); }, 2000));
+    EXPECT_FALSE(client_.canGrab("AD09", quint16(super_ | XCB_MOD_MASK_SHIFT)));
+
+    // Destroyed while recording: the hot keys come back.
+    recorder->startRecording();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model_.registrations().isSuspended(); }, 2000));
+    recorder.reset();
+    EXPECT_EQ(model_.activeRecorderCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model_.registrations().isSuspended(); }, 2000));
+    EXPECT_FALSE(client_.canGrab("AD09", quint16(super_ | XCB_MOD_MASK_SHIFT)));
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return labels.label(*ShortcutKeyCodes::keyCode(u"q")) == QStringLiteral("Q"); }, 5000));
 }
 
 } // namespace
