@@ -7,6 +7,7 @@
 #include "Platform/GnomeCalendar/GnomeCalendarEventOpener.h"
 #include "Platform/SystemChanges/DesktopRefreshTriggers.h"
 #include "Platform/SystemChanges/SystemChangeMonitor.h"
+#include "Platform/X11/KeyboardLayoutKeyLabel.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyGrabber.h"
 #include "Vantory/App/HotkeyManager.h"
@@ -107,6 +108,7 @@ void AppDelegate::startCalendarLinkRefresher()
 void AppDelegate::startHotkeys()
 {
     x11_ = X11Connection::open();
+    keyboardLayout_ = std::make_unique<KeyboardLayoutKeyLabel>(x11_.get());
     // Without an X server every shortcut reads as unavailable; the manager still follows the
     // settings, so the preferences show why.
     keyGrabber_ = std::make_unique<X11KeyGrabber>(x11_.get());
@@ -137,6 +139,7 @@ PreferencesController::Services AppDelegate::preferencesServices(PreferencesNavi
     services.calendarLinkStore = container.calendarLinkStore().get();
     services.calendarLinkSecrets = container.calendarLinkSecrets();
     services.hotkeyRegistrations = &container.hotkeyRegistrations();
+    services.keyboardLayout = keyboardLayout_.get();
     services.navigator = &navigator;
     const QPointer<AppDelegate> self(this);
     // "Refresh now" for one link goes through the refresher, so it never runs beside another

@@ -14,6 +14,7 @@ namespace vantory {
 class AppContainer;
 class CalendarLinkRefresher;
 class HotkeyManager;
+class KeyboardLayoutKeyLabel;
 class StatusItemController;
 class X11Connection;
 class X11KeyGrabber;
@@ -55,6 +56,8 @@ private:
     // the manager that keeps them in step with the settings. Declared in the order they are torn
     // down backwards: the manager goes before the grabber, the grabber before the connection.
     std::unique_ptr<X11Connection> x11_;
+    // The key caps the preferences' shortcut recorders show, in the layout in use.
+    std::unique_ptr<KeyboardLayoutKeyLabel> keyboardLayout_;
     std::unique_ptr<X11KeyGrabber> keyGrabber_;
     std::unique_ptr<HotkeyManager> hotkeys_;
     // Downloads the calendar links; torn down before the controller it refreshes.

@@ -32,6 +32,7 @@
 namespace vantory {
 
 class CalendarLinkFeedStore;
+class KeyboardLayoutKeyLabel;
 
 // The state of one preferences window, without its widgets: the one editing copy of the settings
 // (`draft`) kept in step with the settings store through a `SettingsDraftSync`, the calendar list,
@@ -76,6 +77,9 @@ public:
         PreferencesNavigator* navigator = nullptr;
         // The shortcut recorders' registrations; none: the controller keeps a model of its own.
         HotkeyRegistrationModel* hotkeyRegistrations = nullptr;
+        // The key caps of the keyboard layout for the shortcut recorders; none (no X server): key
+        // names in upper case.
+        KeyboardLayoutKeyLabel* keyboardLayout = nullptr;
         SystemHooks hooks;
         // The clean-up's log; empty: `CalendarLinkCleanup::defaultLog`.
         CalendarLinkCleanup::LogFunction cleanupLog;
