@@ -216,7 +216,7 @@ TEST_F(CalendarsPaneTest, ThePatternEditorKeepsBlankLinesAndTheLabelCountsOnlyPa
     EXPECT_TRUE(pane_->showAgainRow()->isVisible());
     EXPECT_EQ(pane_->hiddenCountLabel()->text(), u"2 meetings hidden from the list"_s);
     QCoreApplication::processEvents();
-    test::saveScreenshot(view_->grab().toImage(), u"PreferencesWindow-Calendars-HiddenMeetings"_s);
+    test::saveScreenshot(view_->grab().toImage(), u"CalendarsPane-HiddenMeetingsInWindow"_s);
     QTest::mouseClick(pane_->showAgainButton(), Qt::LeftButton);
     EXPECT_TRUE(world_.settingsStore->settings().dismissedMeetingIDs.isEmpty());
     EXPECT_FALSE(pane_->showAgainRow()->isVisible());
@@ -259,8 +259,9 @@ TEST_F(CalendarsPaneTest, ScreenshotAtScale)
     ASSERT_TRUE(test::waitFor([&] { return !controller().isLoadingCalendars(); }));
     controller().setDisclosed(PreferencesDisclosure::hiddenMeetings, true);
     QCoreApplication::processEvents();
-    test::saveScreenshot(view_->grab().toImage(), u"PreferencesWindow-Calendars"_s);
-    test::saveScreenshot(pane_->grab().toImage(), u"PreferencesWindow-CalendarsPane"_s);
+    const QString scale = view_->devicePixelRatioF() > 1 ? u"@2x"_s : QString();
+    test::saveScreenshot(view_->grab().toImage(), u"CalendarsPane-InWindow"_s + scale);
+    test::saveScreenshot(pane_->grab().toImage(), u"CalendarsPane-Whole"_s + scale);
 }
 
 } // namespace

@@ -156,7 +156,7 @@ TEST_F(PreferencesViewTest, AFailedSaveShowsItsReasonAboveThePaneUntilTheWindowC
     view.controller().editDraft([](VantorySettings& s) { s.general.daysAhead = 13; });
     EXPECT_FALSE(view.errorCaption()->isHidden());
     EXPECT_TRUE(view.errorCaption()->message().startsWith(u"Your settings could not be saved."_s));
-    test::saveScreenshot(view.grab().toImage(), u"PreferencesWindow-SaveFailed"_s);
+    test::saveScreenshot(view.grab().toImage(), u"PreferencesWindow-SaveFailedCaption"_s);
 
     view.close();
     EXPECT_TRUE(view.errorCaption()->isHidden());
@@ -165,11 +165,26 @@ TEST_F(PreferencesViewTest, AFailedSaveShowsItsReasonAboveThePaneUntilTheWindowC
 
 TEST_F(PreferencesViewTest, ScreenshotAtScale)
 {
-    PreferencesView view(world_.services(), PreferencesSection::about, false, [](const Url&) {});
+    // Sample settings: a link, patterns and hidden meetings, a bookmark, shortcuts.
+    VantorySettings sample;
+    sample.calendars.addLink({Uuid::create(), u"Team rota"_s, std::nullopt}, u"#AF52DE"_s);
+    sample.calendars.ignoredTitlePatterns = {u"^Focus time$"_s};
+    sample.dismissedMeetingIDs = {u"a"_s, u"b"_s};
+    sample.bookmarks = {{u"1"_s, u"Daily stand-up"_s, u"https://meet.example.com/standup"_s}};
+    sample.shortcuts.togglePopover = u"cmd+shift+m"_s;
+    world_.openStore(sample);
+    PreferencesView view(world_.services(), PreferencesSection::meetings, false, [](const Url&) {});
     view.resize(760, 560);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    test::saveScreenshot(view.grab().toImage(), u"PreferencesWindow-About"_s);
+    const QString scale = view.devicePixelRatioF() > 1 ? u"@2x"_s : QString();
+    for (PreferencesSection section : EnumCases<PreferencesSection>::values) {
+        view.controller().setSelectedSection(section);
+        QCoreApplication::processEvents();
+        const QString name = displayName(section);
+        test::saveScreenshot(view.grab().toImage(), u"PreferencesWindow-"_s + name + scale);
+        test::saveScreenshot(view.pane(section)->grab().toImage(), u"PreferencesPane-"_s + name + scale);
+    }
 }
 
 } // namespace
