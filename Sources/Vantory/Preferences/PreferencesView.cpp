@@ -74,6 +74,17 @@ QWidget* placeholderPane(PreferencesSection section)
     return label;
 }
 
+// The sidebar's list, its rows inset from the edges like a source list's.
+class SidebarList final : public QListWidget {
+public:
+    explicit SidebarList(QWidget* parent) : QListWidget(parent)
+    {
+        setViewportMargins(8, 10, 8, 8);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Base);
+    }
+};
+
 // Scrolls a pane vertically. The pane is as wide as the area and as tall as its rows need at
 // that width (wrapped texts included), never squeezed below it.
 class PaneScrollArea final : public QScrollArea {
@@ -125,7 +136,7 @@ PreferencesView::PreferencesView(PreferencesController::Services services, Prefe
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    sidebar_ = new QListWidget(this);
+    sidebar_ = new SidebarList(this);
     sidebar_->setFixedWidth(sidebarWidth);
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     sidebar_->setFrameShape(QFrame::NoFrame);
@@ -138,7 +149,7 @@ PreferencesView::PreferencesView(PreferencesController::Services services, Prefe
         auto* item = new QListWidgetItem(sectionIcon(symbolName(each), symbolColor, selectedSymbolColor),
                                          displayName(each), sidebar_);
         item->setData(Qt::UserRole, rawValue(each));
-        item->setSizeHint(QSize(sidebarWidth - 8, 28));
+        item->setSizeHint(QSize(sidebarWidth - 20, 28));
     }
     layout->addWidget(sidebar_);
 
