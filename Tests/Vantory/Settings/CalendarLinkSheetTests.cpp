@@ -1,0 +1,389 @@
+#include "Vantory/Settings/CalendarLinkSheet.h"
+
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
+#include "SharedCore/Iso8601.h"
+#include "Vantory/Settings/CalendarColorControl.h"
+#include "Vantory/Settings/CalendarColorPopover.h"
+#include "Vantory/Settings/CalendarLinkCheckResult.h"
+#include "Vantory/Settings/CalendarLinkHelp.h"
+#include "Vantory/Settings/GoogleDelayWarning.h"
+#include "Vantory/Settings/MiddleElidedLabel.h"
+#include "Vantory/Shared/PanelStyle.h"
+
+#include "CalendarLinkViewFakes.h"
+#include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
+#include "TestSupport/Screenshots.h"
+#include "TestSupport/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::spinUntil;
+using Kind = CalendarLinkSheetPhase::Kind;
+
+CalendarLinkPreview preview(qint64 count = 3, bool complete = true, std::optional<QString> name = u"Team"_s)
+{
+    return {std::move(name), u"#FF9F0A"_s, count, complete};
+}
+
+class CalendarLinkSheetTests : public ::testing::Test {
+protected:
+    test::FakeSheetFeedStore feeds;
+    std::shared_ptr<test::RecordingSecrets> secrets = std::make_shared<test::RecordingSecrets>();
+    test::FakeOnlineAccounts accounts;
+    CalendarLink saved{*Uuid::parse(u"00000000-0000-4000-8000-000000000001"), u"Team"_s, u"me@example.com"_s};
+    QList<CalendarLink> confirmed;
+    std::optional<QString> confirmAnswer;
+    int cancels = 0;
+    std::unique_ptr<CalendarLinkSheet> sheet;
+
+    CalendarLinkSheet& addSheet(const QString& text = {}, bool helpExpanded = false)
+    {
+        return make(new CalendarLinkSheetModel(feeds, secrets, u"#0A84FF"_s, text), helpExpanded);
+    }
+    CalendarLinkSheet& editSheet()
+    {
+        EXPECT_FALSE(secrets->inner.setURL(*Url::parse(u"https://example.com/team.ics?token=s3cret"_s), saved.id));
+        return make(new CalendarLinkSheetModel(saved, u"#FF9F0A"_s, feeds, secrets), false);
+    }
+    CalendarLinkSheet& make(CalendarLinkSheetModel* model, bool helpExpanded)
+    {
+        sheet = std::make_unique<CalendarLinkSheet>(
+            model, [] { return QSet<Uuid>(); },
+            [this](const CalendarLink& link, const QString&, const std::optional<Uuid>&) {
+                confirmed.append(link);
+                if (!confirmAnswer && sheet)
+                    sheet->dismiss();
+                return confirmAnswer;
+            },
+            [this] { ++cancels; }, helpExpanded, accounts);
+        sheet->show();
+        return *sheet;
+    }
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+    }
+    // Presses the primary button and answers the check it starts.
+    void checkWith(CalendarLinkResult<CalendarLinkPreview> result)
+    {
+        const qsizetype index = feeds.checks.size();
+        QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+        ASSERT_EQ(feeds.checks.size(), index + 1);
+        feeds.answer(index, std::move(result));
+        ASSERT_TRUE(spinUntil([&] { return !sheet->model().phase().is(Kind::checking); }));
+    }
+};
+
+TEST(CalendarLinkSheetCount, SaysHowManyEventsTheNextTwoWeeksHold)
+{
+    const struct {
+        qint64 count;
+        bool complete;
+        QString text;
+    } cases[] = {
+        {1, true, u"1 event in the next 2 weeks"_s},
+        {0, true, u"0 events in the next 2 weeks"_s},
+        {12345, true, u"12345 events in the next 2 weeks"_s},
+        {37, false, u"37+ events in the next 2 weeks"_s},
+        {1, false, u"1+ events in the next 2 weeks"_s},
+        {0, false, u"Too many events to count in the next 2 weeks"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CalendarLinkCheckResult::upcomingText(c.count, c.complete), c.text) << c.count;
+}
+
+TEST_F(CalendarLinkSheetTests, AddModeChecksFirstThenOffersToAddTheCalendar)
+{
+    CalendarLinkSheet& view = addSheet();
+    EXPECT_EQ(view.titleLabel()->text(), u"Add Calendar Link"_s);
+    EXPECT_EQ(view.width(), 500);
+    QPushButton* primary = view.primaryButton();
+
+    // Empty or blank: nothing to press, and Return in the field does nothing either.
+    const auto rule = [&](const char* what, bool enabled, const QString& label) {
+        EXPECT_EQ(primary->isEnabled(), enabled) << what;
+        EXPECT_EQ(primary->text(), label) << what;
+        EXPECT_EQ(CalendarLinkSheet::primaryEnabled(view.model()), enabled) << what;
+    };
+    rule("empty", false, u"Add"_s);
+    type(view.urlField(), u"   "_s);
+    rule("blank", false, u"Add"_s);
+    QTest::keyClick(view.urlField(), Qt::Key_Return);
+    EXPECT_TRUE(feeds.checks.isEmpty());
+    EXPECT_FALSE(view.nameField()->isVisibleTo(&view));
+
+    type(view.urlField(), u"webcal://example.com/team.ics"_s);
+    rule("typed", true, u"Add"_s);
+    QTest::keyClick(view.urlField(), Qt::Key_Return);
+    ASSERT_EQ(feeds.checks.size(), 1) << "Return checks once, not once more through the default button";
+    rule("checking", false, u"Add"_s);
+    EXPECT_EQ(view.checkResult()->text(), u"Checking the link…"_s);
+    feeds.answer(0, preview(37, false));
+    ASSERT_TRUE(spinUntil([&] { return view.model().phase().is(Kind::checked); }));
+    rule("checked", true, u"Add Calendar"_s);
+    EXPECT_EQ(view.checkResult()->text(), u"37+ events in the next 2 weeks"_s);
+    EXPECT_TRUE(view.nameField()->isVisibleTo(&view));
+    EXPECT_TRUE(view.emailField()->isVisibleTo(&view));
+    EXPECT_EQ(view.nameField()->text(), u"Team"_s);
+    EXPECT_EQ(view.colorControl()->colorHex(), u"#FF9F0A"_s);
+
+    // One more character: the result no longer applies.
+    QTest::keyClick(view.urlField(), Qt::Key_X);
+    rule("changed", true, u"Add"_s);
+    EXPECT_FALSE(view.nameField()->isVisibleTo(&view));
+    EXPECT_FALSE(view.checkResult()->isVisibleTo(&view));
+
+    checkWith(CalendarLinkFetchError(CalendarLinkFetchError::Kind::unreachable));
+    EXPECT_EQ(view.model().phase().kind, Kind::failed);
+    EXPECT_EQ(view.checkResult()->text(), u"Couldn't reach example.com"_s);
+    EXPECT_FALSE(view.nameField()->isVisibleTo(&view));
+    rule("failed", true, u"Add"_s);
+
+    checkWith(preview(1, true));
+    rule("checked again", true, u"Add Calendar"_s);
+    QTest::mouseClick(primary, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !confirmed.isEmpty(); }));
+    EXPECT_EQ(confirmed.size(), 1);
+    EXPECT_EQ(confirmed[0].name, u"Team"_s);
+    EXPECT_FALSE(view.isVisible()) << "the window closes the sheet after a save";
+    EXPECT_TRUE(view.model().isClosed());
+}
+
+TEST_F(CalendarLinkSheetTests, WhileBusyNothingClosesTheSheetOrStartsAnything)
+{
+    CalendarLinkSheet& view = addSheet(u"https://example.com/team.ics"_s);
+    checkWith(preview());
+    secrets->holdWrites = true;
+    QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return secrets->inWrite.load(); }));
+    EXPECT_TRUE(view.model().isBusy());
+    EXPECT_FALSE(view.primaryButton()->isEnabled());
+    EXPECT_FALSE(view.cancelButton()->isEnabled());
+    EXPECT_FALSE(view.urlField()->isEnabled());
+    EXPECT_FALSE(CalendarLinkSheet::primaryEnabled(view.model()));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    view.close();
+    view.cancelAction();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(cancels, 0);
+
+    // The save fails: the sheet stays, shows the reason as written, and can be cancelled.
+    confirmAnswer = u"<b>Couldn't save</b> & try again"_s;
+    secrets->holdWrites = false;
+    secrets->releaseWrite.release();
+    ASSERT_TRUE(spinUntil([&] { return view.model().confirmError().has_value(); }));
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.confirmErrorLabel()->text(), *confirmAnswer);
+    EXPECT_EQ(view.confirmErrorLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(view.cancelButton()->isEnabled());
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !view.isVisible(); }));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(view.model().isCancelled());
+    EXPECT_TRUE(secrets->inner.allIDs().ids.isEmpty()) << "the unsaved address is deleted again";
+}
+
+TEST_F(CalendarLinkSheetTests, TheWindowsCloseButtonCancelsLikeTheCancelButton)
+{
+    CalendarLinkSheet& view = addSheet();
+    view.close();
+    ASSERT_TRUE(spinUntil([&] { return !view.isVisible(); }));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(CalendarLinkSheet::primaryEnabled(view.model())) << "a cancelled model takes nothing";
+}
+
+TEST_F(CalendarLinkSheetTests, EditModeSavesAtOnceOrAfterTheReplacementChecked)
+{
+    CalendarLinkSheet& view = editSheet();
+    EXPECT_EQ(view.titleLabel()->text(), u"Edit Calendar Link"_s);
+    EXPECT_EQ(view.nameField()->text(), u"Team"_s);
+    EXPECT_EQ(view.emailField()->text(), u"me@example.com"_s);
+    EXPECT_EQ(view.helpToggle(), nullptr);
+    EXPECT_EQ(view.primaryButton()->text(), u"Save"_s);
+    EXPECT_TRUE(view.primaryButton()->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return view.model().currentLinkLoaded(); }));
+    EXPECT_EQ(view.currentLinkLabel()->fullText(), u"https://example.com/…"_s);
+    EXPECT_FALSE(view.urlField()->isVisibleTo(&view));
+
+    QTest::mouseClick(view.replaceButton(), Qt::LeftButton);
+    EXPECT_TRUE(view.isReplacingLink());
+    EXPECT_FALSE(view.replaceButton()->isVisibleTo(&view));
+    EXPECT_TRUE(view.urlField()->isVisibleTo(&view));
+    EXPECT_FALSE(view.checkButton()->isEnabled());
+    type(view.urlField(), u" "_s);
+    EXPECT_TRUE(view.checkButton()->isEnabled()) << "a space is a character";
+    EXPECT_TRUE(view.primaryButton()->isEnabled()) << "a blank new link keeps the address";
+    type(view.urlField(), u"https://calendar.google.com/calendar/ical/x/basic.ics"_s);
+    EXPECT_FALSE(view.primaryButton()->isEnabled());
+    QTest::keyClick(view.urlField(), Qt::Key_Return);
+    ASSERT_EQ(feeds.checks.size(), 1);
+    EXPECT_FALSE(view.checkButton()->isEnabled());
+    feeds.answer(0, preview());
+    ASSERT_TRUE(spinUntil([&] { return view.model().phase().is(Kind::checked); }));
+    EXPECT_TRUE(view.primaryButton()->isEnabled());
+    EXPECT_EQ(view.primaryButton()->text(), u"Save"_s);
+    EXPECT_EQ(view.nameField()->text(), u"Team"_s) << "editing keeps the name";
+    EXPECT_TRUE(view.googleWarning()->isVisibleTo(&view));
+    QTest::mouseClick(view.googleWarning()->openButton(), Qt::LeftButton);
+    EXPECT_EQ(accounts.opened, 1);
+    EXPECT_TRUE(view.isVisible());
+}
+
+TEST_F(CalendarLinkSheetTests, PickingAColourMarksItAsTheUsersAndOffersNoReset)
+{
+    CalendarLinkSheet& view = editSheet();
+    QTest::mouseClick(view.colorControl()->swatch(), Qt::LeftButton);
+    ASSERT_TRUE(view.colorControl()->popover());
+    EXPECT_FALSE(view.colorControl()->popover()->resetButton()
+                 && view.colorControl()->popover()->resetButton()->isVisibleTo(view.colorControl()->popover()));
+    Q_EMIT view.colorControl()->popover()->palettePicked(u"#BF5AF2"_s);
+    EXPECT_EQ(view.model().colorHex(), u"#BF5AF2"_s);
+    EXPECT_TRUE(view.model().colorChosenByUser());
+}
+
+TEST_F(CalendarLinkSheetTests, TheScrollAreaGrowsToItsLimitAndTheButtonsStayBelow)
+{
+    CalendarLinkSheet& view = addSheet(u"https://calendar.google.com/calendar/ical/x/basic.ics"_s, true);
+    const int collapsed = view.scrollArea()->height();
+    EXPECT_LE(collapsed, 560);
+    view.help()->setProvider(CalendarLinkProvider::google);
+    accounts.available = true;
+    checkWith(preview());
+    EXPECT_LE(view.scrollArea()->height(), 560);
+    EXPECT_EQ(view.width(), 500);
+    EXPECT_GE(view.primaryButton()->geometry().top(), view.scrollArea()->geometry().bottom());
+    view.setHelpExpanded(false);
+    EXPECT_LT(view.scrollArea()->height(), 560);
+}
+
+// The feed store over the loopback feed server, which speaks plain HTTP: the sheet checks the
+// https form of the address, and this store fetches it over http from 127.0.0.1 only.
+class LoopbackFeedStore final : public CalendarLinkSheetFeedStore {
+public:
+    explicit LoopbackFeedStore(CalendarLinkFeedStore& store) : store_(store) { }
+    QCoro::Task<CalendarLinkResult<CalendarLinkPreview>> check(Url url) override
+    {
+        QString text = url.text();
+        if (text.startsWith(u"https://127.0.0.1:"_s))
+            text.replace(0, 5, u"http"_s);
+        return store_.check(*Url::parse(text));
+    }
+    QCoro::Task<CalendarLinkStatus> status(Uuid id) override { return store_.status(std::move(id)); }
+    QCoro::Task<std::optional<CalendarLinkAdoptError>> adopt(Uuid from, Uuid to) override
+    {
+        return store_.adopt(std::move(from), std::move(to));
+    }
+    QCoro::Task<> remove(Uuid id) override { return store_.remove(std::move(id)); }
+
+private:
+    CalendarLinkFeedStore& store_;
+};
+
+QByteArray teamFeed(const Instant& now)
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantory//Tests//EN\r\nX-WR-CALNAME:<img src=x> "
+                      "Team & Co\r\nX-APPLE-CALENDAR-COLOR:#BF5AF2\r\n";
+    for (int n = 0; n < 12; ++n) {
+        const QDateTime start = now.toDateTime(QTimeZone::utc()).addDays(n + 1);
+        text += "BEGIN:VEVENT\r\nUID:e" + QByteArray::number(n) + "@tests\r\nDTSTAMP:20251101T000000Z\r\nDTSTART:"
+                + start.toString(u"yyyyMMdd'T'HHmmss'Z'"_s).toLatin1() + "\r\nDURATION:PT1H\r\nSUMMARY:Stand-up\r\n"
+                + "END:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+void screenshot(QWidget& view, const QString& name)
+{
+    view.adjustSize();
+    // Scroll bars and wrapped lines settle in posted layout requests.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(test::saveScreenshot(view.grab().toImage(), name).isEmpty());
+    PanelStyle dark;
+    dark.appearance = Appearance::standardDark();
+    const QPalette light = view.palette();
+    view.setPalette(dark.palette(light));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(test::saveScreenshot(view.grab().toImage(), name + u"-dark"_s).isEmpty());
+    view.setPalette(light);
+}
+
+TEST_F(CalendarLinkSheetTests, ScreenshotsOfACheckAgainstTheLoopbackFeedServer)
+{
+    test::TemporaryHome home;
+    test::FeedTestServer server;
+    const Instant now = *Iso8601::parse(u"2025-12-01T09:00:00Z"_s);
+    server.setRoute(u"/team.ics"_s, test::FeedTestServer::Route(200, teamFeed(now)));
+    FeedStoreOptions options;
+    options.cacheDirectory = home.cacheHome() + u"/Vantory/CalendarLinks"_s;
+    options.secrets = secrets;
+    options.now = [now] { return now; };
+    options.calendarZone = [] { return QTimeZone("Europe/Berlin"); };
+    options.log = [](const QString&) {};
+    CalendarLinkFeedStore store(options);
+    LoopbackFeedStore loopback(store);
+
+    const QString address = server.url(u"/team.ics"_s).replace(u"http://"_s, u"webcal://"_s);
+    sheet = std::make_unique<CalendarLinkSheet>(
+        new CalendarLinkSheetModel(loopback, secrets, u"#0A84FF"_s, address), [] { return QSet<Uuid>(); },
+        [](const CalendarLink&, const QString&, const std::optional<Uuid>&) { return std::optional<QString>(); }, [] {},
+        false, accounts);
+    sheet->show();
+    screenshot(*sheet, u"CalendarLinkSheet-add"_s);
+
+    QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !sheet->model().phase().is(Kind::checking); }));
+    ASSERT_EQ(sheet->model().phase().kind, Kind::checked) << sheet->model().phase().failure.toStdString();
+    EXPECT_EQ(sheet->checkResult()->text(), u"12 events in the next 2 weeks"_s);
+    // A feed's name is text, never markup.
+    EXPECT_EQ(sheet->nameField()->text(), u"<img src=x> Team & Co"_s);
+    EXPECT_EQ(sheet->primaryButton()->text(), u"Add Calendar"_s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet->scrollArea()->verticalScrollBar()->isVisible()) << "the content fits: nothing scrolls";
+    screenshot(*sheet, u"CalendarLinkSheet-add-checked"_s);
+
+    sheet->setHelpExpanded(true);
+    for (const CalendarLinkProvider provider : EnumCases<CalendarLinkProvider>::values) {
+        sheet->help()->setProvider(provider);
+        screenshot(*sheet->help(), u"CalendarLinkHelp-"_s + rawValue(provider));
+    }
+    sheet->help()->setProvider(CalendarLinkProvider::google);
+    sheet->scrollArea()->verticalScrollBar()->setValue(0);
+    screenshot(*sheet, u"CalendarLinkSheet-add-help"_s);
+    sheet.reset();
+    QCoro::waitFor(store.settle());
+}
+
+TEST_F(CalendarLinkSheetTests, ScreenshotsOfEditMode)
+{
+    CalendarLinkSheet& view = editSheet();
+    ASSERT_TRUE(spinUntil([&] { return view.model().currentLinkLoaded(); }));
+    screenshot(view, u"CalendarLinkSheet-edit"_s);
+    QTest::mouseClick(view.replaceButton(), Qt::LeftButton);
+    type(view.urlField(), u"https://calendar.google.com/calendar/ical/x/private-abc/basic.ics"_s);
+    QTest::mouseClick(view.checkButton(), Qt::LeftButton);
+    ASSERT_EQ(feeds.checks.size(), 1);
+    feeds.answer(0, preview(0, false));
+    ASSERT_TRUE(spinUntil([&] { return view.model().phase().is(Kind::checked); }));
+    EXPECT_EQ(view.checkResult()->text(), u"Too many events to count in the next 2 weeks"_s);
+    screenshot(view, u"CalendarLinkSheet-edit-replaced-google"_s);
+}
+
+} // namespace
+} // namespace vantory
