@@ -2,6 +2,7 @@
 
 #include "Vantory/Components/Symbol.h"
 #include "Vantory/Preferences/CalendarsPane.h"
+#include "Vantory/Preferences/MeetingsPane.h"
 #include "Vantory/Preferences/PreferencesErrorCaption.h"
 
 #include <QEvent>
@@ -208,7 +209,7 @@ QWidget* PreferencesView::makePane(PreferencesSection section)
     // One line per pane.
     switch (section) {
     case PreferencesSection::meetings:
-        return placeholderPane(section);
+        return new MeetingsPane(*controller_);
     case PreferencesSection::calendars:
         return new CalendarsPane(*controller_);
     case PreferencesSection::joining:
