@@ -6,8 +6,10 @@
 #include "SharedCore/WhiteSpace.h"
 #include "Vantory/Components/Symbol.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace vantory {
 
@@ -65,11 +67,13 @@ QFont MenuBarPreview::textFont() const
 
 QSize MenuBarPreview::sizeHint() const
 {
-    const QFontMetrics metrics(textFont());
-    int width = horizontalPadding * 2 + glyphSize;
+    // Measured for this widget's screen, as it is painted, and rounded up: a text cut to fit
+    // whole pixels would lose its end to the ellipsis.
+    const QFontMetricsF metrics(textFont(), this);
+    qreal width = horizontalPadding * 2 + glyphSize;
     if (text_)
-        width += spacing + metrics.horizontalAdvance(*text_);
-    return {width, qMax(glyphSize, metrics.height()) + verticalPadding * 2};
+        width += spacing + metrics.horizontalAdvance(*text_) + 1;
+    return {qCeil(width), qCeil(qMax<qreal>(glyphSize, metrics.height())) + verticalPadding * 2};
 }
 
 QSize MenuBarPreview::minimumSizeHint() const
@@ -100,7 +104,7 @@ void MenuBarPreview::paintEvent(QPaintEvent*)
     painter.setPen(ink);
     const QRectF textRect(glyph.right() + spacing, capsule.top(),
                           capsule.right() - horizontalPadding - glyph.right() - spacing, capsule.height());
-    const QString shown = painter.fontMetrics().elidedText(*text_, Qt::ElideRight, int(textRect.width()));
+    const QString shown = QFontMetricsF(textFont(), this).elidedText(*text_, Qt::ElideRight, textRect.width());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

@@ -87,6 +87,7 @@ TEST_F(MeetingsPaneTest, AStoredValueOutsideItsRangeIsShownAsStoredAndOpeningAnd
         EXPECT_EQ(pane->daysAheadStepper()->valueText(), u"45 days"_s);
         EXPECT_EQ(pane->preview()->text(), u"Weekly design review with the platform team 6m"_s);
         QCoreApplication::processEvents();
+        test::saveScreenshot(view.grab().toImage(), u"PreferencesView-meetings"_s);
     }
     EXPECT_EQ(world_.settingsBytes(), before);
     EXPECT_EQ(world_.settingsChangedCalls, 0);
