@@ -72,6 +72,13 @@ qsizetype CalendarSourceRows::enabledCount() const
     });
 }
 
+void CalendarSourceRows::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        recolorSecondary(*this);
+}
+
 void CalendarSourceRows::setSourceEnabled(bool enabled)
 {
     if (edit_) {

@@ -36,6 +36,9 @@ public:
     QLabel* countLabel() const { return count_; }
     const QList<CalendarToggleRow*>& rows() const { return rows_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void setSourceEnabled(bool enabled);
     void setCalendarEnabled(const QString& id, bool enabled);

@@ -1,6 +1,7 @@
 #include "Vantory/Settings/MiddleElidedLabel.h"
 
 #include <QResizeEvent>
+#include <QTextDocument>
 
 namespace vantory {
 
@@ -16,7 +17,8 @@ void MiddleElidedLabel::setFullText(const QString& text)
     if (text == fullText_ && !QLabel::text().isEmpty() == !text.isEmpty())
         return;
     fullText_ = text;
-    setToolTip(text.toHtmlEscaped());
+    // Tooltips take markup: the text goes in escaped, as a paragraph.
+    setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
     elide();
     updateGeometry();
 }

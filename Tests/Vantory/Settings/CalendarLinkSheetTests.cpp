@@ -2,6 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
 #include "SharedCore/Iso8601.h"
+#include "Vantory/Settings/ActivitySpinner.h"
 #include "Vantory/Settings/CalendarColorControl.h"
 #include "Vantory/Settings/CalendarColorPopover.h"
 #include "Vantory/Settings/CalendarLinkCheckResult.h"
@@ -134,8 +135,10 @@ TEST_F(CalendarLinkSheetTests, AddModeChecksFirstThenOffersToAddTheCalendar)
     ASSERT_EQ(feeds.checks.size(), 1) << "Return checks once, not once more through the default button";
     rule("checking", false, u"Add"_s);
     EXPECT_EQ(view.checkResult()->text(), u"Checking the link…"_s);
+    EXPECT_TRUE(view.checkResult()->spinner()->isSpinning());
     feeds.answer(0, preview(37, false));
     ASSERT_TRUE(spinUntil([&] { return view.model().phase().is(Kind::checked); }));
+    EXPECT_FALSE(view.checkResult()->spinner()->isSpinning()) << "a hidden spinner wakes nothing";
     rule("checked", true, u"Add Calendar"_s);
     EXPECT_EQ(view.checkResult()->text(), u"37+ events in the next 2 weeks"_s);
     EXPECT_TRUE(view.nameField()->isVisibleTo(&view));
