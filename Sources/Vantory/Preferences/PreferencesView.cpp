@@ -1,9 +1,13 @@
 #include "Vantory/Preferences/PreferencesView.h"
 
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
 #include "Vantory/Components/Symbol.h"
+#include "Vantory/Preferences/CalendarLinkSheetPresenter.h"
 #include "Vantory/Preferences/CalendarsPane.h"
 #include "Vantory/Preferences/MeetingsPane.h"
 #include "Vantory/Preferences/PreferencesErrorCaption.h"
+#include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
+#include "Vantory/Settings/OnlineAccountsSettings.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -125,11 +129,24 @@ private:
 } // namespace
 
 PreferencesView::PreferencesView(PreferencesController::Services services, PreferencesSection section,
-                                 bool addCalendarLink, AboutView::OpenURL openURL, QWidget* parent)
+                                 bool addCalendarLink, QWidget* parent)
+    : PreferencesView(std::move(services), section, addCalendarLink, Desktop(), parent)
+{
+}
+
+PreferencesView::PreferencesView(PreferencesController::Services services, PreferencesSection section,
+                                 bool addCalendarLink, Desktop desktop, QWidget* parent)
     : QWidget(parent),
-      openURL_(std::move(openURL))
+      desktop_(std::move(desktop))
 {
     controller_ = new PreferencesController(std::move(services), section, addCalendarLink, this);
+    if (CalendarLinkFeedStore* feedStore = controller_->services().calendarLinkStore) {
+        sheetStore_ = std::make_unique<CalendarLinkSheetStoreAdapter>(*feedStore);
+        sheetFlows_ = std::make_unique<CalendarLinkSheetFlows>(*controller_, *sheetStore_, desktop_.clipboardText);
+        sheetPresenter_ = new CalendarLinkSheetPresenter(
+            *controller_, *sheetFlows_,
+            desktop_.onlineAccounts ? *desktop_.onlineAccounts : OnlineAccountsSettings::system(), this);
+    }
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
 
@@ -195,6 +212,8 @@ PreferencesView::PreferencesView(PreferencesController::Services services, Prefe
 
 PreferencesView::~PreferencesView()
 {
+    // The sheets go first: their models' work no longer calls into the flows.
+    delete sheetPresenter_;
     // The view replaced while its window stays open counts as closing it.
     controller_->windowDisappeared();
 }
@@ -217,7 +236,7 @@ QWidget* PreferencesView::makePane(PreferencesSection section)
     case PreferencesSection::general:
         return placeholderPane(section);
     case PreferencesSection::about:
-        return new AboutView(controller_->services().onCheckForUpdates, AboutInfo::fromBuild(), openURL_);
+        return new AboutView(controller_->services().onCheckForUpdates, AboutInfo::fromBuild(), desktop_.openURL);
     }
     return placeholderPane(section);
 }
@@ -252,6 +271,9 @@ void PreferencesView::showEvent(QShowEvent* event)
     if (!appeared_) {
         appeared_ = true;
         controller_->windowAppeared();
+        // A window opened to add a link shows its sheet now.
+        if (sheetPresenter_)
+            sheetPresenter_->start();
     }
 }
 

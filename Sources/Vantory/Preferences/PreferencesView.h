@@ -2,10 +2,13 @@
 
 #include "SettingsCore/Preferences/PreferencesSection.h"
 #include "Vantory/Components/AboutView.h"
+#include "Vantory/Preferences/CalendarLinkSheetFlows.h"
 #include "Vantory/Preferences/PreferencesController.h"
 
 #include <QList>
 #include <QWidget>
+
+#include <memory>
 
 class QListWidget;
 class QScrollArea;
@@ -13,6 +16,8 @@ class QStackedWidget;
 
 namespace vantory {
 
+class CalendarLinkSheetPresenter;
+class OnlineAccountsSettings;
 class PreferencesErrorCaption;
 
 // The preferences window's content: a sidebar of the five sections on the left, the selected
@@ -26,8 +31,20 @@ class PreferencesView : public QWidget {
 public:
     static constexpr int sidebarWidth = 180;
 
+    // What the window's views use of the desktop; empty members take the desktop's own.
+    struct Desktop {
+        // Opens the About content's web pages.
+        AboutView::OpenURL openURL;
+        // The online-accounts settings the calendar-link help opens.
+        OnlineAccountsSettings* onlineAccounts = nullptr;
+        // The clipboard's text, read for each new add sheet.
+        CalendarLinkSheetFlows::ClipboardText clipboardText;
+    };
+
     PreferencesView(PreferencesController::Services services, PreferencesSection section, bool addCalendarLink,
-                    AboutView::OpenURL openURL = {}, QWidget* parent = nullptr);
+                    QWidget* parent = nullptr);
+    PreferencesView(PreferencesController::Services services, PreferencesSection section, bool addCalendarLink,
+                    Desktop desktop, QWidget* parent = nullptr);
     ~PreferencesView() override;
 
     PreferencesController& controller() const { return *controller_; }
@@ -36,6 +53,8 @@ public:
     QListWidget* sidebar() const { return sidebar_; }
     QStackedWidget* stack() const { return stack_; }
     PreferencesErrorCaption* errorCaption() const { return caption_; }
+    // Shows the calendar-link sheets; none without a feed store.
+    CalendarLinkSheetPresenter* sheetPresenter() const { return sheetPresenter_; }
     // The pane of a section (inside its scroll area).
     QWidget* pane(PreferencesSection section) const;
 
@@ -49,7 +68,10 @@ private:
     void showSyncStatus();
 
     PreferencesController* controller_ = nullptr;
-    AboutView::OpenURL openURL_;
+    Desktop desktop_;
+    std::unique_ptr<CalendarLinkSheetFeedStore> sheetStore_;
+    std::unique_ptr<CalendarLinkSheetFlows> sheetFlows_;
+    CalendarLinkSheetPresenter* sheetPresenter_ = nullptr;
     QListWidget* sidebar_ = nullptr;
     PreferencesErrorCaption* caption_ = nullptr;
     QStackedWidget* stack_ = nullptr;

@@ -4,12 +4,18 @@
 #include "Vantory/Components/AboutView.h"
 #include "Vantory/MenuBar/AppWindow.h"
 #include "Vantory/MenuBar/StatusItemWindows.h"
+#include "Vantory/Preferences/CalendarLinkSheetPresenter.h"
 #include "Vantory/Preferences/PreferencesErrorCaption.h"
 #include "Vantory/Preferences/PreferencesView.h"
+#include "Vantory/Settings/CalendarColorPalette.h"
+#include "Vantory/Settings/CalendarLinkSheet.h"
+#include "Vantory/Settings/CalendarLinkViewFakes.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -30,9 +36,14 @@ protected:
             services.navigator = &navigator;
             services.hooks.readLaunchAtLoginStatus = [] { return LaunchAtLoginStatus::disabled; };
             services.hooks.installedNativeBundleIDs = [] { return QSet<QString>{u"us.zoom.xos"_s}; };
-            return new PreferencesView(services, section, addCalendarLink, [](const Url&) {});
+            return new PreferencesView(services, section, addCalendarLink, desktop());
         };
         return std::make_unique<StatusItemWindows>(std::move(config));
+    }
+
+    PreferencesView::Desktop desktop()
+    {
+        return {[](const Url&) {}, &accounts_, [this] { return clipboard_; }};
     }
 
     static PreferencesView* viewOf(StatusItemWindows& windows)
@@ -41,11 +52,13 @@ protected:
     }
 
     PreferencesWorld world_;
+    test::FakeOnlineAccounts accounts_;
+    QString clipboard_;
 };
 
 TEST_F(PreferencesViewTest, TheSidebarListsTheFiveSectionsAndAlwaysKeepsOneSelected)
 {
-    PreferencesView view(world_.services(), PreferencesSection::calendars, false);
+    PreferencesView view(world_.services(), PreferencesSection::calendars, false, desktop());
     view.resize(760, 560);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -141,7 +154,7 @@ TEST_F(PreferencesViewTest, OpeningAndClosingTheWindowWithoutEditsLeavesTheSetti
 
 TEST_F(PreferencesViewTest, AFailedSaveShowsItsReasonAboveThePaneUntilTheWindowCloses)
 {
-    PreferencesView view(world_.services(), PreferencesSection::about, false, [](const Url&) {});
+    PreferencesView view(world_.services(), PreferencesSection::about, false, desktop());
     view.resize(760, 560);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -163,6 +176,48 @@ TEST_F(PreferencesViewTest, AFailedSaveShowsItsReasonAboveThePaneUntilTheWindowC
     QFile::remove(world_.settingsFolder);
 }
 
+TEST_F(PreferencesViewTest, AddRequestsOpenTheAddSheetUnlessALinkIsBeingEdited)
+{
+    VantorySettings initial;
+    const CalendarLink team{Uuid::create(), u"Team"_s, std::nullopt};
+    initial.calendars.addLink(team, u"#34C759"_s);
+    world_.openStore(initial);
+    clipboard_ = u"webcal://example.com/rota.ics"_s;
+
+    // Opened to add a link: the sheet shows with the window, the clipboard's address in https form
+    // and the first colour no link uses.
+    auto windows = makeWindows();
+    windows->showSettings(PreferencesSection::calendars, true);
+    PreferencesView* view = viewOf(*windows);
+    ASSERT_TRUE(view && view->sheetPresenter());
+    CalendarLinkSheet* sheet = view->sheetPresenter()->addSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->urlField()->text(), u"https://example.com/rota.ics"_s);
+    EXPECT_EQ(sheet->model().colorHex(), CalendarColorPalette::colors().at(1));
+    test::saveScreenshot(sheet->grab().toImage(), u"PreferencesWindow-AddCalendarLinkSheet"_s);
+
+    // Cancel closes it and ends the request.
+    sheet->cancelButton()->click();
+    ASSERT_TRUE(test::waitFor([&] { return !view->controller().isAddingCalendarLink(); }));
+    EXPECT_TRUE(test::waitFor([&] { return !view->sheetPresenter()->addSheet(); }));
+
+    // While a link is edited, a request only selects the section.
+    view->controller().setSelectedSection(PreferencesSection::general);
+    view->controller().setEditingCalendarLink(team);
+    ASSERT_TRUE(view->sheetPresenter()->editSheet());
+    windows->showSettings(PreferencesSection::calendars, true);
+    EXPECT_EQ(view->controller().selectedSection(), PreferencesSection::calendars);
+    EXPECT_FALSE(view->sheetPresenter()->addSheet());
+    view->controller().setEditingCalendarLink(std::nullopt);
+    EXPECT_TRUE(test::waitFor([&] { return !view->sheetPresenter()->editSheet(); }));
+
+    windows->showSettings(PreferencesSection::calendars, true);
+    EXPECT_TRUE(view->sheetPresenter()->addSheet());
+    windows->settingsWindow()->close();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(PreferencesViewTest, ScreenshotAtScale)
 {
     // Sample settings: a link, patterns and hidden meetings, a bookmark, shortcuts.
@@ -173,7 +228,7 @@ TEST_F(PreferencesViewTest, ScreenshotAtScale)
     sample.bookmarks = {{u"1"_s, u"Daily stand-up"_s, u"https://meet.example.com/standup"_s}};
     sample.shortcuts.togglePopover = u"cmd+shift+m"_s;
     world_.openStore(sample);
-    PreferencesView view(world_.services(), PreferencesSection::meetings, false, [](const Url&) {});
+    PreferencesView view(world_.services(), PreferencesSection::meetings, false, desktop());
     view.resize(760, 560);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
