@@ -3,13 +3,13 @@
 #include "SettingsCore/Preferences/SettingsValueText.h"
 #include "Vantory/Components/Symbol.h"
 #include "Vantory/Preferences/PreferencesFormSection.h"
+#include "Vantory/Settings/ActivitySpinner.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -79,9 +79,10 @@ const QList<CalendarsPane::IncludeToggle>& CalendarsPane::includeToggles()
     return toggles;
 }
 
-CalendarsPane::CalendarsPane(PreferencesController& controller, QWidget* parent)
+CalendarsPane::CalendarsPane(PreferencesController& controller, CalendarLinkSheetFeedStore* sheetStore, QWidget* parent)
     : QWidget(parent),
-      controller_(controller)
+      controller_(controller),
+      sheetStore_(sheetStore)
 {
     QVBoxLayout* form = makePreferencesForm(this);
     form->addWidget(makeCalendarsSection());
@@ -106,12 +107,8 @@ CalendarsPane::CalendarsPane(PreferencesController& controller, QWidget* parent)
 PreferencesFormSection* CalendarsPane::makeCalendarsSection()
 {
     auto* section = new PreferencesFormSection(QStringLiteral("Calendars"), this);
-    auto* busy = new QProgressBar(section);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(40, 6);
-    busy->setAccessibleName(QStringLiteral("Loading calendars"));
-    loading_ = busy;
+    loading_ = new ActivitySpinner(section);
+    loading_->setAccessibleName(QStringLiteral("Loading calendars"));
     section->header()->addWidget(loading_, 0, Qt::AlignVCenter);
     refreshButton_ = new QToolButton(section);
     refreshButton_->setAutoRaise(true);
@@ -213,19 +210,23 @@ PreferencesFormSection* CalendarsPane::makeHiddenMeetingsSection()
     return section;
 }
 
-QWidget* CalendarsPane::makeSourceRows(const CalendarSourceDescriptor& source)
-{
-    // Until the calendar source list is in place: the source's title alone.
-    QLabel* label = plainLabel(source.title, nullptr);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 QWidget* CalendarsPane::makeLinkRows()
 {
-    // Until the calendar-link rows are in place: their add button alone.
+    if (sheetStore_) {
+        CalendarLinkRows::Actions actions;
+        actions.edit = [this](const CalendarSettingsChange& change) { editCalendars(change); };
+        actions.onAdd = [this] { controller_.setAddingCalendarLink(true); };
+        actions.onEdit = [this](const CalendarLink& link) { controller_.setEditingCalendarLink(link); };
+        actions.onRemove = [this](const CalendarLink& link) { controller_.removeCalendarLink(link); };
+        calendarLinkRows_ =
+            new CalendarLinkRows(*sheetStore_, controller_.services().calendarLinkSecrets, std::move(actions), this);
+        calendarLinkRows_->setSettings(controller_.draft().calendars);
+        calendarLinkRows_->setStatusRequest(controller_.calendarLinkStatusRequest());
+        connect(&controller_, &PreferencesController::calendarLinkStatusRequestChanged, calendarLinkRows_,
+                [this] { calendarLinkRows_->setStatusRequest(controller_.calendarLinkStatusRequest()); });
+        return calendarLinkRows_;
+    }
+    // Without a feed store the links cannot be checked or shown: only their add button.
     auto* add = new QPushButton(QStringLiteral("Add calendar link\u2026"));
     connect(add, &QPushButton::clicked, this, [this] { controller_.setAddingCalendarLink(true); });
     auto* holder = new QWidget(this);
@@ -234,6 +235,11 @@ QWidget* CalendarsPane::makeLinkRows()
     layout->addWidget(add);
     layout->addStretch(1);
     return holder;
+}
+
+void CalendarsPane::editCalendars(const CalendarSettingsChange& change)
+{
+    controller_.editDraft([&](VantorySettings& settings) { change(settings.calendars); });
 }
 
 void CalendarsPane::showCalendarList()
@@ -255,16 +261,23 @@ void CalendarsPane::showCalendarList()
         delete row;
     sourceRows_.clear();
     shownSources_ = sources;
+    const QSet<QString> allIDs = controller_.allCalendarIDs();
     for (const CalendarSourceDescriptor& source : sources) {
-        QWidget* row = makeSourceRows(source);
-        sourcesLayout_->addWidget(row);
-        sourceRows_.append(row);
+        auto* rows = new CalendarSourceRows(
+            source, allIDs, [this](const CalendarSettingsChange& change) { editCalendars(change); }, this);
+        rows->setSettings(controller_.draft().calendars);
+        sourcesLayout_->addWidget(rows);
+        sourceRows_.append(rows);
     }
 }
 
 void CalendarsPane::showDraft()
 {
     const VantorySettings& draft = controller_.draft();
+    for (CalendarSourceRows* rows : std::as_const(sourceRows_))
+        rows->setSettings(draft.calendars);
+    if (calendarLinkRows_)
+        calendarLinkRows_->setSettings(draft.calendars);
     for (qsizetype i = 0; i < includeBoxes_.size(); ++i) {
         const QSignalBlocker blocker(includeBoxes_[i]);
         includeBoxes_[i]->setChecked(draft.calendars.*(includeToggles()[i].field));

@@ -3,6 +3,9 @@
 #include "LauncherCore/Calendars/CalendarAccess.h"
 #include "SettingsCore/Record/CalendarSettings.h"
 #include "Vantory/Preferences/PreferencesController.h"
+#include "Vantory/Settings/CalendarLinkRows.h"
+#include "Vantory/Settings/CalendarSettingsEdit.h"
+#include "Vantory/Settings/CalendarSourceRows.h"
 
 #include <QList>
 #include <QString>
@@ -40,7 +43,10 @@ public:
         bool CalendarSettings::*field;
     };
 
-    explicit CalendarsPane(PreferencesController& controller, QWidget* parent = nullptr);
+    // `sheetStore` (the feed store as the calendar-link views see it) must outlive the pane; without
+    // one the links show only their add button.
+    explicit CalendarsPane(PreferencesController& controller, CalendarLinkSheetFeedStore* sheetStore = nullptr,
+                           QWidget* parent = nullptr);
 
     // What the calendar list says while it is empty and no load runs, by calendar access.
     static EmptyListText emptyListText(CalendarAccess access);
@@ -53,8 +59,10 @@ public:
     QLabel* emptyTitle() const { return emptyTitle_; }
     QLabel* emptyMessage() const { return emptyMessage_; }
     // One widget per system calendar source shown, in order.
-    QList<QWidget*> sourceRows() const { return sourceRows_; }
+    const QList<CalendarSourceRows*>& sourceRows() const { return sourceRows_; }
     QWidget* linkRows() const { return linkRows_; }
+    // The calendar links' rows; none without a feed store.
+    CalendarLinkRows* calendarLinkRows() const { return calendarLinkRows_; }
     const QList<QCheckBox*>& includeBoxes() const { return includeBoxes_; }
     QToolButton* hiddenMeetingsToggle() const { return hiddenToggle_; }
     QWidget* hiddenMeetingsContent() const { return hiddenContent_; }
@@ -68,21 +76,23 @@ private:
     PreferencesFormSection* makeLinksSection();
     PreferencesFormSection* makeIncludeSection();
     PreferencesFormSection* makeHiddenMeetingsSection();
-    QWidget* makeSourceRows(const CalendarSourceDescriptor& source);
     QWidget* makeLinkRows();
+    void editCalendars(const CalendarSettingsChange& change);
     void showCalendarList();
     void showDraft();
     void showPatterns();
     void showDisclosure();
 
     PreferencesController& controller_;
+    CalendarLinkSheetFeedStore* sheetStore_ = nullptr;
+    CalendarLinkRows* calendarLinkRows_ = nullptr;
     QToolButton* refreshButton_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* emptyList_ = nullptr;
     QLabel* emptyTitle_ = nullptr;
     QLabel* emptyMessage_ = nullptr;
     QVBoxLayout* sourcesLayout_ = nullptr;
-    QList<QWidget*> sourceRows_;
+    QList<CalendarSourceRows*> sourceRows_;
     QList<CalendarSourceDescriptor> shownSources_;
     QWidget* linkRows_ = nullptr;
     QList<QCheckBox*> includeBoxes_;

@@ -230,7 +230,7 @@ QWidget* PreferencesView::makePane(PreferencesSection section)
     case PreferencesSection::meetings:
         return new MeetingsPane(*controller_);
     case PreferencesSection::calendars:
-        return new CalendarsPane(*controller_);
+        return new CalendarsPane(*controller_, sheetStore_.get());
     case PreferencesSection::joining:
         return placeholderPane(section);
     case PreferencesSection::general:

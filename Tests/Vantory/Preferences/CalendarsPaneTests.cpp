@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Vantory/Settings/CalendarLinkRow.h"
 #include <QCheckBox>
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -244,11 +245,39 @@ TEST_F(CalendarsPaneTest, EachIncludeToggleEditsItsOwnFlagOnly)
               u"Show each meeting once when it appears in more than one calendar"_s);
 }
 
+TEST_F(CalendarsPaneTest, SourceAndLinkRowsEditTheDraftThroughTheWindow)
+{
+    VantorySettings initial;
+    const CalendarLink team{Uuid::create(), u"Team rota"_s, std::nullopt};
+    initial.calendars.addLink(team, u"#AF52DE"_s);
+    open(CalendarAccess::granted, initial);
+    provider_->sources = {
+        {u"Personal"_s,
+         {calendar(u"home"_s, u"Home"_s, u"Personal"_s), calendar(u"family"_s, u"Family"_s, u"Personal"_s)}},
+        {u"Work"_s, {calendar(u"work"_s, u"Work"_s, u"Work"_s)}},
+    };
+    answer(0, CalendarAccess::granted);
+    ASSERT_TRUE(test::waitFor([&] { return !controller().isLoadingCalendars(); }));
+    ASSERT_EQ(pane_->sourceRows().size(), 2);
+
+    // Switching a whole source off keeps the other source's calendars selected.
+    pane_->sourceRows()[1]->headerCheckBox()->click();
+    EXPECT_EQ(world_.settingsStore->settings().calendars.selectedCalendarIDs, (QSet<QString>{u"home"_s, u"family"_s}));
+    EXPECT_FALSE(pane_->sourceRows()[1]->headerCheckBox()->isChecked());
+
+    ASSERT_TRUE(pane_->calendarLinkRows());
+    ASSERT_EQ(pane_->calendarLinkRows()->rows().size(), 1);
+    pane_->calendarLinkRows()->addButton()->click();
+    EXPECT_TRUE(controller().isAddingCalendarLink());
+}
+
 TEST_F(CalendarsPaneTest, ScreenshotAtScale)
 {
     VantorySettings initial;
     initial.calendars.ignoredTitlePatterns = {u"^Focus time$"_s, u"Lunch"_s};
     initial.dismissedMeetingIDs = {u"a"_s};
+    initial.calendars.addLink({Uuid::create(), u"Team rota"_s, std::nullopt}, u"#AF52DE"_s);
+    initial.calendars.selectedCalendarIDs = {u"home"_s, u"work"_s};
     open(CalendarAccess::granted, initial);
     provider_->sources = {
         {u"Personal"_s,
