@@ -17,6 +17,7 @@
 #include "Vantory/MenuBar/PanelStatusItem.h"
 #include "Vantory/MenuBar/StatusItemController.h"
 #include "Vantory/Notifications/NotificationPanelController.h"
+#include "Vantory/Preferences/DesktopPreferencesHooks.h"
 #include "Vantory/Preferences/PreferencesView.h"
 
 #include <QPointer>
@@ -141,6 +142,7 @@ PreferencesController::Services AppDelegate::preferencesServices(PreferencesNavi
     services.hotkeyRegistrations = &container.hotkeyRegistrations();
     services.keyboardLayout = keyboardLayout_.get();
     services.navigator = &navigator;
+    services.hooks = desktopPreferencesHooks();
     const QPointer<AppDelegate> self(this);
     // "Refresh now" for one link goes through the refresher, so it never runs beside another
     // download of the same link; a change refreshes the meeting list.

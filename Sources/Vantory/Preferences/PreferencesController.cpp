@@ -335,7 +335,8 @@ void PreferencesController::windowAppeared()
     if (disappeared_)
         return;
     if (services_.hooks.installedNativeBundleIDs)
-        setInstalledNativeBundleIDs(services_.hooks.installedNativeBundleIDs());
+        if (const std::optional<QSet<QString>> ids = services_.hooks.installedNativeBundleIDs())
+            setInstalledNativeBundleIDs(*ids);
     readLaunchAtLoginStatus();
     loadCalendars();
 }

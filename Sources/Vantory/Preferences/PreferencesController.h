@@ -50,7 +50,8 @@ public:
     // and then leaves its state at the starting value.
     struct SystemHooks {
         // The native meeting apps installed now, by bundle identifier; read each time the window shows.
-        std::function<QSet<QString>()> installedNativeBundleIDs;
+        // Nothing when they cannot be read: the set shown so far stays.
+        std::function<std::optional<QSet<QString>>()> installedNativeBundleIDs;
         // The login item's state as the system sees it now.
         std::function<LaunchAtLoginStatus()> readLaunchAtLoginStatus;
         // Registers or unregisters the login item: the state it produced, or the reason it failed.

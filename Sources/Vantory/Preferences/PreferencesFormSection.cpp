@@ -55,11 +55,49 @@ PreferencesFormSection::PreferencesFormSection(const QString& title, QWidget* pa
     rows_->setContentsMargins(12, 10, 12, 10);
     rows_->setSpacing(8);
     layout->addWidget(box_);
+    footer_ = new QLabel(this);
+    footer_->setTextFormat(Qt::PlainText);
+    footer_->setWordWrap(true);
+    footer_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    footer_->setContentsMargins(4, 0, 4, 0);
+    styleAsCaption(footer_);
+    footer_->hide();
+    layout->addWidget(footer_);
 }
 
 void PreferencesFormSection::addRow(QWidget* row)
 {
     rows_->addWidget(row);
+}
+
+void PreferencesFormSection::addRow(const QString& title, QWidget* control, bool stretch)
+{
+    auto* row = new QWidget(box_);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* label = new QLabel(title, row);
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(control);
+    layout->addWidget(label);
+    if (!stretch)
+        layout->addStretch(1);
+    layout->addWidget(control, stretch ? 1 : 0);
+    rows_->addWidget(row);
+}
+
+void PreferencesFormSection::setFooter(const QString& text)
+{
+    footer_->setText(text);
+    footer_->setVisible(!text.isEmpty());
+}
+
+void PreferencesFormSection::styleAsCaption(QLabel* label)
+{
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
 }
 
 QVBoxLayout* makePreferencesForm(QWidget* pane)

@@ -20,6 +20,14 @@ public:
 
     // Adds a row to the box; the box takes the widget.
     void addRow(QWidget* row);
+    // A row with the title on the left and the control on the right; a control that takes the rest
+    // of the row's width (a text field) says so with `stretch`.
+    void addRow(const QString& title, QWidget* control, bool stretch = false);
+    // A text under the box over its full width, in the caption style; empty hides it.
+    void setFooter(const QString& text);
+    QLabel* footer() const { return footer_; }
+    // The small, dimmed style of captions and footers.
+    static void styleAsCaption(QLabel* label);
     // The header line, right of the title; the pane may add widgets (buttons, a spinner).
     QHBoxLayout* header() const { return header_; }
     QLabel* titleLabel() const { return title_; }
@@ -30,6 +38,7 @@ private:
     QHBoxLayout* header_ = nullptr;
     QWidget* box_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
+    QLabel* footer_ = nullptr;
 };
 
 // A column of sections with the margins and spacing of a grouped form, for a pane to fill.

@@ -4,6 +4,8 @@
 #include "Vantory/Components/Symbol.h"
 #include "Vantory/Preferences/CalendarLinkSheetPresenter.h"
 #include "Vantory/Preferences/CalendarsPane.h"
+#include "Vantory/Preferences/GeneralPane.h"
+#include "Vantory/Preferences/JoiningPane.h"
 #include "Vantory/Preferences/MeetingsPane.h"
 #include "Vantory/Preferences/PreferencesErrorCaption.h"
 #include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
@@ -232,9 +234,9 @@ QWidget* PreferencesView::makePane(PreferencesSection section)
     case PreferencesSection::calendars:
         return new CalendarsPane(*controller_, sheetStore_.get());
     case PreferencesSection::joining:
-        return placeholderPane(section);
+        return new JoiningPane(*controller_);
     case PreferencesSection::general:
-        return placeholderPane(section);
+        return new GeneralPane(*controller_);
     case PreferencesSection::about:
         return new AboutView(controller_->services().onCheckForUpdates, AboutInfo::fromBuild(), desktop_.openURL);
     }

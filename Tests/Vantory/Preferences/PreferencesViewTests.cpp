@@ -132,6 +132,9 @@ TEST_F(PreferencesViewTest, OpeningAndClosingTheWindowWithoutEditsLeavesTheSetti
     initial.general.daysAhead = 4;
     initial.calendars.ignoredTitlePatterns = {u"^Focus$"_s, u"Lunch"_s};
     initial.calendars.addLink({Uuid::create(), u"Team"_s, std::nullopt}, u"#0A84FF"_s);
+    // As the start-up normalisation leaves them with Zoom's app installed, so the joining pane has
+    // nothing to rewrite.
+    initial.meetingApps.behaviorByPlatformID.insert(u"zoom"_s, OpenBehavior::nativeApp);
     world_.openStore(initial);
     const QByteArray before = world_.settingsBytes();
     ASSERT_FALSE(before.isEmpty());

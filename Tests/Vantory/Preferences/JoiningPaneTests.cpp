@@ -1,0 +1,226 @@
+#include "PreferencesTestSupport.h"
+
+#include "TestSupport/Screenshots.h"
+#include "Vantory/Preferences/BookmarksEditor.h"
+#include "Vantory/Preferences/JoiningPane.h"
+#include "Vantory/Preferences/PreferencesView.h"
+#include "Vantory/Preferences/ShortcutRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using B = OpenBehavior;
+using P = MeetingPlatform;
+
+const QString zoomApp = u"us.zoom.xos"_s;
+
+QStringList itemTexts(const QComboBox* box)
+{
+    QStringList texts;
+    for (int row = 0; row < box->count(); ++row)
+        texts.append(box->itemText(row));
+    return texts;
+}
+
+class JoiningPaneTest : public ::testing::Test {
+protected:
+    // A controller whose installed-app look-up answers `installed_` (nothing: it cannot tell).
+    std::unique_ptr<PreferencesController> makeController()
+    {
+        PreferencesController::Services services = world_.services();
+        services.hooks.installedNativeBundleIDs = [this] { return installed_; };
+        return std::make_unique<PreferencesController>(services, PreferencesSection::joining, false);
+    }
+
+    static void choose(QComboBox* box, const QString& text)
+    {
+        const int row = box->findText(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        box->setCurrentIndex(row);
+        Q_EMIT box->activated(row);
+    }
+
+    test::PreferencesWorld world_;
+    std::optional<QSet<QString>> installed_ = QSet<QString>{};
+};
+
+TEST_F(JoiningPaneTest, WithNoAppsAndNoEntriesEveryPlatformIsUnderOtherPlatforms)
+{
+    auto controller = makeController();
+    JoiningPane pane(*controller);
+    pane.refreshInstalledApps();
+    EXPECT_TRUE(pane.mainPlatforms().isEmpty());
+    EXPECT_EQ(itemTexts(pane.browserPicker()),
+              (QStringList{u"Default Browser"_s, u"Chrome"_s, u"Safari"_s, u"Firefox"_s, u"Microsoft Edge"_s,
+                           u"Brave"_s, u"Vivaldi"_s, u"Opera"_s}));
+    // Closed when the window opens; every platform has a picker, the last one "Other links".
+    EXPECT_FALSE(pane.otherPlatformsToggle()->isChecked());
+    EXPECT_TRUE(pane.otherPlatformsGroup()->isHidden());
+    QComboBox* other = pane.platformPicker(P::unknown);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->accessibleName(), u"Other links"_s);
+    // No app: "Same as Browser", a divider, the browsers in the pickers' own order.
+    QComboBox* meet = pane.platformPicker(P::meet);
+    EXPECT_EQ(itemTexts(meet),
+              (QStringList{u"Same as Browser"_s, QString(), u"Default Browser"_s, u"Chrome"_s, u"Firefox"_s, u"Brave"_s,
+                           u"Vivaldi"_s, u"Microsoft Edge"_s, u"Opera"_s, u"Safari"_s}));
+    EXPECT_EQ(meet->currentText(), u"Same as Browser"_s);
+    EXPECT_EQ(world_.settingsChangedCalls, 0);
+}
+
+TEST_F(JoiningPaneTest, PickersMoveBetweenTheListsAsTheirEntriesComeAndGo)
+{
+    installed_ = QSet<QString>{zoomApp};
+    auto controller = makeController();
+    JoiningPane pane(*controller);
+    pane.refreshInstalledApps();
+    // Zoom's app was found: its entry is written, and it leads the main list with its app chosen.
+    EXPECT_EQ(controller->draft().meetingApps.behaviorByPlatformID.value(u"zoom"_s), B::nativeApp);
+    EXPECT_EQ(pane.mainPlatforms(), QList<P>{P::zoom});
+    QComboBox* zoom = pane.platformPicker(P::zoom);
+    EXPECT_FALSE(itemTexts(zoom).contains(u"Same as Browser"_s));
+    EXPECT_EQ(itemTexts(zoom).last(), u"Zoom app"_s);
+    EXPECT_EQ(zoom->currentText(), u"Zoom app"_s);
+
+    // A browser for Meet: an entry of the user's, and Meet joins the main list.
+    choose(pane.platformPicker(P::meet), u"Firefox"_s);
+    EXPECT_EQ(controller->draft().meetingApps.behaviorByPlatformID.value(u"meet"_s), B::firefox);
+    EXPECT_TRUE(controller->draft().meetingApps.userConfiguredPlatformIDs.contains(u"meet"_s));
+    EXPECT_EQ(pane.mainPlatforms(), (QList<P>{P::zoom, P::meet}));
+    // An entry under "unknown" puts "Other links" last in the main list.
+    choose(pane.platformPicker(P::unknown), u"Opera"_s);
+    EXPECT_EQ(pane.mainPlatforms(), (QList<P>{P::zoom, P::meet, P::unknown}));
+
+    // "Same as Browser" forgets the entry and the mark; Meet goes back under "Other platforms".
+    choose(pane.platformPicker(P::meet), u"Same as Browser"_s);
+    EXPECT_FALSE(controller->draft().meetingApps.behaviorByPlatformID.contains(u"meet"_s));
+    EXPECT_FALSE(controller->draft().meetingApps.userConfiguredPlatformIDs.contains(u"meet"_s));
+    EXPECT_EQ(pane.mainPlatforms(), (QList<P>{P::zoom, P::unknown}));
+
+    // The browser picker changes the default alone.
+    const QMap<QString, B> entries = controller->draft().meetingApps.behaviorByPlatformID;
+    choose(pane.browserPicker(), u"Brave"_s);
+    EXPECT_EQ(controller->draft().meetingApps.defaultBehavior, B::brave);
+    EXPECT_EQ(controller->draft().meetingApps.behaviorByPlatformID, entries);
+    EXPECT_EQ(SettingsStore(*world_.defaults).settings().meetingApps, controller->draft().meetingApps);
+}
+
+TEST_F(JoiningPaneTest, InstalledAppsAreReadAgainAndAFailedReadChangesNothing)
+{
+    VantorySettings stored;
+    stored.meetingApps.setBehavior(B::nativeApp, u"zoom"_s);
+    world_.openStore(stored);
+    const QByteArray before = world_.settingsBytes();
+    installed_ = QSet<QString>{zoomApp};
+    auto controller = makeController();
+    JoiningPane pane(*controller);
+
+    // Already normalised: nothing is written.
+    pane.refreshInstalledApps();
+    EXPECT_EQ(world_.settingsChangedCalls, 0);
+    EXPECT_EQ(world_.settingsBytes(), before);
+
+    // The folders cannot be read: Zoom's app is not taken for removed.
+    installed_ = std::nullopt;
+    pane.refreshInstalledApps();
+    EXPECT_EQ(controller->installedNativeBundleIDs(), QSet<QString>{zoomApp});
+    EXPECT_EQ(controller->draft().meetingApps.behaviorByPlatformID.value(u"zoom"_s), B::nativeApp);
+    EXPECT_EQ(world_.settingsChangedCalls, 0);
+
+    // Removed for real: the choice goes and is saved.
+    installed_ = QSet<QString>{};
+    pane.refreshInstalledApps();
+    EXPECT_FALSE(controller->draft().meetingApps.behaviorByPlatformID.contains(u"zoom"_s));
+    EXPECT_EQ(world_.settingsChangedCalls, 1);
+    EXPECT_FALSE(pane.mainPlatforms().contains(P::zoom));
+}
+
+TEST_F(JoiningPaneTest, StartsOffersTheCustomAddressOnceItIsUsable)
+{
+    auto controller = makeController();
+    JoiningPane pane(*controller);
+    const QStringList services{u"Most used"_s, u"Google Meet"_s, u"Zoom"_s, u"Microsoft Teams"_s};
+    EXPECT_EQ(itemTexts(pane.startsPicker()), services);
+    EXPECT_TRUE(pane.customURLCaption()->isHidden());
+
+    QTest::keyClicks(pane.customURLField(), u"https://rooms.example/new"_s);
+    EXPECT_EQ(controller->draft().meetingApps.customCreateMeetingURL, u"https://rooms.example/new"_s);
+    EXPECT_EQ(itemTexts(pane.startsPicker()), services + QStringList{u"Custom URL"_s});
+    choose(pane.startsPicker(), u"Custom URL"_s);
+    EXPECT_EQ(controller->draft().meetingApps.shortcutCreateMeetingServiceID, u"custom"_s);
+
+    // Cleared while chosen: the row stays and the caption explains.
+    pane.customURLField()->selectAll();
+    QTest::keyClick(pane.customURLField(), Qt::Key_Backspace);
+    EXPECT_EQ(itemTexts(pane.startsPicker()).last(), u"Custom URL"_s);
+    EXPECT_FALSE(pane.customURLCaption()->isHidden());
+
+    // Another service chosen: the row goes; spaces alone show no caption.
+    choose(pane.startsPicker(), u"Most used"_s);
+    EXPECT_EQ(itemTexts(pane.startsPicker()), services);
+    EXPECT_TRUE(pane.customURLCaption()->isHidden());
+    QTest::keyClicks(pane.customURLField(), u"   "_s);
+    EXPECT_TRUE(pane.customURLCaption()->isHidden());
+    QTest::keyClicks(pane.customURLField(), u"rooms"_s);
+    EXPECT_FALSE(pane.customURLCaption()->isHidden());
+}
+
+TEST_F(JoiningPaneTest, AutoJoinShortcutsAndTheOtherPlatformsGroup)
+{
+    VantorySettings stored;
+    stored.shortcuts.joinNextMeeting = u"cmd+shift+j"_s;
+    world_.openStore(stored);
+    auto controller = makeController();
+    JoiningPane pane(*controller);
+    // Join next meeting and the clipboard's link under Join, then Start a new meeting.
+    ASSERT_EQ(pane.shortcutRecorders().size(), 3);
+    EXPECT_EQ(pane.shortcutRecorders()[0]->action(), HotkeyAction::joinNextMeeting);
+    EXPECT_EQ(pane.shortcutRecorders()[1]->action(), HotkeyAction::openClipboardLink);
+    EXPECT_EQ(pane.shortcutRecorders()[2]->action(), HotkeyAction::createMeeting);
+    EXPECT_EQ(pane.shortcutRecorders()[0]->text(), u"cmd+shift+j"_s);
+    Q_EMIT pane.shortcutRecorders()[2]->textEdited(u"cmd+shift+n"_s);
+    EXPECT_EQ(controller->draft().shortcuts.createMeeting, u"cmd+shift+n"_s);
+    Q_EMIT pane.shortcutRecorders()[0]->textEdited(QString());
+    EXPECT_TRUE(controller->draft().shortcuts.joinNextMeeting.isEmpty());
+    world_.settingsChangedCalls = 0;
+
+    pane.autoJoinToggle()->click();
+    EXPECT_TRUE(controller->draft().notifications.autoJoinAtStart);
+    pane.otherPlatformsToggle()->click();
+    EXPECT_TRUE(controller->isDisclosed(PreferencesDisclosure::otherPlatforms));
+    EXPECT_FALSE(pane.otherPlatformsGroup()->isHidden());
+    // An open group is no setting.
+    EXPECT_EQ(world_.settingsChangedCalls, 1);
+}
+
+TEST_F(JoiningPaneTest, ScreenshotOfThePaneWithOtherPlatformsOpen)
+{
+    VantorySettings stored;
+    stored.meetingApps.setBehavior(B::chrome, u"meet"_s);
+    stored.bookmarks.append({u"9C1E5C8A-3D5B-4F1E-9A4C-2B7D8E6F1A20"_s, u"Stand-up"_s, u"https://zoom.us/j/123"_s});
+    world_.openStore(stored);
+    PreferencesController::Services services = world_.services();
+    services.hooks.installedNativeBundleIDs = [] { return QSet<QString>{zoomApp}; };
+    PreferencesView view(services, PreferencesSection::joining, false, [](const Url&) {});
+    view.controller().setDisclosed(PreferencesDisclosure::otherPlatforms, true);
+    view.resize(760, 1500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* pane = qobject_cast<JoiningPane*>(view.pane(PreferencesSection::joining));
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->mainPlatforms(), (QList<P>{P::zoom, P::meet}));
+    test::saveScreenshot(view.grab().toImage(), u"Preferences-Joining"_s);
+}
+
+} // namespace
+} // namespace vantory
