@@ -178,7 +178,7 @@ TEST_F(GeneralPaneTest, ScreenshotsOfThePaneAndTheZoneList)
     world_.openStore(stored);
     PreferencesController::Services services = world_.services();
     services.hooks.readLaunchAtLoginStatus = [] { return LaunchAtLoginStatus::notFound; };
-    PreferencesView view(services, PreferencesSection::general, false, [](const Url&) {});
+    PreferencesView view(services, PreferencesSection::general, false);
     view.resize(760, 640);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -211,7 +211,7 @@ TEST_F(JoiningPaneTest, ScreenshotOfThePaneWithOtherPlatformsOpen)
     world_.openStore(stored);
     PreferencesController::Services services = world_.services();
     services.hooks.installedNativeBundleIDs = [] { return QSet<QString>{zoomApp}; };
-    PreferencesView view(services, PreferencesSection::joining, false, [](const Url&) {});
+    PreferencesView view(services, PreferencesSection::joining, false);
     view.controller().setDisclosed(PreferencesDisclosure::otherPlatforms, true);
     view.resize(760, 1500);
     view.show();
