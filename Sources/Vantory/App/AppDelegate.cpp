@@ -19,6 +19,7 @@
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Preferences/DesktopPreferencesHooks.h"
 #include "Vantory/Preferences/PreferencesView.h"
+#include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
 
 #include <QPointer>
 
@@ -41,6 +42,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         return false;
 
     container_ = AppContainer::makeDefault();
+    if (container_->calendarLinkStore())
+        calendarLinkSheetStore_ = std::make_unique<CalendarLinkSheetStoreAdapter>(*container_->calendarLinkStore());
     // No updater on this system: the check-for-updates action is absent, and the status menu and
     // the About window take their forms without it.
     StatusItemController::Views views;
@@ -139,6 +142,7 @@ PreferencesController::Services AppDelegate::preferencesServices(PreferencesNavi
     services.calendarAccess = &container.calendarAccess();
     services.calendarLinkStore = container.calendarLinkStore().get();
     services.calendarLinkSecrets = container.calendarLinkSecrets();
+    services.calendarLinkSheetStore = calendarLinkSheetStore_.get();
     services.hotkeyRegistrations = &container.hotkeyRegistrations();
     services.keyboardLayout = keyboardLayout_.get();
     services.navigator = &navigator;

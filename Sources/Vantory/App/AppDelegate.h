@@ -51,6 +51,8 @@ private:
 
     const FileLogger log_{LogCategory::appDelegate};
     std::unique_ptr<AppContainer> container_;
+    // The feed store as the calendar-link sheets see it; outlives every sheet and its work.
+    std::unique_ptr<CalendarLinkSheetFeedStore> calendarLinkSheetStore_;
     std::unique_ptr<StatusItemController> statusController_;
     // Global hot keys: the X server connection (none in a Wayland-only session), its key grabs and
     // the manager that keeps them in step with the settings. Declared in the order they are torn

@@ -2,6 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkSecretStoring.h"
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkSheetFeedStore.h"
 #include "LauncherCore/Calendars/CalendarAccessController.h"
 #include "LauncherCore/Calendars/CalendarProviding.h"
 #include "LauncherCore/Calendars/CalendarSourceDescriptor.h"
@@ -68,6 +69,10 @@ public:
         // of removed links. Without a feed store no clean-up is requested.
         CalendarLinkFeedStore* calendarLinkStore = nullptr;
         std::shared_ptr<CalendarLinkSecretStoring> calendarLinkSecrets;
+        // The feed store as the calendar-link sheets and rows see it. Their work may outlive the
+        // window, so it must outlive every window; none: the window makes one of its own over the
+        // feed store (for tests, whose feed stores outlive the sheets' work).
+        CalendarLinkSheetFeedStore* calendarLinkSheetStore = nullptr;
         // Refreshes one calendar link now; empty: nothing is refreshed.
         std::function<QCoro::Task<>(Uuid)> refreshCalendarLink;
         // Told after each successful save.

@@ -142,8 +142,12 @@ PreferencesView::PreferencesView(PreferencesController::Services services, Prefe
       desktop_(std::move(desktop))
 {
     controller_ = new PreferencesController(std::move(services), section, addCalendarLink, this);
-    if (CalendarLinkFeedStore* feedStore = controller_->services().calendarLinkStore) {
-        sheetStore_ = std::make_unique<CalendarLinkSheetStoreAdapter>(*feedStore);
+    sheetStore_ = controller_->services().calendarLinkSheetStore;
+    if (!sheetStore_ && controller_->services().calendarLinkStore) {
+        ownSheetStore_ = std::make_unique<CalendarLinkSheetStoreAdapter>(*controller_->services().calendarLinkStore);
+        sheetStore_ = ownSheetStore_.get();
+    }
+    if (sheetStore_) {
         sheetFlows_ = std::make_unique<CalendarLinkSheetFlows>(*controller_, *sheetStore_, desktop_.clipboardText);
         sheetPresenter_ = new CalendarLinkSheetPresenter(
             *controller_, *sheetFlows_,
@@ -232,7 +236,7 @@ QWidget* PreferencesView::makePane(PreferencesSection section)
     case PreferencesSection::meetings:
         return new MeetingsPane(*controller_);
     case PreferencesSection::calendars:
-        return new CalendarsPane(*controller_, sheetStore_.get());
+        return new CalendarsPane(*controller_, sheetStore_);
     case PreferencesSection::joining:
         return new JoiningPane(*controller_);
     case PreferencesSection::general:

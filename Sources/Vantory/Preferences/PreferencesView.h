@@ -69,7 +69,8 @@ private:
 
     PreferencesController* controller_ = nullptr;
     Desktop desktop_;
-    std::unique_ptr<CalendarLinkSheetFeedStore> sheetStore_;
+    CalendarLinkSheetFeedStore* sheetStore_ = nullptr;
+    std::unique_ptr<CalendarLinkSheetFeedStore> ownSheetStore_;
     std::unique_ptr<CalendarLinkSheetFlows> sheetFlows_;
     CalendarLinkSheetPresenter* sheetPresenter_ = nullptr;
     QListWidget* sidebar_ = nullptr;
