@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -143,6 +144,30 @@ TEST_F(JoiningPaneTest, InstalledAppsAreReadAgainAndAFailedReadChangesNothing)
     EXPECT_FALSE(controller->draft().meetingApps.behaviorByPlatformID.contains(u"zoom"_s));
     EXPECT_EQ(world_.settingsChangedCalls, 1);
     EXPECT_FALSE(pane.mainPlatforms().contains(P::zoom));
+}
+
+TEST_F(JoiningPaneTest, AppsAreReadAgainWhenThePaneShowsAndWhenTheApplicationBecomesActive)
+{
+    auto controller = makeController();
+    JoiningPane pane(*controller);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    EXPECT_TRUE(pane.mainPlatforms().isEmpty());
+
+    // Zoom installed while the application was in the background.
+    installed_ = QSet<QString>{zoomApp};
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(pane.mainPlatforms(), QList<P>{P::zoom});
+    EXPECT_EQ(controller->draft().meetingApps.behaviorByPlatformID.value(u"zoom"_s), B::nativeApp);
+
+    // Not while the pane is hidden.
+    pane.hide();
+    installed_ = QSet<QString>{};
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(controller->installedNativeBundleIDs(), QSet<QString>{zoomApp});
+    pane.show();
+    EXPECT_TRUE(controller->installedNativeBundleIDs().isEmpty());
+    EXPECT_TRUE(pane.mainPlatforms().isEmpty());
 }
 
 TEST_F(JoiningPaneTest, StartsOffersTheCustomAddressOnceItIsUsable)
