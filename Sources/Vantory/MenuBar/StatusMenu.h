@@ -11,7 +11,7 @@ namespace vantory {
 // What the status menu's entries do; each holds its target weakly and does nothing once it is gone.
 struct StatusMenuActions {
     std::function<void()> openMeetingList;
-    // The full refresh only; calendar-link feeds are not downloaded by it.
+    // The full refresh; the controller also downloads the calendar-link feeds again.
     std::function<void()> refresh;
     std::function<void()> showSettings;
     std::function<void()> showAbout;
