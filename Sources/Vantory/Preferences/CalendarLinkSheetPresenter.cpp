@@ -16,15 +16,25 @@ CalendarLinkSheetPresenter::CalendarLinkSheetPresenter(PreferencesController& co
 
 CalendarLinkSheetPresenter::~CalendarLinkSheetPresenter()
 {
+    stop();
+}
+
+void CalendarLinkSheetPresenter::stop()
+{
+    if (stopped_)
+        return;
+    stopped_ = true;
+    disconnect(&controller_, nullptr, this, nullptr);
     // The sheets go with the window; their models' work no longer acts on them.
-    for (CalendarLinkSheet* sheet : {addSheet_.data(), editSheet_.data()})
+    for (CalendarLinkSheet* sheet :
+         {std::exchange(addSheet_, nullptr).data(), std::exchange(editSheet_, nullptr).data()})
         if (sheet)
             sheet->dismiss();
 }
 
 void CalendarLinkSheetPresenter::start()
 {
-    if (started_)
+    if (started_ || stopped_)
         return;
     started_ = true;
     connect(&controller_, &PreferencesController::addingCalendarLinkChanged, this,

@@ -26,6 +26,8 @@ public:
 
     // Starts following the requests (when the window is first shown), showing what is asked now.
     void start();
+    // The window closed: the sheets close with it and no later request opens one.
+    void stop();
 
     CalendarLinkSheet* addSheet() const { return addSheet_; }
     CalendarLinkSheet* editSheet() const { return editSheet_; }
@@ -39,6 +41,7 @@ private:
     OnlineAccountsSettings& accounts_;
     QWidget* window_;
     bool started_ = false;
+    bool stopped_ = false;
     QPointer<CalendarLinkSheet> addSheet_;
     QPointer<CalendarLinkSheet> editSheet_;
     std::optional<CalendarLink> editedLink_;

@@ -218,10 +218,10 @@ PreferencesView::PreferencesView(PreferencesController::Services services, Prefe
 
 PreferencesView::~PreferencesView()
 {
-    // The sheets go first: their models' work no longer calls into the flows.
+    // The view replaced while its window stays open counts as closing it. The sheets go first:
+    // their models' work no longer calls into the flows.
+    windowClosed();
     delete sheetPresenter_;
-    // The view replaced while its window stays open counts as closing it.
-    controller_->windowDisappeared();
 }
 
 QWidget* PreferencesView::pane(PreferencesSection section) const
@@ -260,6 +260,13 @@ void PreferencesView::showSelectedSection()
     stack_->setCurrentIndex(row);
 }
 
+void PreferencesView::windowClosed()
+{
+    if (sheetPresenter_)
+        sheetPresenter_->stop();
+    controller_->windowDisappeared();
+}
+
 void PreferencesView::showSyncStatus()
 {
     caption_->setMessage(controller_->sync().saveError().value_or(QString()));
@@ -288,7 +295,7 @@ bool PreferencesView::eventFilter(QObject* watched, QEvent* event)
     // Closing hides the window; minimising leaves it visible to Qt.
     if (watched == watchedWindow_ && event->type() == QEvent::Hide && !watchedWindow_->isVisible()
         && !watchedWindow_->isMinimized())
-        controller_->windowDisappeared();
+        windowClosed();
     return QWidget::eventFilter(watched, event);
 }
 

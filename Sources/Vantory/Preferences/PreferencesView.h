@@ -66,6 +66,8 @@ private:
     QWidget* makePane(PreferencesSection section);
     void showSelectedSection();
     void showSyncStatus();
+    // The disappear hook: the sheets close, the unsaved draft is dropped.
+    void windowClosed();
 
     PreferencesController* controller_ = nullptr;
     Desktop desktop_;

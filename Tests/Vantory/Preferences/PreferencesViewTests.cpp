@@ -216,9 +216,12 @@ TEST_F(PreferencesViewTest, AddRequestsOpenTheAddSheetUnlessALinkIsBeingEdited)
     EXPECT_TRUE(test::waitFor([&] { return !view->sheetPresenter()->editSheet(); }));
 
     windows->showSettings(PreferencesSection::calendars, true);
-    EXPECT_TRUE(view->sheetPresenter()->addSheet());
+    QPointer<CalendarLinkSheet> lastSheet = view->sheetPresenter()->addSheet();
+    ASSERT_TRUE(lastSheet);
+    // The sheet closes with its window, and the request with it.
     windows->settingsWindow()->close();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::waitFor([&] { return !lastSheet || !lastSheet->isVisible(); }));
+    EXPECT_FALSE(view->controller().isAddingCalendarLink());
 }
 
 TEST_F(PreferencesViewTest, ScreenshotAtScale)
