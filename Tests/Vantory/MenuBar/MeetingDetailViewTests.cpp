@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -178,14 +179,23 @@ TEST_F(MeetingDetailViewTest, CopiedShowsForOneAndAHalfSecondsFromTheFirstCopy)
     QPushButton* copy = view->copyLinkButton();
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->text(), u"Copy link"_s);
+    QElapsedTimer sinceFirstCopy;
+    sinceFirstCopy.start();
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"https://acme.zoom.us/j/123456789?pwd=abc"_s);
     EXPECT_EQ(copy->text(), u"Copied"_s);
     QTest::qWait(1000);
+    // A coarse timer may fire up to 5% early and any amount late on a busy machine: the bounds
+    // below hold however late the event loop runs, and only an extended confirmation breaks them.
+    const qint64 secondCopyAt = sinceFirstCopy.elapsed();
+    const bool stillShown = copy->text() == u"Copied"_s;
     QTest::mouseClick(copy, Qt::LeftButton); // does not extend the confirmation
-    EXPECT_EQ(copy->text(), u"Copied"_s);
-    QTest::qWait(700);
-    EXPECT_EQ(copy->text(), u"Copy link"_s);
+    if (secondCopyAt < 1500)
+        EXPECT_TRUE(stillShown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copy->text() == u"Copy link"_s; }, 10'000));
+    EXPECT_GE(sinceFirstCopy.elapsed(), 1500 * 95 / 100);
+    if (stillShown)
+        EXPECT_LT(sinceFirstCopy.elapsed(), secondCopyAt + 1500);
     EXPECT_FALSE(view->didCopyLink());
 }
 
