@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 #include <QTimeZone>
+
+#include <vector>
 
 namespace vantory {
 namespace {
@@ -91,6 +94,47 @@ TEST(LocalTimeResolver, WallTimeOfAnInstant)
     // Before 1970 too.
     EXPECT_EQ(LocalTimeResolver::wallMSecs(*Iso8601::parse(u"1960-01-01T00:00:00Z"), QTimeZone(-3600)),
               wall("1959-12-31T23:00:00Z"));
+}
+
+// The offsets are answered from each zone's transitions read once per span of time: they must be
+// the zone's own on both sides of every transition, at span edges and across centuries, zones
+// with half-hour and 45-minute offsets and with dropped or doubled days among them.
+TEST(LocalTimeResolver, WallTimeMatchesTheZoneEverywhere)
+{
+    const auto expected = [](qint64 utc, const QTimeZone& zone) {
+        return utc + qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC))) * 1000;
+    };
+    const QDateTime from(QDate(1880, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to(QDate(2120, 1, 1), QTime(0, 0), Qt::UTC);
+    for (const char* name : {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu",
+                             "Pacific/Apia", "America/Sao_Paulo", "Europe/Dublin", "Asia/Tokyo", "Etc/GMT+5"}) {
+        SCOPED_TRACE(name);
+        const QTimeZone zone(name);
+        ASSERT_TRUE(zone.isValid());
+        std::vector<qint64> probes;
+        for (const QTimeZone::OffsetData& transition : zone.transitions(from, to)) {
+            const qint64 at = transition.atUtc.toMSecsSinceEpoch();
+            for (const qint64 delta : {-86'400'000LL, -1LL, 0LL, 1LL, 3'600'000LL})
+                probes.push_back(at + delta);
+        }
+        // Span edges (every 2^35 ms) and a spread of instants in between.
+        for (qint64 edge = from.toMSecsSinceEpoch() >> 35; edge <= to.toMSecsSinceEpoch() >> 35; ++edge)
+            for (const qint64 delta : {-1LL, 0LL, 1LL, 12'345'678'901LL})
+                probes.push_back(edge * (qint64(1) << 35) + delta);
+        // Every six hours where the listed transitions end and the zone's rule takes over, and
+        // every five days over the whole range.
+        for (QDateTime at(QDate(2035, 1, 1), QTime(0, 0), Qt::UTC); at.date().year() < 2042; at = at.addSecs(6 * 3600))
+            probes.push_back(at.toMSecsSinceEpoch());
+        for (qint64 utc = from.toMSecsSinceEpoch(); utc < to.toMSecsSinceEpoch(); utc += 5 * 86'400'000LL + 3'333'333)
+            probes.push_back(utc);
+        for (const qint64 utc : probes)
+            ASSERT_EQ(LocalTimeResolver::wallMSecs(Instant::fromMSecsSinceEpoch(utc), zone), expected(utc, zone))
+                << utc;
+        // Going back and forth between zones keeps each one's own answers.
+        const qint64 summer = Iso8601::parse(u"2024-07-01T12:00:00Z")->msecsSinceEpoch();
+        EXPECT_EQ(LocalTimeResolver::wallMSecs(Instant::fromMSecsSinceEpoch(summer), zone), expected(summer, zone));
+        EXPECT_EQ(LocalTimeResolver::wallMSecs(Instant::fromMSecsSinceEpoch(summer), QTimeZone::utc()), summer);
+    }
 }
 
 } // namespace
