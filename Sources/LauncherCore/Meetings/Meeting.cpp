@@ -7,18 +7,19 @@
 
 namespace vantory {
 
-Meeting::Meeting(Fields fields) : f_(std::move(fields))
+Meeting::Meeting(Fields fields) : d_(new Data(std::move(fields)))
 {
-    if (f_.title.isEmpty())
-        f_.title = QStringLiteral("Untitled");
-    f_.attendeeCount = std::max(f_.attendeeCount, static_cast<int>(f_.participants.size()));
-    f_.location = nilIfBlank(f_.location);
-    f_.notes = nilIfBlank(f_.notes);
+    Fields& f = d_->f;
+    if (f.title.isEmpty())
+        f.title = QStringLiteral("Untitled");
+    f.attendeeCount = std::max(f.attendeeCount, static_cast<int>(f.participants.size()));
+    f.location = nilIfBlank(f.location);
+    f.notes = nilIfBlank(f.notes);
 }
 
 std::optional<MeetingParticipant::Status> Meeting::currentUserStatus() const
 {
-    for (const MeetingParticipant& participant : f_.participants) {
+    for (const MeetingParticipant& participant : d_->f.participants) {
         if (participant.isCurrentUser())
             return participant.status();
     }
@@ -27,37 +28,37 @@ std::optional<MeetingParticipant::Status> Meeting::currentUserStatus() const
 
 bool Meeting::isFromCalendarLink() const
 {
-    return f_.calendarIdentifier.startsWith(QStringView(CalendarLink::calendarIDPrefix));
+    return d_->f.calendarIdentifier.startsWith(QStringView(CalendarLink::calendarIDPrefix));
 }
 
 Meeting Meeting::withCalendarColor(QString hex) const
 {
     Meeting copy = *this;
-    copy.f_.calendarColorHex = std::move(hex);
+    copy.d_->f.calendarColorHex = std::move(hex);
     return copy;
 }
 
 Meeting Meeting::withURL(std::optional<Url> url, MeetingPlatform platform) const
 {
     Meeting copy = *this;
-    copy.f_.url = std::move(url);
-    copy.f_.platform = platform;
+    copy.d_->f.url = std::move(url);
+    copy.d_->f.platform = platform;
     return copy;
 }
 
 Meeting Meeting::withDates(Instant start, Instant end) const
 {
     Meeting copy = *this;
-    copy.f_.startDate = start;
-    copy.f_.endDate = end;
+    copy.d_->f.startDate = start;
+    copy.d_->f.endDate = end;
     return copy;
 }
 
 Meeting Meeting::withMergedCopyIDs(QSet<QString> ids) const
 {
-    ids.remove(f_.id);
+    ids.remove(d_->f.id);
     Meeting copy = *this;
-    copy.f_.mergedCopyIDs = std::move(ids);
+    copy.d_->f.mergedCopyIDs = std::move(ids);
     return copy;
 }
 
