@@ -31,4 +31,15 @@ bool IgnoredTitlePatterns::matches(QStringView title) const
     return false;
 }
 
+bool IgnoredTitlePatterns::matches(const QString& title) const
+{
+    if (patterns_.empty())
+        return false;
+    if (const auto known = answers_.constFind(title); known != answers_.constEnd())
+        return *known;
+    const bool answer = matches(QStringView(title));
+    answers_.insert(title, answer);
+    return answer;
+}
+
 } // namespace vantory
