@@ -206,16 +206,20 @@ private:
         }
         if (ordered.size() == 1 && !lender)
             return ordered.first();
+        // One copy of the winner's fields, changed in place.
         Meeting winner = first;
-        if (lender)
-            winner = winner.withURL(at(*lender).url(), at(*lender).platform());
+        if (lender) {
+            winner.setURL(at(*lender).url());
+            winner.setPlatform(at(*lender).platform());
+        }
         if (ordered.size() > 1) {
             QSet<QString> ids;
             for (Index copy : ordered) {
                 ids.insert(at(copy).id());
                 ids.unite(at(copy).mergedCopyIDs());
             }
-            winner = winner.withMergedCopyIDs(std::move(ids));
+            ids.remove(winner.id());
+            winner.setMergedCopyIDs(std::move(ids));
         }
         return store(std::move(winner));
     }
@@ -333,15 +337,36 @@ private:
         return unpaired;
     }
 
-    struct UIDGroup {
-        QList<QString> calendars; // a handful at most: a list beats a hash here
-        PerCalendar copies;
+    // Groups are numbered in order of first appearance and their members gathered in one flat
+    // list (a counting sort), so the many groups of a single copy cost no lists of their own.
+    struct FlatGroups {
+        QList<qsizetype> offsets; // group g's members are members[offsets[g], offsets[g + 1])
+        QList<Index> members;
     };
+
+    static FlatGroups gather(const QList<qsizetype>& groupOf, qsizetype groupCount, const QList<Index>& items)
+    {
+        FlatGroups flat;
+        flat.offsets.fill(0, groupCount + 1);
+        for (const qsizetype group : groupOf)
+            ++flat.offsets[group + 1];
+        for (qsizetype g = 0; g < groupCount; ++g)
+            flat.offsets[g + 1] += flat.offsets[g];
+        QList<qsizetype> next(flat.offsets.begin(), flat.offsets.end() - 1);
+        flat.members.resize(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i)
+            flat.members[next[groupOf[i]]++] = items[i];
+        return flat;
+    }
 
     void groupByUID()
     {
         QHash<UIDKey, qsizetype> groupIndex;
-        QList<UIDGroup> groups;
+        groupIndex.reserve(input_.size());
+        QList<Index> withUID;
+        QList<qsizetype> groupOf;
+        withUID.reserve(input_.size());
+        groupOf.reserve(input_.size());
         pool_.reserve(input_.size());
         for (Index i = 0; i < input_.size(); ++i) {
             const Meeting& m = input_.at(i);
@@ -349,23 +374,36 @@ private:
                 pool_.append(PoolEntry{i, {}});
                 continue;
             }
-            const UIDKey key{*m.externalUID(), m.originalOccurrenceDate()};
-            auto found = groupIndex.constFind(key);
-            if (found == groupIndex.constEnd()) {
-                found = groupIndex.insert(key, groups.size());
-                groups.append(UIDGroup());
-            }
-            UIDGroup& group = groups[*found];
-            qsizetype calendar = group.calendars.indexOf(m.calendarIdentifier());
-            if (calendar < 0) {
-                calendar = group.calendars.size();
-                group.calendars.append(m.calendarIdentifier());
-                group.copies.append(QList<Index>());
-            }
-            group.copies[calendar].append(i);
+            // Numbered from 1 here, so a new key's 0 tells it apart.
+            qsizetype& group = groupIndex[UIDKey{*m.externalUID(), m.originalOccurrenceDate()}];
+            if (group == 0)
+                group = groupIndex.size();
+            withUID.append(i);
+            groupOf.append(group - 1);
         }
-        for (UIDGroup& group : groups)
-            mergeUIDGroup(group.copies);
+        const FlatGroups flat = gather(groupOf, groupIndex.size(), withUID);
+        for (qsizetype g = 0; g + 1 < flat.offsets.size(); ++g) {
+            const qsizetype begin = flat.offsets[g];
+            const qsizetype end = flat.offsets[g + 1];
+            if (end - begin == 1) {
+                pool_.append(PoolEntry{flat.members[begin], {}});
+                continue;
+            }
+            // One list per calendar, the calendars in order of first appearance.
+            QList<QString> calendars; // a handful at most: a list beats a hash here
+            PerCalendar copies;
+            for (qsizetype k = begin; k < end; ++k) {
+                const Index i = flat.members[k];
+                qsizetype calendar = calendars.indexOf(input_.at(i).calendarIdentifier());
+                if (calendar < 0) {
+                    calendar = calendars.size();
+                    calendars.append(input_.at(i).calendarIdentifier());
+                    copies.append(QList<Index>());
+                }
+                copies[calendar].append(i);
+            }
+            mergeUIDGroup(copies);
+        }
     }
 
     void mergeUIDGroup(PerCalendar& lists)
@@ -407,40 +445,55 @@ private:
         pair(carried, false);
     }
 
+    // The title key of a meeting; copies share their titles, so each title is normalised once.
+    const QString& titleKeyOf(const Meeting& m)
+    {
+        if (m.titleKey().value)
+            return *m.titleKey().value;
+        auto known = normalizedTitles_.constFind(m.title());
+        if (known == normalizedTitles_.constEnd())
+            known = normalizedTitles_.insert(m.title(), MeetingTitleKey::normalized(m.title()));
+        return *known;
+    }
+
     QList<Meeting> mergePoolByFallbackKey()
     {
         QHash<FallbackKey, qsizetype> groupIndex;
-        QList<QList<PoolEntry>> groups;
-        groups.reserve(pool_.size());
-        for (PoolEntry& entry : pool_) {
-            const Meeting& m = at(entry.meeting);
-            FallbackKey key{m.titleKey().value ? *m.titleKey().value : MeetingTitleKey::normalized(m.title()),
-                            m.startDate(), m.endDate(), m.url()};
-            auto found = groupIndex.constFind(key);
-            if (found == groupIndex.constEnd()) {
-                found = groupIndex.insert(std::move(key), groups.size());
-                groups.append(QList<PoolEntry>());
-            }
-            groups[*found].append(std::move(entry));
+        groupIndex.reserve(pool_.size());
+        QList<qsizetype> groupOf;
+        QList<Index> entries;
+        groupOf.reserve(pool_.size());
+        entries.reserve(pool_.size());
+        for (qsizetype p = 0; p < pool_.size(); ++p) {
+            const Meeting& m = at(pool_[p].meeting);
+            qsizetype& group = groupIndex[FallbackKey{titleKeyOf(m), m.startDate(), m.endDate(), m.url()}];
+            if (group == 0)
+                group = groupIndex.size(); // numbered from 1, as above
+            groupOf.append(group - 1);
+            entries.append(p);
         }
-        pool_.clear();
+        const FlatGroups flat = gather(groupOf, groupIndex.size(), entries);
 
         QList<Index> yielded;
-        yielded.reserve(groups.size());
-        for (const QList<PoolEntry>& group : std::as_const(groups)) {
-            if (group.size() == 1) {
-                yielded.append(group.first().meeting);
+        yielded.reserve(groupIndex.size());
+        for (qsizetype g = 0; g + 1 < flat.offsets.size(); ++g) {
+            const qsizetype begin = flat.offsets[g];
+            const qsizetype end = flat.offsets[g + 1];
+            if (end - begin == 1) {
+                yielded.append(pool_[flat.members[begin]].meeting);
                 continue;
             }
-            QList<std::pair<Ranked, const PoolEntry*>> entries;
-            entries.reserve(group.size());
-            for (const PoolEntry& entry : group)
-                entries.append({ranked(entry.meeting), &entry});
-            sortByRank(entries);
+            QList<std::pair<Ranked, const PoolEntry*>> ranks;
+            ranks.reserve(end - begin);
+            for (qsizetype k = begin; k < end; ++k) {
+                const PoolEntry& entry = pool_[flat.members[k]];
+                ranks.append({ranked(entry.meeting), &entry});
+            }
+            sortByRank(ranks);
 
             QHash<QString, qsizetype> nextSlot;
             QList<QList<Index>> slots;
-            for (const auto& [rank, entry] : std::as_const(entries)) {
+            for (const auto& [rank, entry] : std::as_const(ranks)) {
                 const QList<QString> calendars = calendarsOf(*entry);
                 qsizetype s = 0;
                 for (const QString& calendar : calendars)
@@ -457,6 +510,7 @@ private:
                     yielded.append(*merged);
             }
         }
+        pool_.clear();
 
         QList<Meeting> result;
         result.reserve(yielded.size());
@@ -471,6 +525,7 @@ private:
     const std::function<bool(const Meeting&)>& isShown_;
     qint64& work_;
     QList<PoolEntry> pool_;
+    QHash<QString, QString> normalizedTitles_;
 };
 
 } // namespace
