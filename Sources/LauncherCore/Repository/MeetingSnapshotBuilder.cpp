@@ -18,6 +18,8 @@ namespace vantory::MeetingSnapshotBuilder {
 namespace {
 
 constexpr qint64 secondsPerDay = 86'400;
+// Julian day of 1970-01-01, day 0 of LocalTimeResolver's day numbers.
+constexpr qint64 epochJulianDay = 2'440'588;
 
 // Where a meeting belongs in time: its own dates, or for an all-day meeting under a zone shift
 // the same calendar dates in the display zone. Only membership uses these; meetings keep theirs.
@@ -27,7 +29,14 @@ public:
 
     Instant start(const Meeting& m) const { return moves(m) ? rebased(m.startDate(), zones_) : m.startDate(); }
     Instant end(const Meeting& m) const { return moves(m) ? rebased(m.endDate(), zones_) : m.endDate(); }
-    QDate day(const Meeting& m) const { return start(m).toDateTime(zones_.display).date(); }
+    // The display zone's date at the start, through the shared wall-time rule's cached offsets:
+    // a snapshot asks this twice for every meeting.
+    QDate day(const Meeting& m) const
+    {
+        if (!zones_.display.isValid())
+            return start(m).toDateTime(zones_.display).date();
+        return QDate::fromJulianDay(LocalTimeResolver::localDay(start(m), zones_.display) + epochJulianDay);
+    }
 
 private:
     bool moves(const Meeting& m) const { return shifted_ && m.isAllDay(); }
