@@ -13,7 +13,8 @@
 //
 // By default each benchmark runs 11 times, the engines' runs interleaved at random, and the
 // medians are compared at the end: "libical ÷ ours" above 1 means ours is faster. Pin it for
-// steadier figures (taskset -c 2). `--peak-only` measures only the memory.
+// steadier figures (taskset -c 2). `--peak-only` measures only the memory, `--no-peak` only the
+// times.
 
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
@@ -463,10 +464,11 @@ int main(int argc, char** argv)
 {
     std::vector<char*> args(argv, argv + argc);
     bool peakOnly = false;
+    bool noPeak = false;
     bool repetitionsGiven = false;
     for (auto it = args.begin() + 1; it != args.end();) {
-        if (std::strcmp(*it, "--peak-only") == 0) {
-            peakOnly = true;
+        if (std::strcmp(*it, "--peak-only") == 0 || std::strcmp(*it, "--no-peak") == 0) {
+            (std::strcmp(*it, "--peak-only") == 0 ? peakOnly : noPeak) = true;
             it = args.erase(it);
             continue;
         }
@@ -485,7 +487,8 @@ int main(int argc, char** argv)
         return 1;
     std::printf("Real export: %s\n",
                 qPrintable(realExportPath().isEmpty() ? QStringLiteral("none") : realExportPath()));
-    reportPeaks();
+    if (!noPeak)
+        reportPeaks();
     if (peakOnly)
         return 0;
     RatioReporter reporter;

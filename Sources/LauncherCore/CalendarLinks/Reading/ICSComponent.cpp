@@ -8,13 +8,18 @@ namespace vantory {
 namespace {
 
 // Callers nearly always ask with an upper-case ASCII name; only other names are converted.
-QString upperCasedName(QStringView name)
+bool needsUpperCasing(QStringView name)
 {
     for (const QChar c : name) {
         if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
-            return name.toString().toUpper();
+            return true;
     }
-    return name.toString();
+    return false;
+}
+
+QString upperCasedName(QStringView name)
+{
+    return needsUpperCasing(name) ? name.toString().toUpper() : name.toString();
 }
 
 // 0-15 for an ASCII or full-width hexadecimal digit, -1 otherwise.
@@ -30,9 +35,15 @@ int hexDigitValue(char16_t c)
 
 const ICSProperty* ICSComponent::first(QStringView propertyName) const
 {
-    const QString wanted = upperCasedName(propertyName);
+    // An upper-case name is compared as it is given, without a copy: reading an event asks for
+    // some twenty names.
+    QString converted;
+    if (needsUpperCasing(propertyName)) {
+        converted = propertyName.toString().toUpper();
+        propertyName = converted;
+    }
     for (const ICSProperty& property : properties) {
-        if (property.name == wanted)
+        if (property.name == propertyName)
             return &property;
     }
     return nullptr;

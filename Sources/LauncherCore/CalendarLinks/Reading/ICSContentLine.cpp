@@ -50,6 +50,12 @@ char32_t codePoint(QByteArrayView text, qsizetype begin, qsizetype end)
     return scalars.size() == 1 ? char32_t(scalars.first()) : U'\uFFFD';
 }
 
+// Values that differ from event to event: looking them up in the cache would only fill it.
+bool isUniquePerEvent(const QString& name)
+{
+    return name == u"UID" || name == u"DTSTAMP" || name == u"CREATED" || name == u"LAST-MODIFIED";
+}
+
 bool isContinuationByte(char c)
 {
     return (uchar(c) & 0xC0) == 0x80;
@@ -106,7 +112,7 @@ ICSProperty ICSContentLine::toProperty(ICSLineCache* cache) const
         return property;
     }
     property.name = cache->names.get(name_, upperCased);
-    if (value_.size() <= ICSLineCache::maxValueBytes)
+    if (value_.size() <= ICSLineCache::maxValueBytes && !isUniquePerEvent(property.name))
         property.value = cache->values.get(value_, [](QByteArrayView v) { return QString::fromUtf8(v); });
     else
         property.value = QString::fromUtf8(value_);

@@ -44,10 +44,21 @@ std::optional<ICSDateTime> dateTime(const ICSProperty* property, ICSTimeZoneLook
     return ICSDateTime::parse(*property, zones);
 }
 
+// Whether the UTF-8 form of `text` is longer than `maxBytes`, converting only when the length in
+// UTF-16 units cannot tell (a unit takes one to three bytes).
+bool utf8LongerThan(QStringView text, qsizetype maxBytes)
+{
+    if (text.size() * 3 <= maxBytes)
+        return false;
+    if (text.size() > maxBytes)
+        return true;
+    return text.toUtf8().size() > maxBytes;
+}
+
 std::optional<Url> link(const ICSProperty& property)
 {
     const QString value = WhiteSpace::trimmedWhitespace(property.value);
-    if (value.toUtf8().size() > ICSEvent::maxLinkBytes)
+    if (utf8LongerThan(value, ICSEvent::maxLinkBytes))
         return std::nullopt;
     return Url::parse(value);
 }
@@ -211,7 +222,7 @@ std::optional<ICSEvent> ICSEvent::from(const ICSComponent& vevent, ICSTimeZoneLo
         event.nominalDuration = parseNominalDuration(duration->value);
 
     if (const ICSProperty* rrule = vevent.first(u"RRULE")) {
-        if (rrule->value.toUtf8().size() > maxRRuleBytes)
+        if (utf8LongerThan(rrule->value, maxRRuleBytes))
             warnOnce(u"rrule", event.uid,
                      u": RRULE longer than "_s + QString::number(maxRRuleBytes) + u" bytes; ignoring it"_s);
         else
@@ -252,6 +263,9 @@ QList<ICSEvent> ICSEvent::events(const ICSComponent& calendar, ICSTimeZoneLookup
 {
     const std::optional<QString> address = ownerAddress(calendar, owner);
     QList<ICSEvent> events;
+    // Records are large: growing the list step by step would move them again and again.
+    events.reserve(std::count_if(calendar.children.begin(), calendar.children.end(),
+                                 [](const ICSComponent& child) { return child.name == u"VEVENT"; }));
     for (const ICSComponent& child : calendar.children) {
         if (child.name != u"VEVENT")
             continue;
@@ -269,20 +283,30 @@ std::optional<QString> ICSEvent::ownerAddress(const ICSComponent& calendar, cons
 
 void ICSEvent::numberSharedMasters(QList<ICSEvent>& events)
 {
+    // Nearly every UID has one master: only the UIDs seen twice get a list of positions.
+    QHash<QString, qsizetype> firstMaster; // position + 1
     QHash<QString, QList<qsizetype>> groups;
-    QList<QString> order; // first appearance, so the warnings come out in a stable order
+    QList<qsizetype> sharedFirsts;
     for (qsizetype i = 0; i < events.size(); ++i) {
         if (events[i].recurrenceID)
             continue;
+        qsizetype& first = firstMaster[events[i].uid];
+        if (first == 0) {
+            first = i + 1;
+            continue;
+        }
         QList<qsizetype>& group = groups[events[i].uid];
-        if (group.isEmpty())
-            order.append(events[i].uid);
+        if (group.isEmpty()) {
+            group.append(first - 1);
+            sharedFirsts.append(first - 1);
+        }
         group.append(i);
     }
-    for (const QString& uid : order) {
+    // By first appearance, so the warnings come out in a stable order.
+    std::sort(sharedFirsts.begin(), sharedFirsts.end());
+    for (const qsizetype firstPosition : std::as_const(sharedFirsts)) {
+        const QString uid = events[firstPosition].uid;
         const QList<qsizetype>& group = groups[uid];
-        if (group.size() < 2)
-            continue;
         const qsizetype primary = *primaryMaster(group, events);
         int ordinal = 0;
         for (const qsizetype i : group)
@@ -323,6 +347,8 @@ QString ICSEvent::capped(QStringView text, qsizetype maxBytes)
 
 QString ICSEvent::boundedUID(QStringView uid)
 {
+    if (!utf8LongerThan(uid, maxUIDBytes))
+        return uid.toString();
     const QByteArray bytes = uid.toUtf8();
     if (bytes.size() <= maxUIDBytes)
         return uid.toString();
