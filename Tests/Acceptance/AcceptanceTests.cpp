@@ -9,6 +9,7 @@
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 
+#include "AppLaunch/X11WindowTree.h"
 #include "EdsSupport/EdsTestCalendar.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
 #include "TestSupport/Screenshots.h"
@@ -55,65 +56,21 @@ QString icsTime(const QDateTime& time)
     return time.toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
 }
 
-// Every process of the run, by its pid: its viewable top-level windows.
-class Screen {
-public:
-    Screen() : connection_(xcb_connect(nullptr, nullptr)) { }
-    ~Screen() { xcb_disconnect(connection_); }
-    bool isConnected() const { return xcb_connection_has_error(connection_) == 0; }
-
-    // The titles of the viewable windows that the process owns (by _NET_WM_PID).
-    QStringList viewableWindows(qint64 pid)
-    {
-        const xcb_atom_t pidAtom = atom("_NET_WM_PID"), nameAtom = atom("_NET_WM_NAME"), utf8 = atom("UTF8_STRING");
-        QStringList titles;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        QList<xcb_window_t> pending{root};
-        while (!pending.isEmpty()) {
-            const xcb_window_t window = pending.takeLast();
-            if (xcb_query_tree_reply_t* tree =
-                    xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)) {
-                const xcb_window_t* children = xcb_query_tree_children(tree);
-                for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-                    pending.append(children[i]);
-                free(tree);
-            }
-            const QByteArray owner = property(window, pidAtom, XCB_ATOM_CARDINAL);
-            if (owner.size() != 4 || *reinterpret_cast<const quint32*>(owner.constData()) != quint32(pid))
-                continue;
-            if (xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                    connection_, xcb_get_window_attributes(connection_, window), nullptr)) {
-                if (attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-                    titles.append(QString::fromUtf8(property(window, nameAtom, utf8)));
-                free(attributes);
-            }
-        }
-        return titles;
+// The titles of the viewable windows that the process owns (by _NET_WM_PID).
+QStringList viewableWindows(test::X11WindowTree& tree, qint64 pid)
+{
+    const xcb_atom_t pidAtom = tree.atom("_NET_WM_PID"), nameAtom = tree.atom("_NET_WM_NAME"),
+                     utf8 = tree.atom("UTF8_STRING");
+    QStringList titles;
+    for (const xcb_window_t window : tree.windows()) {
+        const QByteArray owner = tree.property(window, pidAtom, XCB_ATOM_CARDINAL);
+        if (owner.size() != 4 || *reinterpret_cast<const quint32*>(owner.constData()) != quint32(pid))
+            continue;
+        if (tree.isViewable(window))
+            titles.append(QString::fromUtf8(tree.property(window, nameAtom, utf8)));
     }
-
-private:
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return result;
-    }
-    QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-    {
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, name, type, 0, 256), nullptr);
-        if (!reply)
-            return {};
-        const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply));
-        free(reply);
-        return value;
-    }
-
-    xcb_connection_t* connection_;
-};
+    return titles;
+}
 
 bool isLocked(const QString& path)
 {
@@ -371,7 +328,7 @@ protected:
         return errors.join(u'\n');
     }
 
-    Screen screen;
+    test::X11WindowTree screen;
     test::FeedTestServer server;
     QString records;
     QList<QProcess*> processes;
@@ -409,23 +366,23 @@ TEST_F(AcceptanceTest, TheTour)
     // 3. A reminder card for the Zoom meeting, before it starts.
     // Cards are placed at the minute's refresh, so the one due 60 s ahead may come up to a minute later.
     const int untilStart = int(QDateTime::currentDateTimeUtc().msecsTo(zoomStart));
-    ASSERT_TRUE(waitFor([&] { return !screen.viewableWindows(pid).isEmpty(); }, untilStart))
+    ASSERT_TRUE(waitFor([&] { return !viewableWindows(screen, pid).isEmpty(); }, untilStart))
         << "no reminder card before the start";
     EXPECT_LT(QDateTime::currentDateTimeUtc(), zoomStart);
-    const QStringList cardWindows = screen.viewableWindows(pid);
+    const QStringList cardWindows = viewableWindows(screen, pid);
     // The card slides in; the picture waits for the end of that.
     QThread::msleep(800);
     screenshot(u"02-reminder-card"_s);
 
     // 4. The meeting list through its hot key: the calendar's and the feed's meetings together.
     keys(u"super+shift+o"_s);
-    ASSERT_TRUE(waitFor([&] { return screen.viewableWindows(pid).size() > cardWindows.size(); }, 15'000))
+    ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).size() > cardWindows.size(); }, 15'000))
         << "the list did not open";
     QThread::msleep(500);
     screenshot(u"03-meeting-list"_s);
     // The same hot key closes it again.
     keys(u"super+shift+o"_s);
-    ASSERT_TRUE(waitFor([&] { return screen.viewableWindows(pid).size() == cardWindows.size(); }, 15'000));
+    ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).size() == cardWindows.size(); }, 15'000));
 
     // 5. The join hot key opens the Zoom meeting in the meeting application, as its deep link.
     const std::optional<Url> deepLink = MeetingLauncher::convertToZoomMTG(*Url::parse(zoomLink));

@@ -1,6 +1,8 @@
 // The vantory executable started as a user starts it: in a private X11 session with its own bus,
 // on which the calendar store starts on demand.
 
+#include "X11WindowTree.h"
+
 #include "TestSupport/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -24,64 +26,17 @@ namespace {
 
 const QString testWindowTitle = QStringLiteral("Vantory UI Test");
 
-// The viewable windows of the display with this title, found by walking the whole tree (with or
-// without a window manager that reparents them).
-class WindowFinder {
-public:
-    WindowFinder() : connection_(xcb_connect(nullptr, nullptr)) { }
-    ~WindowFinder() { xcb_disconnect(connection_); }
-    bool isConnected() const { return xcb_connection_has_error(connection_) == 0; }
-
-    int countViewable(const QString& title)
-    {
-        const xcb_atom_t netName = atom("_NET_WM_NAME"), utf8 = atom("UTF8_STRING");
-        int count = 0;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        QList<xcb_window_t> pending{root};
-        while (!pending.isEmpty()) {
-            const xcb_window_t window = pending.takeLast();
-            if (xcb_query_tree_reply_t* tree =
-                    xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)) {
-                const xcb_window_t* children = xcb_query_tree_children(tree);
-                for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-                    pending.append(children[i]);
-                free(tree);
-            }
-            if (property(window, netName, utf8) != title)
-                continue;
-            if (xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                    connection_, xcb_get_window_attributes(connection_, window), nullptr)) {
-                if (attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-                    ++count;
-                free(attributes);
-            }
-        }
-        return count;
+// The viewable windows of the display with this title.
+int countViewable(test::X11WindowTree& tree, const QString& title)
+{
+    const xcb_atom_t netName = tree.atom("_NET_WM_NAME"), utf8 = tree.atom("UTF8_STRING");
+    int count = 0;
+    for (const xcb_window_t window : tree.windows()) {
+        if (QString::fromUtf8(tree.property(window, netName, utf8)) == title && tree.isViewable(window))
+            ++count;
     }
-
-private:
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return result;
-    }
-    QString property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-    {
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, name, type, 0, 256), nullptr);
-        if (!reply)
-            return {};
-        const QString text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                               xcb_get_property_value_length(reply));
-        free(reply);
-        return text;
-    }
-
-    xcb_connection_t* connection_;
-};
+    return count;
+}
 
 bool isLocked(const QString& path)
 {
@@ -131,7 +86,7 @@ protected:
     std::optional<qint64> waitForTestWindow(const QElapsedTimer& since, qint64 limit = 20'000)
     {
         while (since.elapsed() < limit) {
-            if (finder_.countViewable(testWindowTitle) > 0)
+            if (countViewable(finder_, testWindowTitle) > 0)
                 return since.elapsed();
             QThread::msleep(10);
         }
@@ -148,7 +103,7 @@ protected:
     }
 
     test::TemporaryHome home_;
-    WindowFinder finder_;
+    test::X11WindowTree finder_;
     QList<QProcess*> processes_;
 };
 
@@ -176,7 +131,7 @@ TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
     EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(copy->exitCode(), 0);
     EXPECT_TRUE(copy->readAllStandardError().isEmpty());
-    EXPECT_EQ(finder_.countViewable(testWindowTitle), 1);
+    EXPECT_EQ(countViewable(finder_, testWindowTitle), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_TRUE(isLocked(lockPath));
 

@@ -1,0 +1,71 @@
+#include "X11WindowTree.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vantory::test {
+
+X11WindowTree::X11WindowTree() : connection_(xcb_connect(nullptr, nullptr))
+{
+}
+
+X11WindowTree::~X11WindowTree()
+{
+    xcb_disconnect(connection_);
+}
+
+bool X11WindowTree::isConnected() const
+{
+    return xcb_connection_has_error(connection_) == 0;
+}
+
+QList<xcb_window_t> X11WindowTree::windows()
+{
+    QList<xcb_window_t> found;
+    QList<xcb_window_t> pending{xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root};
+    while (!pending.isEmpty()) {
+        const xcb_window_t window = pending.takeLast();
+        if (xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                pending.append(children[i]);
+                found.append(children[i]);
+            }
+            free(tree);
+        }
+    }
+    return found;
+}
+
+bool X11WindowTree::isViewable(xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    return viewable;
+}
+
+xcb_atom_t X11WindowTree::atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return result;
+}
+
+QByteArray X11WindowTree::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, name, type, 0, 256), nullptr);
+    if (!reply)
+        return {};
+    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    free(reply);
+    return value;
+}
+
+} // namespace vantory::test
