@@ -3,6 +3,7 @@
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
 #include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
 
+#include "CalendarLinkViewFakes.h"
 #include "TestSupport/CalendarLinkSecretPrinters.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,8 @@ namespace {
 using namespace Qt::StringLiterals;
 using Kind = CalendarLinkSheetPhase::Kind;
 
-// Runs the event loop until `done` holds; gives up after ten seconds instead of hanging.
-template <typename Condition> bool spinUntil(Condition done)
-{
-    QDeadlineTimer deadline(10'000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using test::spinUntil;
+using FakeFeedStore = test::FakeSheetFeedStore;
 
 template <typename T> T finish(QCoro::Task<T>& task)
 {
@@ -49,49 +44,6 @@ bool registered(const Uuid& id)
 {
     return CalendarLinkCleanup::registry().writingIDs().contains(id);
 }
-
-// The feed store's side: checks wait until the test answers them.
-class FakeFeedStore final : public CalendarLinkSheetFeedStore {
-public:
-    struct Check {
-        Url url;
-        std::shared_ptr<QPromise<void>> gate;
-        std::shared_ptr<std::optional<CalendarLinkResult<CalendarLinkPreview>>> result;
-    };
-    QList<Check> checks;
-    QHash<Uuid, CalendarLinkStatus> statuses;
-    std::optional<CalendarLinkAdoptError> adoptFails;
-    QList<std::pair<Uuid, Uuid>> adopted;
-    QList<Uuid> removed;
-
-    QCoro::Task<CalendarLinkResult<CalendarLinkPreview>> check(Url address) override
-    {
-        Check pending{address, std::make_shared<QPromise<void>>(),
-                      std::make_shared<std::optional<CalendarLinkResult<CalendarLinkPreview>>>()};
-        pending.gate->start();
-        checks.append(pending);
-        const QFuture<void> answered = pending.gate->future();
-        co_await answered;
-        co_return CalendarLinkResult<CalendarLinkPreview>(**pending.result);
-    }
-    void answer(qsizetype index, CalendarLinkResult<CalendarLinkPreview> result)
-    {
-        ASSERT_LT(index, checks.size());
-        *checks[index].result = std::move(result);
-        checks[index].gate->finish();
-    }
-    QCoro::Task<CalendarLinkStatus> status(Uuid id) override { co_return CalendarLinkStatus(statuses.value(id)); }
-    QCoro::Task<std::optional<CalendarLinkAdoptError>> adopt(Uuid from, Uuid to) override
-    {
-        adopted.append({from, to});
-        co_return std::optional<CalendarLinkAdoptError>(adoptFails);
-    }
-    QCoro::Task<> remove(Uuid id) override
-    {
-        removed.append(id);
-        co_return;
-    }
-};
 
 // An in-memory keyring whose reads, writes and waits follow a script; called on worker threads.
 class ScriptedSecrets final : public CalendarLinkSecretStoring {

@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -43,6 +45,9 @@ public:
     QList<Check> checks;
     QHash<Uuid, CalendarLinkStatus> statuses;
     QList<Uuid> statusReads;
+    std::optional<CalendarLinkAdoptError> adoptFails;
+    QList<std::pair<Uuid, Uuid>> adopted;
+    QList<Uuid> removed;
 
     QCoro::Task<CalendarLinkResult<CalendarLinkPreview>> check(Url address) override
     {
@@ -56,6 +61,7 @@ public:
     }
     void answer(qsizetype index, CalendarLinkResult<CalendarLinkPreview> result)
     {
+        ASSERT_LT(index, checks.size());
         *checks[index].result = std::move(result);
         checks[index].gate->finish();
     }
@@ -64,11 +70,16 @@ public:
         statusReads.append(id);
         co_return CalendarLinkStatus(statuses.value(id));
     }
-    QCoro::Task<std::optional<CalendarLinkAdoptError>> adopt(Uuid, Uuid) override
+    QCoro::Task<std::optional<CalendarLinkAdoptError>> adopt(Uuid from, Uuid to) override
     {
-        co_return std::optional<CalendarLinkAdoptError>();
+        adopted.append({from, to});
+        co_return std::optional<CalendarLinkAdoptError>(adoptFails);
     }
-    QCoro::Task<> remove(Uuid) override { co_return; }
+    QCoro::Task<> remove(Uuid id) override
+    {
+        removed.append(id);
+        co_return;
+    }
 };
 
 // An in-memory keyring that records every read's prompt flag and can hold writes until released.
