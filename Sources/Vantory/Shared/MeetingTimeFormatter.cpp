@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace vantory::MeetingTimeFormatter {
 
@@ -38,6 +39,14 @@ Formatter& dayFormatter(Formatter& formatter, const QTimeZone& zone, const QStri
     return formatter;
 }
 
+// The locale's short clock time without seconds: the C locale's (LANG=C or C.UTF-8, common on
+// minimal systems) is "HH:mm:ss", and a meeting's time never needs them.
+QString shortTimePattern(const QLocale& locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]?ss?"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
+
 } // namespace
 
 void configure(const QTimeZone& zone, bool use24HourClock)
@@ -46,7 +55,7 @@ void configure(const QTimeZone& zone, bool use24HourClock)
     if (formatter.zone == zone && formatter.use24HourClock == use24HourClock)
         return;
     formatter.locale = QLocale();
-    formatter.pattern = use24HourClock ? QStringLiteral("HH:mm") : formatter.locale.timeFormat(QLocale::ShortFormat);
+    formatter.pattern = use24HourClock ? QStringLiteral("HH:mm") : shortTimePattern(formatter.locale);
     formatter.zone = zone;
     formatter.use24HourClock = use24HourClock;
 }

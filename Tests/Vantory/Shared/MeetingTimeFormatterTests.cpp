@@ -50,6 +50,10 @@ TEST_F(MeetingTimeFormatterTest, ClockTimes)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(MeetingTimeFormatter::time(morning, berlin, false), u"09:05"_s);
     EXPECT_EQ(MeetingTimeFormatter::time(morning, berlin, true), u"09:05"_s);
+
+    // The C locale (LANG=C or C.UTF-8) has seconds in its short time; a meeting time shows none.
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(MeetingTimeFormatter::time(morning.addSecs(33), newYork, false), u"03:05"_s);
 }
 
 TEST_F(MeetingTimeFormatterTest, DayTitlesAndLabels)
