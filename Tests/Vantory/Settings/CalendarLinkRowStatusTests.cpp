@@ -2,10 +2,10 @@
 
 #include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
 
+#include "CalendarLinkViewFakes.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLocale>
 #include <QMutex>
 
@@ -105,10 +105,7 @@ TEST(CalendarLinkRowHosts, ReadsWithoutPromptAndKeepsWhatADeferredReadCouldNotSe
         {id(5), CalendarLinkSecretRead::needsAccess()},
     };
     QCoro::Task<HostLoad> reading = readHosts({id(1), id(2), id(3), id(4), id(5), id(6)}, secrets);
-    QDeadlineTimer deadline(10'000);
-    while (!reading.isReady() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(reading.isReady());
+    ASSERT_TRUE(test::spinUntil([&] { return reading.isReady(); }));
     const HostLoad load = QCoro::waitFor(reading);
     EXPECT_EQ(secrets->count, 6);
     EXPECT_EQ(secrets->prompting, 0);
