@@ -3,6 +3,8 @@
 #include <libecal/libecal.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace vantory::test {
 
@@ -88,6 +90,41 @@ std::unique_ptr<EdsTestCalendar> EdsTestCalendar::openPersonal(QString* error)
 std::unique_ptr<EdsTestCalendar> EdsTestCalendar::create(const QString& displayName, const QString& color,
                                                          const QString& backend, QString* error)
 {
+    auto calendar = commit(displayName, color, backend, error);
+    if (!calendar)
+        return nullptr;
+    // The calendar factory learns of a new source from its own copy of the registry, which can
+    // lag behind ours on a busy machine: until it does, opening fails. Wait for it.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        GError* failure = nullptr;
+        EClient* client = e_cal_client_connect_sync(calendar->d_->source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1),
+                                                    nullptr, &failure);
+        if (client) {
+            calendar->d_->client = E_CAL_CLIENT(client);
+            return calendar;
+        }
+        if (waited.elapsed() > 15000) {
+            fail(failure, error);
+            return nullptr;
+        }
+        g_clear_error(&failure);
+        while (g_main_context_iteration(nullptr, false)) {
+        }
+        QThread::msleep(100);
+    }
+}
+
+std::unique_ptr<EdsTestCalendar> EdsTestCalendar::createUnopenable(const QString& displayName, const QString& color,
+                                                                   QString* error)
+{
+    return commit(displayName, color, QStringLiteral("no-such-backend"), error);
+}
+
+std::unique_ptr<EdsTestCalendar> EdsTestCalendar::commit(const QString& displayName, const QString& color,
+                                                         const QString& backend, QString* error)
+{
     if (!isPrivateSession()) {
         *error = QStringLiteral("not inside run-in-private-session");
         return nullptr;
@@ -119,11 +156,6 @@ std::unique_ptr<EdsTestCalendar> EdsTestCalendar::create(const QString& displayN
         *error = QStringLiteral("the new calendar did not appear in the registry");
         return nullptr;
     }
-    // A calendar whose backend does not exist stays unopened: tests use it as a broken one.
-    EClient* client =
-        e_cal_client_connect_sync(d->source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, nullptr);
-    if (client)
-        d->client = E_CAL_CLIENT(client);
     return std::unique_ptr<EdsTestCalendar>(new EdsTestCalendar(std::move(d)));
 }
 

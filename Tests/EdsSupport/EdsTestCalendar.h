@@ -16,9 +16,12 @@ public:
     static bool isPrivateSession();
     // The session's built-in "Personal" calendar; nothing (with `error` set) when unreachable.
     static std::unique_ptr<EdsTestCalendar> openPersonal(QString* error);
-    // A new calendar "On This Computer" with the given name, colour and backend.
+    // A new calendar "On This Computer" with the given name, colour and backend, once it opens.
     static std::unique_ptr<EdsTestCalendar> create(const QString& displayName, const QString& color,
                                                    const QString& backend, QString* error);
+    // A new calendar whose backend does not exist, so that it never opens: a broken calendar.
+    static std::unique_ptr<EdsTestCalendar> createUnopenable(const QString& displayName, const QString& color,
+                                                             QString* error);
 
     ~EdsTestCalendar();
     EdsTestCalendar(const EdsTestCalendar&) = delete;
@@ -36,6 +39,8 @@ public:
 
 private:
     struct Private;
+    static std::unique_ptr<EdsTestCalendar> commit(const QString& displayName, const QString& color,
+                                                   const QString& backend, QString* error);
     explicit EdsTestCalendar(std::unique_ptr<Private> d);
     std::unique_ptr<Private> d_;
 };

@@ -95,8 +95,7 @@ const Calendars& calendars()
                                     &error))
                 << error.toStdString();
         }
-        c.broken = EdsTestCalendar::create(QStringLiteral("broken"), QStringLiteral("rgb(255,0,0)"),
-                                           QStringLiteral("no-such-backend"), &error);
+        c.broken = EdsTestCalendar::createUnopenable(QStringLiteral("broken"), QStringLiteral("rgb(255,0,0)"), &error);
         EXPECT_TRUE(c.broken) << error.toStdString();
         return c;
     }();
