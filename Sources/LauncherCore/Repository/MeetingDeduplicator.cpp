@@ -3,44 +3,21 @@
 #include "SharedCore/CodePointOrder.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <deque>
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace vantory::MeetingDeduplicator {
 
 namespace {
 
 constexpr qint64 unlistedLinkRank = std::numeric_limits<qint64>::max();
-
-// The copies of one event occurrence share these, whatever calendar holds them.
-struct UIDKey {
-    QString uid;
-    std::optional<Instant> occurrence;
-    friend bool operator==(const UIDKey&, const UIDKey&) = default;
-};
-
-size_t qHash(const UIDKey& key, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, key.uid, key.occurrence.has_value(), key.occurrence.value_or(Instant()));
-}
-
-// Copies without a shared UID still count as one meeting when all of these agree.
-struct FallbackKey {
-    QString title;
-    Instant start;
-    Instant end;
-    std::optional<Url> url;
-    friend bool operator==(const FallbackKey&, const FallbackKey&) = default;
-};
-
-size_t qHash(const FallbackKey& key, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, key.title, key.start, key.end, key.url.has_value(), key.url.value_or(Url()));
-}
 
 // What decides between two copies, gathered once per copy.
 struct Ranked {
@@ -51,8 +28,8 @@ struct Ranked {
     bool maybe = false;
     bool pending = false;
     bool hasURL = false;
-    QString calendarIdentifier;
-    QString id;
+    const QString* calendarIdentifier = nullptr; // the meetings outlive the call's rankings
+    const QString* id = nullptr;
 };
 
 // Meetings travel through the call as indices into the Merger's store: a Meeting is a large value
@@ -76,6 +53,57 @@ using PerCalendar = QList<QList<Index>>;
 bool holdsCalendar(const Row& row, qsizetype calendar)
 {
     return std::any_of(row.begin(), row.end(), [calendar](const RowElement& e) { return e.calendar == calendar; });
+}
+
+// Groups are numbered in order of first appearance and their members gathered in one flat list
+// (a counting sort), so the many groups of a single copy cost no lists of their own.
+struct FlatGroups {
+    QList<qsizetype> offsets; // group g's members are members[offsets[g], offsets[g + 1])
+    QList<Index> members;
+
+    qsizetype count() const { return offsets.size() - 1; }
+};
+
+// Groups items[0, count) by a key without copying one: `hash(i)` is item i's key hash and
+// `equal(i, j)` compares two items' keys. Each group is found in an open-addressed table of its
+// first item, so no key is stored.
+template <typename Hash, typename Equal> FlatGroups groupItems(const QList<Index>& items, Hash hash, Equal equal)
+{
+    const qsizetype count = items.size();
+    size_t capacity = 16;
+    while (capacity < size_t(count) * 2)
+        capacity *= 2;
+    struct Slot {
+        size_t hash = 0;
+        qsizetype first = -1; // the position of the group's first item
+    };
+    std::vector<Slot> table(capacity);
+    QList<qsizetype> groupOf(count);
+    qsizetype groupCount = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const size_t h = hash(i);
+        size_t at = h & (capacity - 1);
+        while (table[at].first >= 0 && !(table[at].hash == h && equal(table[at].first, i)))
+            at = (at + 1) & (capacity - 1);
+        if (table[at].first < 0) {
+            table[at] = {h, i};
+            groupOf[i] = groupCount++;
+        } else {
+            groupOf[i] = groupOf[table[at].first];
+        }
+    }
+
+    FlatGroups flat;
+    flat.offsets.fill(0, groupCount + 1);
+    for (const qsizetype group : std::as_const(groupOf))
+        ++flat.offsets[group + 1];
+    for (qsizetype g = 0; g < groupCount; ++g)
+        flat.offsets[g + 1] += flat.offsets[g];
+    QList<qsizetype> next(flat.offsets.begin(), flat.offsets.end() - 1);
+    flat.members.resize(count);
+    for (qsizetype i = 0; i < count; ++i)
+        flat.members[next[groupOf[i]]++] = items[i];
+    return flat;
 }
 
 // One call of merge: the link ranks, the isShown test, the work counter and the pool.
@@ -122,11 +150,6 @@ private:
         return input_.at(index);
     }
 
-    QList<QString> calendarsOf(const PoolEntry& entry) const
-    {
-        return entry.calendars.isEmpty() ? QList<QString>{at(entry.meeting).calendarIdentifier()} : entry.calendars;
-    }
-
     Ranked ranked(Index index) const
     {
         const Meeting& meeting = at(index);
@@ -140,8 +163,8 @@ private:
         r.pending = status == MeetingParticipant::Status::pending;
         r.maybe = meeting.isMaybe();
         r.hasURL = meeting.url().has_value();
-        r.calendarIdentifier = meeting.calendarIdentifier();
-        r.id = meeting.id();
+        r.calendarIdentifier = &meeting.calendarIdentifier();
+        r.id = &meeting.id();
         return r;
     }
 
@@ -163,37 +186,39 @@ private:
             return !a.pending;
         if (a.hasURL != b.hasURL)
             return a.hasURL;
-        if (const auto byCalendar = CodePointOrder::compare(a.calendarIdentifier, b.calendarIdentifier);
+        if (const auto byCalendar = CodePointOrder::compare(*a.calendarIdentifier, *b.calendarIdentifier);
             byCalendar != 0)
             return byCalendar < 0;
-        return CodePointOrder::compare(a.id, b.id) < 0;
+        return CodePointOrder::compare(*a.id, *b.id) < 0;
     }
 
-    template <typename T> void sortByRank(QList<std::pair<Ranked, T>>& items)
+    template <typename Items> void sortByRank(Items& items)
     {
         std::stable_sort(items.begin(), items.end(),
                          [this](const auto& a, const auto& b) { return wins(a.first, b.first); });
     }
 
-    QList<Index> rankedOrder(const QList<Index>& copies)
+    // The copies, best first; a handful as a rule, so they are ranked without the heap.
+    using Ordered = QVarLengthArray<Index, 8>;
+
+    Ordered rankedOrder(std::span<const Index> copies)
     {
+        Ordered ordered(copies.begin(), copies.end());
         if (copies.size() < 2)
-            return copies; // nothing to compare: isShown is pure, so it need not be asked
-        QList<std::pair<Ranked, Index>> items;
-        items.reserve(copies.size());
+            return ordered; // nothing to compare: isShown is pure, so it need not be asked
+        QVarLengthArray<std::pair<Ranked, Index>, 8> items;
+        items.reserve(qsizetype(copies.size()));
         for (Index copy : copies)
             items.append({ranked(copy), copy});
         sortByRank(items);
-        QList<Index> ordered;
-        ordered.reserve(items.size());
-        for (const auto& item : std::as_const(items))
-            ordered.append(item.second);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            ordered[i] = items[i].second;
         return ordered;
     }
 
-    std::optional<Index> best(const QList<Index>& copies)
+    std::optional<Index> best(std::span<const Index> copies)
     {
-        const QList<Index> ordered = rankedOrder(copies);
+        const Ordered ordered = rankedOrder(copies);
         if (ordered.isEmpty())
             return std::nullopt;
         const Meeting& first = at(ordered.first());
@@ -337,63 +362,115 @@ private:
         return unpaired;
     }
 
-    // Groups are numbered in order of first appearance and their members gathered in one flat
-    // list (a counting sort), so the many groups of a single copy cost no lists of their own.
-    struct FlatGroups {
-        QList<qsizetype> offsets; // group g's members are members[offsets[g], offsets[g + 1])
-        QList<Index> members;
-    };
-
-    static FlatGroups gather(const QList<qsizetype>& groupOf, qsizetype groupCount, const QList<Index>& items)
+    // True when no calendar holds two of the copies (a small group: larger ones take the general way).
+    bool eachInACalendarOfItsOwn(std::span<const Index> copies) const
     {
-        FlatGroups flat;
-        flat.offsets.fill(0, groupCount + 1);
-        for (const qsizetype group : groupOf)
-            ++flat.offsets[group + 1];
-        for (qsizetype g = 0; g < groupCount; ++g)
-            flat.offsets[g + 1] += flat.offsets[g];
-        QList<qsizetype> next(flat.offsets.begin(), flat.offsets.end() - 1);
-        flat.members.resize(items.size());
-        for (qsizetype i = 0; i < items.size(); ++i)
-            flat.members[next[groupOf[i]]++] = items[i];
-        return flat;
+        if (copies.size() > 8)
+            return false;
+        for (size_t i = 1; i < copies.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                if (at(copies[i]).calendarIdentifier() == at(copies[j]).calendarIdentifier())
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // What mergeUIDGroup comes to when every calendar holds one copy: each calendar's only copy
+    // fills the first row it may, so each start's copies form one slot. Copies that start together
+    // merge, the starts ascending; those alone at their start merge with each other last. Within
+    // a slot the copies keep the order pairing gives them: those with the first link, the linkless
+    // ones, then the other links in order.
+    void mergeOnePerCalendar(std::span<const Index> copies)
+    {
+        work_ += qint64(copies.size());
+        Ordered byStart(copies.begin(), copies.end());
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [this](Index a, Index b) { return at(a).startDate() < at(b).startDate(); });
+        Ordered alone;
+        for (qsizetype from = 0; from < byStart.size();) {
+            qsizetype to = from + 1;
+            while (to < byStart.size() && at(byStart[to]).startDate() == at(byStart[from]).startDate())
+                ++to;
+            if (to - from == 1)
+                alone.append(byStart[from]);
+            else
+                poolSlot(std::span<const Index>(byStart.constData() + from, size_t(to - from)));
+            from = to;
+        }
+        if (!alone.isEmpty())
+            poolSlot(alone);
+    }
+
+    void poolSlot(std::span<const Index> copies)
+    {
+        Ordered slot(copies.begin(), copies.end());
+        const Url* firstLink = nullptr;
+        for (const Index copy : slot) {
+            if (const auto& url = at(copy).url(); url && (!firstLink || *url < *firstLink))
+                firstLink = &*url;
+        }
+        // 0: the first link, 1: no link, 2: a later link.
+        const auto place = [&](Index copy) {
+            const auto& url = at(copy).url();
+            return !url ? 1 : *url == *firstLink ? 0 : 2;
+        };
+        std::stable_sort(slot.begin(), slot.end(), [&](Index a, Index b) {
+            const int pa = place(a);
+            const int pb = place(b);
+            if (pa != pb)
+                return pa < pb;
+            return pa == 2 && *at(a).url() < *at(b).url();
+        });
+        QList<QString> calendars;
+        calendars.reserve(slot.size());
+        for (const Index copy : slot)
+            calendars.append(at(copy).calendarIdentifier());
+        if (auto merged = best(slot))
+            pool_.append({*merged, std::move(calendars)});
     }
 
     void groupByUID()
     {
-        QHash<UIDKey, qsizetype> groupIndex;
-        groupIndex.reserve(input_.size());
         QList<Index> withUID;
-        QList<qsizetype> groupOf;
         withUID.reserve(input_.size());
-        groupOf.reserve(input_.size());
         pool_.reserve(input_.size());
         for (Index i = 0; i < input_.size(); ++i) {
-            const Meeting& m = input_.at(i);
-            if (!m.externalUID() || m.externalUID()->isEmpty()) {
+            const std::optional<QString>& uid = input_.at(i).externalUID();
+            if (!uid || uid->isEmpty())
                 pool_.append(PoolEntry{i, {}});
-                continue;
-            }
-            // Numbered from 1 here, so a new key's 0 tells it apart.
-            qsizetype& group = groupIndex[UIDKey{*m.externalUID(), m.originalOccurrenceDate()}];
-            if (group == 0)
-                group = groupIndex.size();
-            withUID.append(i);
-            groupOf.append(group - 1);
+            else
+                withUID.append(i);
         }
-        const FlatGroups flat = gather(groupOf, groupIndex.size(), withUID);
-        for (qsizetype g = 0; g + 1 < flat.offsets.size(); ++g) {
+        // The copies of one event occurrence share these, whatever calendar holds them.
+        const FlatGroups flat = groupItems(
+            withUID,
+            [&](qsizetype k) {
+                const Meeting& m = input_.at(withUID[k]);
+                const std::optional<Instant>& occurrence = m.originalOccurrenceDate();
+                return qHashMulti(0, *m.externalUID(), occurrence.has_value(), occurrence.value_or(Instant()));
+            },
+            [&](qsizetype j, qsizetype k) {
+                const Meeting& a = input_.at(withUID[j]);
+                const Meeting& b = input_.at(withUID[k]);
+                return *a.externalUID() == *b.externalUID() && a.originalOccurrenceDate() == b.originalOccurrenceDate();
+            });
+        for (qsizetype g = 0; g < flat.count(); ++g) {
             const qsizetype begin = flat.offsets[g];
             const qsizetype end = flat.offsets[g + 1];
             if (end - begin == 1) {
                 pool_.append(PoolEntry{flat.members[begin], {}});
                 continue;
             }
+            const std::span<const Index> members(flat.members.constData() + begin, size_t(end - begin));
+            if (eachInACalendarOfItsOwn(members)) {
+                mergeOnePerCalendar(members);
+                continue;
+            }
             // One list per calendar, the calendars in order of first appearance.
             QList<QString> calendars; // a handful at most: a list beats a hash here
             PerCalendar copies;
-            for (qsizetype k = begin; k < end; ++k) {
-                const Index i = flat.members[k];
+            for (const Index i : members) {
                 qsizetype calendar = calendars.indexOf(input_.at(i).calendarIdentifier());
                 if (calendar < 0) {
                     calendar = calendars.size();
@@ -408,8 +485,10 @@ private:
 
     void mergeUIDGroup(PerCalendar& lists)
     {
-        for (auto& list : lists)
-            list = rankedOrder(list);
+        for (auto& list : lists) {
+            const Ordered ordered = rankedOrder(list);
+            list = QList<Index>(ordered.begin(), ordered.end());
+        }
         const qsizetype n = lists.size();
         if (n == 1) {
             for (Index copy : std::as_const(lists.first()))
@@ -445,45 +524,63 @@ private:
         pair(carried, false);
     }
 
-    // The title key of a meeting; copies share their titles, so each title is normalised once.
-    const QString& titleKeyOf(const Meeting& m)
+    // The title key of a meeting with its hash; copies share their titles, so each title is
+    // normalised once.
+    struct TitleKey {
+        const QString* text = nullptr;
+        size_t hash = 0;
+    };
+
+    TitleKey titleKeyOf(const Meeting& m)
     {
         if (m.titleKey().value)
-            return *m.titleKey().value;
+            return {&*m.titleKey().value, qHash(*m.titleKey().value)};
         auto known = normalizedTitles_.constFind(m.title());
-        if (known == normalizedTitles_.constEnd())
-            known = normalizedTitles_.insert(m.title(), MeetingTitleKey::normalized(m.title()));
+        if (known == normalizedTitles_.constEnd()) {
+            QString key = MeetingTitleKey::normalized(m.title());
+            const size_t hash = qHash(key);
+            titleKeys_.push_back(std::move(key));
+            known = normalizedTitles_.insert(m.title(), {&titleKeys_.back(), hash});
+        }
         return *known;
     }
 
     QList<Meeting> mergePoolByFallbackKey()
     {
-        QHash<FallbackKey, qsizetype> groupIndex;
-        groupIndex.reserve(pool_.size());
-        QList<qsizetype> groupOf;
-        QList<Index> entries;
-        groupOf.reserve(pool_.size());
-        entries.reserve(pool_.size());
+        // Copies without a shared UID still count as one meeting when title key, start, end and
+        // join link all agree.
+        std::vector<TitleKey> titles;
+        titles.reserve(size_t(pool_.size()));
+        QList<Index> entries(pool_.size());
         for (qsizetype p = 0; p < pool_.size(); ++p) {
-            const Meeting& m = at(pool_[p].meeting);
-            qsizetype& group = groupIndex[FallbackKey{titleKeyOf(m), m.startDate(), m.endDate(), m.url()}];
-            if (group == 0)
-                group = groupIndex.size(); // numbered from 1, as above
-            groupOf.append(group - 1);
-            entries.append(p);
+            titles.push_back(titleKeyOf(at(pool_[p].meeting)));
+            entries[p] = p;
         }
-        const FlatGroups flat = gather(groupOf, groupIndex.size(), entries);
+        const FlatGroups flat = groupItems(
+            entries,
+            [&](qsizetype p) {
+                const Meeting& m = at(pool_[p].meeting);
+                const std::optional<Url>& url = m.url();
+                return qHashMulti(titles[size_t(p)].hash, m.startDate(), m.endDate(), url.has_value(),
+                                  url ? url->text() : QString());
+            },
+            [&](qsizetype p, qsizetype q) {
+                const Meeting& a = at(pool_[p].meeting);
+                const Meeting& b = at(pool_[q].meeting);
+                return a.startDate() == b.startDate() && a.endDate() == b.endDate() && a.url() == b.url()
+                       && *titles[size_t(p)].text == *titles[size_t(q)].text;
+            });
 
         QList<Index> yielded;
-        yielded.reserve(groupIndex.size());
-        for (qsizetype g = 0; g + 1 < flat.offsets.size(); ++g) {
+        yielded.reserve(flat.count());
+        for (qsizetype g = 0; g < flat.count(); ++g) {
             const qsizetype begin = flat.offsets[g];
             const qsizetype end = flat.offsets[g + 1];
             if (end - begin == 1) {
                 yielded.append(pool_[flat.members[begin]].meeting);
                 continue;
             }
-            QList<std::pair<Ranked, const PoolEntry*>> ranks;
+            QVarLengthArray<std::pair<Ranked, const PoolEntry*>, 8> ranks;
             ranks.reserve(end - begin);
             for (qsizetype k = begin; k < end; ++k) {
                 const PoolEntry& entry = pool_[flat.members[k]];
@@ -491,21 +588,33 @@ private:
             }
             sortByRank(ranks);
 
-            QHash<QString, qsizetype> nextSlot;
-            QList<QList<Index>> slots;
+            // The next free slot of each calendar: a group spans a handful of calendars.
+            QVarLengthArray<std::pair<const QString*, qsizetype>, 8> nextSlot;
+            const auto slotAfter = [&](const QString& calendar) -> qsizetype& {
+                for (auto& [known, slot] : nextSlot) {
+                    if (*known == calendar)
+                        return slot;
+                }
+                nextSlot.append({&calendar, 0});
+                return nextSlot.back().second;
+            };
+            QVarLengthArray<Ordered, 4> slots;
             for (const auto& [rank, entry] : std::as_const(ranks)) {
-                const QList<QString> calendars = calendarsOf(*entry);
+                const std::span<const QString> calendars =
+                    entry->calendars.isEmpty()
+                        ? std::span<const QString>(&at(entry->meeting).calendarIdentifier(), 1)
+                        : std::span<const QString>(entry->calendars.constData(), size_t(entry->calendars.size()));
                 qsizetype s = 0;
                 for (const QString& calendar : calendars)
-                    s = std::max(s, nextSlot.value(calendar, 0));
-                work_ += calendars.size();
+                    s = std::max(s, slotAfter(calendar));
+                work_ += qint64(calendars.size());
                 if (s == slots.size())
-                    slots.append(QList<Index>());
+                    slots.append(Ordered());
                 slots[s].append(entry->meeting);
                 for (const QString& calendar : calendars)
-                    nextSlot.insert(calendar, s + 1);
+                    slotAfter(calendar) = s + 1;
             }
-            for (const QList<Index>& slot : std::as_const(slots)) {
+            for (const Ordered& slot : std::as_const(slots)) {
                 if (auto merged = best(slot))
                     yielded.append(*merged);
             }
@@ -525,7 +634,8 @@ private:
     const std::function<bool(const Meeting&)>& isShown_;
     qint64& work_;
     QList<PoolEntry> pool_;
-    QHash<QString, QString> normalizedTitles_;
+    QHash<QString, TitleKey> normalizedTitles_;
+    std::deque<QString> titleKeys_; // where normalizedTitles_ points: a deque keeps them in place
 };
 
 } // namespace

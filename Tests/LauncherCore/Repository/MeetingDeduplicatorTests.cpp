@@ -206,6 +206,17 @@ TEST(MeetingDeduplicator, GroupsByUIDAndOccurrence)
         {"three calendars, one meeting",
          {fields("C", "c", same), fields("A", "a", same), fields("B", "b", same)},
          {"A{B,C}"}},
+        {"copies that start together pair before a copy moved elsewhere",
+         {fields("C", "c", [](auto& f) { f.startDate = ten; }), fields("A", "a", same), fields("B", "b", same)},
+         {"A{B}", "C{}"}},
+        {"copies each moved to a start of their own still merge",
+         {fields("C", "c", [](auto& f) { f.startDate = eleven; }), fields("A", "a", same),
+          fields("B", "b", [](auto& f) { f.startDate = ten; })},
+         {"A{B,C}"}},
+        {"one copy per calendar merges whatever its link",
+         {fields("A", "a", same), fields("B", "b", [](auto& f) { f.url = link("https://zoom.us/j/2"); }),
+          fields("C", "c", [](auto& f) { f.url.reset(); })},
+         {"A{B,C}"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(summary(MeetingDeduplicator::merge(c.input, {}, everyoneShown)), c.expected) << c.name;
