@@ -1,7 +1,7 @@
 // Our iCalendar engine side by side with libical (a general iCalendar library, used here only as a
 // yardstick), reading the same feeds:
-//  - parse: the feed body to what the engine reads events from (ours: unfold, tree, time-zone
-//    table and event records; libical: its component tree);
+//  - parse: the feed body to what the engine reads events from (ours: the feed store's reading of
+//    a body into event records, zone table included; libical: its component tree);
 //  - expansion: the occurrences of every event in the feed store's horizon (14 days back, 63
 //    ahead; ours with the store's cap, libical's icalcomponent_foreach_recurrence per VEVENT);
 //  - peak memory of a whole read (text, tree, events, expansion), measured in a child process
@@ -18,9 +18,8 @@
 
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
-#include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
+#include "LauncherCore/CalendarLinks/Feeds/FeedBody.h"
 #include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
-#include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneTable.h"
 #include "LauncherCore/Links/MeetingURLExtractor.h"
 #include "SharedCore/Iso8601.h"
 
@@ -212,11 +211,13 @@ const QByteArray& body(int feed)
 
 QList<ICSEvent> readOurs(const QByteArray& body)
 {
-    ICSExpansionDeadline deadline(parseLimit, ICSClock::suspending());
-    const ICSParseResult<QByteArray> text = ICSParser::text(body, &deadline);
-    const ICSParseResult<ICSComponent> root = ICSParser::parse(text.value(), &deadline, true, true);
-    ICSTimeZoneTable zones(root.value(), berlin, now);
-    return ICSEvent::events(root.value(), zones, std::nullopt, MeetingURLExtractor::isOpenableJoinURL);
+    FeedBody::ParseOutcome outcome =
+        FeedBody::timedParseBody(body, parseLimit, berlin, now, std::nullopt, ICSClock::suspending());
+    if (!outcome.result) {
+        std::fprintf(stderr, "our reader failed%s\n", outcome.timedOut ? ": past the parse time limit" : "");
+        std::exit(1);
+    }
+    return std::move(outcome.result.value().events);
 }
 
 qsizetype expandOurs(const QList<ICSEvent>& events)
@@ -406,12 +407,7 @@ long peakGrowthKiB(int feed, bool ours)
         std::ofstream("/proc/self/clear_refs") << "5";
         const long start = statusKiB("VmRSS:");
         if (ours) {
-            ICSExpansionDeadline deadline(parseLimit, ICSClock::suspending());
-            const ICSParseResult<QByteArray> text = ICSParser::text(body(feed), &deadline);
-            const ICSParseResult<ICSComponent> root = ICSParser::parse(text.value(), &deadline, true, true);
-            ICSTimeZoneTable zones(root.value(), berlin, now);
-            const QList<ICSEvent> events =
-                ICSEvent::events(root.value(), zones, std::nullopt, MeetingURLExtractor::isOpenableJoinURL);
+            const QList<ICSEvent> events = readOurs(body(feed));
             benchmark::DoNotOptimize(expandOurs(events));
         } else {
             const auto tree = readLibical(body(feed));

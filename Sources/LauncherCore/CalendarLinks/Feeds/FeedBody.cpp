@@ -5,6 +5,7 @@
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSWarningPass.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/Mapping/ICSMeetingMapper.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSLineCache.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
 #include "LauncherCore/CalendarLinks/Values/ICSEmailAddress.h"
 #include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
@@ -84,30 +85,27 @@ ParseOutcome timedParseBody(const QByteArray& body, ICSClock::Duration timeLimit
     const ICSWarningPass warnings;
     ICSExpansionDeadline deadline(timeLimit, clock, [cancellation] { return cancellation.isCancelled(); });
 
-    ICSParseResult<QByteArray> text = ICSParser::text(body, &deadline);
-    if (!text)
-        return parseFailure(*text.error(), deadline, cancellation);
-    ICSParseResult<ICSComponent> root = ICSParser::parse(text.value(), &deadline, true, true);
-    if (!root)
-        return parseFailure(*root.error(), deadline, cancellation);
-    // The unfolded text is no longer needed; the tree holds what is kept.
-    text = QByteArray();
+    // The events are indexed, then read one by one from the body: neither a copy of the text
+    // nor a tree of all its values is ever made.
+    ICSParseResult<ICSFeedIndex> index = ICSParser::index(body, &deadline);
+    if (!index)
+        return parseFailure(*index.error(), deadline, cancellation);
+    const ICSFeedIndex& feed = index.value();
 
-    ICSTimeZoneTable zones(root.value(), localZone, now, &deadline);
+    ICSTimeZoneTable zones(feed, localZone, now, &deadline);
     if (deadline.isExpired())
         return parseFailure(ICSParseError::tooComplex, deadline, cancellation);
-    const std::optional<QString> ownerKey = ICSEvent::ownerAddress(root.value(), owner);
+    const std::optional<QString> ownerKey = ICSEvent::ownerAddress(feed.root, owner);
 
     ParsedBody parsed;
-    parsed.calendarName = root->calendarName();
-    parsed.calendarColorHex = root->calendarColorHex();
-    for (const ICSComponent& child : root->children) {
-        if (child.name != u"VEVENT")
-            continue;
-        if (deadline.isExpired() || !deadline.charge(child.properties.size() + 1))
+    parsed.calendarName = feed.root.calendarName();
+    parsed.calendarColorHex = feed.root.calendarColorHex();
+    parsed.events.reserve(qsizetype(feed.events.size()));
+    ICSLineCache cache;
+    for (const ICSFeedIndex::Event& indexed : feed.events) {
+        if (deadline.isExpired() || !deadline.charge(qint64(indexed.propertyCount) + 1))
             return parseFailure(ICSParseError::tooComplex, deadline, cancellation);
-        if (std::optional<ICSEvent> event = ICSEvent::from(child, zones, ownerKey, isOpenableJoinLink))
-            parsed.events.append(std::move(*event));
+        ICSEvent::appendFrom(parsed.events, ICSEventLines(feed, indexed, cache), zones, ownerKey, isOpenableJoinLink);
     }
     ICSEvent::numberSharedMasters(parsed.events);
     return {CalendarLinkResult<ParsedBody>(std::move(parsed)), false};

@@ -8,7 +8,7 @@
 
 namespace vantory {
 
-ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line)
+ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line, QByteArrayView raw)
 {
     if (deadline_ && !deadline_->charge(1))
         return ICSParseError::tooComplex;
@@ -21,6 +21,12 @@ ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line)
             return ICSParseError::tooComplex;
     } else if (content->nameIs(QLatin1StringView("END"))) {
         end(content->upperCasedTrimmedValue());
+    } else if (skipDepth_ == 0 && indexing()) {
+        ++indexed_.propertyCount;
+        const ICSPropertyName name = ICSPropertyNames::of(content->name());
+        if (name != ICSPropertyName::other)
+            index_->lines.push_back({std::uint32_t(raw.data() - index_->text.constData()), std::uint32_t(raw.size()),
+                                     name, raw.size() != line.size()});
     } else if (skipDepth_ == 0 && !open_.empty()) {
         pendingProperties_[open_.size() - 1].push_back(content->toProperty(&cache_));
     }
@@ -42,6 +48,8 @@ void ICSComponentBuilder::begin(QString name)
     open_.push_back(ICSComponent{std::move(name), {}, {}});
     if (pendingProperties_.size() < open_.size())
         pendingProperties_.resize(open_.size());
+    if (indexing())
+        indexed_ = {std::uint32_t(index_->lines.size()), 0, 0};
 }
 
 void ICSComponentBuilder::end(const QString& name)
@@ -66,10 +74,14 @@ void ICSComponentBuilder::closeThrough(size_t index)
         closed.properties.reserve(qsizetype(pending.size()));
         std::move(pending.begin(), pending.end(), std::back_inserter(closed.properties));
         pending.clear();
-        if (open_.empty())
+        if (open_.empty()) {
             root_ = std::move(closed);
-        else
+        } else if (index_ && open_.size() == 1 && closed.name == u"VEVENT") {
+            indexed_.lineCount = std::uint32_t(index_->lines.size()) - indexed_.firstLine;
+            index_->events.push_back(indexed_);
+        } else {
             open_.back().children.append(std::move(closed));
+        }
     }
 }
 

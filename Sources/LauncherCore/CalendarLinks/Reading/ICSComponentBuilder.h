@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LauncherCore/CalendarLinks/Reading/ICSComponent.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSFeedIndex.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSLineCache.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParseResult.h"
 
@@ -16,13 +17,19 @@ class ICSExpansionDeadline;
 // Nests the logical lines of one text into components below a VCALENDAR root: text before the
 // first BEGIN:VCALENDAR is skipped, components beyond the depth limit are dropped with their
 // contents, an END closes every inner component still open, and reading stops once the root
-// is closed.
+// is closed. With an index, the VEVENTs directly below the root are indexed there instead of
+// built, and the lines must lie in the index's text.
 class ICSComponentBuilder {
 public:
-    explicit ICSComponentBuilder(ICSExpansionDeadline* deadline) : deadline_(deadline) { }
+    explicit ICSComponentBuilder(ICSExpansionDeadline* deadline, ICSFeedIndex* index = nullptr)
+        : deadline_(deadline),
+          index_(index)
+    {
+    }
 
-    // True while the builder wants more lines.
-    ICSParseResult<bool> take(QByteArrayView line);
+    // True while the builder wants more lines. `raw` is the line as written, folds included.
+    ICSParseResult<bool> take(QByteArrayView line, QByteArrayView raw);
+    ICSParseResult<bool> take(QByteArrayView line) { return take(line, line); }
     // The root after the last line. Without `requireEnd`, components still open are closed.
     ICSParseResult<ICSComponent> finish(bool requireEnd);
 
@@ -30,8 +37,12 @@ private:
     void begin(QString name);
     void end(const QString& name);
     void closeThrough(size_t index);
+    // Whether the properties at this depth go to the index.
+    bool indexing() const { return index_ && open_.size() == 2 && open_[1].name == u"VEVENT"; }
 
     ICSExpansionDeadline* deadline_;
+    ICSFeedIndex* index_;
+    ICSFeedIndex::Event indexed_{}; // the event being indexed
     std::vector<ICSComponent> open_;
     // Properties of each open component, collected here and moved into an exactly sized list when
     // the component closes; the buffers are reused from component to component.

@@ -20,6 +20,8 @@ public:
     // Nothing for a line without an unquoted ":" or with an empty name.
     static std::optional<ICSContentLine> split(QByteArrayView line);
 
+    // Trimmed, as written.
+    QByteArrayView name() const { return name_; }
     // Whether the upper-cased name is `upperName` (given in upper-case ASCII).
     bool nameIs(QLatin1StringView upperName) const;
     // The value trimmed of horizontal white space and upper-cased, as BEGIN and END read it.

@@ -9,18 +9,21 @@ namespace vantory::ICSEscapes {
 // and an escape character at the very end stays.
 template <typename Translate> QString decode(const QString& value, QChar escape, Translate&& translate)
 {
-    if (!value.contains(escape))
+    qsizetype at = value.indexOf(escape);
+    if (at < 0)
         return value;
     QString out;
     out.reserve(value.size());
     const qsizetype n = value.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = value[i];
-        if (c != escape || i + 1 == n)
-            out.append(c);
-        else
-            translate(value[++i], out);
+    qsizetype from = 0;
+    // The text between escapes is copied in runs, not character by character.
+    while (at >= 0 && at + 1 < n) {
+        out.append(QStringView(value).sliced(from, at - from));
+        translate(value[at + 1], out);
+        from = at + 2;
+        at = value.indexOf(escape, from);
     }
+    out.append(QStringView(value).sliced(from));
     return out;
 }
 

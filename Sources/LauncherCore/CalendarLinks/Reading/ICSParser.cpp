@@ -13,9 +13,9 @@ namespace vantory::ICSParser {
 
 namespace {
 
-bool charge(ICSExpansionDeadline* deadline)
+bool charge(ICSExpansionDeadline* deadline, qint64 steps = 1)
 {
-    return !deadline || deadline->charge(1);
+    return !deadline || deadline->charge(steps);
 }
 
 // Whether any of the eight bytes is below 0x0E, the range that holds CR and LF.
@@ -55,21 +55,24 @@ bool isFoldSpace(char c)
     return c == ' ' || c == '\t';
 }
 
+// Each physical line charges `stepsPerLine`.
 template <typename Handler>
 std::optional<ICSParseError> forEachLine(QByteArrayView text, ICSExpansionDeadline* deadline, bool unfolding,
-                                         Handler&& handler)
+                                         Handler&& handler, qint64 stepsPerLine = 1)
 {
     const char* data = text.data();
     const qsizetype n = text.size();
-    // The logical line is a view of the text until a continuation needs a joined copy.
+    // The logical line is a view of the text until a continuation needs a joined copy; `rawEnd`
+    // is where its last physical line ends.
     QByteArrayView current;
+    qsizetype rawEnd = 0;
     std::string joined;
     bool isJoined = false;
     auto flush = [&]() -> std::optional<ICSParseResult<bool>> {
         const QByteArrayView line = isJoined ? QByteArrayView(joined.data(), qsizetype(joined.size())) : current;
         if (line.isEmpty())
             return std::nullopt;
-        return handler(line);
+        return handler(line, QByteArrayView(current.data(), data + rawEnd - current.data()));
     };
 
     qsizetype start = 0;
@@ -77,7 +80,7 @@ std::optional<ICSParseError> forEachLine(QByteArrayView text, ICSExpansionDeadli
     for (;;) {
         const qsizetype end = findLineEnd(data, start, n);
         const QByteArrayView physical(data + start, end - start);
-        if (!charge(deadline))
+        if (!charge(deadline, stepsPerLine))
             return ICSParseError::tooComplex;
         if (unfolding && !first && !physical.isEmpty() && isFoldSpace(physical.front())) {
             if (!isJoined) {
@@ -85,6 +88,7 @@ std::optional<ICSParseError> forEachLine(QByteArrayView text, ICSExpansionDeadli
                 isJoined = true;
             }
             joined.append(physical.data() + 1, size_t(physical.size() - 1));
+            rawEnd = end;
         } else {
             if (const auto answer = flush()) {
                 if (!answer->hasValue())
@@ -93,6 +97,7 @@ std::optional<ICSParseError> forEachLine(QByteArrayView text, ICSExpansionDeadli
                     return std::nullopt;
             }
             current = physical;
+            rawEnd = end;
             isJoined = false;
         }
         first = false;
@@ -148,10 +153,58 @@ ICSParseResult<ICSComponent> parse(QByteArrayView text, ICSExpansionDeadline* de
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
     ICSComponentBuilder builder(deadline);
-    if (const auto error =
-            forEachLine(text, deadline, !unfolded, [&builder](QByteArrayView line) { return builder.take(line); }))
+    if (const auto error = forEachLine(text, deadline, !unfolded,
+                                       [&builder](QByteArrayView line, QByteArrayView) { return builder.take(line); }))
         return *error;
     return builder.finish(requireEnd);
+}
+
+ICSParseResult<ICSFeedIndex> index(const QByteArray& body, ICSExpansionDeadline* deadline)
+{
+    ICSFeedIndex index;
+    // Valid UTF-8 stays valid with its folds removed, so the body itself can be read, its
+    // folds removed line by line. Otherwise `text` reads it whole.
+    const bool readAsIs = QByteArrayView(body).isValidUtf8();
+    if (readAsIs) {
+        index.text = body;
+    } else {
+        ICSParseResult<QByteArray> read = text(body, deadline);
+        if (!read)
+            return *read.error();
+        index.text = std::move(read).value();
+    }
+    if (index.text.size() >= ICSFeedIndex::maxTextBytes)
+        return ICSParseError::tooComplex;
+    QByteArrayView view(index.text);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    ICSComponentBuilder builder(deadline, &index);
+    // Read as it is, each line also charges what removing its fold beforehand would have.
+    if (const auto error = forEachLine(
+            view, deadline, readAsIs,
+            [&builder](QByteArrayView line, QByteArrayView raw) { return builder.take(line, raw); }, readAsIs ? 2 : 1))
+        return *error;
+    ICSParseResult<ICSComponent> root = builder.finish(true);
+    if (!root)
+        return *root.error();
+    index.root = std::move(root).value();
+    return index;
+}
+
+void joinFolds(QByteArrayView raw, std::string& out)
+{
+    const char* data = raw.data();
+    const qsizetype n = raw.size();
+    qsizetype start = 0;
+    for (bool first = true;; first = false) {
+        const qsizetype end = findLineEnd(data, start, n);
+        const qsizetype skip = first ? 0 : 1;
+        if (end - start > skip)
+            out.append(data + start + skip, size_t(end - start - skip));
+        if (end == n)
+            return;
+        start = end + lineEndLength(data, end, n);
+    }
 }
 
 ICSParseResult<ICSComponent> parse(QByteArrayView text)
@@ -162,7 +215,7 @@ ICSParseResult<ICSComponent> parse(QByteArrayView text)
 std::optional<ICSParseError> forEachUnfoldedLine(QByteArrayView text, ICSExpansionDeadline* deadline, bool unfolding,
                                                  const LineHandler& handler)
 {
-    return forEachLine(text, deadline, unfolding, handler);
+    return forEachLine(text, deadline, unfolding, [&handler](QByteArrayView line, QByteArrayView) { return handler(line); });
 }
 
 std::optional<ICSProperty> parseLine(QByteArrayView line)

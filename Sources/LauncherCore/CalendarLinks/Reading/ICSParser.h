@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LauncherCore/CalendarLinks/Reading/ICSComponent.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSFeedIndex.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParseResult.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSProperty.h"
 
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace vantory {
 
@@ -38,6 +40,13 @@ ICSParseResult<QByteArray> text(const QByteArray& body, ICSExpansionDeadline* de
 ICSParseResult<ICSComponent> parse(QByteArrayView text, ICSExpansionDeadline* deadline, bool requireEnd, bool unfolded);
 // The same without a deadline, with folds to join and an unterminated calendar closed.
 ICSParseResult<ICSComponent> parse(QByteArrayView text);
+
+// A feed body read as `text` and `parse` with `requireEnd` read it, charging the deadline alike,
+// but with the VEVENTs directly below the calendar indexed instead of built (ICSFeedIndex).
+ICSParseResult<ICSFeedIndex> index(const QByteArray& body, ICSExpansionDeadline* deadline);
+// Appends the logical line whose physical lines are `raw` (as `forEachUnfoldedLine` reads
+// them when unfolding) to `out`.
+void joinFolds(QByteArrayView raw, std::string& out);
 
 // Calls `handler` with each non-empty logical line in order until it answers false or fails;
 // its error is returned. When `unfolding`, a line beginning with a space or tab continues the

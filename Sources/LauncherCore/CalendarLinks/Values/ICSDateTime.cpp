@@ -38,6 +38,17 @@ std::optional<ICSDateComponents> dateComponents(QStringView text, bool hasTime)
     return components;
 }
 
+// The text without the white space at its ends, as WhiteSpace::trimmedWhitespace trims it.
+QStringView trimmedView(QStringView text)
+{
+    const auto isSpace = [](QChar c) { return !c.isSurrogate() && WhiteSpace::isWhitespace(c.unicode()); };
+    while (!text.isEmpty() && isSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 ICSDateTime ICSDateTime::makeUtc(Instant instant)
@@ -62,8 +73,9 @@ ICSDateTime ICSDateTime::makeDate(const ICSDateComponents& components)
 
 std::optional<ICSDateTime> ICSDateTime::parse(const ICSProperty& property, ICSTimeZoneLookup& zones)
 {
-    const QString text = WhiteSpace::trimmedWhitespace(property.value);
-    const bool valueIsDate = property.parameters.value(QStringLiteral("VALUE")).toUpper() == u"DATE";
+    const QStringView text = trimmedView(property.value);
+    const auto value = property.parameters.constFind(QStringLiteral("VALUE"));
+    const bool valueIsDate = value != property.parameters.constEnd() && value->toUpper() == u"DATE";
     if (valueIsDate || (text.size() == 8 && !text.contains(u'T'))) {
         if (const auto components = dateComponents(text, false))
             return makeDate(*components);
@@ -78,9 +90,9 @@ std::optional<ICSDateTime> ICSDateTime::parse(const ICSProperty& property, ICSTi
         return std::nullopt;
     if (isUtc)
         return makeUtc(Instant::fromMSecsSinceEpoch(components->wallMSecs()));
-    const QString tzid = property.parameters.value(QStringLiteral("TZID"));
-    if (!tzid.isEmpty()) {
-        if (const std::optional<QTimeZone> zone = zones.timeZone(tzid, components))
+    if (const auto tzid = property.parameters.constFind(QStringLiteral("TZID"));
+        tzid != property.parameters.constEnd() && !tzid->isEmpty()) {
+        if (const std::optional<QTimeZone> zone = zones.timeZone(*tzid, components))
             return makeZoned(*components, *zone);
     }
     return makeFloating(*components);

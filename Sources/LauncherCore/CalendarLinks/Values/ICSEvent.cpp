@@ -23,18 +23,36 @@ void warnOnce(QStringView key, const QString& uid, const QString& rest)
     ICSLogOnce::logOnce(uid, key, [&] { return ICSLogOnce::uidWarning(uid, rest); });
 }
 
+// Nearly every text has nothing to trim: it is then handed back shared instead of copied. Every
+// white-space character lies in the BMP, so a surrogate unit at either end is not one.
+QString trimmedWhitespace(const QString& text)
+{
+    if (text.isEmpty()
+        || (!WhiteSpace::isWhitespace(text.front().unicode()) && !WhiteSpace::isWhitespace(text.back().unicode())))
+        return text;
+    return WhiteSpace::trimmedWhitespace(text);
+}
+
 std::optional<QString> trimmedUpper(const ICSProperty* property)
 {
     if (!property)
         return std::nullopt;
-    return WhiteSpace::trimmedWhitespace(property->value).toUpper();
+    return trimmedWhitespace(property->value).toUpper();
+}
+
+// ICSEvent::capped, sharing a text short enough that no UTF-16 unit count can exceed the cap.
+QString cappedShared(const QString& text, qsizetype maxBytes)
+{
+    if (text.size() <= maxBytes / 3)
+        return text;
+    return ICSEvent::capped(text, maxBytes);
 }
 
 std::optional<QString> cappedText(const ICSProperty* property, qsizetype maxBytes)
 {
     if (!property)
         return std::nullopt;
-    return ICSEvent::capped(property->textValue(), maxBytes);
+    return cappedShared(property->textValue(), maxBytes);
 }
 
 std::optional<ICSDateTime> dateTime(const ICSProperty* property, ICSTimeZoneLookup& zones)
@@ -117,18 +135,36 @@ struct PeriodList {
     bool wasCut = false;
 };
 
+// The properties of a VEVENT component by name.
+class ComponentProperties {
+public:
+    explicit ComponentProperties(const ICSComponent& vevent) : vevent_(vevent) { }
+
+    const ICSProperty* first(ICSPropertyName name) const { return vevent_.first(ICSPropertyNames::text(name)); }
+    template <typename Visit> void forEach(ICSPropertyName name, Visit&& visit) const
+    {
+        const QStringView wanted = ICSPropertyNames::text(name);
+        for (const ICSProperty& property : vevent_.properties) {
+            if (property.name == wanted && !visit(property))
+                return;
+        }
+    }
+
+private:
+    const ICSComponent& vevent_;
+};
+
 // All properties of one kind, at most `maxDates` items in all; items beyond the budget are not
 // even split off. The budget counts items, whether they read or not.
-PeriodList periodList(const ICSComponent& vevent, QStringView name, ICSTimeZoneLookup& zones)
+template <typename Properties>
+PeriodList periodList(const Properties& vevent, ICSPropertyName name, ICSTimeZoneLookup& zones)
 {
     PeriodList list;
     qsizetype budget = ICSEvent::maxDates;
-    for (const ICSProperty& property : vevent.properties) {
-        if (property.name != name)
-            continue;
+    vevent.forEach(name, [&](const ICSProperty& property) {
         if (budget == 0) {
             list.wasCut = true;
-            break;
+            return false;
         }
         QList<QStringView> items;
         for (const QStringView item : QStringTokenizer(property.value, u',', Qt::SkipEmptyParts)) {
@@ -140,20 +176,20 @@ PeriodList periodList(const ICSComponent& vevent, QStringView name, ICSTimeZoneL
         }
         budget -= items.size();
         parseItems(items, property, zones, list.values);
-    }
+        return true;
+    });
     return list;
 }
 
-void readAttendees(const ICSComponent& vevent, const std::optional<QString>& owner, ICSEvent& event)
+template <typename Properties>
+void readAttendees(const Properties& vevent, const std::optional<QString>& owner, ICSEvent& event)
 {
     const auto isOwner = [&owner](const ICSAttendee& attendee) {
         return ICSEmailAddress::normalized(attendee.email) == owner;
     };
     bool ownerKept = false;
     std::optional<ICSAttendee> lateOwner;
-    for (const ICSProperty& property : vevent.properties) {
-        if (property.name != u"ATTENDEE")
-            continue;
+    vevent.forEach(ICSPropertyName::attendee, [&](const ICSProperty& property) {
         ++event.attendeeCount;
         if (event.attendees.size() < ICSEvent::maxAttendees) {
             event.attendees.append(ICSAttendee::from(property));
@@ -162,7 +198,8 @@ void readAttendees(const ICSComponent& vevent, const std::optional<QString>& own
             if (ICSAttendee attendee = ICSAttendee::from(property); isOwner(attendee))
                 lateOwner = std::move(attendee);
         }
-    }
+        return true;
+    });
     if (event.attendeeCount <= ICSEvent::maxAttendees)
         return;
     if (lateOwner)
@@ -171,9 +208,11 @@ void readAttendees(const ICSComponent& vevent, const std::optional<QString>& own
              u": more than "_s + QString::number(ICSEvent::maxAttendees) + u" attendees; ignoring the rest"_s);
 }
 
-std::optional<Url> conferenceLink(const ICSComponent& vevent, const ICSEvent::LinkTest& isJoinLink)
+template <typename Properties>
+std::optional<Url> conferenceLink(const Properties& vevent, const ICSEvent::LinkTest& isJoinLink)
 {
-    for (const QStringView name : ICSEvent::conferencePropertyNames) {
+    for (const ICSPropertyName name :
+         {ICSPropertyName::googleConference, ICSPropertyName::teamsMeetingURL, ICSPropertyName::onlineMeetingURL}) {
         const ICSProperty* property = vevent.first(name);
         if (!property)
             continue;
@@ -182,6 +221,73 @@ std::optional<Url> conferenceLink(const ICSComponent& vevent, const ICSEvent::Li
             return url;
     }
     return std::nullopt;
+}
+
+template <typename Properties>
+bool readEvent(ICSEvent& event, const Properties& vevent, ICSTimeZoneLookup& zones, const std::optional<QString>& owner,
+               const ICSEvent::LinkTest& isJoinLink)
+{
+    using Name = ICSPropertyName;
+    const ICSProperty* uidProperty = vevent.first(Name::uid);
+    if (!uidProperty)
+        return false;
+    const QString uid = trimmedWhitespace(uidProperty->textValue());
+    event.uid = utf8LongerThan(uid, ICSEvent::maxUIDBytes) ? ICSEvent::boundedUID(uid) : uid;
+    if (event.uid.isEmpty())
+        return false;
+
+    const ICSProperty* recurrenceIDProperty = vevent.first(Name::recurrenceID);
+    event.recurrenceID = dateTime(recurrenceIDProperty, zones);
+    event.status = trimmedUpper(vevent.first(Name::status));
+    if (const std::optional<ICSDateTime> start = dateTime(vevent.first(Name::dtstart), zones)) {
+        event.start = *start;
+    } else if (event.recurrenceID && event.isCancelled()) {
+        // A cancelled override still has to remove its instance from the series.
+        event.start = *event.recurrenceID;
+    } else {
+        return false;
+    }
+
+    event.summary = cappedText(vevent.first(Name::summary), ICSEvent::maxSummaryBytes).value_or(QString());
+    event.end = dateTime(vevent.first(Name::dtend), zones);
+    if (const ICSProperty* duration = vevent.first(Name::duration))
+        event.nominalDuration = ICSEvent::parseNominalDuration(duration->value);
+
+    if (const ICSProperty* rrule = vevent.first(Name::rrule)) {
+        if (utf8LongerThan(rrule->value, ICSEvent::maxRRuleBytes))
+            warnOnce(u"rrule", event.uid,
+                     u": RRULE longer than "_s + QString::number(ICSEvent::maxRRuleBytes) + u" bytes; ignoring it"_s);
+        else
+            event.rrule = rrule->value;
+    }
+
+    PeriodList rdates = periodList(vevent, Name::rdate, zones);
+    for (DatedValue& value : rdates.values) {
+        if (value.end)
+            event.rdatePeriodEnds.insert(int(event.rdates.size()), *value.end);
+        event.rdates.append(value.start);
+    }
+    const PeriodList exdates = periodList(vevent, Name::exdate, zones);
+    for (const DatedValue& value : exdates.values)
+        event.exdates.append(value.start);
+    if (rdates.wasCut || exdates.wasCut)
+        warnOnce(u"dates", event.uid,
+                 u": more than "_s + QString::number(ICSEvent::maxDates) + u" RDATE or EXDATE values; ignoring the rest"_s);
+
+    if (event.recurrenceID) {
+        const QString range = recurrenceIDProperty->parameters.value(QStringLiteral("RANGE"));
+        event.recurrenceRangeIsThisAndFuture = WhiteSpace::trimmedWhitespace(range).toUpper() == u"THISANDFUTURE";
+    }
+    event.transparency = trimmedUpper(vevent.first(Name::transp));
+    event.location = cappedText(vevent.first(Name::location), ICSEvent::maxLocationBytes);
+    event.description = cappedText(vevent.first(Name::description), ICSEvent::maxDescriptionBytes);
+    if (const ICSProperty* url = vevent.first(Name::url))
+        event.url = link(*url);
+    event.conferenceURL = conferenceLink(vevent, isJoinLink);
+    if (const ICSProperty* organizer = vevent.first(Name::organizer))
+        event.organizer = ICSAttendee::from(*organizer);
+    readAttendees(vevent, owner, event);
+    return true;
 }
 
 } // namespace
@@ -197,65 +303,19 @@ std::optional<ICSEvent> ICSEvent::from(const ICSComponent& vevent, ICSTimeZoneLo
                                        const std::optional<QString>& owner, const LinkTest& isJoinLink)
 {
     ICSEvent event;
-    const ICSProperty* uidProperty = vevent.first(u"UID");
-    if (!uidProperty)
+    if (!readEvent(event, ComponentProperties(vevent), zones, owner, isJoinLink))
         return std::nullopt;
-    event.uid = boundedUID(WhiteSpace::trimmedWhitespace(uidProperty->textValue()));
-    if (event.uid.isEmpty())
-        return std::nullopt;
-
-    const ICSProperty* recurrenceIDProperty = vevent.first(u"RECURRENCE-ID");
-    event.recurrenceID = dateTime(recurrenceIDProperty, zones);
-    event.status = trimmedUpper(vevent.first(u"STATUS"));
-    if (const std::optional<ICSDateTime> start = dateTime(vevent.first(u"DTSTART"), zones)) {
-        event.start = *start;
-    } else if (event.recurrenceID && event.isCancelled()) {
-        // A cancelled override still has to remove its instance from the series.
-        event.start = *event.recurrenceID;
-    } else {
-        return std::nullopt;
-    }
-
-    event.summary = cappedText(vevent.first(u"SUMMARY"), maxSummaryBytes).value_or(QString());
-    event.end = dateTime(vevent.first(u"DTEND"), zones);
-    if (const ICSProperty* duration = vevent.first(u"DURATION"))
-        event.nominalDuration = parseNominalDuration(duration->value);
-
-    if (const ICSProperty* rrule = vevent.first(u"RRULE")) {
-        if (utf8LongerThan(rrule->value, maxRRuleBytes))
-            warnOnce(u"rrule", event.uid,
-                     u": RRULE longer than "_s + QString::number(maxRRuleBytes) + u" bytes; ignoring it"_s);
-        else
-            event.rrule = rrule->value;
-    }
-
-    PeriodList rdates = periodList(vevent, u"RDATE", zones);
-    for (DatedValue& value : rdates.values) {
-        if (value.end)
-            event.rdatePeriodEnds.insert(int(event.rdates.size()), *value.end);
-        event.rdates.append(value.start);
-    }
-    const PeriodList exdates = periodList(vevent, u"EXDATE", zones);
-    for (const DatedValue& value : exdates.values)
-        event.exdates.append(value.start);
-    if (rdates.wasCut || exdates.wasCut)
-        warnOnce(u"dates", event.uid,
-                 u": more than "_s + QString::number(maxDates) + u" RDATE or EXDATE values; ignoring the rest"_s);
-
-    if (event.recurrenceID) {
-        const QString range = recurrenceIDProperty->parameters.value(QStringLiteral("RANGE"));
-        event.recurrenceRangeIsThisAndFuture = WhiteSpace::trimmedWhitespace(range).toUpper() == u"THISANDFUTURE";
-    }
-    event.transparency = trimmedUpper(vevent.first(u"TRANSP"));
-    event.location = cappedText(vevent.first(u"LOCATION"), maxLocationBytes);
-    event.description = cappedText(vevent.first(u"DESCRIPTION"), maxDescriptionBytes);
-    if (const ICSProperty* url = vevent.first(u"URL"))
-        event.url = link(*url);
-    event.conferenceURL = conferenceLink(vevent, isJoinLink);
-    if (const ICSProperty* organizer = vevent.first(u"ORGANIZER"))
-        event.organizer = ICSAttendee::from(*organizer);
-    readAttendees(vevent, owner, event);
     return event;
+}
+
+bool ICSEvent::appendFrom(QList<ICSEvent>& events, const ICSEventLines& vevent, ICSTimeZoneLookup& zones,
+                          const std::optional<QString>& owner, const LinkTest& isJoinLink)
+{
+    // Read in place: records are large, and moving them costs more than reading most of them.
+    if (readEvent(events.emplaceBack(), vevent, zones, owner, isJoinLink))
+        return true;
+    events.removeLast();
+    return false;
 }
 
 QList<ICSEvent> ICSEvent::events(const ICSComponent& calendar, ICSTimeZoneLookup& zones,

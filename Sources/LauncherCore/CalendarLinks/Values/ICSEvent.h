@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LauncherCore/CalendarLinks/Reading/ICSComponent.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSEventLines.h"
 #include "LauncherCore/CalendarLinks/Values/ICSAttendee.h"
 #include "LauncherCore/CalendarLinks/Values/ICSDateTime.h"
 #include "LauncherCore/CalendarLinks/Values/ICSDuration.h"
@@ -87,6 +88,9 @@ struct ICSEvent {
     // calendar owner's address, already normalised.
     static std::optional<ICSEvent> from(const ICSComponent& vevent, ICSTimeZoneLookup& zones,
                                         const std::optional<QString>& owner, const LinkTest& isJoinLink);
+    // Appends the event of an indexed VEVENT as `from` reads it; false when there is none.
+    static bool appendFrom(QList<ICSEvent>& events, const ICSEventLines& vevent, ICSTimeZoneLookup& zones,
+                           const std::optional<QString>& owner, const LinkTest& isJoinLink);
 
     // All events of a calendar (its VEVENT children), read with one time-zone table for the
     // calendar (an ICSTimeZoneTable made for it) and numbered with numberSharedMasters.

@@ -1,5 +1,7 @@
 #include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneTable.h"
 
+#include "LauncherCore/CalendarLinks/Reading/ICSEventLines.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSLineCache.h"
 #include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneResolver.h"
 #include "SharedCore/AsciiDigits.h"
 #include "SharedCore/SystemTimeZone.h"
@@ -28,6 +30,36 @@ ICSTimeZoneTable::ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone
       currentYear_(now.toDateTime(localZone).date().year()),
       deadline_(deadline)
 {
+    build(calendar, calendar.children.size(), [&calendar](const auto& visit) {
+        for (const ICSComponent& child : calendar.children) {
+            if (!visit(child.name == u"VEVENT" ? child.first(u"DTSTART") : nullptr))
+                return;
+        }
+    });
+}
+
+ICSTimeZoneTable::ICSTimeZoneTable(const ICSFeedIndex& feed, const QTimeZone& localZone, Instant now,
+                                   ICSExpansionDeadline* deadline)
+    : localZone_(localZone),
+      currentYear_(now.toDateTime(localZone).date().year()),
+      deadline_(deadline)
+{
+    build(feed.root, feed.root.children.size() + qsizetype(feed.events.size()), [&feed](const auto& visit) {
+        for (const ICSComponent& child : feed.root.children) {
+            if (!visit(nullptr))
+                return;
+        }
+        ICSLineCache cache;
+        for (const ICSFeedIndex::Event& event : feed.events) {
+            if (!visit(ICSEventLines(feed, event, cache).first(ICSPropertyName::dtstart)))
+                return;
+        }
+    });
+}
+
+template <typename EventStarts>
+void ICSTimeZoneTable::build(const ICSComponent& calendar, qsizetype children, EventStarts&& eventStarts)
+{
     // A feed can hold any number of zone definitions: the table is part of the parse's work.
     for (const ICSComponent& child : calendar.children) {
         if (!charge(1))
@@ -44,6 +76,9 @@ ICSTimeZoneTable::ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone
         if (raw != key)
             definitions_[raw].append(child);
     }
+    // The events, which only a feed index keeps apart from the other children.
+    if (!charge(children - calendar.children.size()))
+        return;
 
     QSet<QString> privateTzids;
     for (auto it = definitions_.cbegin(); it != definitions_.cend(); ++it) {
@@ -54,27 +89,25 @@ ICSTimeZoneTable::ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone
     }
     if (privateTzids.isEmpty())
         return;
-    for (const ICSComponent& child : calendar.children) {
+    eventStarts([&](const ICSProperty* dtstart) {
         if (!charge(1))
-            return;
-        if (child.name != u"VEVENT")
-            continue;
-        const ICSProperty* dtstart = child.first(u"DTSTART");
+            return false;
         if (!dtstart)
-            continue;
+            return true;
         const auto tzid = dtstart->parameters.constFind(QStringLiteral("TZID"));
         if (tzid == dtstart->parameters.constEnd())
-            continue;
+            return true;
         const QString key = WhiteSpace::trimmedHorizontalSpace(*tzid);
         if (!privateTzids.contains(key))
-            continue;
+            return true;
         const std::optional<int> year = AsciiDigits::field(WhiteSpace::trimmedHorizontalSpace(dtstart->value), 0, 4);
         if (!year)
-            continue;
+            return true;
         const auto known = firstYears_.constFind(key);
         if (known == firstYears_.constEnd() || *year < *known)
             firstYears_.insert(key, *year);
-    }
+        return true;
+    });
 }
 
 std::optional<ICSDateTime> ICSTimeZoneTable::parseDateTime(const ICSProperty& property, const ICSComponent& calendar)

@@ -2,6 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSComponent.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSFeedIndex.h"
 #include "LauncherCore/CalendarLinks/Values/ICSDateTime.h"
 #include "LauncherCore/CalendarLinks/Values/ICSTimeZoneLookup.h"
 #include "LauncherCore/CalendarLinks/Zones/ICSFixedOffsets.h"
@@ -38,6 +39,9 @@ public:
     // building and resolves nothing more, and the caller's parse fails.
     ICSTimeZoneTable(const ICSComponent& calendar, const QTimeZone& localZone, Instant now,
                      ICSExpansionDeadline* deadline = nullptr);
+    // The same for a feed read into an index, whose events count as children.
+    ICSTimeZoneTable(const ICSFeedIndex& feed, const QTimeZone& localZone, Instant now,
+                     ICSExpansionDeadline* deadline = nullptr);
     ICSTimeZoneTable(const ICSTimeZoneTable&) = delete;
     ICSTimeZoneTable& operator=(const ICSTimeZoneTable&) = delete;
 
@@ -62,6 +66,10 @@ private:
         std::optional<ICSFixedOffsets> fixed;
     };
 
+    // `eventStarts(visit)` calls `visit` with each of the calendar's `children` in order (the
+    // DTSTART of an event, else nothing) while it answers true.
+    template <typename EventStarts>
+    void build(const ICSComponent& calendar, qsizetype children, EventStarts&& eventStarts);
     Resolution resolve(const QString& tzid);
     bool charge(qint64 steps) { return !deadline_ || deadline_->charge(steps); }
     std::optional<QTimeZone> match(const ICSZoneRules& rules, const std::optional<ICSZoneRules>& then);

@@ -1,16 +1,20 @@
 #include "LauncherCore/CalendarLinks/Values/ICSEvent.h"
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSLineCache.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
 #include "LauncherCore/CalendarLinks/Zones/ICSTimeZoneTable.h"
 #include "LauncherCore/Links/MeetingURLExtractor.h"
 #include "SharedCore/Iso8601.h"
+#include "TestSupport/Fixtures.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
 #include <QTimeZone>
 
 namespace vantory {
@@ -569,6 +573,103 @@ TEST_F(ICSEventTest, EventsOfACalendar)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ICSEvent::ownerAddress(calendar(c.calendarName), c.owner), c.expected) << c.name;
+}
+
+// Every event of a body as the feed store reads it, from the index of the body, and as the tree
+// of its text gives it; with the zone tables' findings.
+struct BothReadings {
+    QList<ICSEvent> indexed;
+    QList<ICSEvent> tree;
+    QHash<QString, int> indexedFirstYears;
+    QHash<QString, int> treeFirstYears;
+};
+
+BothReadings readBothWays(const QByteArray& body)
+{
+    BothReadings both;
+    const ICSParseResult<ICSFeedIndex> index = ICSParser::index(body, nullptr);
+    const ICSParseResult<QByteArray> text = ICSParser::text(body);
+    const ICSParseResult<ICSComponent> root = ICSParser::parse(text.value(), nullptr, true, true);
+    EXPECT_EQ(index.hasValue(), root.hasValue());
+    if (!index || !root)
+        return both;
+    const ICSFeedIndex& feed = index.value();
+    ICSTimeZoneTable indexedZones(feed, berlin, now);
+    ICSLineCache cache;
+    for (const ICSFeedIndex::Event& event : feed.events)
+        ICSEvent::appendFrom(both.indexed, ICSEventLines(feed, event, cache), indexedZones, u"owner@example.com"_s,
+                             MeetingURLExtractor::isOpenableJoinURL);
+    ICSEvent::numberSharedMasters(both.indexed);
+    ICSTimeZoneTable treeZones(root.value(), berlin, now);
+    both.tree = ICSEvent::events(root.value(), treeZones, u"owner@example.com"_s, MeetingURLExtractor::isOpenableJoinURL);
+    both.indexedFirstYears = indexedZones.firstYears();
+    both.treeFirstYears = treeZones.firstYears();
+    return both;
+}
+
+TEST(ICSIndexedEvents, AreTheEventsOfTheTree)
+{
+    const QByteArray event = "BEGIN:VEVENT\r\nUID:e1\r\nDTSTART;TZID=Private:20240301T100000\r\nSUMMARY:One\r\n"
+                             "END:VEVENT\r\n";
+    const QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Private\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                            "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    struct Case {
+        const char* name;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"folds anywhere, even inside a name, a parameter and a multi-byte character",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nU\r\n ID:folded\r\nDTST\r\n\tART;TZ\r\n ID=Europe/Berlin:20240301T1000\r\n 00\r\n"
+         "SUMMARY:R\xC3\r\n \xA9sum\xC3\xA9 \\, \\n\r\n more\r\nATTENDEE;CN=\"Roe\r\n , R\":mailto:r@example.com\r\n"
+         "END:VEVENT\r\nEND:VCALENDAR\r\n"},
+        {"an alarm's own properties, a nested event and an event in a zone",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:outer\r\nDTSTART:20240301T100000Z\r\nBEGIN:VALARM\r\n"
+         "SUMMARY:Alarm\r\nDESCRIPTION:Alarm\r\nEND:VALARM\r\nBEGIN:VEVENT\r\nUID:inner\r\nDTSTART:20240302T100000Z\r\n"
+         "END:VEVENT\r\nLOCATION:Room\r\nEND:VEVENT\r\nBEGIN:VTIMEZONE\r\nTZID:X\r\nBEGIN:VEVENT\r\nUID:z\r\n"
+         "DTSTART:20240303T100000Z\r\nEND:VEVENT\r\nEND:VTIMEZONE\r\nEND:VCALENDAR\r\n"},
+        {"an END that closes an open alarm, and lower-case names",
+         "BEGIN:VCALENDAR\r\nbegin:vevent\r\nuid:a\r\ndtstart:20240301T100000Z\r\nBEGIN:VALARM\r\nSUMMARY:Alarm\r\n"
+         "end:vevent\r\nBEGIN:VEVENT\r\nUID:b\r\nDTSTART:20240301\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+        {"masters sharing a UID, a byte-order mark and bare line ends",
+         "\xEF\xBB\xBF" "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:m\nDTSTART:20240301T100000Z\nEND:VEVENT\r"
+         "BEGIN:VEVENT\nUID:m\nDTSTART:20240308T100000Z\nRRULE:FREQ=WEEKLY\nEND:VEVENT\nEND:VCALENDAR\n"},
+        {"not UTF-8", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:l\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Caf\xE9\r\n"
+                      "END:VEVENT\r\nEND:VCALENDAR\r\n"},
+        {"a private zone defined after its events", "BEGIN:VCALENDAR\r\n" + event + zone + "END:VCALENDAR\r\n"},
+        {"components deeper than the reader keeps",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:d\r\nDTSTART:20240301T100000Z\r\nBEGIN:A\r\nBEGIN:B\r\nBEGIN:C\r\n"
+         "BEGIN:D\r\nBEGIN:E\r\nBEGIN:F\r\nBEGIN:G\r\nSUMMARY:Deep\r\nEND:G\r\nEND:F\r\nEND:E\r\nEND:D\r\nEND:C\r\n"
+         "END:B\r\nEND:A\r\nSUMMARY:Shallow\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BothReadings both = readBothWays(c.body);
+        EXPECT_FALSE(both.tree.isEmpty());
+        EXPECT_EQ(both.indexed, both.tree);
+        EXPECT_EQ(both.indexedFirstYears, both.treeFirstYears);
+    }
+}
+
+TEST(ICSIndexedEvents, OfRealExportsAreTheEventsOfTheTree)
+{
+    QStringList paths;
+    for (const QString& folder : {test::projectFixturePath(u"CalendarLinks"_s), test::sharedFixturePath(u"ics"_s)}) {
+        if (folder.isEmpty())
+            continue;
+        QDirIterator files(folder, {u"*.ics"_s}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            paths.append(files.next());
+    }
+    if (test::sharedFixturePath(u"ics"_s).isEmpty())
+        std::puts("No shared fixtures beside the repository: only the project's own exports are compared");
+    for (const QString& path : std::as_const(paths)) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const BothReadings both = readBothWays(file.readAll());
+        EXPECT_EQ(both.indexed, both.tree);
+        EXPECT_EQ(both.indexedFirstYears, both.treeFirstYears);
+    }
 }
 
 } // namespace

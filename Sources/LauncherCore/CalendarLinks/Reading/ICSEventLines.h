@@ -1,0 +1,52 @@
+#pragma once
+
+#include "LauncherCore/CalendarLinks/Reading/ICSFeedIndex.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSProperty.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSPropertyName.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace vantory {
+
+class ICSLineCache;
+
+// The properties of one indexed VEVENT, decoded on first use: the same properties, in the same
+// order, as the event's component in a tree of the same text.
+class ICSEventLines {
+public:
+    ICSEventLines(const ICSFeedIndex& index, const ICSFeedIndex::Event& event, ICSLineCache& cache)
+        : index_(index),
+          event_(event),
+          cache_(cache)
+    {
+    }
+    ICSEventLines(const ICSEventLines&) = delete;
+    ICSEventLines& operator=(const ICSEventLines&) = delete;
+
+    // The first property of that name; it lives as long as this object.
+    const ICSProperty* first(ICSPropertyName name) const;
+    // Calls `visit` with each property of that name in order while it answers true.
+    template <typename Visit> void forEach(ICSPropertyName name, Visit&& visit) const
+    {
+        const ICSFeedIndex::Line* line = index_.lines.data() + event_.firstLine;
+        for (const ICSFeedIndex::Line* end = line + event_.lineCount; line != end; ++line) {
+            if (line->name == name && !visit(property(*line)))
+                return;
+        }
+    }
+    std::uint32_t propertyCount() const { return event_.propertyCount; }
+
+private:
+    ICSProperty property(const ICSFeedIndex::Line& line) const;
+
+    const ICSFeedIndex& index_;
+    const ICSFeedIndex::Event& event_;
+    ICSLineCache& cache_;
+    mutable std::array<std::optional<ICSProperty>, ICSPropertyNames::count> firsts_;
+    mutable std::array<bool, ICSPropertyNames::count> looked_{};
+    mutable std::string joined_;
+};
+
+} // namespace vantory
