@@ -64,6 +64,8 @@ struct FlatGroups {
     qsizetype count() const { return offsets.size() - 1; }
 };
 
+FlatGroups gather(const QList<qsizetype>& groupOf, qsizetype groupCount, const QList<Index>& items);
+
 // Groups items[0, count) by a key without copying one: `hash(i)` is item i's key hash and
 // `equal(i, j)` compares two items' keys. Each group is found in an open-addressed table of its
 // first item, so no key is stored.
@@ -92,7 +94,13 @@ template <typename Hash, typename Equal> FlatGroups groupItems(const QList<Index
             groupOf[i] = groupOf[table[at].first];
         }
     }
+    return gather(groupOf, groupCount, items);
+}
 
+// Gathers the items of each group, the groups in order of their numbers.
+FlatGroups gather(const QList<qsizetype>& groupOf, qsizetype groupCount, const QList<Index>& items)
+{
+    const qsizetype count = items.size();
     FlatGroups flat;
     flat.offsets.fill(0, groupCount + 1);
     for (const qsizetype group : std::as_const(groupOf))
@@ -430,26 +438,65 @@ private:
             pool_.append({*merged, std::move(calendars)});
     }
 
+    // Asks for the parts of a meeting's fields that the groupings read, ahead of their use.
+    static void prefetchFields(const Meeting& m)
+    {
+        __builtin_prefetch(&m.id()); // with the title and times
+        __builtin_prefetch(&m.url());
+        __builtin_prefetch(&m.externalUID());
+    }
+
+    // Asks for the texts the groupings hash; the fields must be at hand already.
+    static void prefetchTexts(const Meeting& m)
+    {
+        if (m.url())
+            __builtin_prefetch(m.url()->text().constData());
+        if (m.externalUID())
+            __builtin_prefetch(m.externalUID()->constData());
+    }
+
+    // Reads what both groupings need of every input meeting in one pass. Beyond a few thousand
+    // meetings each visit to a meeting's fields waits for memory, so the pass asks for the
+    // meetings ahead and the groupings go back to a meeting only to confirm a match.
+    void readInputKeys()
+    {
+        constexpr qsizetype fieldsAhead = 16;
+        constexpr qsizetype textsAhead = 8;
+        const qsizetype count = input_.size();
+        inputKeys_.resize(size_t(count));
+        for (qsizetype i = 0; i < std::min(count, fieldsAhead); ++i)
+            prefetchFields(input_.at(i));
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + fieldsAhead < count)
+                prefetchFields(input_.at(i + fieldsAhead));
+            if (i + textsAhead < count)
+                prefetchTexts(input_.at(i + textsAhead));
+            const Meeting& m = input_.at(i);
+            InputKeys& keys = inputKeys_[size_t(i)];
+            if (const std::optional<QString>& uid = m.externalUID(); uid && !uid->isEmpty()) {
+                const std::optional<Instant>& occurrence = m.originalOccurrenceDate();
+                keys.hasUID = true;
+                keys.uid = qHashMulti(0, *uid, occurrence.has_value(), occurrence.value_or(Instant()));
+            }
+            keys.timesAndLink = timesAndLinkHash(m);
+        }
+    }
+
     void groupByUID()
     {
+        readInputKeys();
         QList<Index> withUID;
         withUID.reserve(input_.size());
         pool_.reserve(input_.size());
         for (Index i = 0; i < input_.size(); ++i) {
-            const std::optional<QString>& uid = input_.at(i).externalUID();
-            if (!uid || uid->isEmpty())
-                pool_.append(PoolEntry{i, {}});
-            else
+            if (inputKeys_[size_t(i)].hasUID)
                 withUID.append(i);
+            else
+                pool_.append(PoolEntry{i, {}});
         }
         // The copies of one event occurrence share these, whatever calendar holds them.
         const FlatGroups flat = groupItems(
-            withUID,
-            [&](qsizetype k) {
-                const Meeting& m = input_.at(withUID[k]);
-                const std::optional<Instant>& occurrence = m.originalOccurrenceDate();
-                return qHashMulti(0, *m.externalUID(), occurrence.has_value(), occurrence.value_or(Instant()));
-            },
+            withUID, [&](qsizetype k) { return inputKeys_[size_t(withUID[k])].uid; },
             [&](qsizetype j, qsizetype k) {
                 const Meeting& a = input_.at(withUID[j]);
                 const Meeting& b = input_.at(withUID[k]);
@@ -524,52 +571,93 @@ private:
         pair(carried, false);
     }
 
-    // The title key of a meeting with its hash; copies share their titles, so each title is
-    // normalised once.
-    struct TitleKey {
-        const QString* text = nullptr;
-        size_t hash = 0;
-    };
-
-    TitleKey titleKeyOf(const Meeting& m)
+    // The title key of a meeting; copies share their titles, so each title is normalised once.
+    const QString& titleKeyOf(const Meeting& m)
     {
         if (m.titleKey().value)
-            return {&*m.titleKey().value, qHash(*m.titleKey().value)};
+            return *m.titleKey().value;
         auto known = normalizedTitles_.constFind(m.title());
         if (known == normalizedTitles_.constEnd()) {
-            QString key = MeetingTitleKey::normalized(m.title());
-            const size_t hash = qHash(key);
-            titleKeys_.push_back(std::move(key));
-            known = normalizedTitles_.insert(m.title(), {&titleKeys_.back(), hash});
+            titleKeys_.push_back(MeetingTitleKey::normalized(m.title()));
+            known = normalizedTitles_.insert(m.title(), &titleKeys_.back());
         }
-        return *known;
+        return **known;
+    }
+
+    // Copies without a shared UID still count as one meeting when title key, start, end and join
+    // link all agree. Titles cost the most to key, so meetings are first grouped by times and link
+    // alone, and only those that share these have their titles keyed.
+    static size_t timesAndLinkHash(const Meeting& m)
+    {
+        const std::optional<Url>& url = m.url();
+        const size_t hash = qHashMulti(0, m.startDate(), m.endDate(), url.has_value());
+        return url ? qHash(url->text(), hash) : hash;
+    }
+
+    static bool sameTimesAndLink(const Meeting& a, const Meeting& b)
+    {
+        return a.startDate() == b.startDate() && a.endDate() == b.endDate() && a.url() == b.url();
+    }
+
+    // The pool grouped by the whole key, the groups numbered by their first entry in the pool.
+    FlatGroups groupPoolByFallbackKey()
+    {
+        const qsizetype count = pool_.size();
+        QList<Index> entries(count);
+        for (qsizetype p = 0; p < count; ++p)
+            entries[p] = p;
+        const FlatGroups byTimes = groupItems(
+            entries,
+            [&](qsizetype p) {
+                const Index meeting = pool_[p].meeting;
+                return meeting < input_.size() ? inputKeys_[size_t(meeting)].timesAndLink
+                                               : timesAndLinkHash(at(meeting));
+            },
+            [&](qsizetype p, qsizetype q) { return sameTimesAndLink(at(pool_[p].meeting), at(pool_[q].meeting)); });
+
+        // Each entry's first entry with the same whole key.
+        QList<qsizetype> first(count);
+        for (qsizetype g = 0; g < byTimes.count(); ++g) {
+            const qsizetype begin = byTimes.offsets[g];
+            const qsizetype end = byTimes.offsets[g + 1];
+            if (end - begin == 1) {
+                first[byTimes.members[begin]] = byTimes.members[begin];
+                continue;
+            }
+            // A handful of meetings as a rule, compared in a list; a crowded time, such as a day
+            // of all-day events without links, gets a hash.
+            constexpr qsizetype listedTitles = 16;
+            QVarLengthArray<std::pair<const QString*, qsizetype>, listedTitles> titles; // key, first entry
+            QHash<QStringView, qsizetype> manyTitles;
+            for (qsizetype k = begin; k < end; ++k) {
+                const qsizetype p = byTimes.members[k];
+                const QString& title = titleKeyOf(at(pool_[p].meeting));
+                if (end - begin > listedTitles) {
+                    const auto known = manyTitles.constFind(title);
+                    first[p] = known == manyTitles.constEnd() ? *manyTitles.insert(title, p) : *known;
+                    continue;
+                }
+                const auto known =
+                    std::find_if(titles.begin(), titles.end(), [&](const auto& t) { return *t.first == title; });
+                if (known == titles.end()) {
+                    titles.append({&title, p});
+                    first[p] = p;
+                } else {
+                    first[p] = known->second;
+                }
+            }
+        }
+
+        QList<qsizetype> groupOf(count);
+        qsizetype groupCount = 0;
+        for (qsizetype p = 0; p < count; ++p)
+            groupOf[p] = first[p] == p ? groupCount++ : groupOf[first[p]];
+        return gather(groupOf, groupCount, entries);
     }
 
     QList<Meeting> mergePoolByFallbackKey()
     {
-        // Copies without a shared UID still count as one meeting when title key, start, end and
-        // join link all agree.
-        std::vector<TitleKey> titles;
-        titles.reserve(size_t(pool_.size()));
-        QList<Index> entries(pool_.size());
-        for (qsizetype p = 0; p < pool_.size(); ++p) {
-            titles.push_back(titleKeyOf(at(pool_[p].meeting)));
-            entries[p] = p;
-        }
-        const FlatGroups flat = groupItems(
-            entries,
-            [&](qsizetype p) {
-                const Meeting& m = at(pool_[p].meeting);
-                const std::optional<Url>& url = m.url();
-                return qHashMulti(titles[size_t(p)].hash, m.startDate(), m.endDate(), url.has_value(),
-                                  url ? url->text() : QString());
-            },
-            [&](qsizetype p, qsizetype q) {
-                const Meeting& a = at(pool_[p].meeting);
-                const Meeting& b = at(pool_[q].meeting);
-                return a.startDate() == b.startDate() && a.endDate() == b.endDate() && a.url() == b.url()
-                       && *titles[size_t(p)].text == *titles[size_t(q)].text;
-            });
+        const FlatGroups flat = groupPoolByFallbackKey();
 
         QList<Index> yielded;
         yielded.reserve(flat.count());
@@ -634,7 +722,13 @@ private:
     const std::function<bool(const Meeting&)>& isShown_;
     qint64& work_;
     QList<PoolEntry> pool_;
-    QHash<QString, TitleKey> normalizedTitles_;
+    QHash<QString, const QString*> normalizedTitles_;
+    struct InputKeys {
+        bool hasUID = false;
+        size_t uid = 0;
+        size_t timesAndLink = 0;
+    };
+    std::vector<InputKeys> inputKeys_; // by input index
     std::deque<QString> titleKeys_; // where normalizedTitles_ points: a deque keeps them in place
 };
 

@@ -280,6 +280,18 @@ TEST(MeetingDeduplicator, GroupsCopiesWithoutUIDByTitleTimesAndLink)
     for (const auto& c : cases)
         EXPECT_EQ(summary(MeetingDeduplicator::merge(c.input, {}, everyoneShown)), c.expected) << c.name;
 
+    // A crowded time: many meetings share times and (no) link, and only equal titles pair.
+    QList<Meeting> crowded;
+    QStringList pairs;
+    for (int i = 0; i < 12; ++i) {
+        const QString title = "Holiday " + QString::number(i);
+        crowded.append(noUID(qPrintable("A" + QString::number(i)), "a", qPrintable(title), std::nullopt));
+        crowded.append(noUID(qPrintable("B" + QString::number(i)), "b", qPrintable(title.toUpper()), std::nullopt));
+        pairs.append("A" + QString::number(i) + "{B" + QString::number(i) + "}");
+    }
+    pairs.sort();
+    EXPECT_EQ(summary(MeetingDeduplicator::merge(crowded, {}, everyoneShown)), pairs);
+
     // A precomputed title key wins over the title.
     Meeting::Fields keyed = copy("K", "k");
     keyed.externalUID.reset();
