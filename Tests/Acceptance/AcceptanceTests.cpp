@@ -1,14 +1,18 @@
 // The whole application on a desktop of its own, started as a user starts it: a panel hosting the
-// status item, a window manager, a notification daemon, an unlocked keyring, the calendar store with
-// a local calendar, a subscribed feed on a loopback server, and a stand-in meeting application. Each
-// step is checked through what the desktop itself reports (the panel host's D-Bus answers, the
-// windows on the X server, the meeting application's record) and photographed for the tour.
+// status item, a window manager, a notification daemon, an unlocked keyring, the accessibility bus,
+// the calendar store with a local calendar, a feed on a loopback https server, and a stand-in
+// meeting application. The feed is subscribed through the preferences window with the keyboard and
+// the mouse on the X server. Each step is checked through what the desktop itself reports (the
+// panel host's D-Bus answers, the accessible trees a screen reader reads, the windows on the X
+// server, the meeting application's record) and photographed for the tour.
 
 #include "LauncherCore/Launching/MeetingLauncher.h"
 #include "Platform/Secret/KeychainCalendarLinkSecretStore.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 
+#include "Acceptance/AccessibilityBus.h"
+#include "Acceptance/TlsLoopbackFront.h"
 #include "AppLaunch/X11WindowTree.h"
 #include "EdsSupport/EdsTestCalendar.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
@@ -26,9 +30,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <xcb/xcb.h>
 
@@ -49,7 +56,6 @@ const QString teamsLink =
     u"https://teams.microsoft.com/l/meetup-join/19%3ameeting_TourFeed%40thread.v2/0?context=%7b%22Tid%22%3a%221%22%7d"_s;
 // The address's path stands for the private token a feed address carries.
 const QString feedPath = u"/partners/tour-secret.ics"_s;
-const Uuid linkID = *Uuid::parse(u"5A1F3C2D-7B4E-4F60-9A8B-0C1D2E3F4A5B");
 
 QString icsTime(const QDateTime& time)
 {
@@ -95,13 +101,23 @@ protected:
     {
         if (qEnvironmentVariable("VANTORY_PRIVATE_X11_SESSION") != u"1"_s
             || qEnvironmentVariable("VANTORY_X11_SESSION_PANEL") != u"indicator"_s
-            || qEnvironmentVariable("VANTORY_PRIVATE_KEYRING") != u"1"_s)
-            GTEST_SKIP() << "needs run-in-x11-session --panel=indicator --keyring --notifications";
+            || qEnvironmentVariable("VANTORY_PRIVATE_KEYRING") != u"1"_s
+            || qEnvironmentVariable("VANTORY_X11_SESSION_ACCESSIBILITY") != u"1"_s)
+            GTEST_SKIP() << "needs run-in-x11-session --panel=indicator --keyring --notifications --accessibility";
+        // The loopback server's certificate joins the system's trust store in a mount namespace
+        // of the application's own, which takes the administrator's rights.
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root, for a trust store of the application's own";
         // This whole session is throw-away: its calendar store may be written to.
         qputenv("VANTORY_PRIVATE_EDS_SESSION", "1");
         ASSERT_TRUE(screen.isConnected());
         records = qEnvironmentVariable("XDG_RUNTIME_DIR") + u"/meeting-app-launches"_s;
         ASSERT_TRUE(QDir().mkpath(records));
+        accessibility = std::make_unique<test::AccessibilityBus>();
+        ASSERT_EQ(accessibility->error(), QString());
+        ASSERT_TRUE(tlsFolder.isValid());
+        front = std::make_unique<test::TlsLoopbackFront>(quint16(QUrl(server.url(u"/"_s)).port()), tlsFolder.path());
+        ASSERT_EQ(front->error(), QString());
     }
     void TearDown() override
     {
@@ -211,21 +227,39 @@ protected:
                   "ATTENDEE;CN=Di;PARTSTAT=ACCEPTED:mailto:di@example.com\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     }
 
-    // The feed as the add-link flow leaves it: its address in the keyring under the link's id, the
-    // link in the settings; auto-join on, reminders a minute ahead.
-    void subscribeFeed()
+    // Auto-join on, reminders a minute ahead.
+    void setUpReminders()
     {
-        KeychainCalendarLinkSecretStore secrets(KeychainCalendarLinkSecretStore::applicationService());
-        const auto stored = secrets.setURL(*Url::parse(server.url(feedPath)), linkID);
-        ASSERT_FALSE(stored.has_value());
         KeyValueStore defaults(KeyValueStore::defaultFilePath());
         SettingsStore settings(defaults);
         ASSERT_FALSE(settings.update([](VantorySettings& s) {
-            s.calendars.addLink(CalendarLink{linkID, u"Partners"_s, std::nullopt}, u"#5856D6"_s);
             s.notifications.autoJoinAtStart = true;
             // A card one minute before: 30 s into the run for the meeting 90 s away.
             s.notifications.leadTimeMinutes = 1;
         }));
+    }
+
+    static VantorySettings storedSettings()
+    {
+        KeyValueStore defaults(KeyValueStore::defaultFilePath());
+        SettingsStore settings(defaults);
+        return settings.settings();
+    }
+    static QByteArray storedSettingsText()
+    {
+        QFile file(KeyValueStore::defaultFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The settings file with each stored value decoded from its base64 form, as anyone reading
+    // the file could.
+    static QByteArray storedSettingsReadable()
+    {
+        const QByteArray text = storedSettingsText();
+        QByteArray readable = text;
+        const QJsonObject values = QJsonDocument::fromJson(text).object();
+        for (const QJsonValue& value : values)
+            readable += '\n' + QByteArray::fromBase64(value.toObject().value(u"data"_s).toString().toLatin1());
+        return readable;
     }
 
     QProcess* startVantory()
@@ -238,7 +272,11 @@ protected:
              {"QT_QPA_PLATFORM", "VANTORY_UITEST", "VANTORY_UITEST_OPEN", "VANTORY_PRIVATE_EDS_SESSION"})
             environment.remove(QString::fromLatin1(name));
         process->setProcessEnvironment(environment);
-        process->start(QStringLiteral(VANTORY_EXECUTABLE), {});
+        // The machine trusts the loopback server: in a mount namespace of its own, the system's
+        // certificate folder is the one with that server's certificate. `exec` keeps the process id.
+        process->start(u"unshare"_s, {u"--mount"_s, u"--propagation"_s, u"private"_s, u"--"_s, u"/bin/sh"_s, u"-c"_s,
+                                      u"mount --bind \"$0\" /etc/ssl/certs && exec \"$1\""_s, front->trustStore(),
+                                      QStringLiteral(VANTORY_EXECUTABLE)});
         return process;
     }
 
@@ -318,6 +356,75 @@ protected:
         EXPECT_FALSE(test::saveScreenshot(image, u"tour/"_s + name).isEmpty());
     }
     void keys(const QString& combination) { ASSERT_TRUE(run(u"xdotool"_s, {u"key"_s, combination})); }
+    void type(const QString& text) { ASSERT_TRUE(run(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"20"_s, text})); }
+    // A click in the middle of the object, where a user clicks it.
+    void click(const test::AccessibleObject& object)
+    {
+        const QRect box = accessibility->extents(object);
+        ASSERT_FALSE(box.isEmpty()) << accessibility->name(object).toStdString();
+        ASSERT_TRUE(run(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, QString::number(box.center().x()),
+                                       QString::number(box.center().y()), u"click"_s, u"1"_s}));
+    }
+
+    // The application's windows as the accessibility bus shows them.
+    QList<test::AccessibleObject> accessibleWindows(qint64 pid)
+    {
+        if (!application)
+            application = accessibility->application(pid);
+        return application ? accessibility->windows(*application) : QList<test::AccessibleObject>();
+    }
+    // Waits until a matching object shows in one of the application's windows.
+    std::optional<test::AccessibleObject> waitForObject(
+        qint64 pid, const std::function<bool(const QString& name, const QString& role)>& matches, int milliseconds)
+    {
+        std::optional<test::AccessibleObject> found;
+        waitFor(
+            [&] {
+                for (const test::AccessibleObject& window : accessibleWindows(pid))
+                    if ((found = accessibility->find(window, matches)))
+                        return true;
+                return false;
+            },
+            milliseconds);
+        return found;
+    }
+    std::optional<test::AccessibleObject> waitForObject(qint64 pid, const QString& name, const QString& role,
+                                                        int milliseconds)
+    {
+        return waitForObject(
+            pid,
+            [&](const QString& objectName, const QString& objectRole) {
+                return objectName == name && (role.isEmpty() || objectRole == role);
+            },
+            milliseconds);
+    }
+    // The titles among `titles` that the windows opened since `before` show, top to bottom.
+    QStringList meetingRowsOnScreen(qint64 pid, const QList<test::AccessibleObject>& before, const QStringList& titles)
+    {
+        QList<QPair<int, QString>> rows;
+        for (const test::AccessibleObject& window : accessibleWindows(pid)) {
+            if (before.contains(window))
+                continue;
+            accessibility->walk(window, [&](const test::AccessibleObject& object, const QString& name, const QString&) {
+                if (titles.contains(name))
+                    rows.append({accessibility->extents(object).top(), name});
+                return true;
+            });
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList names;
+        for (const auto& [top, name] : rows)
+            names.append(name);
+        return names;
+    }
+    // What a screen reader finds in the application's windows: for failure messages.
+    std::string accessibleTree(qint64 pid)
+    {
+        QStringList windows;
+        for (const test::AccessibleObject& window : accessibleWindows(pid))
+            windows.append(accessibility->describe(window));
+        return windows.join(u"\n\n"_s).toStdString();
+    }
 
     static QString errorLines(const QString& log)
     {
@@ -330,6 +437,10 @@ protected:
 
     test::X11WindowTree screen;
     test::FeedTestServer server;
+    QTemporaryDir tlsFolder;
+    std::unique_ptr<test::TlsLoopbackFront> front;
+    std::unique_ptr<test::AccessibilityBus> accessibility;
+    std::optional<test::AccessibleObject> application;
     QString records;
     QList<QProcess*> processes;
 };
@@ -341,8 +452,8 @@ TEST_F(AcceptanceTest, TheTour)
     installMeetingApp();
     seedCalendar(zoomStart);
     server.setRoute(feedPath, test::FeedTestServer::Route(200, feed(teamsStart)));
-    subscribeFeed();
-    const QString settingsPath = KeyValueStore::defaultFilePath();
+    setUpReminders();
+    const QString feedURL = front->url(feedPath);
     const QString lockPath = qEnvironmentVariable("XDG_DATA_HOME") + u"/Vantory/com.vantory.app.lock"_s;
 
     // 1. Start-up: the panel shows the next meeting's title.
@@ -359,9 +470,72 @@ TEST_F(AcceptanceTest, TheTour)
     EXPECT_TRUE(isLocked(lockPath));
     screenshot(u"01-panel-title"_s);
 
-    // 2. The feed was downloaded with the address from the keyring.
-    ASSERT_TRUE(waitFor([&] { return !server.requests(feedPath).isEmpty(); }, 30'000))
-        << app->readAllStandardError().toStdString();
+    // 2. The feed subscribed as a user does it: the menu's Settings…, the Calendars section, its add
+    //    button, the address typed into the sheet and checked, then the calendar added.
+    const int settingsEntry = menuEntry(pid, u"Settings…"_s);
+    ASSERT_NE(settingsEntry, 0);
+    call(u"org.kde.StatusNotifierItem-%1-1"_s.arg(pid), u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"Event"_s,
+         {settingsEntry, u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+    // Clicks go where the window manager has put the window once it shows it.
+    ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).contains(u"Vantory Settings"_s); }, 30'000));
+    const auto calendarsSection = waitForObject(pid, u"Calendars"_s, u"list item"_s, 30'000);
+    ASSERT_TRUE(calendarsSection) << "no settings window\n" << accessibleTree(pid);
+    ASSERT_NO_FATAL_FAILURE(click(*calendarsSection));
+    const auto addButton = waitForObject(pid, u"Add calendar link…"_s, u"push button"_s, 15'000);
+    ASSERT_TRUE(addButton) << accessibleTree(pid);
+    screenshot(u"02-settings-calendars"_s);
+    ASSERT_NO_FATAL_FAILURE(click(*addButton));
+    ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).contains(u"Add Calendar Link"_s); }, 15'000));
+    const auto linkField = waitForObject(pid, u"Calendar link"_s, QString(), 15'000);
+    ASSERT_TRUE(linkField) << "no sheet\n" << accessibleTree(pid);
+    ASSERT_NO_FATAL_FAILURE(click(*linkField));
+    ASSERT_TRUE(
+        waitFor([&] { return accessibility->has(*linkField, test::AccessibilityBus::State::focused); }, 10'000));
+    ASSERT_NO_FATAL_FAILURE(type(feedURL));
+    ASSERT_TRUE(waitFor([&] { return accessibility->text(*linkField) == feedURL; }, 10'000))
+        << accessibility->text(*linkField).toStdString();
+    screenshot(u"03-add-link-entered"_s);
+    // Return runs the check: the feed is downloaded and the calendar named after it.
+    keys(u"Return"_s);
+    const auto confirmButton = waitForObject(pid, u"Add Calendar"_s, u"push button"_s, 30'000);
+    ASSERT_TRUE(confirmButton) << accessibleTree(pid);
+    ASSERT_TRUE(
+        waitFor([&] { return accessibility->has(*confirmButton, test::AccessibilityBus::State::sensitive); }, 10'000));
+    const auto nameField = waitForObject(pid, u"Name"_s, QString(), 5'000);
+    ASSERT_TRUE(nameField) << accessibleTree(pid);
+    EXPECT_EQ(accessibility->text(*nameField), u"Partners"_s);
+    const qsizetype checkDownloads = server.requests(feedPath).size();
+    EXPECT_GE(checkDownloads, 1);
+    screenshot(u"04-add-link-checked"_s);
+    ASSERT_NO_FATAL_FAILURE(click(*confirmButton));
+    ASSERT_TRUE(waitFor([&] { return storedSettings().calendars.calendarLinks.size() == 1; }, 15'000))
+        << storedSettingsText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !viewableWindows(screen, pid).contains(u"Add Calendar Link"_s); }, 15'000));
+    // The new row tells of the feed's first download, with the address from the keyring.
+    const auto updated = waitForObject(
+        pid, [](const QString& name, const QString&) { return name.startsWith(u"Updated "_s); }, 30'000);
+    EXPECT_TRUE(updated) << accessibleTree(pid);
+    EXPECT_GT(server.requests(feedPath).size(), checkDownloads);
+    screenshot(u"05-calendar-link-added"_s);
+    // The link is in the settings, its address only in the keyring.
+    const CalendarLink link = storedSettings().calendars.calendarLinks.constFirst();
+    EXPECT_EQ(link.name, u"Partners"_s);
+    const QByteArray settingsText = storedSettingsReadable();
+    EXPECT_TRUE(settingsText.contains(link.id.text().toUtf8())) << settingsText.toStdString();
+    EXPECT_FALSE(settingsText.contains("tour-secret")) << settingsText.toStdString();
+    EXPECT_FALSE(settingsText.contains("127.0.0.1")) << settingsText.toStdString();
+    KeychainCalendarLinkSecretStore secrets(KeychainCalendarLinkSecretStore::applicationService());
+    const std::optional<Url> storedURL = secrets.url(link.id);
+    ASSERT_TRUE(storedURL);
+    EXPECT_EQ(storedURL->text(), feedURL);
+    // The window closes through the window manager's key, once it has the focus back from the sheet.
+    const auto settingsWindow = waitForObject(pid, u"Vantory Settings"_s, QString(), 5'000);
+    ASSERT_TRUE(settingsWindow);
+    ASSERT_NO_FATAL_FAILURE(click(*calendarsSection));
+    ASSERT_TRUE(
+        waitFor([&] { return accessibility->has(*settingsWindow, test::AccessibilityBus::State::active); }, 10'000));
+    keys(u"alt+F4"_s);
+    ASSERT_TRUE(waitFor([&] { return !viewableWindows(screen, pid).contains(u"Vantory Settings"_s); }, 15'000));
 
     // 3. A reminder card for the Zoom meeting, before it starts.
     // Cards are placed at the minute's refresh, so the one due 60 s ahead may come up to a minute later.
@@ -372,14 +546,33 @@ TEST_F(AcceptanceTest, TheTour)
     const QStringList cardWindows = viewableWindows(screen, pid);
     // The card slides in; the picture waits for the end of that.
     QThread::msleep(800);
-    screenshot(u"02-reminder-card"_s);
+    screenshot(u"06-reminder-card"_s);
 
-    // 4. The meeting list through its hot key: the calendar's and the feed's meetings together.
+    // 4. The meeting list through its hot key: the calendar's and the feed's meetings in one list, in
+    //    the order they start, as a screen reader reads it.
+    const QList<test::AccessibleObject> windowsBefore = accessibleWindows(pid);
     keys(u"super+shift+o"_s);
     ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).size() > cardWindows.size(); }, 15'000))
         << "the list did not open";
+    // The local calendar names no owner, so nobody in it is the user: its declined call is listed.
+    const QString declinedTitle = u"Declined Budget Call"_s;
+    QStringList listed;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            listed = meetingRowsOnScreen(pid, windowsBefore, {zoomTitle, teamsTitle, declinedTitle});
+            return listed.contains(zoomTitle) && listed.contains(teamsTitle) && listed.contains(declinedTitle);
+        },
+        15'000))
+        << "listed: " << listed.join(u" | "_s).toStdString() << "\n"
+        << accessibleTree(pid);
+    // The feed's meeting sits among the calendar's by its start: between the Zoom meeting 10 s before
+    // it and the call an hour after it, whichever way the list runs.
+    const qsizetype zoomRow = listed.indexOf(zoomTitle), teamsRow = listed.indexOf(teamsTitle),
+                    declinedRow = listed.indexOf(declinedTitle);
+    EXPECT_TRUE((zoomRow < teamsRow && teamsRow < declinedRow) || (declinedRow < teamsRow && teamsRow < zoomRow))
+        << listed.join(u" | "_s).toStdString();
     QThread::msleep(500);
-    screenshot(u"03-meeting-list"_s);
+    screenshot(u"07-meeting-list"_s);
     // The same hot key closes it again.
     keys(u"super+shift+o"_s);
     ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).size() == cardWindows.size(); }, 15'000));
@@ -391,7 +584,7 @@ TEST_F(AcceptanceTest, TheTour)
     ASSERT_TRUE(waitFor([&] { return launchesOf(deepLink->text()) == 1; }, 20'000))
         << "launches: " << launches().size();
     EXPECT_EQ(launches(), QList<QStringList>{QStringList{deepLink->text()}});
-    screenshot(u"04-joined"_s);
+    screenshot(u"08-joined"_s);
 
     // 6. A second copy ends at once and leaves the first running.
     QProcess* copy = startVantory();
@@ -402,7 +595,7 @@ TEST_F(AcceptanceTest, TheTour)
     // 7. Auto-join: the feed's Teams meeting opens by itself at its start, once.
     ASSERT_TRUE(waitFor([&] { return launchesOf(teamsLink) >= 1; }, 150'000)) << "launches: " << launches().size();
     EXPECT_GE(QDateTime::currentDateTimeUtc(), teamsStart);
-    screenshot(u"05-auto-joined"_s);
+    screenshot(u"09-auto-joined"_s);
     // The menu's Refresh runs the full refresh again and downloads the feed again; neither opens
     // a meeting twice.
     const int refresh = menuEntry(pid, u"Refresh"_s);
@@ -416,23 +609,18 @@ TEST_F(AcceptanceTest, TheTour)
     EXPECT_EQ(launchesOf(deepLink->text()), 1);
 
     // 8. SIGTERM: a clean exit, the lock released, the settings as they were.
-    const QByteArray settingsBefore = [&] {
-        QFile file(settingsPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray settingsBefore = storedSettingsText();
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(app->waitForFinished(10'000));
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->exitCode(), 0);
     EXPECT_FALSE(isLocked(lockPath));
-    QFile settingsFile(settingsPath);
-    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(settingsFile.readAll(), settingsBefore);
-    KeyValueStore defaults(settingsPath);
+    EXPECT_EQ(storedSettingsText(), settingsBefore);
+    KeyValueStore defaults(KeyValueStore::defaultFilePath());
     SettingsStore settings(defaults);
     EXPECT_FALSE(settings.loadFailedToDecode());
     ASSERT_EQ(settings.settings().calendars.calendarLinks.size(), 1);
-    EXPECT_EQ(settings.settings().calendars.calendarLinks.first().id, linkID);
+    EXPECT_EQ(settings.settings().calendars.calendarLinks.first().id, link.id);
     const QString log = QString::fromUtf8(app->readAllStandardError());
     EXPECT_EQ(errorLines(log), QString()) << log.toStdString();
     EXPECT_FALSE(log.contains(u"tour-secret"_s)) << "the feed's address never reaches the log";
