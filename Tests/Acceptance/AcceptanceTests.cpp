@@ -398,19 +398,15 @@ protected:
             },
             milliseconds);
     }
-    // The titles among `titles` that the windows opened since `before` show, top to bottom.
-    QStringList meetingRowsOnScreen(qint64 pid, const QList<test::AccessibleObject>& before, const QStringList& titles)
+    // The titles among `titles` that the window shows, top to bottom.
+    QStringList rowsOnScreen(const test::AccessibleObject& window, const QStringList& titles)
     {
         QList<QPair<int, QString>> rows;
-        for (const test::AccessibleObject& window : accessibleWindows(pid)) {
-            if (before.contains(window))
-                continue;
-            accessibility->walk(window, [&](const test::AccessibleObject& object, const QString& name, const QString&) {
-                if (titles.contains(name))
-                    rows.append({accessibility->extents(object).top(), name});
-                return true;
-            });
-        }
+        accessibility->walk(window, [&](const test::AccessibleObject& object, const QString& name, const QString&) {
+            if (titles.contains(name))
+                rows.append({accessibility->extents(object).top(), name});
+            return true;
+        });
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         QStringList names;
         for (const auto& [top, name] : rows)
@@ -543,27 +539,35 @@ TEST_F(AcceptanceTest, TheTour)
     ASSERT_TRUE(waitFor([&] { return !viewableWindows(screen, pid).isEmpty(); }, untilStart))
         << "no reminder card before the start";
     EXPECT_LT(QDateTime::currentDateTimeUtc(), zoomStart);
-    const QStringList cardWindows = viewableWindows(screen, pid);
     // The card slides in; the picture waits for the end of that.
     QThread::msleep(800);
     screenshot(u"06-reminder-card"_s);
 
     // 4. The meeting list through its hot key: the calendar's and the feed's meetings in one list, in
     //    the order they start, as a screen reader reads it.
+    // Reminder cards may come and go meanwhile: the list is the window that opened with the hot key
+    // and lists the meetings.
     const QList<test::AccessibleObject> windowsBefore = accessibleWindows(pid);
     keys(u"super+shift+o"_s);
-    ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).size() > cardWindows.size(); }, 15'000))
-        << "the list did not open";
     // The local calendar names no owner, so nobody in it is the user: its declined call is listed.
     const QString declinedTitle = u"Declined Budget Call"_s;
+    std::optional<test::AccessibleObject> list;
     QStringList listed;
     ASSERT_TRUE(waitFor(
         [&] {
-            listed = meetingRowsOnScreen(pid, windowsBefore, {zoomTitle, teamsTitle, declinedTitle});
-            return listed.contains(zoomTitle) && listed.contains(teamsTitle) && listed.contains(declinedTitle);
+            for (const test::AccessibleObject& window : accessibleWindows(pid)) {
+                if (windowsBefore.contains(window))
+                    continue;
+                listed = rowsOnScreen(window, {zoomTitle, teamsTitle, declinedTitle});
+                if (listed.contains(zoomTitle) && listed.contains(teamsTitle) && listed.contains(declinedTitle)) {
+                    list = window;
+                    return true;
+                }
+            }
+            return false;
         },
         15'000))
-        << "listed: " << listed.join(u" | "_s).toStdString() << "\n"
+        << "the list did not open; listed: " << listed.join(u" | "_s).toStdString() << "\n"
         << accessibleTree(pid);
     // The feed's meeting sits among the calendar's by its start: between the Zoom meeting 10 s before
     // it and the call an hour after it, whichever way the list runs.
@@ -575,7 +579,8 @@ TEST_F(AcceptanceTest, TheTour)
     screenshot(u"07-meeting-list"_s);
     // The same hot key closes it again.
     keys(u"super+shift+o"_s);
-    ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).size() == cardWindows.size(); }, 15'000));
+    ASSERT_TRUE(waitFor([&] { return !accessibility->has(*list, test::AccessibilityBus::State::showing); }, 15'000))
+        << "the list did not close";
 
     // 5. The join hot key opens the Zoom meeting in the meeting application, as its deep link.
     const std::optional<Url> deepLink = MeetingLauncher::convertToZoomMTG(*Url::parse(zoomLink));
