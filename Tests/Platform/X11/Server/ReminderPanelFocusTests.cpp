@@ -22,6 +22,9 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::X11TestClient;
 
+// How long a window, a click or a key may take to arrive on a busy machine.
+constexpr int timeout = 30'000;
+
 // The reminder panel on a real X server under a real window manager: it comes up above the other
 // windows while the window the user types in keeps the focus, also when a card's button is clicked.
 class ReminderPanelFocusTest : public ::testing::Test {
@@ -51,9 +54,8 @@ TEST_F(ReminderPanelFocusTest, ShowingAndClickingACardKeepsTheFocusInAnotherWind
     editor.setGeometry(100, 300, 400, 200);
     editor.show();
     editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 5000));
+    ASSERT_TRUE(client_.waitUntilFocused(editor, timeout));
     line->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client_.activeWindow() == editor.winId(); }, 5000));
 
     QStringList events;
     ReminderCardCallbacks callbacks;
@@ -68,7 +70,7 @@ TEST_F(ReminderPanelFocusTest, ShowingAndClickingACardKeepsTheFocusInAnotherWind
                        0);
     QWidget* panel = controller.panel();
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, timeout));
     // Give the window manager time to act on the new window.
     QTest::qWait(500);
     EXPECT_EQ(client_.activeWindow(), editor.winId());
@@ -80,13 +82,19 @@ TEST_F(ReminderPanelFocusTest, ShowingAndClickingACardKeepsTheFocusInAnotherWind
     const QRect screen = panel->screen()->availableGeometry();
     EXPECT_EQ(panel->frameGeometry().topRight(), screen.topRight());
 
-    // A click on the card's Snooze button snoozes, and the focus stays where it was.
+    // A click on the card's Snooze button snoozes, and the focus stays where it was. The card
+    // slides in: aim once it has come to rest, or the click lands where the button was.
     NotificationCardView* card = controller.stackView()->cardViews().value(0);
     ASSERT_TRUE(card);
+    ASSERT_EQ(controller.model().cards().size(), 1);
+    const Uuid id = controller.model().cards().constFirst().id;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller.stackView()->currentPose(id) == ReminderStackView::targetPose(0, 1, false); },
+        timeout));
     QWidget* snooze = card->snoozeButton()->mainButton();
     const QPoint target = snooze->mapToGlobal(snooze->rect().center());
     client_.click(target.x(), target.y());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, timeout));
     EXPECT_EQ(events, QStringList{u"snooze 5 E1"_s});
     QTest::qWait(300);
     EXPECT_EQ(client_.activeWindow(), editor.winId());
@@ -94,7 +102,7 @@ TEST_F(ReminderPanelFocusTest, ShowingAndClickingACardKeepsTheFocusInAnotherWind
 
     // Typing still reaches the editor.
     client_.tap("AC01");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->text().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->text().isEmpty(); }, timeout));
     EXPECT_EQ(line->text(), u"a"_s);
 }
 

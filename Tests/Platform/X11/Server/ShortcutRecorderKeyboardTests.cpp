@@ -21,6 +21,9 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::X11TestClient;
 
+// How long a key or a focus change may take to arrive on a busy machine.
+constexpr int keyTimeout = 30'000;
+
 // The shortcut recorder fed by a real keyboard: keys pressed through XTest reach the dialog the
 // way a user's do, with the modifier presses X11 reports on their own.
 class ShortcutRecorderKeyboardTest : public ::testing::Test {
@@ -48,7 +51,9 @@ protected:
         dialog_.setGeometry(100, 100, 360, 120);
         dialog_.show();
         dialog_.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_, 5000));
+        // Keys pressed before the focus has settled are lost, or the recorder sees the focus
+        // leave and stops.
+        ASSERT_TRUE(client_.waitUntilFocused(dialog_, keyTimeout));
     }
 
     void TearDown() override
@@ -76,14 +81,14 @@ TEST_F(ShortcutRecorderKeyboardTest, ModifiersAloneAreIgnoredAndAKeyWithSuperRec
     client_.tap("LWIN");
     // Return beeps and never reaches the default button; the lone modifiers before it did not beep.
     client_.tap("RTRN");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return beeps.size() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return beeps.size() >= 1; }, keyTimeout));
     QTest::qWait(100);
     EXPECT_EQ(beeps.size(), 1);
     EXPECT_TRUE(recorder_->isRecording());
     EXPECT_EQ(dialog_.result(), QDialog::Rejected);
 
     client_.chord({"LWIN", "LFSH", "AD09"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !edits_.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edits_.isEmpty(); }, keyTimeout));
     EXPECT_EQ(edits_, QStringList{u"cmd+shift+o"_s});
     EXPECT_FALSE(recorder_->isRecording());
     EXPECT_EQ(recorder_->buttonText(), u"⇧⌘O"_s);
@@ -91,17 +96,17 @@ TEST_F(ShortcutRecorderKeyboardTest, ModifiersAloneAreIgnoredAndAKeyWithSuperRec
     // On a French layout the key right of Tab prints A: the shortcut names its place.
     ASSERT_EQ(QProcess::execute(u"setxkbmap"_s, {u"fr"_s}), 0);
     french_ = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return labels_->label(12) == u"A"_s; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labels_->label(12) == u"A"_s; }, keyTimeout));
     recorder_->startRecording();
     client_.chord({"LWIN", "AD01"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edits_.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edits_.size() == 2; }, keyTimeout));
     EXPECT_EQ(edits_.last(), u"cmd+q"_s);
     EXPECT_EQ(recorder_->buttonText(), u"⌘A"_s);
 
     // Escape ends recording without a change.
     recorder_->startRecording();
     client_.tap("ESC");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_->isRecording(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_->isRecording(); }, keyTimeout));
     EXPECT_EQ(edits_.size(), 2);
     EXPECT_EQ(recorder_->text(), u"cmd+q"_s);
     EXPECT_TRUE(dialog_.isVisible());

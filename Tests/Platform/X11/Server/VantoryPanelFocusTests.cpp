@@ -22,6 +22,9 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::X11TestClient;
 
+// How long a window, a click or a key may take to arrive on a busy machine.
+constexpr int timeout = 30'000;
+
 // The meeting detail panel on a real X server under a real window manager: it comes up beside the
 // status item and above the other windows, while the window the user types in keeps the focus,
 // also when one of the panel's buttons is clicked.
@@ -52,9 +55,8 @@ TEST_F(VantoryPanelFocusTest, ShowingAndClickingTheDetailPanelKeepsTheFocusInAno
     editor.setGeometry(100, 300, 400, 200);
     editor.show();
     editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 5000));
+    ASSERT_TRUE(client_.waitUntilFocused(editor, timeout));
     line->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client_.activeWindow() == editor.winId(); }, 5000));
 
     // The status item at the right end of the screen's top edge: the panel opens to its left.
     const QRect screen = editor.screen()->availableGeometry();
@@ -71,7 +73,7 @@ TEST_F(VantoryPanelFocusTest, ShowingAndClickingTheDetailPanelKeepsTheFocusInAno
                                   .url = Url::parse(u"https://zoom.us/j/1"_s)}));
     VantoryPanel* panel = presenter.detailPanel();
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, timeout));
     // Give the window manager time to act on the new window.
     QTest::qWait(500);
     EXPECT_EQ(client_.activeWindow(), editor.winId());
@@ -86,7 +88,7 @@ TEST_F(VantoryPanelFocusTest, ShowingAndClickingTheDetailPanelKeepsTheFocusInAno
     ASSERT_TRUE(view && view->joinButton());
     const QPoint target = view->joinButton()->mapToGlobal(view->joinButton()->rect().center());
     client_.click(target.x(), target.y());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, timeout));
     EXPECT_EQ(events, QStringList{u"join E1"_s});
     QTest::qWait(300);
     EXPECT_EQ(client_.activeWindow(), editor.winId());
@@ -94,7 +96,7 @@ TEST_F(VantoryPanelFocusTest, ShowingAndClickingTheDetailPanelKeepsTheFocusInAno
 
     // Typing still reaches the editor.
     client_.tap("AC01");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->text().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->text().isEmpty(); }, timeout));
     EXPECT_EQ(line->text(), u"a"_s);
 
     // The editor raised again: the panel stays above it.

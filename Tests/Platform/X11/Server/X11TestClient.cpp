@@ -1,5 +1,9 @@
 #include "Platform/X11/Server/X11TestClient.h"
 
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -97,6 +101,25 @@ quint32 X11TestClient::activeWindow()
         window = *static_cast<const quint32*>(xcb_get_property_value(reply));
     std::free(reply);
     return window;
+}
+
+quint32 X11TestClient::inputFocus()
+{
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const quint32 window = reply ? quint32(reply->focus) : 0;
+    std::free(reply);
+    return window;
+}
+
+bool X11TestClient::waitUntilFocused(QWidget& window, int timeoutMSecs)
+{
+    const quint32 id = quint32(window.winId());
+    if (!QTest::qWaitFor([&] { return activeWindow() == id && inputFocus() == id; }, timeoutMSecs))
+        return false;
+    // The focus-in is on the application's connection by now: have it read and handled.
+    QGuiApplication::sync();
+    return QTest::qWaitForWindowActive(&window, timeoutMSecs);
 }
 
 bool X11TestClient::hasWindowState(quint32 window, const char* state)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QWidget;
 struct xcb_connection_t;
 struct xkb_context;
 struct xkb_keymap;
@@ -46,6 +47,12 @@ public:
 
     // The window the window manager reports as active (_NET_ACTIVE_WINDOW on the root), or 0.
     quint32 activeWindow();
+    // The window that has the keyboard focus on the server now (0 for none, 1 for the pointer's).
+    quint32 inputFocus();
+    // Waits until the window manager names the window active, the server's keyboard focus is on it
+    // and the application has taken that in: Qt may call a window active before the server's focus
+    // arrives, then pass through inactive once it does, which would lose keys pressed meanwhile.
+    bool waitUntilFocused(QWidget& window, int timeoutMSecs);
     // Whether the window's _NET_WM_STATE lists the atom of this name ("_NET_WM_STATE_ABOVE").
     bool hasWindowState(quint32 window, const char* state);
 
