@@ -38,6 +38,11 @@ bool IgnoredTitlePatterns::matches(const QString& title) const
     if (const auto known = answers_.constFind(title); known != answers_.constEnd())
         return *known;
     const bool answer = matches(QStringView(title));
+    // A set kept from one snapshot to the next forgets what it learned rather than grow with
+    // every title it ever saw.
+    constexpr qsizetype rememberedTitles = 65'536;
+    if (answers_.size() >= rememberedTitles)
+        answers_.clear();
     answers_.insert(title, answer);
     return answer;
 }

@@ -12,6 +12,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <optional>
 
 namespace vantory::MeetingSnapshotBuilder {
 
@@ -44,6 +45,20 @@ private:
     const MeetingDayZones& zones_;
     bool shifted_;
 };
+
+// The user's ignored-title patterns compiled, kept with their answers from one snapshot to the
+// next on the same thread: a refresh asks about the titles the last one did, and a search costs
+// an ICU matcher of its own. Other patterns compile afresh.
+const IgnoredTitlePatterns& ignoredTitlePatterns(const QStringList& patterns)
+{
+    thread_local QStringList compiledFrom;
+    thread_local std::optional<IgnoredTitlePatterns> compiled;
+    if (!compiled || compiledFrom != patterns) {
+        compiled.emplace(patterns);
+        compiledFrom = patterns;
+    }
+    return *compiled;
+}
 
 Instant startOfDay(QDate day, const QTimeZone& zone, Instant fallback)
 {
@@ -95,7 +110,7 @@ MeetingSnapshot build(const QList<Meeting>& fetched, Instant now, const Launcher
                       const MeetingDayZones& zones, const MeetingPhaseThresholds& thresholds)
 {
     const Placement placement(zones);
-    const IgnoredTitlePatterns ignored(settings.ignoredTitlePatterns); // compiled once for every meeting
+    const IgnoredTitlePatterns& ignored = ignoredTitlePatterns(settings.ignoredTitlePatterns);
     const Window range = window(now, settings, zones.display);
 
     QList<Meeting> meetings;

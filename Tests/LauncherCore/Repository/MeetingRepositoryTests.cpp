@@ -267,6 +267,25 @@ TEST_F(MeetingRepositoryTest, HiddenCountCountsOnlyWhatTheVisibilityFilterRemove
     EXPECT_EQ(apart.hiddenCount, 4);
 }
 
+TEST_F(MeetingRepositoryTest, AChangeOfTheIgnoredTitlesShowsAtTheNextSnapshot)
+{
+    provider->meetings = {meeting("Standup", berlinAt(0, 10), berlinAt(0, 11)),
+                          meeting("Team lunch", berlinAt(0, 12), berlinAt(0, 13))};
+    const struct {
+        QStringList patterns;
+        QStringList shown;
+    } steps[] = {
+        {{"lunch"}, {"Standup"}},
+        {{"standup"}, {"Team lunch"}},
+        {{}, {"Standup", "Team lunch"}},
+        {{"lunch"}, {"Standup"}},
+    };
+    for (const auto& step : steps) {
+        settings.ignoredTitlePatterns = step.patterns;
+        EXPECT_EQ(ids(snapshot(berlinAt(0, 9)).todayUpcoming), step.shown) << step.patterns.join(',').toStdString();
+    }
+}
+
 TEST_F(MeetingRepositoryTest, TodayIsSplitByTheStartWindow)
 {
     const struct {
