@@ -37,10 +37,39 @@ QString defaultLowercase(const QString& text)
     return lower;
 }
 
+// The same key for the common ASCII title, in one pass: every character is its own grapheme (but
+// CR LF, which only a longer title could split at the limit) and lower-cases on its own.
+std::optional<QString> normalizedASCII(QStringView title)
+{
+    if (title.size() > titleCharacterLimit)
+        return std::nullopt;
+    QString key(title.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    qsizetype length = 0;
+    bool pendingSpace = false;
+    for (const QChar ch : title) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        if (WhiteSpace::isWhitespaceOrNewline(c)) {
+            pendingSpace = length > 0;
+            continue;
+        }
+        if (pendingSpace)
+            out[length++] = QLatin1Char(' ');
+        pendingSpace = false;
+        out[length++] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+    }
+    key.truncate(length);
+    return key;
+}
+
 } // namespace
 
 QString MeetingTitleKey::normalized(QStringView title)
 {
+    if (std::optional<QString> ascii = normalizedASCII(title))
+        return *std::move(ascii);
     // A text of at most that many UTF-16 units cannot hold more characters.
     const QString head =
         title.size() > titleCharacterLimit ? Graphemes::prefix(title, titleCharacterLimit) : title.toString();
