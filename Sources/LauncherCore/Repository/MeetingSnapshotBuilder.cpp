@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace vantory::MeetingSnapshotBuilder {
 
@@ -66,20 +67,20 @@ Instant startOfDay(QDate day, const QTimeZone& zone, Instant fallback)
     return start.isValid() ? Instant::fromDateTime(start) : fallback;
 }
 
-QList<MeetingSection> makeScheduleSections(const QList<Meeting>& meetings, const QTimeZone& display,
-                                           const Placement& placement)
+// One section per day, days ascending; `days` holds each meeting's day, and the meetings come
+// ordered by start, so each day's meetings are too.
+QList<MeetingSection> makeScheduleSections(const QList<Meeting>& meetings, const QList<QDate>& days,
+                                           const QTimeZone& display, const Placement& placement)
 {
     QMap<QDate, QList<Meeting>> byDay; // ascending days
-    for (const Meeting& m : meetings)
-        byDay[placement.day(m)].append(m);
+    for (qsizetype i = 0; i < meetings.size(); ++i)
+        byDay[days[i]].append(meetings[i]);
 
     const QLocale locale; // read now, so a change of the system's locale shows at the next refresh
     QList<MeetingSection> sections;
     sections.reserve(byDay.size());
     for (auto it = byDay.begin(); it != byDay.end(); ++it) {
         QList<Meeting>& dayMeetings = it.value();
-        std::stable_sort(dayMeetings.begin(), dayMeetings.end(),
-                         [](const Meeting& a, const Meeting& b) { return a.startDate() < b.startDate(); });
         const Instant date = startOfDay(it.key(), display, placement.start(dayMeetings.first()));
         sections.append({date, LocalizedDate::abbreviated(it.key(), locale), std::move(dayMeetings)});
     }
@@ -137,45 +138,49 @@ MeetingSnapshot build(const QList<Meeting>& fetched, Instant now, const Launcher
     }
 
     // The provider was asked for more than the settings want when merging; the event filters cut
-    // that back and do not count as hidden.
+    // that back and do not count as hidden. The shown meetings are ordered as pointers, so no
+    // meeting is copied until it lands in its list.
     qint64 candidates = 0;
-    QList<Meeting> shown;
-    shown.reserve(meetings.size());
-    for (Meeting& m : meetings) {
+    std::vector<const Meeting*> shown;
+    shown.reserve(size_t(meetings.size()));
+    for (const Meeting& m : std::as_const(meetings)) {
         if ((m.isAllDay() && !settings.includeAllDayEvents) || (!m.url() && !settings.includeEventsWithoutLinks)
             || (m.isMaybe() && !settings.includeMaybeEvents))
             continue;
         ++candidates;
         if (MeetingVisibilityFilter::isVisible(m, settings, ignored))
-            shown.append(std::move(m));
+            shown.push_back(&m);
     }
 
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(shown.begin(), shown.end(), [&collator](const Meeting& a, const Meeting& b) {
-        if (a.startDate() != b.startDate())
-            return a.startDate() < b.startDate();
-        return collator.compare(a.title(), b.title()) < 0;
+    std::stable_sort(shown.begin(), shown.end(), [&collator](const Meeting* a, const Meeting* b) {
+        if (a->startDate() != b->startDate())
+            return a->startDate() < b->startDate();
+        return collator.compare(a->title(), b->title()) < 0;
     });
 
     MeetingSnapshot snapshot;
-    snapshot.hiddenCount = candidates - shown.size();
+    snapshot.hiddenCount = candidates - qint64(shown.size());
     snapshot.generatedAt = now;
     const QDate today = now.toDateTime(zones.display).date();
     QList<Meeting> otherDays;
-    for (const Meeting& m : std::as_const(shown)) {
+    QList<QDate> otherDates;
+    for (const Meeting* m : shown) {
         // Not started, or only just started: the phases before in progress.
-        const bool upcoming = isUpcomingOrCurrent(MeetingPhases::of(m, now, thresholds));
+        const bool upcoming = isUpcomingOrCurrent(MeetingPhases::of(*m, now, thresholds));
         if (upcoming && !snapshot.nextMeeting)
-            snapshot.nextMeeting = m;
-        if (placement.day(m) != today)
-            otherDays.append(m);
-        else if (upcoming)
-            snapshot.todayUpcoming.append(m);
-        else
-            snapshot.todayPast.append(m);
+            snapshot.nextMeeting = *m;
+        if (const QDate day = placement.day(*m); day != today) {
+            otherDays.append(*m);
+            otherDates.append(day);
+        } else if (upcoming) {
+            snapshot.todayUpcoming.append(*m);
+        } else {
+            snapshot.todayPast.append(*m);
+        }
     }
-    snapshot.scheduleSections = makeScheduleSections(otherDays, zones.display, placement);
+    snapshot.scheduleSections = makeScheduleSections(otherDays, otherDates, zones.display, placement);
     if (!snapshot.todayUpcoming.isEmpty()) {
         snapshot.launcherSections = {
             {startOfDay(today, zones.display, now), QStringLiteral("Today"), snapshot.todayUpcoming}};
