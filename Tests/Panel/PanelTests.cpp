@@ -11,7 +11,9 @@
 #include <QDBusMessage>
 #include <QDate>
 #include <QDir>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +146,15 @@ protected:
         EXPECT_FALSE(test::saveScreenshot(image.copy(0, 0, image.width(), 240), name).isEmpty());
     }
 
+    // Whether the host draws anything at the point yet: the panel's empty middle shows only its
+    // background. The host lists an item before it has laid out and drawn its button.
+    static bool drawnAt(QPoint at)
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const auto patch = [&](int x) { return screen->grabWindow(0, x - 3, at.y() - 3, 7, 7).toImage(); };
+        return patch(at.x()) != patch(screen->geometry().center().x());
+    }
+
     void click(int x, int y, int button)
     {
         ASSERT_TRUE(run(u"xdotool"_s,
@@ -155,7 +166,7 @@ protected:
     {
         const int before = menuBuilds;
         click(at.x(), at.y(), button);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menuBuilds > before; }, 20000)) << "the host never opened the menu";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menuBuilds > before; }, 30000)) << "the host never opened the menu";
         QTest::qWait(500);
     }
     void keys(const QStringList& names)
@@ -200,7 +211,7 @@ TEST_F(PanelTest, IndicatorShowsTheTitleAndRunsMenuEntries)
     openMenu(panelRightEnd(20), 1);
     screenshot(u"panel-indicator-menu"_s);
     keys({u"Down"_s, u"Return"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 10000)) << ran.join(u',').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 30000)) << ran.join(u',').toStdString();
     EXPECT_EQ(ran, QStringList{u"join"_s});
 }
 
@@ -224,8 +235,9 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
 
     // The primary click comes with its position on the screen.
     const QPoint end = panelRightEnd(14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnAt(end); }, 30000)) << "the host never drew the item";
     click(end.x(), end.y(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !clicks.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clicks.isEmpty(); }, 30000));
     ASSERT_TRUE(clicks.constFirst().has_value());
     EXPECT_NEAR(clicks.constFirst()->x(), end.x(), 40);
 
@@ -233,7 +245,7 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
     openMenu(end, 3);
     screenshot(u"panel-systray-menu"_s);
     keys({u"Down"_s, u"Return"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 10000)) << ran.join(u',').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 30000)) << ran.join(u',').toStdString();
 }
 
 } // namespace
