@@ -22,15 +22,39 @@ ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line, QByteArrayVi
     } else if (content->nameIs(QLatin1StringView("END"))) {
         end(content->upperCasedTrimmedValue());
     } else if (skipDepth_ == 0 && indexing()) {
-        ++indexed_.propertyCount;
-        const ICSPropertyName name = ICSPropertyNames::of(content->name());
-        if (name != ICSPropertyName::other)
-            index_->lines.push_back({std::uint32_t(raw.data() - index_->text.constData()), std::uint32_t(raw.size()),
-                                     name, raw.size() != line.size()});
+        index(*content, raw, raw.size() != line.size());
     } else if (skipDepth_ == 0 && !open_.empty()) {
         pendingProperties_[open_.size() - 1].push_back(content->toProperty(&cache_));
     }
     return !root_.has_value();
+}
+
+ICSParseResult<bool> ICSComponentBuilder::takeFolded(QByteArrayView first, QByteArrayView raw)
+{
+    if (raw.size() == first.size())
+        return take(first, raw);
+    // A line whose first physical line holds its colon has its name and parameters there.
+    if (skipDepth_ == 0 && indexing()) {
+        if (const std::optional<ICSContentLine> content = ICSContentLine::split(first);
+            content && !content->nameIs(QLatin1StringView("BEGIN")) && !content->nameIs(QLatin1StringView("END"))) {
+            if (deadline_ && !deadline_->charge(1))
+                return ICSParseError::tooComplex;
+            index(*content, raw, true);
+            return true;
+        }
+    }
+    joined_.clear();
+    ICSParser::joinFolds(raw, joined_);
+    return take(QByteArrayView(joined_.data(), qsizetype(joined_.size())), raw);
+}
+
+void ICSComponentBuilder::index(const ICSContentLine& content, QByteArrayView raw, bool folded)
+{
+    ++indexed_.propertyCount;
+    const ICSPropertyName name = ICSPropertyNames::of(content.name());
+    if (name != ICSPropertyName::other)
+        index_->lines.push_back(
+            {std::uint32_t(raw.data() - index_->text.constData()), std::uint32_t(raw.size()), name, folded});
 }
 
 void ICSComponentBuilder::begin(QString name)

@@ -8,10 +8,12 @@
 #include <QByteArrayView>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vantory {
 
+class ICSContentLine;
 class ICSExpansionDeadline;
 
 // Nests the logical lines of one text into components below a VCALENDAR root: text before the
@@ -30,6 +32,9 @@ public:
     // True while the builder wants more lines. `raw` is the line as written, folds included.
     ICSParseResult<bool> take(QByteArrayView line, QByteArrayView raw);
     ICSParseResult<bool> take(QByteArrayView line) { return take(line, line); }
+    // The same with a line not yet joined: `first` is its first physical line, `raw` all of them.
+    // A property of an indexed event is indexed without joining its folds.
+    ICSParseResult<bool> takeFolded(QByteArrayView first, QByteArrayView raw);
     // The root after the last line. Without `requireEnd`, components still open are closed.
     ICSParseResult<ICSComponent> finish(bool requireEnd);
 
@@ -37,12 +42,14 @@ private:
     void begin(QString name);
     void end(const QString& name);
     void closeThrough(size_t index);
+    void index(const ICSContentLine& content, QByteArrayView raw, bool folded);
     // Whether the properties at this depth go to the index.
     bool indexing() const { return index_ && open_.size() == 2 && open_[1].name == u"VEVENT"; }
 
     ICSExpansionDeadline* deadline_;
     ICSFeedIndex* index_;
     ICSFeedIndex::Event indexed_{}; // the event being indexed
+    std::string joined_;
     std::vector<ICSComponent> open_;
     // Properties of each open component, collected here and moved into an exactly sized list when
     // the component closes; the buffers are reused from component to component.

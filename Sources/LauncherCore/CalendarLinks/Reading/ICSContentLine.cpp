@@ -80,6 +80,8 @@ std::optional<ICSContentLine> ICSContentLine::split(QByteArrayView line)
 
 bool ICSContentLine::nameIs(QLatin1StringView upperName) const
 {
+    if (name_.size() != upperName.size() && isAscii(name_))
+        return false;
     if (isAscii(name_)) {
         if (name_.size() != upperName.size())
             return false;
@@ -123,6 +125,24 @@ ICSProperty ICSContentLine::toProperty(ICSLineCache* cache) const
             cache->parameters.get(parameters_, [cache](QByteArrayView p) { return parseParameters(p, cache); });
     else
         property.parameters = parseParameters(parameters_, cache);
+    return property;
+}
+
+ICSProperty ICSContentLine::toProperty(QString upperName, ICSLineCache& cache, bool shareValue) const
+{
+    ICSProperty property;
+    property.name = std::move(upperName);
+    if (shareValue && value_.size() <= ICSLineCache::maxValueBytes)
+        property.value = cache.values.get(value_, [](QByteArrayView v) { return QString::fromUtf8(v); });
+    else
+        property.value = QString::fromUtf8(value_);
+    if (parameters_.isNull())
+        return property;
+    if (parameters_.size() <= ICSLineCache::maxParametersBytes)
+        property.parameters =
+            cache.parameters.get(parameters_, [&cache](QByteArrayView p) { return parseParameters(p, &cache); });
+    else
+        property.parameters = parseParameters(parameters_, &cache);
     return property;
 }
 

@@ -28,6 +28,9 @@ public:
     QString upperCasedTrimmedValue() const;
     // With a cache, names, parameter lists and short values that repeat are shared.
     ICSProperty toProperty(ICSLineCache* cache = nullptr) const;
+    // The same with the upper-cased name already known; the value is shared through the cache
+    // only when `shareValue`.
+    ICSProperty toProperty(QString upperName, ICSLineCache& cache, bool shareValue) const;
 
     // Horizontal white space here is the Unicode space separators and the tab.
     static QByteArrayView trimmedHorizontalSpace(QByteArrayView text);

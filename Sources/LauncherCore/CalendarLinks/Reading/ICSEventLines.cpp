@@ -6,20 +6,27 @@
 
 namespace vantory {
 
+ICSEventLines::ICSEventLines(const ICSFeedIndex& index, const ICSFeedIndex::Event& event, ICSLineCache& cache)
+    : index_(index),
+      event_(event),
+      cache_(cache)
+{
+    // Reading an event asks for some twenty names: one pass finds them all.
+    firstLines_.fill(event.lineCount);
+    const ICSFeedIndex::Line* lines = index.lines.data() + event.firstLine;
+    for (std::uint32_t i = event.lineCount; i-- > 0;)
+        firstLines_[size_t(lines[i].name)] = i;
+}
+
 const ICSProperty* ICSEventLines::first(ICSPropertyName name) const
 {
     const size_t slot = size_t(name);
-    if (!looked_[slot]) {
-        looked_[slot] = true;
-        const ICSFeedIndex::Line* line = index_.lines.data() + event_.firstLine;
-        for (const ICSFeedIndex::Line* end = line + event_.lineCount; line != end; ++line) {
-            if (line->name == name) {
-                firsts_[slot] = property(*line);
-                break;
-            }
-        }
-    }
-    return firsts_[slot] ? &*firsts_[slot] : nullptr;
+    const std::uint32_t at = firstLines_[slot];
+    if (at == event_.lineCount)
+        return nullptr;
+    if (!firsts_[slot])
+        firsts_[slot] = property(index_.lines[event_.firstLine + at]);
+    return &*firsts_[slot];
 }
 
 ICSProperty ICSEventLines::property(const ICSFeedIndex::Line& line) const
@@ -30,8 +37,12 @@ ICSProperty ICSEventLines::property(const ICSFeedIndex::Line& line) const
         ICSParser::joinFolds(text, joined_);
         text = QByteArrayView(joined_.data(), qsizetype(joined_.size()));
     }
-    // The line split when it was indexed, so it splits again.
-    return ICSContentLine::split(text)->toProperty(&cache_);
+    // The line split when it was indexed, so it splits again. Date-times and UIDs differ from
+    // event to event and are read, not kept: sharing their texts would only fill the cache.
+    const bool shareValue = line.name != ICSPropertyName::uid && line.name != ICSPropertyName::dtstart
+                            && line.name != ICSPropertyName::dtend && line.name != ICSPropertyName::recurrenceID
+                            && line.name != ICSPropertyName::rdate && line.name != ICSPropertyName::exdate;
+    return ICSContentLine::split(text)->toProperty(ICSPropertyNames::string(line.name), cache_, shareValue);
 }
 
 } // namespace vantory

@@ -16,12 +16,7 @@ class ICSLineCache;
 // order, as the event's component in a tree of the same text.
 class ICSEventLines {
 public:
-    ICSEventLines(const ICSFeedIndex& index, const ICSFeedIndex::Event& event, ICSLineCache& cache)
-        : index_(index),
-          event_(event),
-          cache_(cache)
-    {
-    }
+    ICSEventLines(const ICSFeedIndex& index, const ICSFeedIndex::Event& event, ICSLineCache& cache);
     ICSEventLines(const ICSEventLines&) = delete;
     ICSEventLines& operator=(const ICSEventLines&) = delete;
 
@@ -44,8 +39,10 @@ private:
     const ICSFeedIndex& index_;
     const ICSFeedIndex::Event& event_;
     ICSLineCache& cache_;
+    // Where each name first appears among the event's lines (`lineCount` for nowhere), and its
+    // property once decoded.
+    std::array<std::uint32_t, ICSPropertyNames::count> firstLines_;
     mutable std::array<std::optional<ICSProperty>, ICSPropertyNames::count> firsts_;
-    mutable std::array<bool, ICSPropertyNames::count> looked_{};
     mutable std::string joined_;
 };
 

@@ -55,8 +55,10 @@ bool isFoldSpace(char c)
     return c == ' ' || c == '\t';
 }
 
-// Each physical line charges `stepsPerLine`.
-template <typename Handler>
+// Calls `handler(line, raw)` with each logical line and its physical lines as written. Without
+// `Joining`, a folded line is not joined: `line` is its first physical line only, and the
+// handler joins `raw` itself when it needs the rest. Each physical line charges `stepsPerLine`.
+template <bool Joining = true, typename Handler>
 std::optional<ICSParseError> forEachLine(QByteArrayView text, ICSExpansionDeadline* deadline, bool unfolding,
                                          Handler&& handler, qint64 stepsPerLine = 1)
 {
@@ -68,9 +70,10 @@ std::optional<ICSParseError> forEachLine(QByteArrayView text, ICSExpansionDeadli
     qsizetype rawEnd = 0;
     std::string joined;
     bool isJoined = false;
+    bool continued = false; // a continuation added something to `current`
     auto flush = [&]() -> std::optional<ICSParseResult<bool>> {
         const QByteArrayView line = isJoined ? QByteArrayView(joined.data(), qsizetype(joined.size())) : current;
-        if (line.isEmpty())
+        if (line.isEmpty() && !continued)
             return std::nullopt;
         return handler(line, QByteArrayView(current.data(), data + rawEnd - current.data()));
     };
@@ -83,11 +86,15 @@ std::optional<ICSParseError> forEachLine(QByteArrayView text, ICSExpansionDeadli
         if (!charge(deadline, stepsPerLine))
             return ICSParseError::tooComplex;
         if (unfolding && !first && !physical.isEmpty() && isFoldSpace(physical.front())) {
-            if (!isJoined) {
-                joined.assign(current.data(), size_t(current.size()));
-                isJoined = true;
+            if constexpr (Joining) {
+                if (!isJoined) {
+                    joined.assign(current.data(), size_t(current.size()));
+                    isJoined = true;
+                }
+                joined.append(physical.data() + 1, size_t(physical.size() - 1));
+            } else {
+                continued = continued || physical.size() > 1;
             }
-            joined.append(physical.data() + 1, size_t(physical.size() - 1));
             rawEnd = end;
         } else {
             if (const auto answer = flush()) {
@@ -99,6 +106,7 @@ std::optional<ICSParseError> forEachLine(QByteArrayView text, ICSExpansionDeadli
             current = physical;
             rawEnd = end;
             isJoined = false;
+            continued = false;
         }
         first = false;
         if (end == n)
@@ -180,9 +188,10 @@ ICSParseResult<ICSFeedIndex> index(const QByteArray& body, ICSExpansionDeadline*
         view = view.sliced(3);
     ICSComponentBuilder builder(deadline, &index);
     // Read as it is, each line also charges what removing its fold beforehand would have.
-    if (const auto error = forEachLine(
+    if (const auto error = forEachLine<false>(
             view, deadline, readAsIs,
-            [&builder](QByteArrayView line, QByteArrayView raw) { return builder.take(line, raw); }, readAsIs ? 2 : 1))
+            [&builder](QByteArrayView first, QByteArrayView raw) { return builder.takeFolded(first, raw); },
+            readAsIs ? 2 : 1))
         return *error;
     ICSParseResult<ICSComponent> root = builder.finish(true);
     if (!root)

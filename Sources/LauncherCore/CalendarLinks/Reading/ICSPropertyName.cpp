@@ -3,14 +3,14 @@
 #include "LauncherCore/CalendarLinks/Reading/ICSContentLine.h"
 
 #include <array>
-#include <cstring>
+#include <string_view>
 
 namespace vantory::ICSPropertyNames {
 
 namespace {
 
 struct Entry {
-    const char* ascii;
+    std::string_view ascii;
     QStringView text;
 };
 
@@ -49,23 +49,30 @@ QStringView text(ICSPropertyName name)
 
 ICSPropertyName of(QByteArrayView name)
 {
-    if (name.size() > longest + 8)
-        return ICSPropertyName::other;
-    char upper[longest + 8];
+    char upper[longest];
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char c = name[i];
         if (uchar(c) >= 0x80)
             return of(QStringView(ICSContentLine::upperCased(name))); // some letters upper-case to ASCII
-        upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (i < longest)
+            upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     }
     if (name.size() > longest)
         return ICSPropertyName::other;
+    const std::string_view wanted(upper, size_t(name.size()));
     for (int i = 1; i < count; ++i) {
-        const Entry& entry = entries[size_t(i)];
-        if (qsizetype(std::strlen(entry.ascii)) == name.size() && std::memcmp(entry.ascii, upper, size_t(name.size())) == 0)
+        // Most names differ from a known one in their length or first letter.
+        const std::string_view known = entries[size_t(i)].ascii;
+        if (known.size() == wanted.size() && known.front() == wanted.front() && known == wanted)
             return ICSPropertyName(i);
     }
     return ICSPropertyName::other;
+}
+
+QString string(ICSPropertyName name)
+{
+    const QStringView view = text(name);
+    return QString::fromRawData(reinterpret_cast<const QChar*>(view.utf16()), view.size());
 }
 
 ICSPropertyName of(QStringView upperName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 
 #include <cstdint>
@@ -38,6 +39,8 @@ inline constexpr int count = int(ICSPropertyName::attendee) + 1;
 
 // The name as written in a feed, upper-case ("RECURRENCE-ID"); empty for `other`.
 QStringView text(ICSPropertyName name);
+// The same as a string that refers to the name's static text.
+QString string(ICSPropertyName name);
 // The name of a trimmed property name as a feed writes it, compared after upper-casing.
 ICSPropertyName of(QByteArrayView name);
 ICSPropertyName of(QStringView upperName);

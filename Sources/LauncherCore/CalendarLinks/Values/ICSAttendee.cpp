@@ -23,12 +23,43 @@ bool holdsControlCharacter(QStringView text)
     return false;
 }
 
+// Graphemes::prefixWithinUtf8, sharing a text short enough that no UTF-16 unit count can exceed
+// the cap: nearly every text of an attendee is.
+QString capped(const QString& text, qsizetype maxBytes)
+{
+    if (text.size() <= maxBytes / 3)
+        return text;
+    return Graphemes::prefixWithinUtf8(text, maxBytes);
+}
+
 std::optional<QString> cappedParameter(const ICSProperty& property, const QString& key, qsizetype maxBytes)
 {
     const auto found = property.parameters.constFind(key);
     if (found == property.parameters.constEnd())
         return std::nullopt;
-    return Graphemes::prefixWithinUtf8(*found, maxBytes);
+    return capped(*found, maxBytes);
+}
+
+// The text upper-cased; one that already is comes back shared. Only ASCII is checked here; any
+// other text goes through QString::toUpper.
+QString upperCased(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
+            return text.toUpper();
+    }
+    return text;
+}
+
+// The text without the white space at its ends, as WhiteSpace::trimmedWhitespace trims it.
+QStringView trimmedView(QStringView text)
+{
+    const auto isSpace = [](QChar c) { return !c.isSurrogate() && WhiteSpace::isWhitespace(c.unicode()); };
+    while (!text.isEmpty() && isSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isSpace(text.back()))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
@@ -36,14 +67,19 @@ std::optional<QString> cappedParameter(const ICSProperty& property, const QStrin
 ICSAttendee ICSAttendee::from(const ICSProperty& property)
 {
     ICSAttendee attendee;
-    QString address = WhiteSpace::trimmedWhitespace(property.value);
-    if (address.startsWith(u"mailto:", Qt::CaseInsensitive)) {
-        address.remove(0, 7);
-        if (const std::optional<QString> decoded = Url::percentDecode(address);
-            decoded && !holdsControlCharacter(*decoded))
-            address = *decoded;
+    QStringView written = trimmedView(property.value);
+    QString address;
+    if (written.startsWith(u"mailto:", Qt::CaseInsensitive)) {
+        written = written.sliced(7);
+        // Without a "%" there is nothing to decode, and the text stays as written either way.
+        std::optional<QString> decoded;
+        if (written.contains(u'%'))
+            decoded = Url::percentDecode(written);
+        address = decoded && !holdsControlCharacter(*decoded) ? *decoded : written.toString();
+    } else {
+        address = written.size() == property.value.size() ? property.value : written.toString();
     }
-    address = Graphemes::prefixWithinUtf8(address, maxEmailBytes);
+    address = capped(address, maxEmailBytes);
     if (!address.isEmpty())
         attendee.email = address;
 
@@ -52,9 +88,9 @@ ICSAttendee ICSAttendee::from(const ICSProperty& property)
         attendee.name = name;
     if (const std::optional<QString> partstat =
             cappedParameter(property, QStringLiteral("PARTSTAT"), maxParameterBytes))
-        attendee.partstat = partstat->toUpper();
+        attendee.partstat = upperCased(*partstat);
     if (const std::optional<QString> role = cappedParameter(property, QStringLiteral("ROLE"), maxParameterBytes))
-        attendee.role = role->toUpper();
+        attendee.role = upperCased(*role);
     return attendee;
 }
 

@@ -633,6 +633,9 @@ TEST(ICSIndexedEvents, AreTheEventsOfTheTree)
         {"masters sharing a UID, a byte-order mark and bare line ends",
          "\xEF\xBB\xBF" "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:m\nDTSTART:20240301T100000Z\nEND:VEVENT\r"
          "BEGIN:VEVENT\nUID:m\nDTSTART:20240308T100000Z\nRRULE:FREQ=WEEKLY\nEND:VEVENT\nEND:VCALENDAR\n"},
+        {"names that upper-case to known ones (dotless i, long s)",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nU\xC4\xB1" "D:dotless\r\nDTSTART:20240301T100000Z\r\n\xC5\xBFUMMARY:Long s\r\n"
+         "END:VEVENT\r\nEND:VCALENDAR\r\n"},
         {"not UTF-8", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:l\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Caf\xE9\r\n"
                       "END:VEVENT\r\nEND:VCALENDAR\r\n"},
         {"a private zone defined after its events", "BEGIN:VCALENDAR\r\n" + event + zone + "END:VCALENDAR\r\n"},
