@@ -40,6 +40,15 @@ constexpr std::array<Entry, count> entries{{
 // The longest name in the table.
 constexpr qsizetype longest = 32;
 
+bool isAscii(QByteArrayView text)
+{
+    for (const char c : text) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QStringView text(ICSPropertyName name)
@@ -49,16 +58,19 @@ QStringView text(ICSPropertyName name)
 
 ICSPropertyName of(QByteArrayView name)
 {
+    // No known name is shorter than three or longer than `longest` characters; a non-ASCII
+    // name is measured once upper-cased.
+    if ((name.size() < 3 || name.size() > longest) && !isAscii(name))
+        return of(QStringView(ICSContentLine::upperCased(name)));
+    if (name.size() < 3 || name.size() > longest)
+        return ICSPropertyName::other;
     char upper[longest];
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char c = name[i];
         if (uchar(c) >= 0x80)
             return of(QStringView(ICSContentLine::upperCased(name))); // some letters upper-case to ASCII
-        if (i < longest)
-            upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     }
-    if (name.size() > longest)
-        return ICSPropertyName::other;
     const std::string_view wanted(upper, size_t(name.size()));
     for (int i = 1; i < count; ++i) {
         // Most names differ from a known one in their length or first letter.

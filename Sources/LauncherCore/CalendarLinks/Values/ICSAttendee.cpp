@@ -32,13 +32,6 @@ QString capped(const QString& text, qsizetype maxBytes)
     return Graphemes::prefixWithinUtf8(text, maxBytes);
 }
 
-std::optional<QString> cappedParameter(const ICSProperty& property, const QString& key, qsizetype maxBytes)
-{
-    const auto found = property.parameters.constFind(key);
-    if (found == property.parameters.constEnd())
-        return std::nullopt;
-    return capped(*found, maxBytes);
-}
 
 // The text upper-cased; one that already is comes back shared. Only ASCII is checked here; any
 // other text goes through QString::toUpper.
@@ -83,14 +76,17 @@ ICSAttendee ICSAttendee::from(const ICSProperty& property)
     if (!address.isEmpty())
         attendee.email = address;
 
-    if (std::optional<QString> name = cappedParameter(property, QStringLiteral("CN"), maxNameBytes);
-        name && !name->isEmpty())
-        attendee.name = name;
-    if (const std::optional<QString> partstat =
-            cappedParameter(property, QStringLiteral("PARTSTAT"), maxParameterBytes))
-        attendee.partstat = upperCased(*partstat);
-    if (const std::optional<QString> role = cappedParameter(property, QStringLiteral("ROLE"), maxParameterBytes))
-        attendee.role = upperCased(*role);
+    // One pass over the few parameters finds the three read here.
+    for (auto it = property.parameters.cbegin(); it != property.parameters.cend(); ++it) {
+        if (it.key() == u"CN") {
+            if (QString name = capped(*it, maxNameBytes); !name.isEmpty())
+                attendee.name = std::move(name);
+        } else if (it.key() == u"PARTSTAT") {
+            attendee.partstat = upperCased(capped(*it, maxParameterBytes));
+        } else if (it.key() == u"ROLE") {
+            attendee.role = upperCased(capped(*it, maxParameterBytes));
+        }
+    }
     return attendee;
 }
 
