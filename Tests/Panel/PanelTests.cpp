@@ -219,6 +219,18 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
 {
     if (panel != u"systray")
         GTEST_SKIP() << "needs --panel=systray";
+    // This host pops up the item's menu only once it has read the entries and their properties; a
+    // right click before that opens the panel's own menu. The bus tells when it has read them.
+    QProcess monitor;
+    monitor.start(u"dbus-monitor"_s, {u"--session"_s, u"type=method_call,interface=com.canonical.dbusmenu"_s});
+    QByteArray monitored;
+    const auto monitorSaw = [&](const char* text) {
+        monitored += monitor.readAllStandardOutput();
+        return monitored.contains(text);
+    };
+    // The monitor reports losing its name once it watches.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitorSaw("member=NameLost"); }, 30000)) << "dbus-monitor never started";
+
     showMeeting(meeting(u"Standup"_s, at(10, 0)), at(10, 1), true);
     item->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }, 30000));
@@ -242,6 +254,8 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
     EXPECT_NEAR(clicks.constFirst()->x(), end.x(), 40);
 
     // The secondary click opens our menu through the host; Join is the first entry to choose.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitorSaw("member=GetGroupProperties"); }, 30000))
+        << "the host never read the menu";
     openMenu(end, 3);
     screenshot(u"panel-systray-menu"_s);
     keys({u"Down"_s, u"Return"_s});
