@@ -79,8 +79,10 @@ template <typename Hash, typename Equal> FlatGroups groupItems(const QList<Index
         size_t hash = 0;
         qsizetype first = -1; // the position of the group's first item
     };
-    std::vector<Slot> table(capacity);
-    QList<qsizetype> groupOf(count);
+    std::vector<Slot> tableStore(capacity);
+    Slot* const table = tableStore.data(); // raw: these loops run once per meeting
+    QList<qsizetype> groupOfStore(count);
+    qsizetype* const groupOf = groupOfStore.data();
     qsizetype groupCount = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const size_t h = hash(i);
@@ -94,23 +96,28 @@ template <typename Hash, typename Equal> FlatGroups groupItems(const QList<Index
             groupOf[i] = groupOf[table[at].first];
         }
     }
-    return gather(groupOf, groupCount, items);
+    return gather(groupOfStore, groupCount, items);
 }
 
 // Gathers the items of each group, the groups in order of their numbers.
-FlatGroups gather(const QList<qsizetype>& groupOf, qsizetype groupCount, const QList<Index>& items)
+FlatGroups gather(const QList<qsizetype>& groupOfList, qsizetype groupCount, const QList<Index>& itemList)
 {
-    const qsizetype count = items.size();
+    const qsizetype count = itemList.size();
+    const qsizetype* const groupOf = groupOfList.constData();
+    const Index* const items = itemList.constData();
     FlatGroups flat;
     flat.offsets.fill(0, groupCount + 1);
-    for (const qsizetype group : std::as_const(groupOf))
-        ++flat.offsets[group + 1];
-    for (qsizetype g = 0; g < groupCount; ++g)
-        flat.offsets[g + 1] += flat.offsets[g];
-    QList<qsizetype> next(flat.offsets.begin(), flat.offsets.end() - 1);
-    flat.members.resize(count);
+    qsizetype* const offsets = flat.offsets.data();
     for (qsizetype i = 0; i < count; ++i)
-        flat.members[next[groupOf[i]]++] = items[i];
+        ++offsets[groupOf[i] + 1];
+    for (qsizetype g = 0; g < groupCount; ++g)
+        offsets[g + 1] += offsets[g];
+    std::vector<qsizetype> nextStore(offsets, offsets + groupCount);
+    qsizetype* const next = nextStore.data();
+    flat.members.resize(count);
+    Index* const members = flat.members.data();
+    for (qsizetype i = 0; i < count; ++i)
+        members[next[groupOf[i]]++] = items[i];
     return flat;
 }
 
@@ -604,24 +611,26 @@ private:
     {
         const qsizetype count = pool_.size();
         QList<Index> entries(count);
-        for (qsizetype p = 0; p < count; ++p)
-            entries[p] = p;
+        std::iota(entries.begin(), entries.end(), Index(0));
         const FlatGroups byTimes = groupItems(
             entries,
             [&](qsizetype p) {
-                const Index meeting = pool_[p].meeting;
+                const Index meeting = pool_.at(p).meeting;
                 return meeting < input_.size() ? inputKeys_[size_t(meeting)].timesAndLink
                                                : timesAndLinkHash(at(meeting));
             },
-            [&](qsizetype p, qsizetype q) { return sameTimesAndLink(at(pool_[p].meeting), at(pool_[q].meeting)); });
+            [&](qsizetype p, qsizetype q) {
+                return sameTimesAndLink(at(pool_.at(p).meeting), at(pool_.at(q).meeting));
+            });
 
         // Each entry's first entry with the same whole key.
-        QList<qsizetype> first(count);
+        QList<qsizetype> firstEntries(count);
+        qsizetype* const first = firstEntries.data();
         for (qsizetype g = 0; g < byTimes.count(); ++g) {
-            const qsizetype begin = byTimes.offsets[g];
-            const qsizetype end = byTimes.offsets[g + 1];
+            const qsizetype begin = byTimes.offsets.at(g);
+            const qsizetype end = byTimes.offsets.at(g + 1);
             if (end - begin == 1) {
-                first[byTimes.members[begin]] = byTimes.members[begin];
+                first[byTimes.members.at(begin)] = byTimes.members.at(begin);
                 continue;
             }
             // A handful of meetings as a rule, compared in a list; a crowded time, such as a day
@@ -630,8 +639,8 @@ private:
             QVarLengthArray<std::pair<const QString*, qsizetype>, listedTitles> titles; // key, first entry
             QHash<QStringView, qsizetype> manyTitles;
             for (qsizetype k = begin; k < end; ++k) {
-                const qsizetype p = byTimes.members[k];
-                const QString& title = titleKeyOf(at(pool_[p].meeting));
+                const qsizetype p = byTimes.members.at(k);
+                const QString& title = titleKeyOf(at(pool_.at(p).meeting));
                 if (end - begin > listedTitles) {
                     const auto known = manyTitles.constFind(title);
                     first[p] = known == manyTitles.constEnd() ? *manyTitles.insert(title, p) : *known;
@@ -650,8 +659,9 @@ private:
 
         QList<qsizetype> groupOf(count);
         qsizetype groupCount = 0;
+        qsizetype* const group = groupOf.data();
         for (qsizetype p = 0; p < count; ++p)
-            groupOf[p] = first[p] == p ? groupCount++ : groupOf[first[p]];
+            group[p] = first[p] == p ? groupCount++ : group[first[p]];
         return gather(groupOf, groupCount, entries);
     }
 
