@@ -34,8 +34,6 @@ function(vantory_test_suite name)
   target_link_libraries(${name} PRIVATE TestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   vantory_track_moc_headers(${name})
   vantory_precompile(${name} TEST)
-  # Readable QString output in every failed expectation, whichever headers a test includes.
-  target_compile_options(${name} PRIVATE -include "${CMAKE_SOURCE_DIR}/Tests/TestSupport/QtPrinters.h")
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   file(MAKE_DIRECTORY "${home}")
   set(env
@@ -92,15 +90,22 @@ endfunction()
 # The Qt and test-framework headers nearly every file includes, compiled once per target: most of
 # a clean build's time went to parsing them again for each file.
 function(vantory_precompile target)
-  if(VANTORY_BUILD_FUZZERS)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  # Readable QString output in every failed expectation, whichever headers a test includes.
+  set(printers "${CMAKE_SOURCE_DIR}/Tests/TestSupport/QtPrinters.h")
+  if(VANTORY_BUILD_FUZZERS OR CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    if(ARG_TEST)
+      target_compile_options(${target} PRIVATE -include "${printers}")
+    endif()
     return()
   endif()
-  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
   set(headers <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QSet>
       <QtCore/QObject> <QtCore/QDateTime> <QtCore/QTimeZone> <QtCore/QJsonObject> <QtCore/QJsonArray>
       <QtCore/QJsonDocument> <optional> <functional> <memory> <vector> <algorithm>)
   if(ARG_TEST)
-    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    # The printers go inside the precompiled header: GCC ignores one that comes after another
+    # -include, and the suite would parse every header again in each file.
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h> "${printers}")
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()

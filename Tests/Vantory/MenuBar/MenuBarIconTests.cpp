@@ -140,8 +140,9 @@ TEST(MenuBarIcon, MonochromeIsATemplateWithTheWeekdayCutOut)
         // Only black, in various coverage: the status item decides the colour.
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y).alpha() > 0)
+                if (image.pixelColor(x, y).alpha() > 0) {
                     ASSERT_EQ(image.pixelColor(x, y).rgb() & 0xFFFFFF, 0u) << x << "," << y;
+                }
         // The page inside the outline is empty apart from the digits.
         EXPECT_EQ(image.pixelColor(int(2.5 * ratio), int(9 * ratio)).alpha(), 0);
 
@@ -150,8 +151,9 @@ TEST(MenuBarIcon, MonochromeIsATemplateWithTheWeekdayCutOut)
                   image.pixelColor(int(9 * ratio), int(1.5 * ratio)).alpha() == 0);
         for (int y = 0; y < tinted.height(); ++y)
             for (int x = 0; x < tinted.width(); ++x)
-                if (tinted.pixelColor(x, y).alpha() == 255)
+                if (tinted.pixelColor(x, y).alpha() == 255) {
                     ASSERT_EQ(tinted.pixelColor(x, y), QColor(Qt::white));
+                }
     }
 }
 

@@ -150,8 +150,9 @@ protected:
     // Lets every refresh still under way finish, so none resumes on a fixture that is gone.
     void settle()
     {
-        if (provider_)
+        if (provider_) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return journal_.count(u"pass"_s) >= fetches(); }));
+        }
     }
 
     // A new container on new files, without a controller: what a fresh launch finds.

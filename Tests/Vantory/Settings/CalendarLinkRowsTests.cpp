@@ -117,8 +117,9 @@ TEST_F(CalendarLinkRowsTests, EachRowSaysHowItsLastDownloadWent)
     // Before the first pass: nothing known yet. (A keyring thread that answers before the pass
     // awaits it lets the whole pass finish inside show().)
     EXPECT_EQ(rows.rows().size(), 6);
-    if (rows.completedPasses() == 0)
+    if (rows.completedPasses() == 0) {
         EXPECT_EQ(rows.rows()[0]->statusLabel()->fullText(), u"Not updated yet"_s);
+    }
     settle(1);
     EXPECT_EQ(statusLines(), (QStringList{u"Couldn't reach calendar.google.com (error)"_s, u"Updated just now"_s,
                                           u"Updated 1 min. ago"_s, u"Updated just now"_s, u"Not updated yet"_s,
