@@ -10,6 +10,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -256,7 +257,18 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
     // The secondary click opens our menu through the host; Join is the first entry to choose.
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitorSaw("member=GetGroupProperties"); }, 30000))
         << "the host never read the menu";
-    openMenu(end, 3);
+    // Even then the host builds its copy of the menu a moment later, which the bus does not show: a
+    // right click in that moment opens the panel's own menu, so close that and click again.
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        const int before = menuBuilds;
+        click(end.x(), end.y(), 3);
+        if (QTest::qWaitFor([&] { return menuBuilds > before; }, 5000))
+            break;
+        ASSERT_FALSE(deadline.hasExpired()) << "the host never opened the menu";
+        keys({u"Escape"_s});
+    }
+    QTest::qWait(500);
     screenshot(u"panel-systray-menu"_s);
     keys({u"Down"_s, u"Return"_s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 30000)) << ran.join(u',').toStdString();
