@@ -6,7 +6,7 @@ namespace vantory::WhiteSpace {
 
 namespace {
 
-template <typename Predicate> QString trimmed(QStringView text, Predicate isTrimmed)
+template <typename Predicate> QStringView trimmedView(QStringView text, Predicate isTrimmed)
 {
     // Work on code points so that a space outside the BMP (none exist today) or a surrogate pair
     // is never split.
@@ -34,7 +34,12 @@ template <typename Predicate> QString trimmed(QStringView text, Predicate isTrim
             break;
         end -= width;
     }
-    return text.sliced(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
+}
+
+template <typename Predicate> QString trimmed(QStringView text, Predicate isTrimmed)
+{
+    return trimmedView(text, isTrimmed).toString();
 }
 
 } // namespace
@@ -66,6 +71,10 @@ QString trimmedWhitespaceAndNewlines(QStringView text)
 QString trimmedWhitespace(QStringView text)
 {
     return trimmed(text, isWhitespace);
+}
+QStringView trimmedWhitespaceView(QStringView text)
+{
+    return trimmedView(text, isWhitespace);
 }
 QString trimmedHorizontalSpace(QStringView text)
 {

@@ -20,6 +20,8 @@ bool isLineBreak(char32_t c);
 
 QString trimmedWhitespaceAndNewlines(QStringView text);
 QString trimmedWhitespace(QStringView text);
+// As trimmedWhitespace, without copying: a view into `text`.
+QStringView trimmedWhitespaceView(QStringView text);
 QString trimmedHorizontalSpace(QStringView text);
 
 } // namespace vantory::WhiteSpace

@@ -118,13 +118,8 @@ ICSProperty ICSContentLine::toProperty(ICSLineCache* cache) const
         property.value = cache->values.get(value_, [](QByteArrayView v) { return QString::fromUtf8(v); });
     else
         property.value = QString::fromUtf8(value_);
-    if (parameters_.isNull())
-        return property;
-    if (parameters_.size() <= ICSLineCache::maxParametersBytes)
-        property.parameters =
-            cache->parameters.get(parameters_, [cache](QByteArrayView p) { return parseParameters(p, cache); });
-    else
-        property.parameters = parseParameters(parameters_, cache);
+    if (!parameters_.isNull())
+        property.parameters = cachedParameters(*cache);
     return property;
 }
 
@@ -136,14 +131,17 @@ ICSProperty ICSContentLine::toProperty(QString upperName, ICSLineCache& cache, b
         property.value = cache.values.get(value_, [](QByteArrayView v) { return QString::fromUtf8(v); });
     else
         property.value = QString::fromUtf8(value_);
-    if (parameters_.isNull())
-        return property;
-    if (parameters_.size() <= ICSLineCache::maxParametersBytes)
-        property.parameters =
-            cache.parameters.get(parameters_, [&cache](QByteArrayView p) { return parseParameters(p, &cache); });
-    else
-        property.parameters = parseParameters(parameters_, &cache);
+    if (!parameters_.isNull())
+        property.parameters = cachedParameters(cache);
     return property;
+}
+
+QMap<QString, QString> ICSContentLine::cachedParameters(ICSLineCache& cache) const
+{
+    // Long parameter texts are rarely repeated: parse them without keeping them.
+    if (parameters_.size() > ICSLineCache::maxParametersBytes)
+        return parseParameters(parameters_, &cache);
+    return cache.parameters.get(parameters_, [&cache](QByteArrayView p) { return parseParameters(p, &cache); });
 }
 
 QMap<QString, QString> ICSContentLine::parseParameters(QByteArrayView parameters, ICSLineCache* cache)

@@ -38,6 +38,8 @@ public:
 
 private:
     static QMap<QString, QString> parseParameters(QByteArrayView parameters, ICSLineCache* cache);
+    // The parameters, parsed once per distinct text through the cache.
+    QMap<QString, QString> cachedParameters(ICSLineCache& cache) const;
 
     ICSContentLine(QByteArrayView name, QByteArrayView parameters, QByteArrayView value)
         : name_(name),

@@ -44,23 +44,12 @@ QString upperCased(const QString& text)
     return text;
 }
 
-// The text without the white space at its ends, as WhiteSpace::trimmedWhitespace trims it.
-QStringView trimmedView(QStringView text)
-{
-    const auto isSpace = [](QChar c) { return !c.isSurrogate() && WhiteSpace::isWhitespace(c.unicode()); };
-    while (!text.isEmpty() && isSpace(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isSpace(text.back()))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 ICSAttendee ICSAttendee::from(const ICSProperty& property)
 {
     ICSAttendee attendee;
-    QStringView written = trimmedView(property.value);
+    QStringView written = WhiteSpace::trimmedWhitespaceView(property.value);
     QString address;
     if (written.startsWith(u"mailto:", Qt::CaseInsensitive)) {
         written = written.sliced(7);

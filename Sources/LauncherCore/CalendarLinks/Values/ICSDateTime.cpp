@@ -38,17 +38,6 @@ std::optional<ICSDateComponents> dateComponents(QStringView text, bool hasTime)
     return components;
 }
 
-// The text without the white space at its ends, as WhiteSpace::trimmedWhitespace trims it.
-QStringView trimmedView(QStringView text)
-{
-    const auto isSpace = [](QChar c) { return !c.isSurrogate() && WhiteSpace::isWhitespace(c.unicode()); };
-    while (!text.isEmpty() && isSpace(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isSpace(text.back()))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 ICSDateTime ICSDateTime::makeUtc(Instant instant)
@@ -73,7 +62,7 @@ ICSDateTime ICSDateTime::makeDate(const ICSDateComponents& components)
 
 std::optional<ICSDateTime> ICSDateTime::parse(const ICSProperty& property, ICSTimeZoneLookup& zones)
 {
-    const QStringView text = trimmedView(property.value);
+    const QStringView text = WhiteSpace::trimmedWhitespaceView(property.value);
     const auto value = property.parameters.constFind(QStringLiteral("VALUE"));
     const bool valueIsDate = value != property.parameters.constEnd() && value->toUpper() == u"DATE";
     if (valueIsDate || (text.size() == 8 && !text.contains(u'T'))) {
