@@ -16,6 +16,7 @@
 // steadier figures (taskset -c 2). `--peak-only` measures only the memory, `--no-peak` only the
 // times.
 
+#include "ICSFeedFolding.h"
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
 #include "LauncherCore/CalendarLinks/Expansion/ICSOccurrenceExpander.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedBody.h"
@@ -47,6 +48,7 @@
 namespace {
 
 using namespace vantory;
+using bench::appendFolded;
 using namespace std::chrono_literals;
 
 const QTimeZone berlin("Europe/Berlin");
@@ -60,18 +62,6 @@ constexpr auto expansionLimit = 2s;
 QByteArray berlinStamp(Instant instant)
 {
     return instant.toDateTime(berlin).toString(u"yyyyMMdd'T'HHmmss").toLatin1();
-}
-
-void appendFolded(QByteArray& out, const QByteArray& line)
-{
-    qsizetype at = 0;
-    qsizetype width = 75;
-    while (line.size() - at > width) {
-        out.append(line.constData() + at, width).append("\r\n ");
-        at += width;
-        width = 74;
-    }
-    out.append(line.constData() + at, line.size() - at).append("\r\n");
 }
 
 QByteArray header()

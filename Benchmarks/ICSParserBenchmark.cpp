@@ -1,6 +1,7 @@
 // Throughput of the iCalendar reader on the feed path (unfold the bytes, then build the tree),
 // reported in bytes per second.
 
+#include "ICSFeedFolding.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
 
 #include <benchmark/benchmark.h>
@@ -12,19 +13,7 @@
 namespace {
 
 using namespace vantory;
-
-// Writes one content line folded at 75 octets, as servers do.
-void appendFolded(QByteArray& out, const QByteArray& line)
-{
-    qsizetype at = 0;
-    qsizetype width = 75;
-    while (line.size() - at > width) {
-        out.append(line.constData() + at, width).append("\r\n ");
-        at += width;
-        width = 74;
-    }
-    out.append(line.constData() + at, line.size() - at).append("\r\n");
-}
+using bench::appendFolded;
 
 // About 20 MiB: 50,000 events with zoned times, an attendee with quoted parameters, a rule, and a
 // folded description holding a join link and a few escapes and accented letters.
