@@ -5,9 +5,14 @@
 #include "LauncherCore/CalendarLinks/Reading/ICSContentLine.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSEscapes.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantory::ICSParser {
 
@@ -26,11 +31,22 @@ bool hasControlByte(const char* at)
     return ((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & 0x8080808080808080ULL) != 0;
 }
 
-// Index of the next CR or LF at or after `from`, or `n`. Runs eight bytes at a time over the
-// long stretches of text between line ends.
+// Index of the next CR or LF at or after `from`, or `n`. Runs sixteen (or eight) bytes at a time
+// over the long stretches of text between line ends.
 qsizetype findLineEnd(const char* data, qsizetype from, qsizetype n)
 {
     qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const unsigned ends =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+        if (ends != 0)
+            return i + std::countr_zero(ends);
+    }
+#endif
     for (;;) {
         while (i + 8 <= n && !hasControlByte(data + i))
             i += 8;
@@ -237,15 +253,18 @@ std::optional<ICSProperty> parseLine(QByteArrayView line)
 
 QString decodeParameterEscapes(const QString& value)
 {
-    return ICSEscapes::decode(value, u'^', [](QChar next, QString& out) {
-        if (next == u'\'')
-            out.append(u'"');
-        else if (next == u'^')
-            out.append(u'^');
-        else if (next == u'n' || next == u'N')
-            out.append(u'\n');
-        else
-            out.append(u'^').append(next);
+    return ICSEscapes::decode(value, u'^', [](char16_t next, char16_t* out) {
+        if (next == u'\'') {
+            *out++ = u'"';
+        } else if (next == u'^') {
+            *out++ = u'^';
+        } else if (next == u'n' || next == u'N') {
+            *out++ = u'\n';
+        } else {
+            *out++ = u'^';
+            *out++ = next;
+        }
+        return out;
     });
 }
 

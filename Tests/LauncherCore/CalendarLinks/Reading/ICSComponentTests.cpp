@@ -80,6 +80,12 @@ TEST(ICSProperty, TextValueEscapes)
     const Case cases[] = {
         {"plain", "plain"}, {"a\\nb\\Nc", "a\nb\nc"}, {"a\\,b\\;c\\\\d", "a,b;c\\d"},
         {"\\x", "x"},       {"end\\", "end\\"},       {"\\\\n", "\\n"},
+        // Long runs are copied in blocks of eight characters: escapes on either side of a block's
+        // edge, one ending the text, and runs of escapes.
+        {"1234567\\,89abcdef\\;", "1234567,89abcdef;"},
+        {"12345678\\n9abcdefgh\\", "12345678\n9abcdefgh\\"},
+        {"r\xC3\xA9sum\xC3\xA9s\\, then a long tail without escapes", "r\xC3\xA9sum\xC3\xA9s, then a long tail without escapes"},
+        {"\\\\\\\\\\\\\\\\\\\\x", "\\\\\\\\\\x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

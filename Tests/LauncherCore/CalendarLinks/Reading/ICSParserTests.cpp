@@ -63,6 +63,8 @@ TEST(ICSParserText, UnfoldsBytesBeforeDecoding)
         {"plain line ends stay", "A\r\nB\nC\rD", "A\r\nB\nC\rD"},
         {"only the last of two line ends folds", "A\r\n\r\n B", "A\r\nB"},
         {"fold inside a UTF-8 sequence", "SUMMARY:Caf\xC3\r\n \xA9", "SUMMARY:Caf\xC3\xA9"},
+        {"folds at sixteen-byte blocks' edges", "0123456789abcde\r\n 0123456789abcdef\n\tX\r\n",
+         "0123456789abcde0123456789abcdefX\r\n"},
         {"invalid UTF-8 reads as Latin-1", "SUMMARY:Caf\xE9", "SUMMARY:Caf\xC3\xA9"},
         {"one bad byte makes the whole text Latin-1", "\xC3\xA9\xE9", "\xC3\x83\xC2\xA9\xC3\xA9"},
     };
@@ -114,6 +116,13 @@ TEST(ICSParserLines, SplitsAndJoinsLines)
         {"a first line with white space is whole", " X\r\nY", true, {" X", "Y"}},
         {"empty lines are skipped", "A\r\n\r\n\nB\r\n", true, {"A", "B"}},
         {"a continuation after an empty line", "A\r\n\r\n B", true, {"A", "B"}},
+        // Line ends are searched sixteen bytes at a time: ends on and across the blocks' edges.
+        {"CR LF split by a block's edge", "0123456789abcde\r\nX\r\n 0123456789ab\r\n\tY", true,
+         {"0123456789abcde", "X0123456789abY"}},
+        {"lone ends at a block's edge", "0123456789abcdef\r0123456789abcde\nZ\n", true,
+         {"0123456789abcdef", "0123456789abcde", "Z"}},
+        {"a long line without an end", "0123456789abcdef0123456789abcdef0123456789", true,
+         {"0123456789abcdef0123456789abcdef0123456789"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -171,6 +180,7 @@ TEST(ICSParserLine, ContentLines)
         {"X-FOO;P=^'x^':v", property("X-FOO", {{"P", "\"x\""}}, "v")},
         {"X-FOO;P=a^nb^Nc:v", property("X-FOO", {{"P", "a\nb\nc"}}, "v")},
         {"X-FOO;P=^x^^y^:v", property("X-FOO", {{"P", "^x^y^"}}, "v")},
+        {"X-FOO;P=\"abcdefg^'hijklmno^^pqrstu^x\":v", property("X-FOO", {{"P", "abcdefg\"hijklmno^pqrstu^x"}}, "v")},
         {"\xC2\xA0SUMMARY\xE2\x80\x83:x", property("SUMMARY", {}, "x")},
         {"X;CN=J\xC3\xB6rg:\xC3\xA9t\xC3\xA9", property("X", {{"CN", "J\xC3\xB6rg"}}, "\xC3\xA9t\xC3\xA9")},
         {"NO COLON HERE", std::nullopt},
