@@ -72,8 +72,10 @@ void ICSComponentBuilder::begin(QString name)
     open_.push_back(ICSComponent{std::move(name), {}, {}});
     if (pendingProperties_.size() < open_.size())
         pendingProperties_.resize(open_.size());
-    if (indexing())
+    if (index_ && open_.size() == 2 && open_[1].name == u"VEVENT") {
+        indexedEventOpen_ = true;
         indexed_ = {std::uint32_t(index_->lines.size()), 0, 0};
+    }
 }
 
 void ICSComponentBuilder::end(const QString& name)
@@ -101,6 +103,7 @@ void ICSComponentBuilder::closeThrough(size_t index)
         if (open_.empty()) {
             root_ = std::move(closed);
         } else if (index_ && open_.size() == 1 && closed.name == u"VEVENT") {
+            indexedEventOpen_ = false;
             indexed_.lineCount = std::uint32_t(index_->lines.size()) - indexed_.firstLine;
             index_->events.push_back(indexed_);
         } else {

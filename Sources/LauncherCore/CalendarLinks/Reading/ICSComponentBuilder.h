@@ -43,8 +43,9 @@ private:
     void end(const QString& name);
     void closeThrough(size_t index);
     void index(const ICSContentLine& content, QByteArrayView raw, bool folded);
-    // Whether the properties at this depth go to the index.
-    bool indexing() const { return index_ && open_.size() == 2 && open_[1].name == u"VEVENT"; }
+    // Whether the properties at this depth go to the index: an event directly below the root
+    // is open, and nothing inside it.
+    bool indexing() const { return indexedEventOpen_ && open_.size() == 2; }
 
     ICSExpansionDeadline* deadline_;
     ICSFeedIndex* index_;
@@ -54,6 +55,7 @@ private:
     // Properties of each open component, collected here and moved into an exactly sized list when
     // the component closes; the buffers are reused from component to component.
     std::vector<std::vector<ICSProperty>> pendingProperties_;
+    bool indexedEventOpen_ = false;
     int skipDepth_ = 0;
     int events_ = 0;
     bool tooManyEvents_ = false;

@@ -80,19 +80,22 @@ std::optional<ICSContentLine> ICSContentLine::split(QByteArrayView line)
 
 bool ICSContentLine::nameIs(QLatin1StringView upperName) const
 {
-    if (name_.size() != upperName.size() && isAscii(name_))
-        return false;
-    if (isAscii(name_)) {
-        if (name_.size() != upperName.size())
-            return false;
-        for (qsizetype i = 0; i < name_.size(); ++i) {
+    const qsizetype n = name_.size();
+    if (n == upperName.size()) {
+        bool equal = true;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
             char c = name_[i];
+            if (uchar(c) >= 0x80)
+                break;
             if (c >= 'a' && c <= 'z')
                 c = char(c - 'a' + 'A');
-            if (c != upperName[i].toLatin1())
-                return false;
+            equal = equal && c == upperName.data()[i];
         }
-        return true;
+        if (i == n)
+            return equal;
+    } else if (isAscii(name_)) {
+        return false;
     }
     // Some non-ASCII letters upper-case to ASCII (dotless i, long s).
     return upperCased(name_) == upperName;

@@ -40,6 +40,19 @@ constexpr std::array<Entry, count> entries{{
 // The longest name in the table.
 constexpr qsizetype longest = 32;
 
+// The known names of each length, by their position in `entries`; 0 ends a list.
+constexpr auto candidates = [] {
+    std::array<std::array<int, 4>, longest + 1> byLength{};
+    for (int i = 1; i < count; ++i) {
+        std::array<int, 4>& list = byLength[entries[size_t(i)].ascii.size()];
+        size_t at = 0;
+        while (list[at] != 0)
+            ++at;
+        list[at] = i;
+    }
+    return byLength;
+}();
+
 bool isAscii(QByteArrayView text)
 {
     for (const char c : text) {
@@ -72,10 +85,12 @@ ICSPropertyName of(QByteArrayView name)
         upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     }
     const std::string_view wanted(upper, size_t(name.size()));
-    for (int i = 1; i < count; ++i) {
-        // Most names differ from a known one in their length or first letter.
+    for (const int i : candidates[size_t(name.size())]) {
+        if (i == 0)
+            break;
+        // Most names differ from a known one of their length in the first letter.
         const std::string_view known = entries[size_t(i)].ascii;
-        if (known.size() == wanted.size() && known.front() == wanted.front() && known == wanted)
+        if (known.front() == wanted.front() && known == wanted)
             return ICSPropertyName(i);
     }
     return ICSPropertyName::other;
