@@ -7,6 +7,8 @@
 #include <QChar>
 #include <QList>
 
+#include <iterator>
+
 namespace vantory {
 
 namespace {
@@ -38,11 +40,35 @@ QString capped(const QString& text, qsizetype maxBytes)
 QString upperCased(const QString& text)
 {
     for (const QChar c : text) {
-        if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
+        if (c.unicode() >= 0x80 || (c.unicode() >= u'a' && c.unicode() <= u'z'))
             return text.toUpper();
     }
     return text;
 }
+
+// Whether `text` begins with "mailto:" in any case: compared as ASCII, unless a character there
+// is not, which takes Qt's full case folding.
+bool startsWithMailto(QStringView text)
+{
+    static constexpr char16_t prefix[] = u"mailto:";
+    constexpr qsizetype length = std::size(prefix) - 1;
+    if (text.size() < length)
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.startsWith(QStringView(prefix, length), Qt::CaseInsensitive);
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+constexpr QStringView cnKey = u"CN";
+constexpr QStringView partstatKey = u"PARTSTAT";
+constexpr QStringView roleKey = u"ROLE";
 
 } // namespace
 
@@ -51,7 +77,7 @@ ICSAttendee ICSAttendee::from(const ICSProperty& property)
     ICSAttendee attendee;
     QStringView written = WhiteSpace::trimmedWhitespaceView(property.value);
     QString address;
-    if (written.startsWith(u"mailto:", Qt::CaseInsensitive)) {
+    if (startsWithMailto(written)) {
         written = written.sliced(7);
         // Without a "%" there is nothing to decode, and the text stays as written either way.
         std::optional<QString> decoded;
@@ -67,12 +93,12 @@ ICSAttendee ICSAttendee::from(const ICSProperty& property)
 
     // One pass over the few parameters finds the three read here.
     for (auto it = property.parameters.cbegin(); it != property.parameters.cend(); ++it) {
-        if (it.key() == u"CN") {
+        if (it.key() == cnKey) {
             if (QString name = capped(*it, maxNameBytes); !name.isEmpty())
                 attendee.name = std::move(name);
-        } else if (it.key() == u"PARTSTAT") {
+        } else if (it.key() == partstatKey) {
             attendee.partstat = upperCased(capped(*it, maxParameterBytes));
-        } else if (it.key() == u"ROLE") {
+        } else if (it.key() == roleKey) {
             attendee.role = upperCased(capped(*it, maxParameterBytes));
         }
     }
