@@ -264,19 +264,42 @@ void X11KeyGrabber::waitForServer()
     connection_->scheduleEventProcessing();
 }
 
-void X11KeyGrabber::handleKeyPress(quint8 keycode, quint16 modifiers)
+std::optional<ShortcutIdentity> X11KeyGrabber::heldShortcut(quint8 keycode, quint16 modifiers)
 {
     const quint16 numLock = modifierMasks().numLock;
     const quint16 pressed = modifiers & shortcutModifierBits & ~numLock;
-    for (const Grab& grab : std::as_const(grabs_)) {
-        if (grab.keycode == keycode && grab.modifiers == pressed) {
-            // The handler may give this grab back: hand it copies.
-            const ShortcutIdentity shortcut = grab.shortcut;
+    for (const Grab& grab : std::as_const(grabs_))
+        if (grab.keycode == keycode && grab.modifiers == pressed)
+            return grab.shortcut;
+    return std::nullopt;
+}
+
+void X11KeyGrabber::handleKeyPress(quint8 keycode, quint16 modifiers)
+{
+    // The handler may give this grab back: hand it a copy.
+    const std::optional<ShortcutIdentity> shortcut = heldShortcut(keycode, modifiers);
+    if (!shortcut)
+        return;
+    if (const PressHandler handler = pressHandler_)
+        handler(*shortcut);
+}
+
+bool X11KeyGrabber::pressReachedApplication(quint32 keycode, quint32 state)
+{
+    if (!isConnected() || keycode > 0xFF)
+        return false;
+    const std::optional<ShortcutIdentity> shortcut = heldShortcut(quint8(keycode), quint16(state & 0xFFFF));
+    if (!shortcut)
+        return false;
+    // The pop-up may close in the handler: not while its own key event is being delivered.
+    QMetaObject::invokeMethod(
+        this,
+        [this, shortcut = *shortcut] {
             if (const PressHandler handler = pressHandler_)
                 handler(shortcut);
-            return;
-        }
-    }
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void X11KeyGrabber::handleMappingChange()

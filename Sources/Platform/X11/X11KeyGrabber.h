@@ -31,6 +31,11 @@ public:
     void ungrab(const ShortcutIdentity& shortcut) override;
     void setPressHandler(PressHandler handler) override;
 
+    // A key press that reached one of the application's own windows: while one of its pop-ups holds
+    // the keyboard, the server hands it the presses a grab would have taken. When the press is a
+    // held shortcut, its handler runs once the caller's event is over, and this returns true.
+    bool pressReachedApplication(quint32 keycode, quint32 state);
+
     // The core modifier masks that stand for Num Lock, Super ("command") and Alt ("option") in the
     // server's modifier map now; Num Lock is 0 when no modifier holds it.
     struct ModifierMasks {
@@ -61,6 +66,7 @@ private:
     void ungrabOnServer(const Grab& grab);
     // One round trip: every request sent before has been handled when it returns.
     void waitForServer();
+    std::optional<ShortcutIdentity> heldShortcut(quint8 keycode, quint16 modifiers);
     void handleKeyPress(quint8 keycode, quint16 modifiers);
     void handleMappingChange();
 

@@ -11,6 +11,7 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyGrabber.h"
 #include "Vantory/App/HotkeyManager.h"
+#include "Vantory/App/PopupHotkeyFilter.h"
 #include "Vantory/Container/AppContainer.h"
 #include "Vantory/MenuBar/MeetingListModels.h"
 #include "Vantory/MenuBar/MeetingListView.h"
@@ -21,6 +22,7 @@
 #include "Vantory/Preferences/PreferencesView.h"
 #include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace vantory {
@@ -131,6 +133,8 @@ void AppDelegate::startHotkeys()
     hotkeys_ = std::make_unique<HotkeyManager>(container_->settingsStore(), container_->hotkeyRegistrations(),
                                                *keyGrabber_, std::move(actions));
     hotkeys_->start();
+    popupHotkeys_ = std::make_unique<PopupHotkeyFilter>(*keyGrabber_);
+    QCoreApplication::instance()->installEventFilter(popupHotkeys_.get());
 }
 
 PreferencesController::Services AppDelegate::preferencesServices(PreferencesNavigator& navigator)

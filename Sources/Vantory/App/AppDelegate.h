@@ -15,6 +15,7 @@ class AppContainer;
 class CalendarLinkRefresher;
 class HotkeyManager;
 class KeyboardLayoutKeyLabel;
+class PopupHotkeyFilter;
 class StatusItemController;
 class X11Connection;
 class X11KeyGrabber;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<KeyboardLayoutKeyLabel> keyboardLayout_;
     std::unique_ptr<X11KeyGrabber> keyGrabber_;
     std::unique_ptr<HotkeyManager> hotkeys_;
+    std::unique_ptr<PopupHotkeyFilter> popupHotkeys_;
     // Downloads the calendar links; torn down before the controller it refreshes.
     std::unique_ptr<CalendarLinkRefresher> calendarLinkRefresher_;
     std::optional<SingleInstanceGuard> singleInstance_;
