@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -93,6 +95,114 @@ TEST_F(PopupHotkeyTest, TheToggleKeyClosesAnOpenPopupThatHoldsTheKeyboard)
     EXPECT_EQ(ran_, QList<HotkeyAction>{HotkeyAction::togglePopover});
     // The modifiers went to the pop-up; the shortcut's key did not.
     EXPECT_FALSE(popup_.keys.contains(Qt::Key_O));
+}
+
+// The filter against key events made up here and sent to a window as the platform sends them: Qt
+// hands a press to the window, which passes it on to its pop-up's focus widget, and the filter sees
+// both deliveries. The grabs are real, on a private Xvfb; the widgets may be on any platform.
+class PopupHotkeyFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1")
+            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session";
+        connection_ = X11Connection::open();
+        ASSERT_TRUE(connection_);
+        ASSERT_TRUE(client_.isConnected());
+        grabber_ = std::make_unique<X11KeyGrabber>(connection_.get());
+        HotkeyManager::Actions actions;
+        for (const HotkeyAction action : EnumCases<HotkeyAction>::values)
+            actions.insert(action, [this, action] { ran_ << action; });
+        manager_ = std::make_unique<HotkeyManager>(store_, model_, *grabber_, actions);
+        filter_ = std::make_unique<PopupHotkeyFilter>(*grabber_);
+        QCoreApplication::instance()->installEventFilter(filter_.get());
+        manager_->start();
+        ASSERT_TRUE(model_.registrations().status(HotkeyAction::togglePopover).isRegistered());
+        ASSERT_TRUE(model_.registrations().status(HotkeyAction::joinNextMeeting).isRegistered());
+        superShift_ = grabber_->modifierMasks().super | XCB_MOD_MASK_SHIFT;
+    }
+
+    void TearDown() override
+    {
+        if (manager_)
+            manager_->stop();
+    }
+
+    // Sends the event to the widget's window and runs whatever it queued; the actions that ran.
+    QList<HotkeyAction> deliver(QWidget& widget, QEvent::Type type, const char* place, quint32 state,
+                                bool autoRepeat = false)
+    {
+        ran_.clear();
+        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, client_.keycode(place), 0, state, QString(),
+                        autoRepeat);
+        QCoreApplication::sendEvent(widget.windowHandle(), &event);
+        // Everything the press starts is posted: once the queue is empty, nothing more will run.
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::sendPostedEvents();
+        return ran_;
+    }
+
+    QTemporaryDir dir_;
+    KeyValueStore defaults_{dir_.path() + QStringLiteral("/defaults.json")};
+    SettingsStore store_{defaults_};
+    HotkeyRegistrationModel model_;
+    test::X11TestClient client_;
+    std::unique_ptr<X11Connection> connection_;
+    std::unique_ptr<X11KeyGrabber> grabber_;
+    std::unique_ptr<HotkeyManager> manager_;
+    std::unique_ptr<PopupHotkeyFilter> filter_;
+    quint32 superShift_ = 0;
+    QList<HotkeyAction> ran_;
+};
+
+TEST_F(PopupHotkeyFilterTest, APressOfAHotKeyRunsItsActionOnceWhileAPopupIsOpen)
+{
+    RecordingPopup popup;
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    ASSERT_EQ(QApplication::activePopupWidget(), &popup);
+    const quint32 locks = XCB_MOD_MASK_LOCK | grabber_->modifierMasks().numLock;
+    const QList<HotkeyAction> none;
+
+    struct Case {
+        const char* name;
+        QEvent::Type type;
+        const char* place;
+        quint32 state;
+        bool autoRepeat;
+        QList<HotkeyAction> runs;
+        bool reachesPopup;
+    };
+    const Case cases[] = {
+        {"the list's hot key", QEvent::KeyPress, "AD09", superShift_, false, {HotkeyAction::togglePopover}, false},
+        {"the join hot key", QEvent::KeyPress, "AC07", superShift_, false, {HotkeyAction::joinNextMeeting}, false},
+        {"with Caps Lock and Num Lock on", QEvent::KeyPress, "AC07", superShift_ | locks, false,
+         {HotkeyAction::joinNextMeeting}, false},
+        // The first press ran the action; a held key repeats nothing.
+        {"held down", QEvent::KeyPress, "AC07", superShift_, true, none, true},
+        {"its release", QEvent::KeyRelease, "AC07", superShift_, false, none, false},
+        {"before the press, the shortcut check", QEvent::ShortcutOverride, "AC07", superShift_, false, none, false},
+        {"the key without its modifiers", QEvent::KeyPress, "AC07", XCB_MOD_MASK_SHIFT, false, none, true},
+        {"another key", QEvent::KeyPress, "AC01", 0, false, none, true},
+    };
+    for (const Case& c : cases) {
+        popup.keys.clear();
+        EXPECT_EQ(deliver(popup, c.type, c.place, c.state, c.autoRepeat), c.runs) << c.name;
+        EXPECT_EQ(!popup.keys.isEmpty(), c.reachesPopup) << c.name;
+    }
+}
+
+TEST_F(PopupHotkeyFilterTest, WithoutAPopupTheGrabAloneRunsTheHotKeys)
+{
+    // A press that reaches a window of ours while no pop-up is open is one the grab did not take
+    // (the shortcut recorder's): it is the window's.
+    RecordingPopup window;
+    window.setWindowFlags(Qt::Window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(deliver(window, QEvent::KeyPress, "AC07", superShift_), QList<HotkeyAction>{});
+    EXPECT_EQ(window.keys.size(), 1);
 }
 
 } // namespace
