@@ -227,13 +227,15 @@ protected:
                   "ATTENDEE;CN=Di;PARTSTAT=ACCEPTED:mailto:di@example.com\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     }
 
-    // Auto-join on, reminders a minute ahead.
+    // Reminders a minute ahead. Auto-join stays off until the Zoom meeting has been joined by hand:
+    // how long the steps before take depends on the machine's load, and a full refresh (the list
+    // runs one when it opens) after the Zoom meeting's start would join it by itself first.
     void setUpReminders()
     {
         KeyValueStore defaults(KeyValueStore::defaultFilePath());
         SettingsStore settings(defaults);
         ASSERT_FALSE(settings.update([](VantorySettings& s) {
-            s.notifications.autoJoinAtStart = true;
+            s.notifications.autoJoinAtStart = false;
             // A card one minute before: 30 s into the run for the meeting 90 s away.
             s.notifications.leadTimeMinutes = 1;
         }));
@@ -577,13 +579,10 @@ TEST_F(AcceptanceTest, TheTour)
         << listed.join(u" | "_s).toStdString();
     QThread::msleep(500);
     screenshot(u"07-meeting-list"_s);
-    // Escape closes it, as any popup. A popup that holds the keyboard keeps the hot key from its grab,
-    // so the hot key closes it only when Escape went elsewhere.
-    const auto closed = [&] { return !accessibility->has(*list, test::AccessibilityBus::State::showing); };
-    keys(u"Escape"_s);
-    if (!waitFor(closed, 5'000))
-        keys(u"super+shift+o"_s);
-    ASSERT_TRUE(waitFor(closed, 15'000)) << "the list did not close";
+    // The same hot key closes it again, whether or not the list holds the keyboard.
+    keys(u"super+shift+o"_s);
+    ASSERT_TRUE(waitFor([&] { return !accessibility->has(*list, test::AccessibilityBus::State::showing); }, 15'000))
+        << "the list did not close";
 
     // 5. The join hot key opens the Zoom meeting in the meeting application, as its deep link.
     const std::optional<Url> deepLink = MeetingLauncher::convertToZoomMTG(*Url::parse(zoomLink));
@@ -600,10 +599,31 @@ TEST_F(AcceptanceTest, TheTour)
     EXPECT_EQ(copy->exitCode(), 0);
     EXPECT_EQ(app->state(), QProcess::Running);
 
-    // 7. Auto-join: the feed's Teams meeting opens by itself at its start, once.
+    // 7. Auto-join switched on as a user does it: the menu's Settings…, the Joining section, its
+    //    check box. The Zoom meeting, joined by hand, is never joined again by itself.
+    const int settingsAgain = menuEntry(pid, u"Settings…"_s);
+    ASSERT_NE(settingsAgain, 0);
+    call(u"org.kde.StatusNotifierItem-%1-1"_s.arg(pid), u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"Event"_s,
+         {settingsAgain, u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+    ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).contains(u"Vantory Settings"_s); }, 30'000));
+    const auto joiningSection = waitForObject(pid, u"Joining"_s, u"list item"_s, 30'000);
+    ASSERT_TRUE(joiningSection) << accessibleTree(pid);
+    ASSERT_NO_FATAL_FAILURE(click(*joiningSection));
+    const auto autoJoinBox = waitForObject(pid, u"Join automatically when a meeting starts"_s, u"check box"_s, 15'000);
+    ASSERT_TRUE(autoJoinBox) << accessibleTree(pid);
+    ASSERT_NO_FATAL_FAILURE(click(*autoJoinBox));
+    ASSERT_TRUE(waitFor([&] { return storedSettings().notifications.autoJoinAtStart; }, 15'000))
+        << storedSettingsText().toStdString();
+    screenshot(u"09-auto-join-on"_s);
+    ASSERT_TRUE(
+        waitFor([&] { return accessibility->has(*settingsWindow, test::AccessibilityBus::State::active); }, 10'000));
+    keys(u"alt+F4"_s);
+    ASSERT_TRUE(waitFor([&] { return !viewableWindows(screen, pid).contains(u"Vantory Settings"_s); }, 15'000));
+
+    // 8. Auto-join: the feed's Teams meeting opens by itself at its start, once.
     ASSERT_TRUE(waitFor([&] { return launchesOf(teamsLink) >= 1; }, 150'000)) << "launches: " << launches().size();
     EXPECT_GE(QDateTime::currentDateTimeUtc(), teamsStart);
-    screenshot(u"09-auto-joined"_s);
+    screenshot(u"10-auto-joined"_s);
     // The menu's Refresh runs the full refresh again and downloads the feed again; neither opens
     // a meeting twice.
     const int refresh = menuEntry(pid, u"Refresh"_s);
@@ -616,7 +636,7 @@ TEST_F(AcceptanceTest, TheTour)
     EXPECT_EQ(launchesOf(teamsLink), 1);
     EXPECT_EQ(launchesOf(deepLink->text()), 1);
 
-    // 8. SIGTERM: a clean exit, the lock released, the settings as they were.
+    // 9. SIGTERM: a clean exit, the lock released, the settings as they were.
     const QByteArray settingsBefore = storedSettingsText();
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(app->waitForFinished(10'000));
