@@ -29,7 +29,7 @@ std::optional<ICSDuration> calendarDuration(const ICSEvent& event)
 {
     if (event.start.isDateOnly() || event.end || !event.nominalDuration || event.nominalDuration->days == 0)
         return std::nullopt;
-    return event.nominalDuration;
+    return *event.nominalDuration;
 }
 
 } // namespace
@@ -149,7 +149,7 @@ QHash<qint64, Instant> ICSSeriesExpansion::wholeDayHits()
         return hits;
     QMap<qint64, DaySpan> days;
     for (const qsizetype index : inputs_.overrideIndices) {
-        const std::optional<ICSDateTime>& recurrenceID = event(index).recurrenceID;
+        const auto& recurrenceID = event(index).recurrenceID;
         if (!recurrenceID || !recurrenceID->isDateOnly())
             continue;
         const qint64 day = recurrenceID->components().dayNumber();
@@ -194,7 +194,7 @@ QHash<qint64, Instant> ICSSeriesExpansion::wholeDayHits()
 void ICSSeriesExpansion::fillOverrideTable(const QHash<qint64, Instant>& dayHits)
 {
     for (const qsizetype index : inputs_.overrideIndices) {
-        const std::optional<ICSDateTime>& recurrenceID = event(index).recurrenceID;
+        const auto& recurrenceID = event(index).recurrenceID;
         if (!recurrenceID)
             continue;
         Instant slot = recurrenceID->date(inputs_.defaultZone);

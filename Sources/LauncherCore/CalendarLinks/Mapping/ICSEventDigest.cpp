@@ -42,7 +42,7 @@ ICSEventDigest::ICSEventDigest(const ICSEvent& event, std::optional<Url> joinURL
     }
     attendeeCount_ = int(std::min<qsizetype>(std::max(event.attendeeCount, kept), std::numeric_limits<int>::max()));
 
-    if (const std::optional<ICSAttendee>& organizer = event.organizer) {
+    if (const HeapOptional<ICSAttendee>& organizer = event.organizer) {
         organizer_ = MeetingParticipant(organizer->name, organizer->email, Role::organizer,
                                         CalendarEventRules::status(organizer->partstat), false);
         organizerEmail_ = ICSEmailAddress::normalized(organizer->email);

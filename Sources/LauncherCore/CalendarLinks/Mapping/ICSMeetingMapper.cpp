@@ -79,19 +79,19 @@ MeetingURLExtractor::ScanResult scanJoinURL(const ICSEvent& event,
                                             const MeetingURLExtractor::ContinueTest& shouldContinue)
 {
     if (event.conferenceURL) {
-        if (std::optional<Url> url = MeetingURLExtractor::extract(event.conferenceURL, std::nullopt, std::nullopt))
+        if (std::optional<Url> url = MeetingURLExtractor::extract(*event.conferenceURL, std::nullopt, std::nullopt))
             return {std::move(url), true};
     }
     // A meeting link in the URL property beats links in the text; a plain web page there does not.
     std::optional<Url> candidate;
     if (event.url && MeetingPlatforms::detect(*event.url) != MeetingPlatform::unknown)
-        candidate = event.url;
+        candidate = *event.url;
     MeetingURLExtractor::ScanResult scanned = MeetingURLExtractor::scan(
         candidate, event.location, event.description, MeetingURLExtractor::isOpenableJoinURL, shouldContinue);
     if (!scanned.isComplete || scanned.url)
         return scanned;
     // The last resort: the URL property whatever it points at, if the launcher can open it.
-    return {MeetingURLExtractor::extract(event.url, std::nullopt, std::nullopt), true};
+    return {MeetingURLExtractor::extract(event.url.toOptional(), std::nullopt, std::nullopt), true};
 }
 
 QString occurrenceID(const ICSOccurrence& occurrence, QStringView calendarID)

@@ -93,12 +93,12 @@ Instant ICSDateTime::date(const QTimeZone& defaultZone) const
     case Kind::utc:
         return instant_;
     case Kind::zoned:
-        return LocalTimeResolver::resolve(components_.wallMSecs(), zone_);
+        return LocalTimeResolver::resolve(components().wallMSecs(), zone_);
     case Kind::floating:
     case Kind::date:
         break;
     }
-    return LocalTimeResolver::resolve(components_.wallMSecs(), defaultZone);
+    return LocalTimeResolver::resolve(components().wallMSecs(), defaultZone);
 }
 
 std::optional<QTimeZone> ICSDateTime::timeZone() const
@@ -116,12 +116,12 @@ bool operator==(const ICSDateTime& a, const ICSDateTime& b)
     case ICSDateTime::Kind::utc:
         return a.instant_ == b.instant_;
     case ICSDateTime::Kind::zoned:
-        return a.components_ == b.components_ && a.zone_ == b.zone_;
+        return a.components() == b.components() && a.zone_ == b.zone_;
     case ICSDateTime::Kind::floating:
     case ICSDateTime::Kind::date:
         break;
     }
-    return a.components_ == b.components_;
+    return a.components() == b.components();
 }
 
 } // namespace vantory

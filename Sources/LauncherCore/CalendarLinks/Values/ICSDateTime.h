@@ -19,7 +19,7 @@ namespace vantory {
 // It becomes an instant only when asked, with a default zone for floating times and days.
 class ICSDateTime {
 public:
-    enum class Kind { utc, zoned, floating, date };
+    enum class Kind : quint8 { utc, zoned, floating, date };
 
     static ICSDateTime makeUtc(Instant instant);
     static ICSDateTime makeZoned(const ICSDateComponents& components, const QTimeZone& zone);
@@ -41,24 +41,41 @@ public:
     // The instant of a utc value.
     Instant instant() const { return instant_; }
     // The written date and time of the zoned, floating and date kinds.
-    const ICSDateComponents& components() const { return components_; }
+    ICSDateComponents components() const
+    {
+        return {year_, month_, day_, hasTime_, hour_, minute_, second_};
+    }
 
     // Same kind and equal payload; a utc value never equals a zoned one of the same instant.
     friend bool operator==(const ICSDateTime& a, const ICSDateTime& b);
 
 private:
     ICSDateTime(Kind kind, Instant instant, const ICSDateComponents& components, const QTimeZone& zone)
-        : kind_(kind),
-          instant_(instant),
-          components_(components),
-          zone_(zone)
+        : instant_(instant),
+          zone_(zone),
+          year_(components.year),
+          month_(qint16(components.month)),
+          day_(qint16(components.day)),
+          hour_(qint16(components.hour)),
+          minute_(qint16(components.minute)),
+          second_(qint16(components.second)),
+          hasTime_(components.hasTime),
+          kind_(kind)
     {
     }
 
-    Kind kind_;
+    // Packed: every feed event holds several of these. The small fields come from four- and
+    // two-digit fields, so 16 bits hold them.
     Instant instant_;
-    ICSDateComponents components_;
     QTimeZone zone_;
+    qint32 year_;
+    qint16 month_;
+    qint16 day_;
+    qint16 hour_;
+    qint16 minute_;
+    qint16 second_;
+    bool hasTime_;
+    Kind kind_;
 };
 
 } // namespace vantory

@@ -7,6 +7,7 @@
 #include "LauncherCore/CalendarLinks/Values/ICSDuration.h"
 #include "LauncherCore/CalendarLinks/Values/ICSPeriodEnd.h"
 #include "LauncherCore/CalendarLinks/Values/ICSTimeZoneLookup.h"
+#include "SharedCore/HeapOptional.h"
 #include "SharedCore/Instant.h"
 #include "SharedCore/Url.h"
 
@@ -42,6 +43,8 @@ struct ICSEvent {
     static constexpr std::array<QStringView, 3> conferencePropertyNames{
         u"X-GOOGLE-CONFERENCE", u"X-MICROSOFT-SKYPETEAMSMEETINGURL", u"X-MICROSOFT-ONLINEMEETINGURL"};
 
+    // Fields that most events lack live out of line (HeapOptional): feeds hold tens of thousands
+    // of records, and each would otherwise carry room for links, an organizer and a recurrence.
     // Never empty.
     QString uid;
     // Empty when the event has none.
@@ -49,24 +52,24 @@ struct ICSEvent {
     // DTSTART; for a cancelled override without a usable DTSTART, its RECURRENCE-ID.
     ICSDateTime start = ICSDateTime::makeFloating({});
     std::optional<ICSDateTime> end;
-    std::optional<ICSDuration> nominalDuration;
+    HeapOptional<ICSDuration> nominalDuration;
     // Unparsed and untrimmed.
-    std::optional<QString> rrule;
+    HeapOptional<QString> rrule;
     QList<ICSDateTime> rdates;
     // The ends of the RDATE values written as periods, by position in `rdates`.
     QMap<int, ICSPeriodEnd> rdatePeriodEnds;
     QList<ICSDateTime> exdates;
-    std::optional<ICSDateTime> recurrenceID;
+    HeapOptional<ICSDateTime> recurrenceID;
     bool recurrenceRangeIsThisAndFuture = false;
     // STATUS and TRANSP, trimmed and upper-cased.
     std::optional<QString> status;
     std::optional<QString> transparency;
     std::optional<QString> location;
     std::optional<QString> description;
-    std::optional<Url> url;
+    HeapOptional<Url> url;
     // The first conference property whose link the launcher can open.
-    std::optional<Url> conferenceURL;
-    std::optional<ICSAttendee> organizer;
+    HeapOptional<Url> conferenceURL;
+    HeapOptional<ICSAttendee> organizer;
     // The first 500 attendees in file order, and the owner's entry when it comes later.
     QList<ICSAttendee> attendees;
     // All ATTENDEE properties, uncut.

@@ -476,7 +476,7 @@ TEST_F(ICSEventTest, ConferenceLinkAndURL)
         {"too long", "X-GOOGLE-CONFERENCE:https://a.example/" + QByteArray(2048, 'x') + "\r\n", std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::optional<Url> url = readWith(c.lines).conferenceURL;
+        const std::optional<Url> url = readWith(c.lines).conferenceURL.toOptional();
         EXPECT_EQ(url ? std::optional<QString>(url->text()) : std::nullopt, c.conference) << c.name;
     }
     // URL takes any scheme, within the same length cap.
