@@ -15,11 +15,12 @@ ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line, QByteArrayVi
     const std::optional<ICSContentLine> content = ICSContentLine::split(line);
     if (!content)
         return true;
-    if (content->nameIs(QLatin1StringView("BEGIN"))) {
+    const ICSContentLine::Kind kind = content->kind();
+    if (kind == ICSContentLine::Kind::begin) {
         begin(content->upperCasedTrimmedValue());
         if (tooManyEvents_)
             return ICSParseError::tooComplex;
-    } else if (content->nameIs(QLatin1StringView("END"))) {
+    } else if (kind == ICSContentLine::Kind::end) {
         end(content->upperCasedTrimmedValue());
     } else if (skipDepth_ == 0 && indexing()) {
         index(*content, raw, raw.size() != line.size());
@@ -36,7 +37,7 @@ ICSParseResult<bool> ICSComponentBuilder::takeFolded(QByteArrayView first, QByte
     // A line whose first physical line holds its colon has its name and parameters there.
     if (skipDepth_ == 0 && indexing()) {
         if (const std::optional<ICSContentLine> content = ICSContentLine::split(first);
-            content && !content->nameIs(QLatin1StringView("BEGIN")) && !content->nameIs(QLatin1StringView("END"))) {
+            content && content->kind() == ICSContentLine::Kind::property) {
             if (deadline_ && !deadline_->charge(1))
                 return ICSParseError::tooComplex;
             index(*content, raw, true);

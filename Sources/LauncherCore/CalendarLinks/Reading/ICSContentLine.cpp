@@ -1,5 +1,6 @@
 #include "LauncherCore/CalendarLinks/Reading/ICSContentLine.h"
 
+#include "LauncherCore/CalendarLinks/Reading/ICSByteSearch.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSLineCache.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
 #include "SharedCore/WhiteSpace.h"
@@ -10,27 +11,29 @@ namespace vantory {
 
 namespace {
 
+// The end of the quoted run whose opening quote is at `quote`: just past its closing quote, or
+// -1 when it never closes.
+qsizetype afterQuoted(const char* data, qsizetype quote, qsizetype n)
+{
+    const void* close = std::memchr(data + quote + 1, '"', size_t(n - quote - 1));
+    return close ? static_cast<const char*>(close) - data + 1 : -1;
+}
+
 // Position of the first `wanted` byte that is not inside double quotes, or -1. Every quote
 // toggles the state; the scan starts outside quotes.
-qsizetype findUnquoted(QByteArrayView text, char wanted)
+template <char Wanted> qsizetype findUnquoted(QByteArrayView text)
 {
     const char* data = text.data();
     const qsizetype n = text.size();
-    const void* hit = std::memchr(data, wanted, size_t(n));
-    if (!hit)
-        return -1;
-    const qsizetype first = static_cast<const char*>(hit) - data;
-    const void* quote = std::memchr(data, '"', size_t(first));
-    if (!quote)
-        return first;
-    bool inQuotes = false;
-    for (qsizetype i = static_cast<const char*>(quote) - data; i < n; ++i) {
-        if (data[i] == '"')
-            inQuotes = !inQuotes;
-        else if (data[i] == wanted && !inQuotes)
+    for (qsizetype i = 0;;) {
+        i = ICSByteSearch::findFirstOf<Wanted, '"'>(data, i, n);
+        if (i == n)
+            return -1;
+        if (data[i] == Wanted)
             return i;
+        if ((i = afterQuoted(data, i, n)) < 0)
+            return -1;
     }
-    return -1;
 }
 
 bool isAscii(QByteArrayView text)
@@ -65,12 +68,27 @@ bool isContinuationByte(char c)
 
 std::optional<ICSContentLine> ICSContentLine::split(QByteArrayView line)
 {
-    const qsizetype colon = findUnquoted(line, ':');
-    if (colon < 0)
-        return std::nullopt;
+    // One pass finds the first unquoted ":" and the first unquoted ";" before it.
+    const char* data = line.data();
+    const qsizetype n = line.size();
+    qsizetype semicolon = -1;
+    qsizetype colon = 0;
+    for (;;) {
+        colon = ICSByteSearch::findFirstOf<':', ';', '"'>(data, colon, n);
+        if (colon == n)
+            return std::nullopt;
+        if (data[colon] == ':')
+            break;
+        if (data[colon] == ';') {
+            if (semicolon < 0)
+                semicolon = colon;
+            ++colon;
+        } else if ((colon = afterQuoted(data, colon, n)) < 0) {
+            return std::nullopt;
+        }
+    }
     const QByteArrayView head = line.first(colon);
     const QByteArrayView value = line.sliced(colon + 1);
-    const qsizetype semicolon = findUnquoted(head, ';');
     const QByteArrayView name = trimmedHorizontalSpace(semicolon < 0 ? head : head.first(semicolon));
     if (name.isEmpty())
         return std::nullopt;
@@ -78,27 +96,28 @@ std::optional<ICSContentLine> ICSContentLine::split(QByteArrayView line)
     return ICSContentLine(name, parameters, value);
 }
 
-bool ICSContentLine::nameIs(QLatin1StringView upperName) const
+ICSContentLine::Kind ICSContentLine::kind() const
 {
     const qsizetype n = name_.size();
-    if (n == upperName.size()) {
-        bool equal = true;
+    if (n == 3 || n == 5) {
+        char upper[5];
         qsizetype i = 0;
         for (; i < n; ++i) {
-            char c = name_[i];
+            const char c = name_[i];
             if (uchar(c) >= 0x80)
                 break;
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
-            equal = equal && c == upperName.data()[i];
+            upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
         }
+        if (i == n && n == 5)
+            return std::memcmp(upper, "BEGIN", 5) == 0 ? Kind::begin : Kind::property;
         if (i == n)
-            return equal;
+            return std::memcmp(upper, "END", 3) == 0 ? Kind::end : Kind::property;
     } else if (isAscii(name_)) {
-        return false;
+        return Kind::property;
     }
     // Some non-ASCII letters upper-case to ASCII (dotless i, long s).
-    return upperCased(name_) == upperName;
+    const QString upper = upperCased(name_);
+    return upper == u"BEGIN" ? Kind::begin : upper == u"END" ? Kind::end : Kind::property;
 }
 
 QString ICSContentLine::upperCasedTrimmedValue() const
@@ -152,7 +171,7 @@ QMap<QString, QString> ICSContentLine::parseParameters(QByteArrayView parameters
     QMap<QString, QString> result;
     QByteArrayView rest = parameters;
     for (bool more = true; more;) {
-        const qsizetype end = findUnquoted(rest, ';');
+        const qsizetype end = findUnquoted<';'>(rest);
         const QByteArrayView piece = end < 0 ? rest : rest.first(end);
         more = end >= 0;
         if (more)

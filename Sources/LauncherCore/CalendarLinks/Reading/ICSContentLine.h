@@ -3,7 +3,6 @@
 #include "LauncherCore/CalendarLinks/Reading/ICSProperty.h"
 
 #include <QByteArrayView>
-#include <QLatin1StringView>
 #include <QString>
 
 #include <optional>
@@ -22,8 +21,9 @@ public:
 
     // Trimmed, as written.
     QByteArrayView name() const { return name_; }
-    // Whether the upper-cased name is `upperName` (given in upper-case ASCII).
-    bool nameIs(QLatin1StringView upperName) const;
+    // A BEGIN or END line, by its upper-cased name, or any other.
+    enum class Kind { property, begin, end };
+    Kind kind() const;
     // The value trimmed of horizontal white space and upper-cased, as BEGIN and END read it.
     QString upperCasedTrimmedValue() const;
     // With a cache, names, parameter lists and short values that repeat are shared.

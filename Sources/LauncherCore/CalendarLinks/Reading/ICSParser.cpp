@@ -1,18 +1,13 @@
 #include "LauncherCore/CalendarLinks/Reading/ICSParser.h"
 
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSExpansionDeadline.h"
+#include "LauncherCore/CalendarLinks/Reading/ICSByteSearch.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSComponentBuilder.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSContentLine.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSEscapes.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vantory::ICSParser {
 
@@ -23,41 +18,10 @@ bool charge(ICSExpansionDeadline* deadline, qint64 steps = 1)
     return !deadline || deadline->charge(steps);
 }
 
-// Whether any of the eight bytes is below 0x0E, the range that holds CR and LF.
-bool hasControlByte(const char* at)
-{
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return ((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & 0x8080808080808080ULL) != 0;
-}
-
-// Index of the next CR or LF at or after `from`, or `n`. Runs sixteen (or eight) bytes at a time
-// over the long stretches of text between line ends.
+// Index of the next CR or LF at or after `from`, or `n`.
 qsizetype findLineEnd(const char* data, qsizetype from, qsizetype n)
 {
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const unsigned ends =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-        if (ends != 0)
-            return i + std::countr_zero(ends);
-    }
-#endif
-    for (;;) {
-        while (i + 8 <= n && !hasControlByte(data + i))
-            i += 8;
-        const qsizetype stop = std::min(i + 8, n);
-        for (; i < stop; ++i) {
-            if (data[i] == '\r' || data[i] == '\n')
-                return i;
-        }
-        if (i >= n)
-            return n;
-    }
+    return ICSByteSearch::findFirstOf<'\r', '\n'>(data, from, n);
 }
 
 // Length of the line end at `at` (CR LF counts as one).
