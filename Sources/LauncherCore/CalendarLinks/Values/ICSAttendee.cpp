@@ -8,6 +8,8 @@
 #include <QList>
 
 #include <iterator>
+#include <memory>
+#include <vector>
 
 namespace vantory {
 
@@ -39,11 +41,11 @@ QString capped(const QString& text, qsizetype maxBytes)
 // other text goes through QString::toUpper.
 QString upperCased(const QString& text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80 || (c.unicode() >= u'a' && c.unicode() <= u'z'))
-            return text.toUpper();
-    }
-    return text;
+    // Checked whole, without stopping early: nearly every text is upper-case already.
+    bool lower = false;
+    for (const QChar c : text)
+        lower |= c.unicode() >= 0x80 || char16_t(c.unicode() - u'a') <= u'z' - u'a';
+    return lower ? text.toUpper() : text;
 }
 
 // Whether `text` begins with "mailto:" in any case: compared as ASCII, unless a character there
@@ -72,7 +74,57 @@ constexpr QStringView roleKey = u"ROLE";
 
 } // namespace
 
+namespace {
+
+ICSAttendee read(const ICSProperty& property);
+
+// A feed names the same people on event after event, and its reader hands a repeated line's
+// value and parameters out as shared texts (ICSLineCache). Each thread keeps its last readings
+// of such shared texts, so a repeat costs a few comparisons of addresses. The kept copies hold
+// the texts alive: an address that matches is never a freed one reused for another text. The
+// table is bounded, and it goes with its thread (the feed workers end when idle).
+class Readings {
+public:
+    ICSAttendee get(const ICSProperty& property)
+    {
+        // A text nothing else shares is not from the reader's cache, and will not come again.
+        if (property.value.isDetached())
+            return read(property);
+        // A shared list of parameters is known by where its first key lives.
+        const quintptr parameters =
+            property.parameters.isEmpty() ? 0 : quintptr(&property.parameters.cbegin().key());
+        const quintptr key = quintptr(property.value.constData()) ^ (parameters * 0x9E3779B97F4A7C15ULL);
+        Reading& slot = slots_[(key ^ (key >> 29)) % slots_.size()];
+        if (slot.value.isSharedWith(property.value) && slot.value.constData() == property.value.constData()
+            && slot.value.size() == property.value.size() && slot.parameters.isSharedWith(property.parameters))
+            return slot.attendee;
+        slot = {property.value, property.parameters, read(property)};
+        return slot.attendee;
+    }
+
+private:
+    struct Reading {
+        QString value;
+        QMap<QString, QString> parameters;
+        ICSAttendee attendee;
+    };
+    std::vector<Reading> slots_ = std::vector<Reading>(1024);
+};
+
+} // namespace
+
 ICSAttendee ICSAttendee::from(const ICSProperty& property)
+{
+    // Made on first use: threads that read no feed carry nothing.
+    static thread_local std::unique_ptr<Readings> readings;
+    if (!readings)
+        readings = std::make_unique<Readings>();
+    return readings->get(property);
+}
+
+namespace {
+
+ICSAttendee read(const ICSProperty& property)
 {
     ICSAttendee attendee;
     QStringView written = WhiteSpace::trimmedWhitespaceView(property.value);
@@ -87,22 +139,24 @@ ICSAttendee ICSAttendee::from(const ICSProperty& property)
     } else {
         address = written.size() == property.value.size() ? property.value : written.toString();
     }
-    address = capped(address, maxEmailBytes);
+    address = capped(address, ICSAttendee::maxEmailBytes);
     if (!address.isEmpty())
         attendee.email = address;
 
     // One pass over the few parameters finds the three read here.
     for (auto it = property.parameters.cbegin(); it != property.parameters.cend(); ++it) {
         if (it.key() == cnKey) {
-            if (QString name = capped(*it, maxNameBytes); !name.isEmpty())
+            if (QString name = capped(*it, ICSAttendee::maxNameBytes); !name.isEmpty())
                 attendee.name = std::move(name);
         } else if (it.key() == partstatKey) {
-            attendee.partstat = upperCased(capped(*it, maxParameterBytes));
+            attendee.partstat = upperCased(capped(*it, ICSAttendee::maxParameterBytes));
         } else if (it.key() == roleKey) {
-            attendee.role = upperCased(capped(*it, maxParameterBytes));
+            attendee.role = upperCased(capped(*it, ICSAttendee::maxParameterBytes));
         }
     }
     return attendee;
 }
+
+} // namespace
 
 } // namespace vantory
