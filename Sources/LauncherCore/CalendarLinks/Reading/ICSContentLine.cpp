@@ -74,7 +74,8 @@ std::optional<ICSContentLine> ICSContentLine::split(QByteArrayView line)
     qsizetype semicolon = -1;
     qsizetype colon = 0;
     for (;;) {
-        colon = ICSByteSearch::findFirstOf<':', ';', '"'>(data, colon, n);
+        colon = semicolon < 0 ? ICSByteSearch::findFirstOf<':', ';', '"'>(data, colon, n)
+                              : ICSByteSearch::findFirstOf<':', '"'>(data, colon, n);
         if (colon == n)
             return std::nullopt;
         if (data[colon] == ':')
