@@ -40,24 +40,44 @@ std::optional<ICSDateComponents> dateComponents(QStringView text, bool hasTime)
 
 } // namespace
 
+qint64 ICSDateTime::pack(const ICSDateComponents& components)
+{
+    // Only the reader makes these, from four-digit years and checked one- or two-digit fields.
+    Q_ASSERT(components.year >= -32768 && components.year <= 32767);
+    const auto field = [](int value, int shift) {
+        Q_ASSERT(value >= 0 && value <= 255);
+        return quint64(quint8(value)) << shift;
+    };
+    return qint64(quint64(quint16(qint16(components.year))) | field(components.month, 16) | field(components.day, 24)
+                  | field(components.hour, 32) | field(components.minute, 40) | field(components.second, 48)
+                  | (quint64(components.hasTime) << 56));
+}
+
+ICSDateComponents ICSDateTime::unpack(qint64 value)
+{
+    const quint64 bits = quint64(value);
+    const auto field = [bits](int shift) { return int(quint8(bits >> shift)); };
+    return {int(qint16(quint16(bits))), field(16), field(24), bool((bits >> 56) & 1), field(32), field(40), field(48)};
+}
+
 ICSDateTime ICSDateTime::makeUtc(Instant instant)
 {
-    return ICSDateTime(Kind::utc, instant, {}, QTimeZone::utc());
+    return ICSDateTime(Kind::utc, instant.msecsSinceEpoch(), QTimeZone::utc());
 }
 
 ICSDateTime ICSDateTime::makeZoned(const ICSDateComponents& components, const QTimeZone& zone)
 {
-    return ICSDateTime(Kind::zoned, {}, components, zone);
+    return ICSDateTime(Kind::zoned, pack(components), zone);
 }
 
 ICSDateTime ICSDateTime::makeFloating(const ICSDateComponents& components)
 {
-    return ICSDateTime(Kind::floating, {}, components, {});
+    return ICSDateTime(Kind::floating, pack(components), {});
 }
 
 ICSDateTime ICSDateTime::makeDate(const ICSDateComponents& components)
 {
-    return ICSDateTime(Kind::date, {}, components, {});
+    return ICSDateTime(Kind::date, pack(components), {});
 }
 
 std::optional<ICSDateTime> ICSDateTime::parse(const ICSProperty& property, ICSTimeZoneLookup& zones)
@@ -91,7 +111,7 @@ Instant ICSDateTime::date(const QTimeZone& defaultZone) const
 {
     switch (kind_) {
     case Kind::utc:
-        return instant_;
+        return instant();
     case Kind::zoned:
         return LocalTimeResolver::resolve(components().wallMSecs(), zone_);
     case Kind::floating:
@@ -114,14 +134,14 @@ bool operator==(const ICSDateTime& a, const ICSDateTime& b)
         return false;
     switch (a.kind_) {
     case ICSDateTime::Kind::utc:
-        return a.instant_ == b.instant_;
+        return a.value_ == b.value_;
     case ICSDateTime::Kind::zoned:
-        return a.components() == b.components() && a.zone_ == b.zone_;
+        return a.value_ == b.value_ && a.zone_ == b.zone_;
     case ICSDateTime::Kind::floating:
     case ICSDateTime::Kind::date:
         break;
     }
-    return a.components() == b.components();
+    return a.value_ == b.value_;
 }
 
 } // namespace vantory

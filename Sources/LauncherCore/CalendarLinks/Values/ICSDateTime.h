@@ -39,42 +39,28 @@ public:
     // UTC for utc, the zone for zoned, nothing for floating times and days.
     std::optional<QTimeZone> timeZone() const;
     // The instant of a utc value.
-    Instant instant() const { return instant_; }
+    Instant instant() const { return kind_ == Kind::utc ? Instant::fromMSecsSinceEpoch(value_) : Instant(); }
     // The written date and time of the zoned, floating and date kinds.
-    ICSDateComponents components() const
-    {
-        return {year_, month_, day_, hasTime_, hour_, minute_, second_};
-    }
+    ICSDateComponents components() const { return kind_ == Kind::utc ? ICSDateComponents() : unpack(value_); }
 
     // Same kind and equal payload; a utc value never equals a zoned one of the same instant.
     friend bool operator==(const ICSDateTime& a, const ICSDateTime& b);
 
 private:
-    ICSDateTime(Kind kind, Instant instant, const ICSDateComponents& components, const QTimeZone& zone)
-        : instant_(instant),
-          zone_(zone),
-          year_(components.year),
-          month_(qint16(components.month)),
-          day_(qint16(components.day)),
-          hour_(qint16(components.hour)),
-          minute_(qint16(components.minute)),
-          second_(qint16(components.second)),
-          hasTime_(components.hasTime),
+    ICSDateTime(Kind kind, qint64 value, const QTimeZone& zone)
+        : zone_(zone),
+          value_(value),
           kind_(kind)
     {
     }
 
-    // Packed: every feed event holds several of these. The small fields come from four- and
-    // two-digit fields, so 16 bits hold them.
-    Instant instant_;
+    // Every feed event holds several of these, so the written fields share one number with the
+    // instant of a utc value: the year in 16 bits, the other fields (one or two digits) in 8 each.
+    static qint64 pack(const ICSDateComponents& components);
+    static ICSDateComponents unpack(qint64 value);
+
     QTimeZone zone_;
-    qint32 year_;
-    qint16 month_;
-    qint16 day_;
-    qint16 hour_;
-    qint16 minute_;
-    qint16 second_;
-    bool hasTime_;
+    qint64 value_;
     Kind kind_;
 };
 

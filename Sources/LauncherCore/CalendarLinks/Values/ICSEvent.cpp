@@ -10,6 +10,7 @@
 #include <QStringTokenizer>
 
 #include <algorithm>
+#include <vector>
 
 namespace vantory {
 
@@ -343,34 +344,49 @@ std::optional<QString> ICSEvent::ownerAddress(const ICSComponent& calendar, cons
 
 void ICSEvent::numberSharedMasters(QList<ICSEvent>& events)
 {
-    // Nearly every UID has one master: only the UIDs seen twice get a list of positions.
-    QHash<QString, qsizetype> firstMaster; // position + 1
-    QHash<QString, QList<qsizetype>> groups;
-    QList<qsizetype> sharedFirsts;
+    // The masters sorted by UID (hash first, so most comparisons are of two numbers) put the
+    // masters of one UID side by side: far less memory than a table of every UID on big feeds.
+    struct Master {
+        size_t hash;
+        qsizetype position;
+    };
+    std::vector<Master> masters;
+    masters.reserve(size_t(events.size()));
+    const size_t seed = QHashSeed::globalSeed();
     for (qsizetype i = 0; i < events.size(); ++i) {
-        if (events[i].recurrenceID)
-            continue;
-        qsizetype& first = firstMaster[events[i].uid];
-        if (first == 0) {
-            first = i + 1;
-            continue;
-        }
-        QList<qsizetype>& group = groups[events[i].uid];
-        if (group.isEmpty()) {
-            group.append(first - 1);
-            sharedFirsts.append(first - 1);
-        }
-        group.append(i);
+        if (!events[i].recurrenceID)
+            masters.push_back({qHash(events[i].uid, seed), i});
     }
-    // By first appearance, so the warnings come out in a stable order.
-    std::sort(sharedFirsts.begin(), sharedFirsts.end());
-    for (const qsizetype firstPosition : std::as_const(sharedFirsts)) {
-        const QString uid = events[firstPosition].uid;
-        const QList<qsizetype>& group = groups[uid];
+    std::sort(masters.begin(), masters.end(), [&events](const Master& a, const Master& b) {
+        if (a.hash != b.hash)
+            return a.hash < b.hash;
+        if (const int order = events[a.position].uid.compare(events[b.position].uid))
+            return order < 0;
+        return a.position < b.position;
+    });
+    // Each shared UID's positions in list order, by first appearance so the warnings come out in
+    // a stable order.
+    QList<QList<qsizetype>> groups;
+    for (size_t run = 0; run < masters.size();) {
+        size_t end = run + 1;
+        while (end < masters.size() && masters[end].hash == masters[run].hash
+               && events[masters[end].position].uid == events[masters[run].position].uid)
+            ++end;
+        if (end - run > 1) {
+            QList<qsizetype>& group = groups.emplaceBack();
+            for (size_t i = run; i < end; ++i)
+                group.append(masters[i].position);
+        }
+        run = end;
+    }
+    std::sort(groups.begin(), groups.end(),
+              [](const QList<qsizetype>& a, const QList<qsizetype>& b) { return a.first() < b.first(); });
+    for (const QList<qsizetype>& group : std::as_const(groups)) {
         const qsizetype primary = *primaryMaster(group, events);
         int ordinal = 0;
         for (const qsizetype i : group)
             events[i].masterOrdinal = i == primary ? 0 : ++ordinal;
+        const QString& uid = events[group.first()].uid;
         warnOnce(u"masters", uid,
                  u": "_s + QString::number(group.size()) + u" events share it without RECURRENCE-ID; each is kept"_s);
     }

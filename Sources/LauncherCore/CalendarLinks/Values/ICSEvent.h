@@ -60,7 +60,6 @@ struct ICSEvent {
     QMap<int, ICSPeriodEnd> rdatePeriodEnds;
     QList<ICSDateTime> exdates;
     HeapOptional<ICSDateTime> recurrenceID;
-    bool recurrenceRangeIsThisAndFuture = false;
     // STATUS and TRANSP, trimmed and upper-cased.
     std::optional<QString> status;
     std::optional<QString> transparency;
@@ -76,6 +75,8 @@ struct ICSEvent {
     qsizetype attendeeCount = 0;
     // 0, or the number that tells apart masters sharing a UID (see numberSharedMasters).
     int masterOrdinal = 0;
+    // RANGE=THISANDFUTURE on the RECURRENCE-ID (kept here, beside the ordinal, to pack the record).
+    bool recurrenceRangeIsThisAndFuture = false;
 
     // STATUS:CANCELLED (`status` is kept trimmed and upper-cased).
     bool isCancelled() const { return status == u"CANCELLED"; }
