@@ -3,6 +3,9 @@
 #include "LauncherCore/CalendarLinks/Reading/ICSContentLine.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace vantory::ICSPropertyNames {
@@ -62,6 +65,37 @@ bool isAscii(QByteArrayView text)
     return true;
 }
 
+// A name of at most `longest` bytes as four words of eight bytes, zero-padded, compared whole.
+using Words = std::array<std::uint64_t, longest / 8>;
+
+// The name upper-cased eight bytes at a time, or nothing when a byte is not ASCII: then each
+// byte plus 0x1F has its top bit set from "a" up, and plus 0x05 from past "z" up, without a
+// carry into the next byte.
+std::optional<Words> upperCasedWords(QByteArrayView name)
+{
+    Words words{};
+    std::memcpy(words.data(), name.data(), size_t(name.size()));
+    std::uint64_t any = 0;
+    for (std::uint64_t& word : words) {
+        any |= word;
+        const std::uint64_t lower = (word + 0x1F1F1F1F1F1F1F1FULL) & ~(word + 0x0505050505050505ULL);
+        word ^= (lower & 0x8080808080808080ULL) >> 2;
+    }
+    if ((any & 0x8080808080808080ULL) != 0)
+        return std::nullopt;
+    return words;
+}
+
+// The known names as words, made the same way.
+const std::array<Words, count> knownWords = [] {
+    std::array<Words, count> made{};
+    for (int i = 1; i < count; ++i) {
+        const std::string_view ascii = entries[size_t(i)].ascii;
+        made[size_t(i)] = *upperCasedWords(QByteArrayView(ascii.data(), qsizetype(ascii.size())));
+    }
+    return made;
+}();
+
 } // namespace
 
 QStringView text(ICSPropertyName name)
@@ -77,20 +111,13 @@ ICSPropertyName of(QByteArrayView name)
         return of(QStringView(ICSContentLine::upperCased(name)));
     if (name.size() < 3 || name.size() > longest)
         return ICSPropertyName::other;
-    char upper[longest];
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if (uchar(c) >= 0x80)
-            return of(QStringView(ICSContentLine::upperCased(name))); // some letters upper-case to ASCII
-        upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    }
-    const std::string_view wanted(upper, size_t(name.size()));
+    const std::optional<Words> words = upperCasedWords(name);
+    if (!words)
+        return of(QStringView(ICSContentLine::upperCased(name))); // some letters upper-case to ASCII
     for (const int i : candidates[size_t(name.size())]) {
         if (i == 0)
             break;
-        // Most names differ from a known one of their length in the first letter.
-        const std::string_view known = entries[size_t(i)].ascii;
-        if (known.front() == wanted.front() && known == wanted)
+        if (knownWords[size_t(i)] == *words)
             return ICSPropertyName(i);
     }
     return ICSPropertyName::other;

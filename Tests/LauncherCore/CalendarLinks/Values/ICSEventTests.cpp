@@ -656,6 +656,10 @@ TEST(ICSIndexedEvents, AreTheEventsOfTheTree)
         {"names that upper-case to known ones (dotless i, long s)",
          "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nU\xC4\xB1" "D:dotless\r\nDTSTART:20240301T100000Z\r\n\xC5\xBFUMMARY:Long s\r\n"
          "END:VEVENT\r\nEND:VCALENDAR\r\n"},
+        {"mixed-case names, and names a byte beside a letter away from known ones",
+         "BEGIN:VCALENDAR\r\nBegin:VEvent\r\nuId:mixed\r\nDtStart:20240301T100000Z\r\nSummar{:brace\r\n"
+         "SUMMAR`:grave\r\n@TTENDEE:mailto:at@example.com\r\nATTENDE[:mailto:bracket@example.com\r\n"
+         "sUmMaRy:Mixed\r\nlocation:Room\r\nEnd:VEvent\r\nEND:VCALENDAR\r\n"},
         {"not UTF-8", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:l\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Caf\xE9\r\n"
                       "END:VEVENT\r\nEND:VCALENDAR\r\n"},
         {"a private zone defined after its events", "BEGIN:VCALENDAR\r\n" + event + zone + "END:VCALENDAR\r\n"},
