@@ -17,11 +17,11 @@ ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line, QByteArrayVi
         return true;
     const ICSContentLine::Kind kind = content->kind();
     if (kind == ICSContentLine::Kind::begin) {
-        begin(content->upperCasedTrimmedValue());
+        begin(content->upperCasedTrimmedValue(&cache_));
         if (tooManyEvents_)
             return ICSParseError::tooComplex;
     } else if (kind == ICSContentLine::Kind::end) {
-        end(content->upperCasedTrimmedValue());
+        end(content->upperCasedTrimmedValue(&cache_));
     } else if (skipDepth_ == 0 && indexing()) {
         index(*content, raw, raw.size() != line.size());
     } else if (skipDepth_ == 0 && !open_.empty()) {

@@ -121,9 +121,10 @@ ICSContentLine::Kind ICSContentLine::kind() const
     return upper == u"BEGIN" ? Kind::begin : upper == u"END" ? Kind::end : Kind::property;
 }
 
-QString ICSContentLine::upperCasedTrimmedValue() const
+QString ICSContentLine::upperCasedTrimmedValue(ICSLineCache* cache) const
 {
-    return upperCased(trimmedHorizontalSpace(value_));
+    const QByteArrayView trimmed = trimmedHorizontalSpace(value_);
+    return cache ? cache->names.get(trimmed, upperCased) : upperCased(trimmed);
 }
 
 ICSProperty ICSContentLine::toProperty(ICSLineCache* cache) const

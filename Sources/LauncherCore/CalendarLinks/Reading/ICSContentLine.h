@@ -24,8 +24,9 @@ public:
     // A BEGIN or END line, by its upper-cased name, or any other.
     enum class Kind { property, begin, end };
     Kind kind() const;
-    // The value trimmed of horizontal white space and upper-cased, as BEGIN and END read it.
-    QString upperCasedTrimmedValue() const;
+    // The value trimmed of horizontal white space and upper-cased, as BEGIN and END read it;
+    // shared through the cache's names when there is one.
+    QString upperCasedTrimmedValue(ICSLineCache* cache = nullptr) const;
     // With a cache, names, parameter lists and short values that repeat are shared.
     ICSProperty toProperty(ICSLineCache* cache = nullptr) const;
     // The same with the upper-cased name already known; the value is shared through the cache
