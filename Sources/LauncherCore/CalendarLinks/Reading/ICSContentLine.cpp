@@ -99,6 +99,10 @@ std::optional<ICSContentLine> ICSContentLine::split(QByteArrayView line)
 
 ICSContentLine::Kind ICSContentLine::kind() const
 {
+    // Upper-casing maps each character on its own, so a name that begins with an ASCII letter
+    // other than b or e is neither, whatever follows.
+    if (const uchar first = uchar(name_.front()); first < 0x80 && (first | 0x20) != 'b' && (first | 0x20) != 'e')
+        return Kind::property;
     const qsizetype n = name_.size();
     if (n == 3 || n == 5) {
         char upper[5];
@@ -197,6 +201,10 @@ QMap<QString, QString> ICSContentLine::parseParameters(QByteArrayView parameters
 
 QByteArrayView ICSContentLine::trimmedHorizontalSpace(QByteArrayView text)
 {
+    // Nearly every text begins and ends with ASCII that is not white space.
+    const auto plain = [](char c) { return uchar(c) < 0x80 && c != ' ' && c != '\t'; };
+    if (text.isEmpty() || (plain(text.front()) && plain(text.back())))
+        return text;
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end) {
