@@ -5,8 +5,8 @@
 //  - expansion: the occurrences of every event in the feed store's horizon (14 days back, 63
 //    ahead; ours with the store's cap, libical's icalcomponent_foreach_recurrence per VEVENT);
 //  - peak memory of a whole read (text, tree, events, expansion), measured in a child process
-//    per engine and feed as the growth of its peak resident set over its start, against the size
-//    of the feed.
+//    per engine and feed as the growth of its peak resident set over its start, after a small
+//    warm-up read, against the size of the feed.
 // Feeds: 50,000 single events (20 MiB), 7,600 rich events with attendees and long descriptions
 // (20 MiB), 2,000 weekly series with 10,000 overrides (6 MiB), and the largest real export in the
 // shared fixtures (or the file VANTORY_REAL_EXPORT names), skipped with a message when absent.
@@ -393,6 +393,16 @@ long peakGrowthKiB(int feed, bool ours)
     const pid_t child = fork();
     if (child == 0) {
         ::close(pipe[0]);
+        // A first small read pages in each engine's code and zone data: a one-time cost of the
+        // process, not of the feed, so it stays out of the figure.
+        QByteArray sample = header();
+        appendEvent(sample, "warm-up@example.com", now,
+                    "ATTENDEE;PARTSTAT=ACCEPTED;CN=Ana:mailto:ana@example.com\r\nRRULE:FREQ=WEEKLY\r\n");
+        sample += "END:VCALENDAR\r\n";
+        if (ours)
+            benchmark::DoNotOptimize(expandOurs(readOurs(sample)));
+        else
+            benchmark::DoNotOptimize(expandLibical(*readLibical(sample)));
         // Writing 5 resets the peak (VmHWM) to the resident set now.
         std::ofstream("/proc/self/clear_refs") << "5";
         const long start = statusKiB("VmRSS:");
