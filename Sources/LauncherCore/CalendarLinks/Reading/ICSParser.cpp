@@ -184,6 +184,8 @@ void joinFolds(QByteArrayView raw, std::string& out)
 {
     const char* data = raw.data();
     const qsizetype n = raw.size();
+    // Joined, the line is shorter than as written: one allocation at most.
+    out.reserve(out.size() + size_t(n));
     qsizetype start = 0;
     for (bool first = true;; first = false) {
         const qsizetype end = findLineEnd(data, start, n);
