@@ -94,12 +94,20 @@ public:
         const quintptr parameters =
             property.parameters.isEmpty() ? 0 : quintptr(&property.parameters.cbegin().key());
         const quintptr key = quintptr(property.value.constData()) ^ (parameters * 0x9E3779B97F4A7C15ULL);
-        Reading& slot = slots_[(key ^ (key >> 29)) % slots_.size()];
-        if (slot.value.isSharedWith(property.value) && slot.value.constData() == property.value.constData()
-            && slot.value.size() == property.value.size() && slot.parameters.isSharedWith(property.parameters))
-            return slot.attendee;
-        slot = {property.value, property.parameters, read(property)};
-        return slot.attendee;
+        // Two places per key, the one read longer ago making way.
+        const size_t set = ((key ^ (key >> 29)) % (slots_.size() / 2)) * 2;
+        for (size_t way = set; way < set + 2; ++way) {
+            const Reading& slot = slots_[way];
+            if (slot.value.isSharedWith(property.value) && slot.value.constData() == property.value.constData()
+                && slot.value.size() == property.value.size() && slot.parameters.isSharedWith(property.parameters)) {
+                older_[set / 2] = way == set;
+                return slot.attendee;
+            }
+        }
+        const size_t way = set + (older_[set / 2] ? 1 : 0);
+        older_[set / 2] = !older_[set / 2];
+        slots_[way] = {property.value, property.parameters, read(property)};
+        return slots_[way].attendee;
     }
 
 private:
@@ -109,6 +117,8 @@ private:
         ICSAttendee attendee;
     };
     std::vector<Reading> slots_ = std::vector<Reading>(1024);
+    // For each pair of places, whether the second was read longer ago.
+    std::vector<bool> older_ = std::vector<bool>(512);
 };
 
 } // namespace
