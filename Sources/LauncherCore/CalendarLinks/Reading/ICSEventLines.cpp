@@ -37,12 +37,16 @@ ICSProperty ICSEventLines::property(const ICSFeedIndex::Line& line) const
         ICSParser::joinFolds(text, joined_);
         text = QByteArrayView(joined_.data(), qsizetype(joined_.size()));
     }
-    // The line split when it was indexed, so it splits again. Date-times and UIDs differ from
+    // The line split when it was indexed, so it splits again (an empty property stands in, should
+    // it not). Date-times and UIDs differ from
     // event to event and are read, not kept: sharing their texts would only fill the cache.
     const bool shareValue = line.name != ICSPropertyName::uid && line.name != ICSPropertyName::dtstart
                             && line.name != ICSPropertyName::dtend && line.name != ICSPropertyName::recurrenceID
                             && line.name != ICSPropertyName::rdate && line.name != ICSPropertyName::exdate;
-    return ICSContentLine::split(text)->toProperty(ICSPropertyNames::string(line.name), cache_, shareValue);
+    const std::optional<ICSContentLine> content = ICSContentLine::split(text);
+    if (!content)
+        return {ICSPropertyNames::string(line.name), {}, {}};
+    return content->toProperty(ICSPropertyNames::string(line.name), cache_, shareValue);
 }
 
 } // namespace vantory
