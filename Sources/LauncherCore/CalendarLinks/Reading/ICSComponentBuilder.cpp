@@ -23,7 +23,7 @@ ICSParseResult<bool> ICSComponentBuilder::take(QByteArrayView line, QByteArrayVi
     } else if (kind == ICSContentLine::Kind::end) {
         end(content->upperCasedTrimmedValue(&cache_));
     } else if (skipDepth_ == 0 && indexing()) {
-        index(*content, raw, raw.size() != line.size());
+        index(content->name(), raw, raw.size() != line.size());
     } else if (skipDepth_ == 0 && !open_.empty()) {
         pendingProperties_[open_.size() - 1].push_back(content->toProperty(&cache_));
     }
@@ -34,13 +34,18 @@ ICSParseResult<bool> ICSComponentBuilder::takeFolded(QByteArrayView first, QByte
 {
     if (raw.size() == first.size())
         return take(first, raw);
-    // A line whose first physical line holds its colon has its name and parameters there.
+    // A line whose first physical line holds its colon has its name and parameters there; one
+    // whose name ends there needs only a look for its colon.
     if (skipDepth_ == 0 && indexing()) {
-        if (const std::optional<ICSContentLine> content = ICSContentLine::split(first);
-            content && content->kind() == ICSContentLine::Kind::property) {
+        std::optional<QByteArrayView> name;
+        if (const std::optional<ICSContentLine> content = ICSContentLine::split(first))
+            name = content->name();
+        else
+            name = ICSParser::nameBeforeFold(raw, first.size());
+        if (name && ICSContentLine::kindOf(*name) == ICSContentLine::Kind::property) {
             if (deadline_ && !deadline_->charge(1))
                 return ICSParseError::tooComplex;
-            index(*content, raw, true);
+            index(*name, raw, true);
             return true;
         }
     }
@@ -49,10 +54,10 @@ ICSParseResult<bool> ICSComponentBuilder::takeFolded(QByteArrayView first, QByte
     return take(QByteArrayView(joined_.data(), qsizetype(joined_.size())), raw);
 }
 
-void ICSComponentBuilder::index(const ICSContentLine& content, QByteArrayView raw, bool folded)
+void ICSComponentBuilder::index(QByteArrayView propertyName, QByteArrayView raw, bool folded)
 {
     ++indexed_.propertyCount;
-    const ICSPropertyName name = ICSPropertyNames::of(content.name());
+    const ICSPropertyName name = ICSPropertyNames::of(propertyName);
     if (name != ICSPropertyName::other)
         index_->lines.push_back(
             {std::uint32_t(raw.data() - index_->text.constData()), std::uint32_t(raw.size()), name, folded});

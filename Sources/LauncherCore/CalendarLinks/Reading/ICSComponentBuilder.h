@@ -42,7 +42,7 @@ private:
     void begin(QString name);
     void end(const QString& name);
     void closeThrough(size_t index);
-    void index(const ICSContentLine& content, QByteArrayView raw, bool folded);
+    void index(QByteArrayView propertyName, QByteArrayView raw, bool folded);
     // Whether the properties at this depth go to the index: an event directly below the root
     // is open, and nothing inside it.
     bool indexing() const { return indexedEventOpen_ && open_.size() == 2; }

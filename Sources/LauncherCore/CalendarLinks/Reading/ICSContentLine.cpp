@@ -97,18 +97,18 @@ std::optional<ICSContentLine> ICSContentLine::split(QByteArrayView line)
     return ICSContentLine(name, parameters, value);
 }
 
-ICSContentLine::Kind ICSContentLine::kind() const
+ICSContentLine::Kind ICSContentLine::kindOf(QByteArrayView name)
 {
     // Upper-casing maps each character on its own, so a name that begins with an ASCII letter
     // other than b or e is neither, whatever follows.
-    if (const uchar first = uchar(name_.front()); first < 0x80 && (first | 0x20) != 'b' && (first | 0x20) != 'e')
+    if (const uchar first = uchar(name.front()); first < 0x80 && (first | 0x20) != 'b' && (first | 0x20) != 'e')
         return Kind::property;
-    const qsizetype n = name_.size();
+    const qsizetype n = name.size();
     if (n == 3 || n == 5) {
         char upper[5];
         qsizetype i = 0;
         for (; i < n; ++i) {
-            const char c = name_[i];
+            const char c = name[i];
             if (uchar(c) >= 0x80)
                 break;
             upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -117,11 +117,11 @@ ICSContentLine::Kind ICSContentLine::kind() const
             return std::memcmp(upper, "BEGIN", 5) == 0 ? Kind::begin : Kind::property;
         if (i == n)
             return std::memcmp(upper, "END", 3) == 0 ? Kind::end : Kind::property;
-    } else if (isAscii(name_)) {
+    } else if (isAscii(name)) {
         return Kind::property;
     }
     // Some non-ASCII letters upper-case to ASCII (dotless i, long s).
-    const QString upper = upperCased(name_);
+    const QString upper = upperCased(name);
     return upper == u"BEGIN" ? Kind::begin : upper == u"END" ? Kind::end : Kind::property;
 }
 

@@ -23,7 +23,9 @@ public:
     QByteArrayView name() const { return name_; }
     // A BEGIN or END line, by its upper-cased name, or any other.
     enum class Kind { property, begin, end };
-    Kind kind() const;
+    Kind kind() const { return kindOf(name_); }
+    // The same for a trimmed name.
+    static Kind kindOf(QByteArrayView name);
     // The value trimmed of horizontal white space and upper-cased, as BEGIN and END read it;
     // shared through the cache's names when there is one.
     QString upperCasedTrimmedValue(ICSLineCache* cache = nullptr) const;

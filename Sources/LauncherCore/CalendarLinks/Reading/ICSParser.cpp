@@ -7,6 +7,7 @@
 #include "LauncherCore/CalendarLinks/Reading/ICSEscapes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace vantory::ICSParser {
@@ -178,6 +179,57 @@ ICSParseResult<ICSFeedIndex> index(const QByteArray& body, ICSExpansionDeadline*
         return *root.error();
     index.root = std::move(root).value();
     return index;
+}
+
+std::optional<QByteArrayView> nameBeforeFold(QByteArrayView raw, qsizetype firstLength)
+{
+    const char* data = raw.data();
+    const qsizetype n = raw.size();
+    // The first physical line read as a content line is split: up to its first unquoted ";".
+    qsizetype semicolon = 0;
+    for (;;) {
+        semicolon = ICSByteSearch::findFirstOf<':', ';', '"'>(data, semicolon, firstLength);
+        if (semicolon == firstLength || data[semicolon] == ':')
+            return std::nullopt;
+        if (data[semicolon] == ';')
+            break;
+        const void* close = std::memchr(data + semicolon + 1, '"', size_t(firstLength - semicolon - 1));
+        if (!close)
+            return std::nullopt; // a quoted run across the fold: read it joined
+        semicolon = static_cast<const char*>(close) - data + 1;
+    }
+    const QByteArrayView name = ICSContentLine::trimmedHorizontalSpace(raw.first(semicolon));
+    if (name.isEmpty())
+        return std::nullopt;
+    // Then the colon, in this or any later physical line, past the fold's space, with a quoted
+    // run going on across folds.
+    bool quoted = false;
+    qsizetype start = semicolon + 1;
+    qsizetype end = firstLength;
+    for (;;) {
+        for (qsizetype at = start; at < end;) {
+            if (quoted) {
+                const void* close = std::memchr(data + at, '"', size_t(end - at));
+                if (!close)
+                    break;
+                at = static_cast<const char*>(close) - data + 1;
+                quoted = false;
+            } else {
+                at = ICSByteSearch::findFirstOf<':', '"'>(data, at, end);
+                if (at == end)
+                    break;
+                if (data[at] == ':')
+                    return name;
+                quoted = true;
+                ++at;
+            }
+        }
+        if (end == n)
+            return std::nullopt;
+        start = end + lineEndLength(data, end, n);
+        end = findLineEnd(data, start, n);
+        ++start; // the fold's space or tab
+    }
 }
 
 void joinFolds(QByteArrayView raw, std::string& out)

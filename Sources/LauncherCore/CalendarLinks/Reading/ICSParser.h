@@ -44,6 +44,12 @@ ICSParseResult<ICSComponent> parse(QByteArrayView text);
 // A feed body read as `text` and `parse` with `requireEnd` read it, charging the deadline alike,
 // but with the VEVENTs directly below the calendar indexed instead of built (ICSFeedIndex).
 ICSParseResult<ICSFeedIndex> index(const QByteArray& body, ICSExpansionDeadline* deadline);
+// The name of the logical line whose physical lines are `raw` (as `forEachUnfoldedLine` reads
+// them), found without joining them: when its first physical line, `firstLength` bytes, ends
+// the name with an unquoted ";" and holds no unquoted ":" before it, and a later physical line
+// holds the unquoted ":" that makes it a property line. Nothing otherwise (also for an empty
+// name), when the line is to be joined and split whole.
+std::optional<QByteArrayView> nameBeforeFold(QByteArrayView raw, qsizetype firstLength);
 // Appends the logical line whose physical lines are `raw` (as `forEachUnfoldedLine` reads
 // them when unfolding) to `out`.
 void joinFolds(QByteArrayView raw, std::string& out);

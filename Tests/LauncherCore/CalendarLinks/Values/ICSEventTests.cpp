@@ -642,6 +642,14 @@ TEST(ICSIndexedEvents, AreTheEventsOfTheTree)
          "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nU\r\n ID:folded\r\nDTST\r\n\tART;TZ\r\n ID=Europe/Berlin:20240301T1000\r\n 00\r\n"
          "SUMMARY:R\xC3\r\n \xA9sum\xC3\xA9 \\, \\n\r\n more\r\nATTENDEE;CN=\"Roe\r\n , R\":mailto:r@example.com\r\n"
          "END:VEVENT\r\nEND:VCALENDAR\r\n"},
+        {"folded lines whose colon comes after the fold, with quoted runs on either side of it",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:colons\r\nDTSTART:20240301T100000Z\r\n"
+         "ATTENDEE;CN=\"Roe: R\";ROLE=CHAIR\r\n ;PARTSTAT=x:mailto:roe@example.com\r\n"
+         "ATTENDEE;CN=\"Doe;\r\n J: x\";PARTSTAT=ACCEPTED\r\n :mailto:doe@example.com\r\n"
+         "ORGANIZER;CN=O\r\n\t:mailto:o@example.com\r\nATTENDEE;CN=no colon\r\n at all\r\n"
+         "ATTENDEE;CN=\"only: quoted\r\n colons:\"\r\n"
+         "LOCA\r\n TION;X=1:Room\r\nSUMMARY;LANGUAGE=en\r\n \"quoted\r\n  : still\":Title\r\n"
+         "DESCRIPTION;X=\"\r\n :\":Notes\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
         {"an alarm's own properties, a nested event and an event in a zone",
          "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:outer\r\nDTSTART:20240301T100000Z\r\nBEGIN:VALARM\r\n"
          "SUMMARY:Alarm\r\nDESCRIPTION:Alarm\r\nEND:VALARM\r\nBEGIN:VEVENT\r\nUID:inner\r\nDTSTART:20240302T100000Z\r\n"
