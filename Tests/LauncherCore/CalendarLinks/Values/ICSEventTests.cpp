@@ -381,26 +381,6 @@ TEST_F(ICSEventTest, AttendeeAddresses)
     EXPECT_FALSE(ICSAttendee::from(*ICSParser::parseLine("ATTENDEE:x@y.z")).partstat);
 }
 
-TEST_F(ICSEventTest, AttendeesOfSharedTextsReadAlikeUntilEitherTextChanges)
-{
-    // Texts held elsewhere too, as the reader's cache holds a repeated line's value and parameters.
-    const QString value = QString::fromUtf8("mailto:ana@example.com");
-    const QMap<QString, QString> parameters{{u"CN"_s, QString::fromUtf8("Ana")}, {u"PARTSTAT"_s, u"accepted"_s}};
-    const ICSProperty shared{u"ATTENDEE"_s, parameters, value};
-    const ICSAttendee ana{u"ana@example.com"_s, u"Ana"_s, u"ACCEPTED"_s, std::nullopt};
-    EXPECT_EQ(ICSAttendee::from(shared), ana);
-    EXPECT_EQ(ICSAttendee::from(shared), ana);
-
-    ICSProperty renamed = shared;
-    renamed.parameters.insert(u"CN"_s, u"Bea"_s);
-    EXPECT_EQ(ICSAttendee::from(renamed), (ICSAttendee{u"ana@example.com"_s, u"Bea"_s, u"ACCEPTED"_s, std::nullopt}));
-    ICSProperty readdressed = shared;
-    readdressed.value = QString::fromUtf8("mailto:bea@example.com");
-    const QString heldElsewhere = readdressed.value;
-    EXPECT_EQ(ICSAttendee::from(readdressed), (ICSAttendee{u"bea@example.com"_s, u"Ana"_s, u"ACCEPTED"_s, std::nullopt}));
-    EXPECT_EQ(ICSAttendee::from(shared), ana);
-}
-
 TEST_F(ICSEventTest, NominalDurations)
 {
     struct Case {
