@@ -280,11 +280,6 @@ void X11KeyGrabber::handleKeyPress(quint8 keycode, quint16 modifiers)
     const std::optional<ShortcutIdentity> shortcut = heldShortcut(keycode, modifiers);
     if (!shortcut)
         return;
-    // The press made the grab hold the whole keyboard until the key is released, so a pop-up that
-    // the action opens while the key is still down could never take the keyboard. Let go first: the
-    // release goes where the keys go, and a new press is grabbed again.
-    xcb_ungrab_keyboard(connection_->connection(), XCB_CURRENT_TIME);
-    waitForServer();
     if (const PressHandler handler = pressHandler_)
         handler(*shortcut);
 }

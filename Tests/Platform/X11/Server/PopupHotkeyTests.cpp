@@ -48,14 +48,8 @@ protected:
         for (const HotkeyAction action : EnumCases<HotkeyAction>::values)
             actions.insert(action, [this, action] {
                 ran_ << action;
-                if (action != HotkeyAction::togglePopover)
-                    return;
-                if (popup_.isVisible()) {
+                if (action == HotkeyAction::togglePopover)
                     popup_.close();
-                } else {
-                    popup_.move(100, 100);
-                    popup_.show();
-                }
             });
         manager_ = std::make_unique<HotkeyManager>(store_, model_, *grabber_, actions);
         filter_ = std::make_unique<PopupHotkeyFilter>(*grabber_);
@@ -101,23 +95,6 @@ TEST_F(PopupHotkeyTest, TheToggleKeyClosesAnOpenPopupThatHoldsTheKeyboard)
     EXPECT_EQ(ran_, QList<HotkeyAction>{HotkeyAction::togglePopover});
     // The modifiers went to the pop-up; the shortcut's key did not.
     EXPECT_FALSE(popup_.keys.contains(Qt::Key_O));
-}
-
-TEST_F(PopupHotkeyTest, APopupOpenedByAHotKeyTakesTheKeyboardWhileTheKeyIsStillDown)
-{
-    manager_->start();
-    // A user's press lasts longer than opening the pop-up takes.
-    client_.pressKeys({"LWIN", "LFSH", "AD09"});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return popup_.isVisible(); }, 3000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup_));
-    client_.releaseKeys({"LWIN", "LFSH", "AD09"});
-
-    client_.tap("AC01");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return popup_.keys.contains(Qt::Key_A); }, 3000))
-        << "the pop-up did not take the keyboard";
-    client_.chord({"LWIN", "LFSH", "AD09"});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !popup_.isVisible(); }, 3000));
-    EXPECT_EQ(ran_, (QList<HotkeyAction>{HotkeyAction::togglePopover, HotkeyAction::togglePopover}));
 }
 
 // The filter against key events made up here and sent to a window as the platform sends them: Qt
