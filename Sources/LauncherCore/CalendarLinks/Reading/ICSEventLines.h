@@ -4,6 +4,7 @@
 #include "LauncherCore/CalendarLinks/Reading/ICSProperty.h"
 #include "LauncherCore/CalendarLinks/Reading/ICSPropertyName.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -30,6 +31,13 @@ public:
             if (line->name == name && !visit(property(*line)))
                 return;
         }
+    }
+    // How many properties have that name, without decoding any.
+    qsizetype count(ICSPropertyName name) const
+    {
+        const ICSFeedIndex::Line* line = index_.lines.data() + event_.firstLine;
+        return std::count_if(line, line + event_.lineCount,
+                             [name](const ICSFeedIndex::Line& each) { return each.name == name; });
     }
     std::uint32_t propertyCount() const { return event_.propertyCount; }
 

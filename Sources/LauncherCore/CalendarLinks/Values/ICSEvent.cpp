@@ -142,6 +142,12 @@ public:
     explicit ComponentProperties(const ICSComponent& vevent) : vevent_(vevent) { }
 
     const ICSProperty* first(ICSPropertyName name) const { return vevent_.first(ICSPropertyNames::text(name)); }
+    qsizetype count(ICSPropertyName name) const
+    {
+        const QStringView wanted = ICSPropertyNames::text(name);
+        return std::count_if(vevent_.properties.begin(), vevent_.properties.end(),
+                             [wanted](const ICSProperty& property) { return property.name == wanted; });
+    }
     template <typename Visit> void forEach(ICSPropertyName name, Visit&& visit) const
     {
         const QStringView wanted = ICSPropertyNames::text(name);
@@ -190,6 +196,9 @@ void readAttendees(const Properties& vevent, const std::optional<QString>& owner
     };
     bool ownerKept = false;
     std::optional<ICSAttendee> lateOwner;
+    // Counted first, so the list is allocated once (the owner may come after the cap).
+    if (const qsizetype lines = vevent.count(ICSPropertyName::attendee); lines > 0)
+        event.attendees.reserve(std::min(lines, ICSEvent::maxAttendees + 1));
     vevent.forEach(ICSPropertyName::attendee, [&](const ICSProperty& property) {
         ++event.attendeeCount;
         if (event.attendees.size() < ICSEvent::maxAttendees) {
