@@ -1,4 +1,5 @@
 #include "Platform/X11/KeyboardLayoutKeyLabel.h"
+#include "Platform/X11/Server/X11HotkeyFixture.h"
 #include "Platform/X11/Server/X11TestClient.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyGrabber.h"
@@ -29,30 +30,16 @@ using test::X11TestClient;
 
 // The application's side (connection, grabber, manager) against a private Xvfb, with another
 // client that presses keys and grabs keys of its own.
-class X11HotkeyTest : public ::testing::Test {
+class X11HotkeyTest : public test::X11HotkeyFixture {
 protected:
     void SetUp() override
     {
-        // Grabbing keys on the user's own desktop would take their shortcuts away.
-        if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1")
-            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session";
-        connection_ = X11Connection::open();
-        ASSERT_TRUE(connection_);
-        ASSERT_TRUE(client_.isConnected());
-        grabber_ = std::make_unique<X11KeyGrabber>(connection_.get());
-        HotkeyManager::Actions actions;
-        for (const HotkeyAction action : EnumCases<HotkeyAction>::values)
-            actions.insert(action, [this, action] { ran_ << action; });
-        manager_ = std::make_unique<HotkeyManager>(store_, model_, *grabber_, actions);
+        openHotkeys();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const X11KeyGrabber::ModifierMasks masks = grabber_->modifierMasks();
         super_ = masks.super;
         numLock_ = masks.numLock;
-    }
-
-    void TearDown() override
-    {
-        if (manager_)
-            manager_->stop();
     }
 
     void setShortcuts(const std::function<void(ShortcutSettings&)>& change)
@@ -77,15 +64,6 @@ protected:
 
     HotkeyRegistrationStatus status(HotkeyAction action) const { return model_.registrations().status(action); }
 
-    QTemporaryDir dir_;
-    KeyValueStore defaults_{dir_.path() + QStringLiteral("/defaults.json")};
-    SettingsStore store_{defaults_};
-    HotkeyRegistrationModel model_;
-    X11TestClient client_;
-    std::unique_ptr<X11Connection> connection_;
-    std::unique_ptr<X11KeyGrabber> grabber_;
-    std::unique_ptr<HotkeyManager> manager_;
-    QList<HotkeyAction> ran_;
     quint16 super_ = 0;
     quint16 numLock_ = 0;
 };

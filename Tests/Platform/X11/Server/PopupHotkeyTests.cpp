@@ -1,3 +1,4 @@
+#include "Platform/X11/Server/X11HotkeyFixture.h"
 #include "Platform/X11/Server/X11TestClient.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyGrabber.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -34,45 +34,24 @@ protected:
 };
 
 // The application's hot keys while one of its pop-ups holds the keyboard of a private Xvfb.
-class PopupHotkeyTest : public ::testing::Test {
+class PopupHotkeyTest : public test::X11HotkeyFixture {
 protected:
     void SetUp() override
     {
-        if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1" || QGuiApplication::platformName() != u"xcb")
+        if (QGuiApplication::platformName() != u"xcb")
             GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session, on the xcb platform";
-        connection_ = X11Connection::open();
-        ASSERT_TRUE(connection_);
-        ASSERT_TRUE(client_.isConnected());
-        grabber_ = std::make_unique<X11KeyGrabber>(connection_.get());
-        HotkeyManager::Actions actions;
-        for (const HotkeyAction action : EnumCases<HotkeyAction>::values)
-            actions.insert(action, [this, action] {
-                ran_ << action;
-                if (action == HotkeyAction::togglePopover)
-                    popup_.close();
-            });
-        manager_ = std::make_unique<HotkeyManager>(store_, model_, *grabber_, actions);
+        openHotkeys([this](HotkeyAction action) {
+            if (action == HotkeyAction::togglePopover)
+                popup_.close();
+        });
+        if (IsSkipped() || HasFatalFailure())
+            return;
         filter_ = std::make_unique<PopupHotkeyFilter>(*grabber_);
         QCoreApplication::instance()->installEventFilter(filter_.get());
     }
 
-    void TearDown() override
-    {
-        if (manager_)
-            manager_->stop();
-    }
-
-    QTemporaryDir dir_;
-    KeyValueStore defaults_{dir_.path() + QStringLiteral("/defaults.json")};
-    SettingsStore store_{defaults_};
-    HotkeyRegistrationModel model_;
-    test::X11TestClient client_;
-    std::unique_ptr<X11Connection> connection_;
-    std::unique_ptr<X11KeyGrabber> grabber_;
-    std::unique_ptr<HotkeyManager> manager_;
     std::unique_ptr<PopupHotkeyFilter> filter_;
     RecordingPopup popup_;
-    QList<HotkeyAction> ran_;
 };
 
 TEST_F(PopupHotkeyTest, TheToggleKeyClosesAnOpenPopupThatHoldsTheKeyboard)
@@ -100,32 +79,19 @@ TEST_F(PopupHotkeyTest, TheToggleKeyClosesAnOpenPopupThatHoldsTheKeyboard)
 // The filter against key events made up here and sent to a window as the platform sends them: Qt
 // hands a press to the window, which passes it on to its pop-up's focus widget, and the filter sees
 // both deliveries. The grabs are real, on a private Xvfb; the widgets may be on any platform.
-class PopupHotkeyFilterTest : public ::testing::Test {
+class PopupHotkeyFilterTest : public test::X11HotkeyFixture {
 protected:
     void SetUp() override
     {
-        if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1")
-            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session";
-        connection_ = X11Connection::open();
-        ASSERT_TRUE(connection_);
-        ASSERT_TRUE(client_.isConnected());
-        grabber_ = std::make_unique<X11KeyGrabber>(connection_.get());
-        HotkeyManager::Actions actions;
-        for (const HotkeyAction action : EnumCases<HotkeyAction>::values)
-            actions.insert(action, [this, action] { ran_ << action; });
-        manager_ = std::make_unique<HotkeyManager>(store_, model_, *grabber_, actions);
+        openHotkeys();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         filter_ = std::make_unique<PopupHotkeyFilter>(*grabber_);
         QCoreApplication::instance()->installEventFilter(filter_.get());
         manager_->start();
         ASSERT_TRUE(model_.registrations().status(HotkeyAction::togglePopover).isRegistered());
         ASSERT_TRUE(model_.registrations().status(HotkeyAction::joinNextMeeting).isRegistered());
         superShift_ = grabber_->modifierMasks().super | XCB_MOD_MASK_SHIFT;
-    }
-
-    void TearDown() override
-    {
-        if (manager_)
-            manager_->stop();
     }
 
     // Sends the event to the widget's window and runs whatever it queued; the actions that ran.
@@ -142,17 +108,8 @@ protected:
         return ran_;
     }
 
-    QTemporaryDir dir_;
-    KeyValueStore defaults_{dir_.path() + QStringLiteral("/defaults.json")};
-    SettingsStore store_{defaults_};
-    HotkeyRegistrationModel model_;
-    test::X11TestClient client_;
-    std::unique_ptr<X11Connection> connection_;
-    std::unique_ptr<X11KeyGrabber> grabber_;
-    std::unique_ptr<HotkeyManager> manager_;
     std::unique_ptr<PopupHotkeyFilter> filter_;
     quint32 superShift_ = 0;
-    QList<HotkeyAction> ran_;
 };
 
 TEST_F(PopupHotkeyFilterTest, APressOfAHotKeyRunsItsActionOnceWhileAPopupIsOpen)
