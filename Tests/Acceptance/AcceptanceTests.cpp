@@ -470,15 +470,21 @@ TEST_F(AcceptanceTest, TheTour)
 
     // 2. The feed subscribed as a user does it: the menu's Settings…, the Calendars section, its add
     //    button, the address typed into the sheet and checked, then the calendar added.
-    const int settingsEntry = menuEntry(pid, u"Settings…"_s);
-    ASSERT_NE(settingsEntry, 0);
-    call(u"org.kde.StatusNotifierItem-%1-1"_s.arg(pid), u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"Event"_s,
-         {settingsEntry, u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
-    // Clicks go where the window manager has put the window once it shows it.
-    ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).contains(u"Vantory Settings"_s); }, 30'000));
-    const auto calendarsSection = waitForObject(pid, u"Calendars"_s, u"list item"_s, 30'000);
-    ASSERT_TRUE(calendarsSection) << "no settings window\n" << accessibleTree(pid);
-    ASSERT_NO_FATAL_FAILURE(click(*calendarsSection));
+    // The settings window as a user opens it: the status item menu's Settings… (the call a panel
+    // click on the entry sends), then a section of its sidebar clicked.
+    const auto openSettingsSection = [&](const QString& section, std::optional<test::AccessibleObject>& found) {
+        const int settingsEntry = menuEntry(pid, u"Settings…"_s);
+        ASSERT_NE(settingsEntry, 0);
+        call(u"org.kde.StatusNotifierItem-%1-1"_s.arg(pid), u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"Event"_s,
+             {settingsEntry, u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+        // Clicks go where the window manager has put the window once it shows it.
+        ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).contains(u"Vantory Settings"_s); }, 30'000));
+        found = waitForObject(pid, section, u"list item"_s, 30'000);
+        ASSERT_TRUE(found) << "no settings window\n" << accessibleTree(pid);
+        ASSERT_NO_FATAL_FAILURE(click(*found));
+    };
+    std::optional<test::AccessibleObject> calendarsSection;
+    ASSERT_NO_FATAL_FAILURE(openSettingsSection(u"Calendars"_s, calendarsSection));
     const auto addButton = waitForObject(pid, u"Add calendar link…"_s, u"push button"_s, 15'000);
     ASSERT_TRUE(addButton) << accessibleTree(pid);
     screenshot(u"02-settings-calendars"_s);
@@ -601,14 +607,8 @@ TEST_F(AcceptanceTest, TheTour)
 
     // 7. Auto-join switched on as a user does it: the menu's Settings…, the Joining section, its
     //    check box. The Zoom meeting, joined by hand, is never joined again by itself.
-    const int settingsAgain = menuEntry(pid, u"Settings…"_s);
-    ASSERT_NE(settingsAgain, 0);
-    call(u"org.kde.StatusNotifierItem-%1-1"_s.arg(pid), u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"Event"_s,
-         {settingsAgain, u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
-    ASSERT_TRUE(waitFor([&] { return viewableWindows(screen, pid).contains(u"Vantory Settings"_s); }, 30'000));
-    const auto joiningSection = waitForObject(pid, u"Joining"_s, u"list item"_s, 30'000);
-    ASSERT_TRUE(joiningSection) << accessibleTree(pid);
-    ASSERT_NO_FATAL_FAILURE(click(*joiningSection));
+    std::optional<test::AccessibleObject> joiningSection;
+    ASSERT_NO_FATAL_FAILURE(openSettingsSection(u"Joining"_s, joiningSection));
     const auto autoJoinBox = waitForObject(pid, u"Join automatically when a meeting starts"_s, u"check box"_s, 15'000);
     ASSERT_TRUE(autoJoinBox) << accessibleTree(pid);
     ASSERT_NO_FATAL_FAILURE(click(*autoJoinBox));
