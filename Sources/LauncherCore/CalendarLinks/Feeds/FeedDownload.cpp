@@ -17,12 +17,23 @@ namespace {
 
 using Result = CalendarLinkResult<FeedResponse>;
 
-// Errors that stand for an HTTP status the server sent: the answer is a response like any other.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
+// Whether a reply that ended with `error` is the server's complete answer with `status`: no error,
+// or the error Qt reports for that status itself (a 4xx or 5xx answer, 407 as a proxy error, a
+// redirect without a usable "Location"). Any other error is the transport's, whatever status came
+// first: a body that cannot be decoded, a cut connection, a redirect loop or downgrade.
+bool isAnswer(QNetworkReply::NetworkError error, int status)
 {
+    if (error == QNetworkReply::NoError)
+        return true;
     const int code = int(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299)
-           || error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+    if (status >= 500)
+        return code >= 401 && code <= 499;
+    if (status >= 400)
+        return (code >= 201 && code <= 299) || error == QNetworkReply::ProtocolInvalidOperationError
+               || (status == 407 && error == QNetworkReply::ProxyAuthenticationRequiredError);
+    if (status >= 300)
+        return error == QNetworkReply::ProtocolUnknownError;
+    return false;
 }
 
 std::optional<QString> headerText(const QNetworkReply& reply, const QByteArray& name)
@@ -136,17 +147,13 @@ private:
             return;
         const QNetworkReply::NetworkError error = reply_->error();
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!isHttpStatusError(error)) {
+        if (!status.isValid() || !isAnswer(error, status.toInt())) {
             if (cancellation_.isCancelled())
                 end(CalendarLinkFetchError::Kind::cancelled);
             else if (error == QNetworkReply::TimeoutError)
                 end(CalendarLinkFetchError::Kind::timedOut);
             else
                 end(CalendarLinkFetchError::Kind::unreachable);
-            return;
-        }
-        if (!status.isValid()) {
-            end(CalendarLinkFetchError::Kind::unreachable);
             return;
         }
         FeedResponse response;

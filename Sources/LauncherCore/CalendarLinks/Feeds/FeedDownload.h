@@ -26,10 +26,12 @@ struct Timeouts {
 };
 
 // Streams one response: a declared length beyond the cap is refused before the body is read, a
-// body that grows beyond it is refused after the read that crossed it, both as `notICalendar`.
-// Transport failures map to `timedOut` (one of the two time-outs, or the transport's own),
-// `cancelled` (the token was cancelled) or `unreachable` (anything else, a cut-off body included);
-// TLS errors are never ignored. The status code is not looked at here.
+// body that grows beyond it (as decoded, for a compressed one) is refused after the read that
+// crossed it, both as `notICalendar`. Every answer the server completed is a response, whatever its
+// status. Transport failures map to `timedOut` (one of the two time-outs, or the transport's own),
+// `cancelled` (the token was cancelled) or `unreachable` (anything else: a cut-off body, a
+// compressed body that cannot be decoded, a redirect loop); TLS errors are never ignored. The
+// status code is not looked at here.
 // Runs on the thread of `session`, which needs an event loop.
 QCoro::Task<CalendarLinkResult<FeedResponse>> download(QNetworkAccessManager& session, FeedRequest request,
                                                        Timeouts timeouts, CancellationToken cancellation);

@@ -19,6 +19,10 @@ QNetworkRequest FeedRequest::networkRequest() const
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     // The store's own timers bound the exchange; Qt's transfer time-out stays off.
     request.setTransferTimeout(0);
+    // The download's own cap on the decoded body is the only size limit. Qt's check of the
+    // compression ratio would cut a well-compressed feed short at 10 MiB, and past its threshold
+    // it can leave the reply hanging instead of ending it.
+    request.setDecompressedSafetyCheckThreshold(-1);
     return request;
 }
 

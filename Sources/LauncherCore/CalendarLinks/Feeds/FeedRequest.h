@@ -20,8 +20,8 @@ struct FeedRequest {
     FeedRequest unconditional() const { return {url, std::nullopt, std::nullopt}; }
 
     // "Accept: text/calendar, */*;q=0.5", the validators that are set, no HTTP cache and no
-    // cookies sent or kept, and Qt's default redirect policy, which never follows a redirect to
-    // a less safe scheme.
+    // cookies sent or kept, Qt's default redirect policy, which never follows a redirect to a less
+    // safe scheme, and no size check of Qt's own on a compressed body (the download caps it).
     QNetworkRequest networkRequest() const;
 };
 

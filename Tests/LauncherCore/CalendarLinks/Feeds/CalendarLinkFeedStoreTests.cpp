@@ -68,23 +68,36 @@ TEST_F(CalendarLinkFeedStoreTest, CheckGivesAPreviewOrTheErrorAndTouchesNoLink)
         Route route;
         CalendarLinkFetchError error;
         const char* line;
+        const char* text;
+        bool parsed = false;
     };
+    const char* const notACalendar = "This link isn't a calendar";
     const Case cases[] = {
         {"not modified", Route(304), CalendarLinkFetchError::http(304),
-         "Calendar link check failed host=127.0.0.1 error=http(304)"},
+         "Calendar link check failed host=127.0.0.1 error=http(304)", "Link returned 304, it may have been reset"},
         {"no content", Route(204), CalendarLinkFetchError::http(204),
-         "Calendar link check failed host=127.0.0.1 error=http(204)"},
+         "Calendar link check failed host=127.0.0.1 error=http(204)", "Link returned 204, it may have been reset"},
+        {"proxy authentication", Route(407), CalendarLinkFetchError::http(407),
+         "Calendar link check failed host=127.0.0.1 error=http(407)", "Link returned 407, it may have been reset"},
         {"html", Route(200, "<html></html>").typed("text/html"), Kind::notICalendar,
-         "Calendar link check failed host=127.0.0.1 error=notICalendar"},
+         "Calendar link check failed host=127.0.0.1 error=notICalendar", notACalendar, true},
+        // Refused while downloading, so never parsed.
+        {"inflates to 25 MiB", Route(200, test::FeedTestServer::gzipOfZeros(25 << 20)).encoded("gzip"),
+         Kind::notICalendar, "Calendar link check failed host=127.0.0.1 error=notICalendar", notACalendar},
+        {"inflates to 1 GiB", Route(200, test::FeedTestServer::gzipOfZeros(qint64(1) << 30)).encoded("gzip"),
+         Kind::notICalendar, "Calendar link check failed host=127.0.0.1 error=notICalendar", notACalendar},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setRoute(u"/case.ics"_s, c.route);
+        const int parsesBefore = parses->load();
         const CalendarLinkResult<CalendarLinkPreview> failed =
             wait(store->check(*Url::parse(server.url(u"/case.ics"_s))));
         ASSERT_FALSE(failed);
         EXPECT_EQ(*failed.error(), c.error);
+        EXPECT_EQ(failed.error()->message(u"127.0.0.1"_s), QString::fromUtf8(c.text));
         EXPECT_EQ(logLines().constLast(), QString::fromLatin1(c.line));
+        EXPECT_EQ(parses->load() - parsesBefore, c.parsed ? 1 : 0);
     }
 
     server.setRoute(u"/stall.ics"_s, Route(200, weekly).stallingAfter(5));

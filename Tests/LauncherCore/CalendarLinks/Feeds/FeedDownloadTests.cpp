@@ -83,7 +83,12 @@ TEST_F(FeedDownloadTest, AnswersAndTheirOutcomes)
         {"one byte more, declared", Route(200, calendar).declaring(oneMore.size()).stallingAfter(0), std::nullopt,
          Kind::notICalendar},
         {"cut off", Route(200, calendar.repeated(100)).cutOff(), std::nullopt, Kind::unreachable},
+        {"redirect followed", Route(307).redirecting(server.url(u"/target"_s).toLatin1()), 200, std::nullopt,
+         calendar.size()},
+        // Each hop answers with a status, but no answer ever completes.
+        {"redirect loop", Route(302).redirecting("/case"), std::nullopt, Kind::unreachable},
     };
+    server.setRoute(u"/target"_s, Route(200, calendar));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setRoute(u"/case"_s, c.route);
@@ -99,6 +104,66 @@ TEST_F(FeedDownloadTest, AnswersAndTheirOutcomes)
         if (c.bodySize >= 0) {
             EXPECT_EQ(result->body.size(), c.bodySize);
         }
+    }
+}
+
+TEST_F(FeedDownloadTest, EveryCompletedAnswerGivesItsStatus)
+{
+    // Qt ends most of these with an error of its own (407 as a proxy's, a redirect without a
+    // "Location" as an unknown protocol's), yet each is the server's whole answer.
+    const int statuses[] = {201, 203, 204, 206, 300, 301, 302, 303, 305, 307, 308, 400, 401, 403,
+                            404, 405, 407, 409, 410, 418, 429, 451, 500, 501, 502, 503, 504, 599};
+    for (const int status : statuses) {
+        SCOPED_TRACE(status);
+        server.setRoute(u"/status"_s, Route(status));
+        const CalendarLinkResult<FeedResponse> result = fetch(u"/status"_s);
+        ASSERT_TRUE(result) << result.error()->description().toStdString();
+        EXPECT_EQ(result->statusCode, status);
+    }
+}
+
+TEST_F(FeedDownloadTest, CompressedBodiesAreCappedAsDecodedAndABrokenEncodingIsATransportFailure)
+{
+    // A real feed of 15 MiB that compresses far better than 40 to 1.
+    const QByteArray event = "BEGIN:VEVENT\r\nUID:stand-up@tests\r\nDTSTAMP:20251101T000000Z\r\n"
+                             "DTSTART:20251201T100000Z\r\nSUMMARY:Stand-up\r\nEND:VEVENT\r\n";
+    const QByteArray large =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event.repeated(15 * 1024 * 1024 / event.size()) + "END:VCALENDAR\r\n";
+    QByteArray corrupt = test::FeedTestServer::gzip(large.left(100'000));
+    for (qsizetype i = 40; i < 80; ++i)
+        corrupt[i] = char(corrupt[i] ^ 0x5A);
+    const qint64 cap = FeedDownload::maxBodyBytes;
+    struct Case {
+        const char* name;
+        Route route;
+        std::optional<Kind> error;
+        qint64 bodySize = -1;
+    };
+    const Case cases[] = {
+        {"a 15 MiB feed", Route(200, large).gzipped(), std::nullopt, large.size()},
+        {"exactly the cap once decoded", Route(200, test::FeedTestServer::gzipOfZeros(cap)).encoded("gzip"),
+         std::nullopt, cap},
+        {"inflates to 25 MiB", Route(200, test::FeedTestServer::gzipOfZeros(25 << 20)).encoded("gzip"),
+         Kind::notICalendar},
+        {"inflates to 1 GiB", Route(200, test::FeedTestServer::gzipOfZeros(qint64(1) << 30)).encoded("gzip"),
+         Kind::notICalendar},
+        {"corrupt gzip stream", Route(200, corrupt).encoded("gzip"), Kind::unreachable},
+        {"plain text sent as gzip", Route(200, calendar).encoded("gzip"), Kind::unreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRoute(u"/case"_s, c.route);
+        // A stall shows as a time-out long before these run out.
+        const CalendarLinkResult<FeedResponse> result =
+            fetch(u"/case"_s, {std::chrono::seconds(20), std::chrono::seconds(30)});
+        if (c.error) {
+            ASSERT_FALSE(result) << "status " << result->statusCode << ", " << result->body.size() << " bytes";
+            EXPECT_EQ(result.error()->kind(), *c.error);
+            continue;
+        }
+        ASSERT_TRUE(result) << result.error()->description().toStdString();
+        EXPECT_EQ(result->statusCode, 200);
+        EXPECT_EQ(result->body.size(), c.bodySize);
     }
 }
 

@@ -100,6 +100,8 @@ TEST_F(FeedRefreshTest, FailuresKeepTheLoadedFeedTheBodyAndTheValidators)
         {"not found", Route(404, "gone"), CalendarLinkFetchError::http(404)},
         {"no content", Route(204), CalendarLinkFetchError::http(204)},
         {"partial content", Route(206, "BEGIN"), CalendarLinkFetchError::http(206)},
+        {"proxy authentication", Route(407), CalendarLinkFetchError::http(407)},
+        {"redirect without a place", Route(307), CalendarLinkFetchError::http(307)},
         {"a sign-in page", Route(200, "<html><body>Sign in</body></html>").typed("text/html"), Kind::notICalendar},
         {"too large", Route(200, QByteArray(CalendarLinkFeedStore::maxBodyBytes + 1, 'x')), Kind::notICalendar},
         {"cut off", Route(200, body.repeated(50)).cutOff(), Kind::unreachable},

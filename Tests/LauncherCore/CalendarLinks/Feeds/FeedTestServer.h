@@ -31,6 +31,10 @@ public:
         QByteArray contentType = "text/calendar; charset=utf-8";
         // The body goes out gzip-compressed, as "Content-Encoding: gzip".
         bool gzip = false;
+        // Sent as this "Content-Encoding", the body as it stands (already encoded, or not quite).
+        std::optional<QByteArray> contentEncoding;
+        // Sent as the "Location" field.
+        std::optional<QByteArray> location;
         // Without a length the body ends when the connection closes.
         bool declareLength = true;
         // A declared length other than the body's.
@@ -62,6 +66,18 @@ public:
         {
             Route r = *this;
             r.gzip = true;
+            return r;
+        }
+        Route encoded(QByteArray encoding) const
+        {
+            Route r = *this;
+            r.contentEncoding = std::move(encoding);
+            return r;
+        }
+        Route redirecting(QByteArray to) const
+        {
+            Route r = *this;
+            r.location = std::move(to);
             return r;
         }
         Route unsized() const
@@ -105,6 +121,10 @@ public:
     static QString refusedURL();
 
     static QByteArray gzip(const QByteArray& data);
+    // A valid gzip stream of `size` zero bytes, about a thousandth of that long, made at once
+    // without holding the zeros: one deflate block whose codes for "258 more of the same" take
+    // two bits.
+    static QByteArray gzipOfZeros(qint64 size);
 
 private:
     void onConnection();
