@@ -7,6 +7,7 @@
 #include "LauncherCore/CalendarLinks/Feeds/FeedDownload.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedHorizon.h"
 #include "LauncherCore/CalendarLinks/Feeds/GatedRunner.h"
+#include "LauncherCore/CalendarLinks/Feeds/KeyringWorkers.h"
 #include "LauncherCore/CalendarLinks/Values/ICSEmailAddress.h"
 #include "SharedCore/FileLogger.h"
 
@@ -689,8 +690,22 @@ QCoro::Task<bool> FeedStoreCore::refresh(Uuid id, CancellationToken cancellation
     if (disabled_.contains(id) || removed_.contains(id))
         co_return false;
 
-    const CalendarLinkSecretRead read =
-        options_.secrets ? options_.secrets->read(id, false) : CalendarLinkSecretRead::unavailable();
+    // The keyring may block for as long as its service takes to answer (a stopped one: two D-Bus
+    // time-outs), so the read waits on the keyring's own workers and this executor keeps answering
+    // every other link and query meanwhile.
+    CalendarLinkSecretRead read = CalendarLinkSecretRead::unavailable();
+    if (const std::shared_ptr<CalendarLinkSecretStoring> secrets = options_.secrets) {
+        const qint64 generationBefore = generations_.value(id, 0);
+        const qint64 epochBefore = epoch_;
+        QFuture<CalendarLinkSecretRead> reading =
+            KeyringWorkers::run([secrets, id] { return secrets->read(id, false); });
+        read = co_await reading;
+        // Removed (perhaps added again), disabled or given up meanwhile: the answer is for a link
+        // that this refresh no longer speaks for.
+        if (generations_.value(id, 0) != generationBefore || epoch_ != epochBefore || disabled_.contains(id)
+            || removed_.contains(id) || cancellation.isCancelled())
+            co_return false;
+    }
     const auto keyringFailed = [&](Kind kind, const QString& line) {
         CalendarLinkStatus status = files_.loadStatus(id);
         status.lastError = CalendarLinkFetchError(kind);

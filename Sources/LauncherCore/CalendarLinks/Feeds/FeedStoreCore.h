@@ -36,7 +36,8 @@ namespace vantory {
 
 // The state of a calendar-link feed store and its operations, on the store's executor thread
 // only (CalendarLinkFeedStore posts every call there). Downloads run on this thread's event loop;
-// parsing and expansion run on a worker pool while holding the store's gate, and report back here.
+// keyring reads on the keyring's workers; parsing and expansion run on a worker pool while holding
+// the store's gate, and report back here.
 // Job tokens, feed versions, per-link removal generations and request numbers and a store-wide
 // epoch make every superseded result harmless.
 class FeedStoreCore final : public QObject, public std::enable_shared_from_this<FeedStoreCore> {

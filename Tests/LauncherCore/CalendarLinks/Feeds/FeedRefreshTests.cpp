@@ -3,6 +3,7 @@
 #include "FeedStoreTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -25,6 +26,45 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The fixture's addresses behind a keyring that answers reads of one link late: once the test
+// lets it, or after three seconds, as a stopped keyring service would after its time-outs.
+class SlowKeyring final : public CalendarLinkSecretStoring {
+public:
+    SlowKeyring(std::shared_ptr<InMemoryCalendarLinkSecretStore> inner, Uuid slowID)
+        : inner_(std::move(inner)),
+          slowID_(slowID)
+    {
+    }
+
+    // What the late read answers; `found` gives the stored address.
+    std::atomic<CalendarLinkSecretRead::Kind> answer = CalendarLinkSecretRead::Kind::found;
+    // One permit each time a late read has begun; one permit lets a late read answer.
+    QSemaphore entered;
+    QSemaphore release;
+
+    CalendarLinkSecretRead read(const Uuid& id, bool allowingPrompt) override
+    {
+        if (id != slowID_)
+            return inner_->read(id, allowingPrompt);
+        entered.release();
+        release.tryAcquire(1, 3000);
+        if (answer == CalendarLinkSecretRead::Kind::found)
+            return inner_->read(id, allowingPrompt);
+        return {answer, std::nullopt};
+    }
+    std::optional<Url> url(const Uuid& id) override { return inner_->url(id); }
+    std::optional<CalendarLinkSecretError> setURL(const Url& url, const Uuid& id) override
+    {
+        return inner_->setURL(url, id);
+    }
+    std::optional<CalendarLinkSecretError> removeURL(const Uuid& id) override { return inner_->removeURL(id); }
+    CalendarLinkSecretIDs allIDs() override { return inner_->allIDs(); }
+
+private:
+    const std::shared_ptr<InMemoryCalendarLinkSecretStore> inner_;
+    const Uuid slowID_;
+};
+
 class FeedRefreshTest : public test::FeedStoreTest {
 protected:
     void serve(Route route) { server.setRoute(u"/feed.ics"_s, std::move(route)); }
@@ -36,6 +76,82 @@ protected:
 
     const QByteArray body = test::feedBody(3);
 };
+
+const Uuid otherID = *Uuid::parse(u"0F0F0F0F-1111-4222-8333-444444444444");
+
+class SlowKeyringRefreshTest : public FeedRefreshTest {
+protected:
+    SlowKeyringRefreshTest()
+    {
+        FeedStoreOptions made = options();
+        made.secrets = keyring;
+        makeStore(made);
+        saveAddress(linkID, u"/feed.ics"_s);
+        saveAddress(otherID, u"/other.ics"_s);
+        serve(Route(200, body));
+        server.setRoute(u"/other.ics"_s, Route(200, test::feedBody(2, u"Other"_s)));
+    }
+
+    // Starts a refresh of the slow link and returns once its keyring read has begun.
+    QCoro::Task<bool> refreshReadingSlowly()
+    {
+        QCoro::Task<bool> refreshing = store->refresh(linkID);
+        EXPECT_TRUE(test::spinUntil([&] { return keyring->entered.available() > 0; }));
+        keyring->entered.acquire();
+        return refreshing;
+    }
+
+    const std::shared_ptr<SlowKeyring> keyring = std::make_shared<SlowKeyring>(secrets, linkID);
+};
+
+TEST_F(SlowKeyringRefreshTest, QueriesOfOtherLinksAnswerWhileTheReadWaitsAndItsOutcomeStillCounts)
+{
+    ASSERT_TRUE(refresh(otherID));
+    const DateInterval soon{test::storeNow, test::storeNow.addSecs(3 * 86400)};
+    struct Case {
+        CalendarLinkSecretRead::Kind answer;
+        std::optional<Kind> error;
+        bool refreshed = false;
+    };
+    const Case cases[] = {
+        {CalendarLinkSecretRead::Kind::absent, Kind::missingURL},
+        {CalendarLinkSecretRead::Kind::needsAccess, Kind::keychainAccessNeeded},
+        // Nothing written: the error before stays.
+        {CalendarLinkSecretRead::Kind::deferred, Kind::keychainAccessNeeded},
+        {CalendarLinkSecretRead::Kind::unavailable, Kind::keychainUnavailable},
+        {CalendarLinkSecretRead::Kind::found, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(caseName(c.answer).toStdString());
+        keyring->answer = c.answer;
+        QCoro::Task<bool> refreshing = refreshReadingSlowly();
+
+        QElapsedTimer answering;
+        answering.start();
+        const std::optional<FeedOccurrences> other = wait(store->readyOccurrences(otherID, soon, test::berlin, {}));
+        // The blocked read would hold the answer for three seconds.
+        EXPECT_LT(answering.elapsed(), 1000);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->occurrences.size(), 2);
+
+        keyring->release.release();
+        EXPECT_EQ(wait(std::move(refreshing)), c.refreshed);
+        EXPECT_EQ(lastError(), c.error);
+    }
+    EXPECT_EQ(status(linkID).lastSuccess, test::storeNow);
+    EXPECT_EQ(sent().size(), 1);
+}
+
+TEST_F(SlowKeyringRefreshTest, ALinkRemovedWhileItsAddressIsReadIsNotFetched)
+{
+    QCoro::Task<bool> refreshing = refreshReadingSlowly();
+    wait(store->remove(linkID));
+    keyring->release.release();
+    EXPECT_FALSE(wait(std::move(refreshing)));
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(statusPath(linkID)));
+    EXPECT_TRUE(logLines().isEmpty());
+}
 
 TEST_F(FeedRefreshTest, NoAddressSetsMissingURLWithoutTouchingTheNetwork)
 {
