@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -69,17 +71,44 @@ protected:
 
     QProcess* start(bool openTestWindow = true)
     {
+        QProcessEnvironment environment = sessionEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!openTestWindow)
+            environment.remove(QStringLiteral("VANTORY_UITEST_OPEN"));
+        return start(environment);
+    }
+
+    QProcess* start(const QProcessEnvironment& environment)
+    {
         auto* process = new QProcess;
         processes_.append(process);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        if (openTestWindow)
-            environment.insert(QStringLiteral("VANTORY_UITEST_OPEN"), QStringLiteral("1"));
-        else
-            environment.remove(QStringLiteral("VANTORY_UITEST_OPEN"));
         process->setProcessEnvironment(environment);
         process->start(QStringLiteral(VANTORY_EXECUTABLE), {});
         return process;
+    }
+
+    // The session's environment as a desktop gives it to an application: no Qt platform named (the
+    // tests' own QT_QPA_PLATFORM is the harness's), and the test window asked for.
+    static QProcessEnvironment sessionEnvironment()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("VANTORY_UITEST_OPEN"), QStringLiteral("1"));
+        return environment;
+    }
+
+    // Reads the process's standard error into `log` until it holds `text` or the process ends.
+    static bool waitForLog(QProcess* process, QString& log, const QString& text, qint64 limit = 20'000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!log.contains(text) && waited.elapsed() < limit) {
+            if (!process->waitForReadyRead(100) && process->state() == QProcess::NotRunning)
+                break;
+            log += QString::fromUtf8(process->readAllStandardError());
+        }
+        log += QString::fromUtf8(process->readAllStandardError());
+        return log.contains(text);
     }
 
     // How long until the test window is on screen; nothing when it did not come within `limit`.
@@ -91,6 +120,19 @@ protected:
             QThread::msleep(10);
         }
         return std::nullopt;
+    }
+
+    // A copy started without a usable display must end at once, by itself, with status 1 and the
+    // one line that says why.
+    static void expectRefusedStart(QProcess* process, const QString& reason)
+    {
+        ASSERT_TRUE(process->waitForFinished(10'000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit) << "ended by a signal (a core dump)";
+        EXPECT_EQ(process->exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(process->readAllStandardError()),
+                  QStringLiteral("Vantory needs a graphical desktop session (X11, or XWayland under Wayland), but ")
+                      + reason + QLatin1Char('\n'));
+        EXPECT_TRUE(process->readAllStandardOutput().isEmpty());
     }
 
     static QString errorLines(const QString& log)
@@ -166,4 +208,108 @@ TEST_F(AppLaunchTest, LockOfAKilledCopyDoesNotBlockTheNextStart)
     ASSERT_TRUE(next->waitForStarted());
     EXPECT_TRUE(waitForTestWindow(clock)) << next->readAllStandardError().toStdString();
     EXPECT_EQ(next->state(), QProcess::Running);
+}
+
+TEST_F(AppLaunchTest, WithoutAnXDisplayItSaysSoInOneLineAndEndsWithStatusOne)
+{
+    // A display number with no server behind it: no socket of that number on this machine.
+    int freeDisplay = 4242;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(freeDisplay)))
+        ++freeDisplay;
+    const QString stale = QStringLiteral(":%1").arg(freeDisplay);
+    const struct {
+        const char* name;
+        QString display;
+        QString platform;
+        QString reason;
+    } cases[] = {
+        {"over ssh, no display", {}, {}, QStringLiteral("DISPLAY is not set.")},
+        {"xcb named, no display", {}, QStringLiteral("xcb"), QStringLiteral("DISPLAY is not set.")},
+        {"display of a server that has gone",
+         stale,
+         {},
+         QStringLiteral("no X server answers on DISPLAY=%1.").arg(stale)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = sessionEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        if (!c.display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), c.display);
+        if (!c.platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+        expectRefusedStart(start(environment), c.reason);
+    }
+    // Nothing was started: the lock is free for a copy that can show itself.
+    EXPECT_FALSE(isLocked(home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock")));
+}
+
+namespace {
+
+// A Wayland desktop (GNOME, KDE Plasma) as Tests/TestSupport/run-in-x11-session --wayland makes it:
+// weston headless with the session's Xvfb in XWayland's place, and Qt's Wayland platform installed,
+// which Qt prefers in such a session.
+class AppLaunchWaylandTest : public AppLaunchTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("VANTORY_X11_SESSION_WAYLAND") != QLatin1String("1"))
+            GTEST_SKIP() << "needs the Wayland session of Tests/TestSupport/run-in-x11-session --wayland";
+        AppLaunchTest::SetUp();
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+        ASSERT_EQ(qEnvironmentVariable("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        ASSERT_TRUE(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                                      + QStringLiteral("/platforms/libqwayland-generic.so")))
+            << "Qt's Wayland platform is not installed (scripts/deps installs qt6-wayland)";
+    }
+
+    static QString startedOn(const QString& platform)
+    {
+        return QStringLiteral("com.vantory.app[AppDelegate] info: Vantory started on the %1 platform").arg(platform);
+    }
+};
+
+} // namespace
+
+TEST_F(AppLaunchWaylandTest, StartsOnXWaylandSoItsWindowsCanPlaceThemselves)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess* vantory = start(sessionEnvironment());
+    ASSERT_TRUE(vantory->waitForStarted());
+    QString log;
+    EXPECT_TRUE(waitForLog(vantory, log, startedOn(QStringLiteral("xcb")))) << log.toStdString();
+    EXPECT_TRUE(waitForTestWindow(clock)) << "no window of Vantory on the X server";
+    EXPECT_EQ(vantory->state(), QProcess::Running);
+    // On XWayland too the hot keys stay off: its key grabs would only see keys sent to X clients.
+    EXPECT_TRUE(waitForLog(vantory, log,
+                           QStringLiteral("notice: A Wayland session: X11 key grabs are not global, hot keys are "
+                                          "unavailable")))
+        << log.toStdString();
+}
+
+TEST_F(AppLaunchWaylandTest, APlatformTheUserNamedStands)
+{
+    for (const QString platform : {QStringLiteral("offscreen"), QStringLiteral("wayland")}) {
+        SCOPED_TRACE(platform.toStdString());
+        QProcessEnvironment environment = sessionEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        QProcess* vantory = start(environment);
+        QString log;
+        EXPECT_TRUE(waitForLog(vantory, log, startedOn(platform))) << log.toStdString();
+        // Its windows are not on the X server.
+        QThread::msleep(1000);
+        EXPECT_EQ(countViewable(finder_, testWindowTitle), 0);
+        EXPECT_EQ(vantory->state(), QProcess::Running);
+        vantory->terminate();
+        ASSERT_TRUE(vantory->waitForFinished(10'000));
+        EXPECT_EQ(vantory->exitCode(), 0);
+    }
+}
+
+TEST_F(AppLaunchWaylandTest, WithoutXWaylandItSaysSoInOneLine)
+{
+    QProcessEnvironment environment = sessionEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    expectRefusedStart(start(environment), QStringLiteral("DISPLAY is not set."));
 }

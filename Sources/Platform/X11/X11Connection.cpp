@@ -63,6 +63,17 @@ void selectKeyboardEvents(xcb_connection_t* connection, qint32 deviceId)
 
 } // namespace
 
+bool X11Connection::isReachable(const QByteArray& displayName)
+{
+    // An empty name would make xcb fall back to DISPLAY.
+    if (displayName.isEmpty())
+        return false;
+    xcb_connection_t* connection = xcb_connect(displayName.constData(), nullptr);
+    const bool reachable = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return reachable;
+}
+
 std::unique_ptr<X11Connection> X11Connection::open(const std::optional<QByteArray>& displayName, QObject* parent)
 {
     const QByteArray name = displayName ? *displayName : qgetenv("DISPLAY");

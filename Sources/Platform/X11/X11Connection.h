@@ -27,6 +27,9 @@ public:
     // name given, DISPLAY names the display.
     static std::unique_ptr<X11Connection> open(const std::optional<QByteArray>& displayName = std::nullopt,
                                                QObject* parent = nullptr);
+    // Whether an X server accepts a connection on the named display, asked and closed at once. Needs
+    // no application object, so it can run before the widgets choose their platform.
+    static bool isReachable(const QByteArray& displayName);
     ~X11Connection() override;
 
     // False once the server has gone; nothing can be asked of it any more.

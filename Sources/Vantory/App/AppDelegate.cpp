@@ -23,6 +23,7 @@
 #include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace vantory {
@@ -42,6 +43,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         singleInstance_.emplace(std::move(*guard));
     if (!singleInstance_ || !singleInstance_->acquire())
         return false;
+    // Where the windows go decides whether they can place themselves (xcb) or not.
+    log_.info([] { return QStringLiteral("Vantory started on the %1 platform").arg(QGuiApplication::platformName()); });
 
     container_ = AppContainer::makeDefault();
     if (container_->calendarLinkStore())

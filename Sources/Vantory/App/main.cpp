@@ -2,17 +2,44 @@
 
 #include "Platform/Journal/JournalLogSink.h"
 #include "Platform/Process/TerminationSignalNotifier.h"
+#include "Platform/X11/X11Connection.h"
 #include "SharedCore/FileLogger.h"
 #include "Vantory/App/AppDelegate.h"
+#include "Vantory/App/DisplayPlatform.h"
 
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     using namespace vantory;
 
-    QApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const DisplayPlatform::Choice platform =
+        DisplayPlatform::choose(DisplayPlatform::current(arguments), [](const QString& display) {
+            return X11Connection::isReachable(display.toLocal8Bit());
+        });
+    if (!platform.error.isEmpty()) {
+        // Qt would abort with a core dump and a suggestion to reinstall.
+        std::fprintf(stderr, "%s\n", platform.error.toLocal8Bit().constData());
+        return 1;
+    }
+    // Asked for as an argument rather than through QT_QPA_PLATFORM, so that the meeting apps
+    // Vantory starts keep the session's own choice.
+    QByteArray platformOption("-platform");
+    QByteArray platformName = platform.platform.toLocal8Bit();
+    std::vector<char*> qtArguments(argv, argv + argc);
+    if (!platformName.isEmpty())
+        qtArguments.insert(qtArguments.end(), {platformOption.data(), platformName.data()});
+    int qtArgumentCount = int(qtArguments.size());
+    qtArguments.push_back(nullptr);
+
+    QApplication application(qtArgumentCount, qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("Vantory"));
     QApplication::setApplicationVersion(QStringLiteral(VANTORY_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.vantory.app"));
