@@ -1,6 +1,7 @@
 #include "Vantory/MenuBar/StatusItem.h"
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
 
+#include "TestSupport/RecordingLogSink.h"
 #include "VantoryDBus/FakeStatusNotifierWatcher.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,40 @@ TEST_F(StatusItemTest, RegistersWithTheWatcherAndShowsTitleIconAndToolTip)
     const auto toolTip = qdbus_cast<StatusNotifierToolTip>(properties.value(u"ToolTip"_s).value<QDBusArgument>());
     EXPECT_EQ(toolTip.title, u"Vantory"_s);
     EXPECT_EQ(toolTip.description, u"Standup 5m"_s);
+}
+
+TEST_F(StatusItemTest, SaysOnceWhenItsHostFirstHasTheTitle)
+{
+    const struct {
+        bool panel;
+        QString line;
+    } cases[] = {
+        {true, u"The panel shows the status item with its title"_s},
+        {false, u"The status item shows as a tray icon, its title in the tool tip"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel ? "panel" : "tray");
+        test::ScopedLogCapture log;
+        const auto itemLines = [&log] {
+            QStringList lines;
+            for (const test::RecordingLogSink::Line& line : log.sink().lines())
+                if (line.category == rawValue(LogCategory::statusItem))
+                    lines.append(line.message);
+            return lines;
+        };
+        std::optional<FakeStatusNotifierWatcher> watcher;
+        if (c.panel)
+            watcher.emplace();
+        auto item = makeItem();
+        item->show();
+        const StatusItem::Host host = c.panel ? StatusItem::Host::panel : StatusItem::Host::tray;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == host; }));
+        // No meeting yet: the item has no title to show.
+        EXPECT_EQ(itemLines(), QStringList());
+        item->setTitle(u" Standup 5m"_s);
+        item->setTitle(u" Design review 12m"_s);
+        EXPECT_EQ(itemLines(), QStringList{c.line});
+    }
 }
 
 TEST_F(StatusItemTest, LabelAndIconChangesReachTheHost)

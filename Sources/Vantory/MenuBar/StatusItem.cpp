@@ -96,7 +96,18 @@ void StatusItem::setHost(Host host)
     host_ = host;
     if (tray_)
         tray_->setVisible(host == Host::tray);
+    reportFirstTitle();
     Q_EMIT hostChanged(host);
+}
+
+void StatusItem::reportFirstTitle()
+{
+    // Once, so that the start can be followed to the moment the panel has the next meeting's title.
+    if (titleReported_ || host_ == Host::none || label().isEmpty())
+        return;
+    titleReported_ = true;
+    log_.info(host_ == Host::panel ? QStringLiteral("The panel shows the status item with its title")
+                                   : QStringLiteral("The status item shows as a tray icon, its title in the tool tip"));
 }
 
 void StatusItem::showTray()
@@ -188,6 +199,7 @@ void StatusItem::pushTexts()
     // The tray's tool tip is rich text when it looks like markup: give it as converted plain text.
     if (tray_)
         tray_->setToolTip(Qt::convertFromPlainText(accessibilityText(), Qt::WhiteSpaceNormal));
+    reportFirstTitle();
 }
 
 void StatusItem::setMenuProvider(std::function<QList<StatusMenuEntry>()> provider)

@@ -2,6 +2,7 @@
 
 #include "LauncherCore/MenuBar/MenuBarJoinPill.h"
 #include "Platform/StatusNotifier/StatusMenuEntry.h"
+#include "SharedCore/FileLogger.h"
 #include "Vantory/MenuBar/MenuBarIcon.h"
 
 #include <QDBusConnection>
@@ -84,6 +85,7 @@ private:
     void showTray();
     void pushIcon();
     void pushTexts();
+    void reportFirstTitle();
     QMenu* buildMenu(QMenu* menu) const;
     void popUpMenu(std::optional<QPoint> position);
     std::optional<QColor> templateTint() const;
@@ -95,11 +97,13 @@ private:
     QTimer fallback_;
     Host host_ = Host::none;
     bool shown_ = false;
+    bool titleReported_ = false;
     std::optional<MenuBarIcon> icon_;
     QString title_;
     MenuBarJoinPill pill_ = MenuBarJoinPill::hidden();
     std::function<QList<StatusMenuEntry>()> provider_;
     QList<StatusMenuEntry> providedEntries_;
+    const FileLogger log_{LogCategory::statusItem};
 };
 
 } // namespace vantory
