@@ -10,6 +10,7 @@
 #include "LauncherCore/Reminders/InAppMeetingNotificationPolicy.h"
 #include "LauncherCore/Reminders/NotificationStateStore.h"
 #include "SharedCore/SystemTimeZone.h"
+#include "SharedCore/WhiteSpace.h"
 #include "Vantory/Container/AppContainer.h"
 #include "Vantory/MenuBar/ReminderPass.h"
 
@@ -364,7 +365,8 @@ void StatusItemController::openMeetingURL(const Url& url)
 
 void StatusItemController::openBookmark(const MeetingBookmark& bookmark)
 {
-    if (const std::optional<Url> link = Url::parse(bookmark.url))
+    // The editor keeps the link as typed, trailing blank or line break included.
+    if (const std::optional<Url> link = Url::parse(WhiteSpace::trimmedWhitespaceAndNewlines(bookmark.url)))
         openMeetingURL(*link);
 }
 

@@ -139,7 +139,8 @@ public:
     void createMeeting(CreateMeetingService service);
     // Opens a link as the settings say for the platform it belongs to; records nothing.
     void openMeetingURL(const Url& url);
-    // Opens a bookmark's link; a bookmark whose text is no link does nothing.
+    // Opens a bookmark's link, trimmed of blanks and line breaks; a bookmark whose text is no link
+    // does nothing.
     void openBookmark(const MeetingBookmark& bookmark);
     // Opens the first meeting or web link in the clipboard's text; beeps when there is none.
     void openClipboardLink();

@@ -549,11 +549,25 @@ TEST_F(StatusItemControllerTest, ClipboardHandsOnOnlyMeetingAndWebLinks)
 TEST_F(StatusItemControllerTest, BookmarksOpenWithTheirPlatformsBehaviour)
 {
     changeSettings([](VantorySettings& s) { s.meetingApps.setBehavior(OpenBehavior::nativeApp, u"zoom"_s); });
-    controller().openBookmark({u"b1"_s, u"Team room"_s, u"https://zoom.us/j/123456789"_s});
-    ASSERT_EQ(workspace_->opened.size(), 1);
-    EXPECT_EQ(workspace_->opened.first().first, u"zoommtg://zoom.us/join?confno=123456789"_s);
-    controller().openBookmark({u"b2"_s, u"Broken"_s, u"not a link"_s});
-    EXPECT_EQ(workspace_->opened.size(), 1);
+    const struct {
+        QString link; // as the editor stored it
+        std::optional<QString> opened;
+    } cases[] = {
+        {u"https://zoom.us/j/123456789"_s, u"zoommtg://zoom.us/join?confno=123456789"_s},
+        // Stored as typed: the blanks and line breaks around a link are no part of it.
+        {u" https://zoom.us/j/123456789 "_s, u"zoommtg://zoom.us/join?confno=123456789"_s},
+        {u"https://zoom.us/j/123456789\n"_s, u"zoommtg://zoom.us/join?confno=123456789"_s},
+        {u"not a link"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        workspace_->opened.clear();
+        controller().openBookmark({u"b1"_s, u"Team room"_s, c.link});
+        ASSERT_EQ(workspace_->opened.size(), c.opened ? 1 : 0);
+        if (c.opened) {
+            EXPECT_EQ(workspace_->opened.first().first, *c.opened);
+        }
+    }
     // Nothing of a bookmark's open is recorded.
     EXPECT_TRUE(container_->platformUsage().usage().starts.isEmpty());
     EXPECT_EQ(controller().reminders(), MeetingReminderBook());
