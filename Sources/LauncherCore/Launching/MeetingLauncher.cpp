@@ -1,5 +1,6 @@
 #include "LauncherCore/Launching/MeetingLauncher.h"
 
+#include "LauncherCore/Links/MeetingURLExtractor.h"
 #include "LauncherCore/Links/PlatformDescriptor.h"
 #include "SharedCore/AsciiDigits.h"
 
@@ -99,6 +100,16 @@ bool MeetingLauncher::open(const Url& url, MeetingPlatform platform, OpenBehavio
         }
     }
     return workspace_.open(link, bundleIdentifier(platform, link, behavior));
+}
+
+bool MeetingLauncher::openOwnAddress(const Url& url, MeetingPlatform platform, OpenBehavior behavior)
+{
+    if (MeetingURLExtractor::isOpenableJoinURL(url))
+        return open(url, platform, behavior);
+    if (url.scheme().isEmpty())
+        return false;
+    // A browser or a meeting app has no business with "sip:" or "callto:": the scheme's own handler.
+    return workspace_.openOwnAddress(url);
 }
 
 std::optional<QString> MeetingLauncher::bundleIdentifier(MeetingPlatform platform, const Url& url,

@@ -26,6 +26,11 @@ public:
     bool open(const Meeting& meeting, OpenBehavior behavior);
     // Whether the open was started; callers count true as a join.
     bool open(const Url& url, MeetingPlatform platform, OpenBehavior behavior);
+    // The user's own address (a bookmark, the custom new-meeting address): a link of the web or of
+    // a meeting platform opens as `open` opens it; one of any other scheme goes to the desktop's
+    // handler for that scheme. Links from calendars, feeds or the clipboard never take this way.
+    // False for an address without a scheme.
+    bool openOwnAddress(const Url& url, MeetingPlatform platform, OpenBehavior behavior);
 
     // The conversions give nothing when a link is not converted.
     // "zoommtg://<zoom host>/join?confno=<number>[&pwd=…]" for a join or meeting page whose

@@ -16,6 +16,11 @@ public:
     virtual ~WorkspaceOpening() = default;
 
     virtual bool open(const Url& url, const std::optional<QString>& bundleIdentifier) = 0;
+    // The user's own address (a bookmark, the custom new-meeting address) in a scheme that is
+    // neither the web's nor a meeting platform's ("sip:", "callto:"): with the desktop's default
+    // handler for its scheme. False when there is none or it could not be started; the workspace
+    // then says so itself, as for a failed launch.
+    virtual bool openOwnAddress(const Url& url) = 0;
 };
 
 } // namespace vantory

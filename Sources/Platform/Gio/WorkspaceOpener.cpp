@@ -57,4 +57,15 @@ bool WorkspaceOpener::open(const Url& url, const std::optional<QString>& bundleI
     return openWithDefaultHandler(*operations_, url);
 }
 
+bool WorkspaceOpener::openOwnAddress(const Url& url)
+{
+    if (operations_->openWithDefaultApp(url))
+        return true;
+    // The scheme only: the rest of the user's address may hold a PIN or a phone number.
+    logger.error(
+        [&] { return QStringLiteral("no application opens ") + url.scheme().toLower() + QStringLiteral(": links"); });
+    operations_->beep();
+    return false;
+}
+
 } // namespace vantory

@@ -17,8 +17,9 @@ namespace vantory {
 // from GioWorkspace::operations). A named application that is installed is launched in the
 // background and `open` returns true at once; when that launch fails, the link goes to the
 // default handler instead, and a beep says that this failed too. A missing application, or none
-// named, means the default handler straight away. Only links the join-link rules call openable
-// ever reach the default handler. Used on the GUI thread.
+// named, means the default handler straight away. Through `open`, only links the join-link rules
+// call openable ever reach the default handler; the user's own addresses of other schemes come
+// through `openOwnAddress`, where a scheme that nothing handles is beeped at. Used on the GUI thread.
 class WorkspaceOpener final : public WorkspaceOpening {
 public:
     struct OpenFailure {
@@ -44,6 +45,7 @@ public:
     explicit WorkspaceOpener(Operations operations);
 
     bool open(const Url& url, const std::optional<QString>& bundleIdentifier) override;
+    bool openOwnAddress(const Url& url) override;
 
 private:
     // Shared with launches still in flight, which may outlive the opener.

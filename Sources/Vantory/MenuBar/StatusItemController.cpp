@@ -351,7 +351,8 @@ void StatusItemController::createMeeting(CreateMeetingService service)
         return;
     }
     const MeetingPlatform target = platform(service);
-    if (!container_.meetingLauncher().open(*link, target, meetingApps.behavior(rawValue(target))))
+    // The custom address is the user's own, in whatever scheme they gave it.
+    if (!container_.meetingLauncher().openOwnAddress(*link, target, meetingApps.behavior(rawValue(target))))
         return;
     container_.platformUsage().recordStarted(service, clock_.now());
 }
@@ -366,8 +367,12 @@ void StatusItemController::openMeetingURL(const Url& url)
 void StatusItemController::openBookmark(const MeetingBookmark& bookmark)
 {
     // The editor keeps the link as typed, trailing blank or line break included.
-    if (const std::optional<Url> link = Url::parse(WhiteSpace::trimmedWhitespaceAndNewlines(bookmark.url)))
-        openMeetingURL(*link);
+    const std::optional<Url> link = Url::parse(WhiteSpace::trimmedWhitespaceAndNewlines(bookmark.url));
+    if (!link)
+        return;
+    const MeetingPlatform detected = MeetingPlatforms::detect(*link);
+    const OpenBehavior behavior = container_.settingsStore().settings().meetingApps.behavior(rawValue(detected));
+    container_.meetingLauncher().openOwnAddress(*link, detected, behavior);
 }
 
 void StatusItemController::openClipboardLink()

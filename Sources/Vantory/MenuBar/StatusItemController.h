@@ -134,13 +134,13 @@ public:
     void joinNextMeeting();
     // Starts a new meeting on the service the settings name, else the most used one.
     void createMeeting();
-    // Opens the service's new-meeting page; the settings when a custom service has no usable
-    // address. A start is counted for the ranking.
+    // Opens the service's new-meeting page (the custom address as the user's own, in any scheme);
+    // the settings when a custom service has no usable address. A start is counted for the ranking.
     void createMeeting(CreateMeetingService service);
     // Opens a link as the settings say for the platform it belongs to; records nothing.
     void openMeetingURL(const Url& url);
-    // Opens a bookmark's link, trimmed of blanks and line breaks; a bookmark whose text is no link
-    // does nothing.
+    // Opens a bookmark's link, trimmed of blanks and line breaks, as the user's own address; a
+    // bookmark whose text is no link does nothing.
     void openBookmark(const MeetingBookmark& bookmark);
     // Opens the first meeting or web link in the clipboard's text; beeps when there is none.
     void openClipboardLink();

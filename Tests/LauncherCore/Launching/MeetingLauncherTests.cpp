@@ -174,8 +174,14 @@ public:
         calls.append({url.text(), bundleIdentifier});
         return result;
     }
+    bool openOwnAddress(const Url& url) override
+    {
+        ownAddresses.append(url.text());
+        return result;
+    }
 
     QList<Call> calls;
+    QStringList ownAddresses;
     bool result = true;
 };
 
@@ -261,6 +267,45 @@ TEST(MeetingLauncherOpen, MeetingWithoutLinkOpensNothingAndRefusalsPassThrough)
     EXPECT_FALSE(launcher.open(withLink, B::nativeApp));
     ASSERT_EQ(workspace.calls.size(), 1);
     EXPECT_EQ(workspace.calls[0].url, u"zoommtg://zoom.us/join?confno=77");
+}
+
+TEST(MeetingLauncherOpen, OwnAddressesOfOtherSchemesGoToTheirSchemesHandler)
+{
+    const struct {
+        const char* link;
+        MeetingPlatform platform;
+        OpenBehavior behavior;
+        const char* opened; // nullptr: nothing is opened
+        const char* bundle;
+        bool ownHandler; // handed to the default handler of its own scheme
+    } cases[] = {
+        // Web and platform links take the usual way, behaviour and conversion included.
+        {"https://acme.zoom.us/j/123", P::zoom, B::nativeApp, "zoommtg://zoom.us/join?confno=123", nullptr, false},
+        {"https://example.com/room", P::unknown, B::chrome, "https://example.com/room", "com.google.Chrome", false},
+        {"tel:+4930123456", P::phone, B::chrome, "tel:+4930123456", "com.google.Chrome", false},
+        // Any other scheme goes to its own handler, never to a browser.
+        {"sip:room@example.com", P::unknown, B::chrome, "sip:room@example.com", nullptr, true},
+        {"callto:+4930123456", P::unknown, B::nativeApp, "callto:+4930123456", nullptr, true},
+        // No scheme: nothing to hand it to.
+        {"room", P::unknown, B::nativeApp, nullptr, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        RecordingWorkspace workspace;
+        MeetingLauncher launcher(workspace);
+        EXPECT_EQ(launcher.openOwnAddress(link(c.link), c.platform, c.behavior), c.opened != nullptr);
+        if (c.ownHandler) {
+            EXPECT_EQ(workspace.ownAddresses, QStringList{QString::fromUtf8(c.opened)});
+            EXPECT_TRUE(workspace.calls.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(workspace.ownAddresses.isEmpty());
+        ASSERT_EQ(workspace.calls.size(), c.opened ? 1 : 0);
+        if (c.opened) {
+            EXPECT_EQ(workspace.calls[0].url, QString::fromUtf8(c.opened));
+            EXPECT_EQ(workspace.calls[0].bundleIdentifier, expected(c.bundle));
+        }
+    }
 }
 
 } // namespace

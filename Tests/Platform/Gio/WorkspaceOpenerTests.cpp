@@ -167,5 +167,24 @@ TEST_F(WorkspaceOpenerTest, OnlyJoinLinkSchemesReachTheDefaultHandler)
     EXPECT_EQ(desktop_.beeps, 1);
 }
 
+TEST_F(WorkspaceOpenerTest, OwnAddressesGoToTheirSchemesHandlerAndAMissingOneIsBeepedAt)
+{
+    WorkspaceOpener opener(desktop_.operations());
+    EXPECT_TRUE(opener.openOwnAddress(link("sip:room@example.com")));
+    EXPECT_EQ(desktop_.openedByDefault, QStringList{"sip:room@example.com"});
+    EXPECT_EQ(desktop_.beeps, 0);
+    EXPECT_TRUE(log().lines().isEmpty());
+
+    desktop_.defaultHandlerResult = false;
+    EXPECT_FALSE(opener.openOwnAddress(link("CallTo:+4930123456")));
+    EXPECT_EQ(desktop_.beeps, 1);
+    ASSERT_EQ(log().lines().size(), 1);
+    EXPECT_EQ(log().lines().first().level, LogLevel::error);
+    EXPECT_EQ(log().lines().first().category, u"launcher");
+    // The scheme only, never the address.
+    EXPECT_EQ(log().lines().first().message, u"no application opens callto: links");
+    EXPECT_TRUE(desktop_.launched.isEmpty());
+}
+
 } // namespace
 } // namespace vantory

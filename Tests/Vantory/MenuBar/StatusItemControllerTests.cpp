@@ -59,8 +59,15 @@ public:
         journal_.append(u"open "_s + url.text());
         return succeeds;
     }
+    bool openOwnAddress(const Url& url) override
+    {
+        ownAddresses.append(url.text());
+        journal_.append(u"open own "_s + url.text());
+        return succeeds;
+    }
     bool succeeds = true;
     QList<std::pair<QString, std::optional<QString>>> opened;
+    QStringList ownAddresses;
 
 private:
     Journal& journal_;
@@ -527,6 +534,7 @@ TEST_F(StatusItemControllerTest, ClipboardHandsOnOnlyMeetingAndWebLinks)
         {u"file:///etc/passwd"_s, std::nullopt},
         {u"javascript:alert(1)"_s, std::nullopt},
         {u"smb://server/share"_s, std::nullopt},
+        {u"sip:room@example.com"_s, std::nullopt},
         {u"see https://example.org/agenda"_s, u"https://example.org/agenda"_s},
     };
     for (const auto& c : cases) {
@@ -535,6 +543,7 @@ TEST_F(StatusItemControllerTest, ClipboardHandsOnOnlyMeetingAndWebLinks)
         const int beeps = beeps_;
         clipboard_ = c.text;
         controller().openClipboardLink();
+        EXPECT_TRUE(workspace_->ownAddresses.isEmpty());
         if (c.opened) {
             ASSERT_EQ(workspace_->opened.size(), 1);
             EXPECT_EQ(workspace_->opened.first().first, *c.opened);
@@ -552,25 +561,45 @@ TEST_F(StatusItemControllerTest, BookmarksOpenWithTheirPlatformsBehaviour)
     const struct {
         QString link; // as the editor stored it
         std::optional<QString> opened;
+        std::optional<QString> ownAddress; // handed to its scheme's own handler
     } cases[] = {
-        {u"https://zoom.us/j/123456789"_s, u"zoommtg://zoom.us/join?confno=123456789"_s},
+        {u"https://zoom.us/j/123456789"_s, u"zoommtg://zoom.us/join?confno=123456789"_s, std::nullopt},
         // Stored as typed: the blanks and line breaks around a link are no part of it.
-        {u" https://zoom.us/j/123456789 "_s, u"zoommtg://zoom.us/join?confno=123456789"_s},
-        {u"https://zoom.us/j/123456789\n"_s, u"zoommtg://zoom.us/join?confno=123456789"_s},
-        {u"not a link"_s, std::nullopt},
+        {u" https://zoom.us/j/123456789 "_s, u"zoommtg://zoom.us/join?confno=123456789"_s, std::nullopt},
+        {u"https://zoom.us/j/123456789\n"_s, u"zoommtg://zoom.us/join?confno=123456789"_s, std::nullopt},
+        {u"\tsip:room@example.com\r\n"_s, std::nullopt, u"sip:room@example.com"_s},
+        {u"not a link"_s, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
         workspace_->opened.clear();
+        workspace_->ownAddresses.clear();
         controller().openBookmark({u"b1"_s, u"Team room"_s, c.link});
         ASSERT_EQ(workspace_->opened.size(), c.opened ? 1 : 0);
         if (c.opened) {
             EXPECT_EQ(workspace_->opened.first().first, *c.opened);
         }
+        EXPECT_EQ(workspace_->ownAddresses, c.ownAddress ? QStringList{*c.ownAddress} : QStringList());
     }
     // Nothing of a bookmark's open is recorded.
     EXPECT_TRUE(container_->platformUsage().usage().starts.isEmpty());
     EXPECT_EQ(controller().reminders(), MeetingReminderBook());
+}
+
+TEST_F(StatusItemControllerTest, ACustomAddressOfAnyOtherSchemeGoesToItsOwnHandler)
+{
+    changeSettings([](VantorySettings& s) { s.meetingApps.customCreateMeetingURL = u" sip:standup@example.com "_s; });
+    controller().createMeeting(CreateMeetingService::custom);
+    EXPECT_EQ(workspace_->ownAddresses, QStringList{u"sip:standup@example.com"_s});
+    EXPECT_TRUE(workspace_->opened.isEmpty());
+    EXPECT_EQ(container_->platformUsage().usage().starts.value(u"custom"_s), QList<Instant>{clock_.now()});
+
+    // No application for the scheme: no start is counted.
+    workspace_->succeeds = false;
+    clock_.advance(60'000);
+    controller().createMeeting(CreateMeetingService::custom);
+    EXPECT_EQ(workspace_->ownAddresses.size(), 2);
+    EXPECT_EQ(container_->platformUsage().usage().starts.value(u"custom"_s).size(), 1);
 }
 
 TEST_F(StatusItemControllerTest, HidingClosesDetailAndCardsAndRefreshes)

@@ -32,7 +32,8 @@ QString execArgument(const QString& text)
 // Throw-away XDG folders holding stand-in applications that record their arguments:
 //  - google-chrome.desktop, a browser of the open behaviours;
 //  - a handler of "zoommtg" links, standing in for the Zoom app (no Zoom desktop file exists);
-//  - the default handler of web links.
+//  - the default handler of web links;
+//  - a softphone, the default handler of "sip" links.
 // GIO reads the folders once per process, so they are set before its first use.
 class DesktopLaunchTest : public ::testing::Test {
 protected:
@@ -51,13 +52,15 @@ protected:
         writeApplication(u"google-chrome.desktop"_qs, u"chrome"_qs);
         writeApplication(u"vantory-test-zoom.desktop"_qs, u"zoom"_qs);
         writeApplication(u"vantory-test-browser.desktop"_qs, u"browser"_qs);
+        writeApplication(u"vantory-test-softphone.desktop"_qs, u"softphone"_qs);
         // The user's choice of default handlers, as the desktop's settings write it.
         QFile defaults(base + u"/config/mimeapps.list"_qs);
         ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
         defaults.write("[Default Applications]\n"
                        "x-scheme-handler/zoommtg=vantory-test-zoom.desktop\n"
                        "x-scheme-handler/http=vantory-test-browser.desktop\n"
-                       "x-scheme-handler/https=vantory-test-browser.desktop\n");
+                       "x-scheme-handler/https=vantory-test-browser.desktop\n"
+                       "x-scheme-handler/sip=vantory-test-softphone.desktop\n");
     }
 
     static void TearDownTestSuite() { root_.reset(); }
@@ -155,6 +158,20 @@ TEST_F(DesktopLaunchTest, DefaultHandlersOpenWhatNoNamedApplicationTakes)
 
     // A deep link nothing handles is refused, and reported as not opened.
     EXPECT_FALSE(opener.open(link("chime://meeting?pin=1"), std::nullopt));
+}
+
+TEST_F(DesktopLaunchTest, OwnAddressesOpenWithTheirSchemesHandler)
+{
+    int beeps = 0;
+    WorkspaceOpener opener(GioWorkspace::operations([&] { ++beeps; }));
+
+    EXPECT_TRUE(opener.openOwnAddress(link("sip:standup@example.com;transport=tls")));
+    EXPECT_EQ(argumentsOf(u"softphone"_qs), QStringList{u"sip:standup@example.com;transport=tls"_qs});
+    EXPECT_EQ(beeps, 0);
+
+    // Nothing handles "callto": refused, with a beep.
+    EXPECT_FALSE(opener.openOwnAddress(link("callto:+4930123456")));
+    EXPECT_EQ(beeps, 1);
 }
 
 } // namespace
