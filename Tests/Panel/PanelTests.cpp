@@ -71,7 +71,8 @@ protected:
         const MenuBarJoinPill pill = joinable ? MenuBarJoinPill::join(next.id()) : MenuBarJoinPill::hidden();
         item->setIcon(MenuBarIconProvider().makeMenuBarIcon(now, settings.menuBar.iconStyle,
                                                             settings.menuBar.showsWeekdayInIcon, zone));
-        item->setTitle(StatusItemTitle::text(next, settings, now, zone, pill.isVisible()));
+        // No host draws a Join pill beside the title, so the title keeps its "now".
+        item->setTitle(StatusItemTitle::text(next, settings, now, zone, false));
         item->setJoinPill(pill);
     }
 
@@ -204,7 +205,7 @@ TEST_F(PanelTest, IndicatorShowsTheTitleAndRunsMenuEntries)
         << "label shown: " << ayatanaLabel().value_or(u"(not listed)"_s).toStdString();
     // Joinable: the Join entry comes first among the commands.
     showMeeting(meeting(u"Design & Build_Review"_s, at(10, 30)), at(10, 31), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Design & Build_Review"_s; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel() == u"Design & Build_Review now"_s; }, 30000))
         << "label shown: " << ayatanaLabel().value_or(u"(not listed)"_s).toStdString();
     screenshot(u"panel-indicator-changed"_s);
 

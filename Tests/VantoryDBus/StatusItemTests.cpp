@@ -1,5 +1,16 @@
 #include "Vantory/MenuBar/StatusItem.h"
+#include "LauncherCore/Launching/MeetingJoinHistoryModel.h"
+#include "LauncherCore/Launching/MeetingLauncher.h"
+#include "LauncherCore/Launching/MeetingPlatformUsageModel.h"
+#include "LauncherCore/Panel/MeetingListViewModel.h"
+#include "LauncherCore/Repository/FakeCalendarProvider.h"
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
+#include "SettingsCore/Storage/SettingsStore.h"
+#include "Vantory/Container/AppContainer.h"
+#include "Vantory/MenuBar/PanelStatusItem.h"
+#include "Vantory/MenuBar/RecordingNotificationScheduler.h"
+#include "Vantory/MenuBar/StatusItemController.h"
+#include "Vantory/Shared/FakeViewClock.h"
 
 #include "TestSupport/RecordingLogSink.h"
 #include "VantoryDBus/FakeStatusNotifierWatcher.h"
@@ -483,6 +494,137 @@ TEST_F(StatusItemTest, ClicksReachThePrimaryAction)
     EXPECT_EQ(clicks[1], QPoint(641, 13));
     EXPECT_EQ(clicks[2], std::nullopt);
 }
+
+// The status item controller over the application's own status item, on each of its back-ends:
+// what the panel shows for the calendar's meetings.
+enum class Backend { panel, tray };
+
+void PrintTo(Backend backend, std::ostream* out)
+{
+    *out << (backend == Backend::panel ? "StatusNotifierItem" : "tray icon");
+}
+
+class OpensNothing final : public WorkspaceOpening {
+public:
+    bool open(const Url&, const std::optional<QString>&) override { return false; }
+    bool openOwnAddress(const Url&) override { return false; }
+};
+
+class StatusItemControllerTest : public StatusItemTest, public ::testing::WithParamInterface<Backend> {
+protected:
+    static Instant at(int hour, int minute)
+    {
+        return Instant::fromDateTime(QDateTime(QDate(2025, 3, 4), QTime(hour, minute), QTimeZone("Europe/Berlin")));
+    }
+
+    // Starts the controller at `now` with these meetings and waits for its first title.
+    void start(Instant now, QList<Meeting> meetings)
+    {
+        if (GetParam() == Backend::panel)
+            watcher_ = std::make_unique<FakeStatusNotifierWatcher>();
+        clock_ = std::make_unique<test::FakeViewClock>(now);
+        AppContainer::Parts parts;
+        parts.defaults = std::make_unique<KeyValueStore>(files_.filePath(u"defaults.json"_s));
+        parts.settingsStore = std::make_unique<SettingsStore>(*parts.defaults);
+        ASSERT_FALSE(parts.settingsStore->update([](VantorySettings& s) {
+            s.general.timeZoneMode = TimeZoneMode::manual;
+            s.general.manualTimeZoneIdentifier = u"Europe/Berlin"_s;
+        }));
+        provider_ = std::make_shared<test::FakeCalendarProvider>();
+        provider_->meetings = std::move(meetings);
+        parts.calendarProvider = provider_;
+        parts.meetingRepository = std::make_shared<MeetingRepository>(provider_, QTimeZone("Europe/Berlin"));
+        parts.workspace = std::make_unique<OpensNothing>();
+        parts.meetingLauncher = std::make_unique<MeetingLauncher>(*parts.workspace);
+        parts.notificationScheduler =
+            std::make_unique<test::RecordingNotificationScheduler>([this] { return clock_->now(); });
+        SettingsStore* store = parts.settingsStore.get();
+        parts.meetingListViewModel = std::make_unique<MeetingListViewModel>(
+            parts.meetingRepository, [store] { return LauncherSettings(store->settings()); },
+            [this] { return clock_->now(); });
+        parts.platformUsage = std::make_unique<MeetingPlatformUsageModel>(*parts.defaults);
+        parts.joinHistory = std::make_unique<MeetingJoinHistoryModel>(*parts.defaults, clock_->now());
+        container_ = std::make_unique<AppContainer>(std::move(parts));
+        stateDefaults_ = std::make_unique<KeyValueStore>(files_.filePath(u"state.json"_s));
+
+        StatusItemController::Views views;
+        auto item = std::make_unique<PanelStatusItem>(
+            [store] { return store->settings(); },
+            GetParam() == Backend::panel ? std::optional(QDBusConnection::sessionBus()) : std::nullopt);
+        item->item().setTrayFallbackDelay(200);
+        panel_ = item.get();
+        views.statusItem = std::move(item);
+        StatusItemController::Environment environment;
+        environment.clock = clock_.get();
+        environment.beep = [] {};
+        environment.systemTimeZone = [] { return QTimeZone("Europe/Berlin"); };
+        controller_ = std::make_unique<StatusItemController>(*container_, std::function<void()>(), *stateDefaults_,
+                                                             std::move(views), std::move(environment));
+        controller_->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel_->item().title().isEmpty(); }));
+        const StatusItem::Host host = GetParam() == Backend::panel ? StatusItem::Host::panel : StatusItem::Host::tray;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->item().host() == host; }));
+    }
+
+    // What the panel shows as the title: the host's label, or the tray icon's tool tip.
+    QString shownTitle()
+    {
+        if (GetParam() == Backend::tray)
+            return panel_->item().trayIcon()->toolTip();
+        return HostConnection()
+            .properties(panel_->item().panelItem()->serviceName())
+            .value(u"XAyatanaLabel"_s)
+            .toString();
+    }
+
+    QTemporaryDir files_;
+    std::unique_ptr<FakeStatusNotifierWatcher> watcher_;
+    std::unique_ptr<test::FakeViewClock> clock_;
+    std::shared_ptr<test::FakeCalendarProvider> provider_;
+    std::unique_ptr<AppContainer> container_;
+    std::unique_ptr<KeyValueStore> stateDefaults_;
+    PanelStatusItem* panel_ = nullptr;
+    std::unique_ptr<StatusItemController> controller_;
+};
+
+// No panel host draws a Join pill beside the title, so nothing but the title's " now" says that the
+// meeting is on: it stays, while Join is the menu's first command.
+TEST_P(StatusItemControllerTest, TheTitleOfAMeetingInProgressKeepsItsNow)
+{
+    const auto meeting = [](const QString& title) {
+        return Meeting({.id = title,
+                        .title = title,
+                        .startDate = at(7, 50),
+                        .endDate = at(8, 30),
+                        .url = Url::parse(u"https://meet.google.com/abc-defg-hij"_s),
+                        .platform = MeetingPlatform::meet});
+    };
+    start(at(8, 1), {meeting(u"Design crit"_s)});
+    ASSERT_TRUE(container_->settingsStore().settings().menuBar.showJoinButton);
+    EXPECT_EQ(controller_->statusJoinPill().kind(), MenuBarJoinPill::Kind::join);
+    const StatusItem& item = panel_->item();
+    EXPECT_EQ(item.title(), u" Design crit now"_s);
+    EXPECT_EQ(item.accessibilityText(), u"Vantory, Design crit now, join current meeting"_s);
+    const QList<StatusMenuEntry> entries = item.menuEntries();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0].title, u"Design crit now"_s);
+    EXPECT_EQ(entries[1].title, u"Join"_s);
+    EXPECT_EQ(shownTitle(), GetParam() == Backend::panel ? u"Design crit now"_s
+                                                         : u"<p>Vantory, Design crit now, join current meeting</p>"_s);
+
+    // With the time hidden, a meeting's own title that ends in "now" is shown whole.
+    ASSERT_FALSE(
+        container_->settingsStore().update([](VantorySettings& s) { s.menuBar.timeStyle = MenuBarTimeStyle::hidden; }));
+    provider_->meetings = {meeting(u"Ship it now"_s)};
+    controller_->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item.title() == u" Ship it now"_s; })) << item.title().toStdString();
+    EXPECT_EQ(controller_->statusJoinPill().kind(), MenuBarJoinPill::Kind::join);
+    EXPECT_EQ(shownTitle(),
+              GetParam() == Backend::panel ? u"Ship it now"_s : u"<p>Vantory, Ship it now, join current meeting</p>"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StatusItemControllerTest, ::testing::Values(Backend::panel, Backend::tray),
+                         [](const auto& info) { return info.param == Backend::panel ? "StatusNotifierItem" : "Tray"; });
 
 } // namespace
 } // namespace vantory

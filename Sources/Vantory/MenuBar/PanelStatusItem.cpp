@@ -7,6 +7,14 @@
 
 namespace vantory {
 
+namespace {
+
+// No panel host draws a Join pill beside the title: "Join" is the status menu's first entry. So the
+// title keeps its " now", the only thing in the panel that says the meeting has started.
+constexpr bool hostDrawsJoinPill = false;
+
+} // namespace
+
 PanelStatusItem::PanelStatusItem(SettingsProvider settings, std::optional<QDBusConnection> bus)
     : settings_(std::move(settings)),
       item_(std::move(bus))
@@ -57,7 +65,7 @@ void PanelStatusItem::show(const StatusItemContent& content)
     item_.setIcon(icons_.makeMenuBarIcon(content.now, settings.menuBar.iconStyle, settings.menuBar.showsWeekdayInIcon,
                                          content.displayZone));
     item_.setTitle(content.showsTitle ? StatusItemTitle::text(content.meeting, settings, content.now,
-                                                              content.displayZone, content.pill.isVisible())
+                                                              content.displayZone, hostDrawsJoinPill)
                                       : QString());
     item_.setJoinPill(content.pill);
 }

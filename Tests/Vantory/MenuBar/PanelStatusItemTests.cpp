@@ -54,8 +54,9 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
               (QStringList{u"Standup 5m"_s, u"-"_s, u"Open Vantory"_s, u"Refresh"_s, u"-"_s, u"Settings…"_s,
                            u"About Vantory"_s, u"-"_s, u"Quit Vantory"_s}));
 
+    // No host draws a pill beside the title: " now" stays to say the meeting is on.
     status.show({at(10, 1), berlin, standup, true, MenuBarJoinPill::join(u"m1"_s)});
-    EXPECT_EQ(status.item().title(), u" Standup"_s);
+    EXPECT_EQ(status.item().title(), u" Standup now"_s);
     const QList<StatusMenuEntry> entries = status.item().menuEntries();
     ASSERT_EQ(entries[1].title, u"Join"_s);
     entries[1].action();
