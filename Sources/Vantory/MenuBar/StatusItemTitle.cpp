@@ -1,6 +1,7 @@
 #include "Vantory/MenuBar/StatusItemTitle.h"
 
 #include "LauncherCore/MenuBar/MenuBarTitleFormatter.h"
+#include "Vantory/Shared/PanelText.h"
 
 namespace vantory::StatusItemTitle {
 
@@ -9,7 +10,9 @@ QString text(const std::optional<Meeting>& meeting, const VantorySettings& setti
 {
     const MenuBarTitleOptions options = MenuBarTitleOptions::from(settings.menuBar, settings.general.use24HourClock,
                                                                   settings.notifications.redactTitles);
-    QString title = MenuBarTitleFormatter::title(meeting, options, now, zone).value_or(QString());
+    // A title's own line breaks would make the panel's label, tool tip and menu entry two lines.
+    QString title =
+        PanelText::singleLine(MenuBarTitleFormatter::title(meeting, options, now, zone).value_or(QString()));
     const QString now_ = QStringLiteral(" now");
     // Only the time part can say "now"; without one, " now" belongs to the meeting's own title.
     if (showsJoinButton && options.timeStyle != MenuBarTimeStyle::hidden && title.endsWith(now_))

@@ -14,9 +14,9 @@
 namespace vantory::StatusItemTitle {
 
 // The menu-bar title of `meeting` with the menu-bar, clock and redaction settings, as
-// MenuBarTitleFormatter makes it (" Standup 5m"; empty for nothing). With a Join pill drawn beside
-// it, a time part of "now" is dropped (the pill says it); a meeting title that happens to end in
-// " now" is kept whole when no time part is shown.
+// MenuBarTitleFormatter makes it (" Standup 5m"; empty for nothing), on one line. With a Join pill
+// drawn beside it, a time part of "now" is dropped (the pill says it); a meeting title that happens
+// to end in " now" is kept whole when no time part is shown.
 QString text(const std::optional<Meeting>& meeting, const VantorySettings& settings, Instant now, const QTimeZone& zone,
              bool showsJoinButton);
 

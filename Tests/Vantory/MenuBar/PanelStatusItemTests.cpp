@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QSystemTrayIcon>
 #include <QTime>
 
 namespace vantory {
@@ -69,6 +70,22 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
     status.show({at(10, 1), berlin, standup, false, MenuBarJoinPill::hidden()});
     EXPECT_EQ(status.item().title(), u""_s);
     EXPECT_EQ(status.item().accessibilityText(), u"Vantory"_s);
+}
+
+// A title's line breaks reach neither the label nor the tool tip nor the menu's first entry.
+TEST(PanelStatusItem, TitlesWithLineBreaksShowOnOneLine)
+{
+    PanelStatusItem status([] { return VantorySettings(); }, std::nullopt);
+    status.install({});
+    const Meeting standup(
+        {.id = u"m1"_s, .title = u"Standup\nDaily\r\nOps"_s, .startDate = at(10, 0), .endDate = at(10, 30)});
+    status.show({at(9, 55), berlin, standup, true, MenuBarJoinPill::hidden()});
+    EXPECT_EQ(status.item().label(), u"Standup Daily  Ops 5m"_s);
+    EXPECT_EQ(status.item().accessibilityText(), u"Vantory, Standup Daily  Ops 5m"_s);
+    ASSERT_NE(status.item().trayIcon(), nullptr);
+    EXPECT_FALSE(status.item().trayIcon()->toolTip().contains(u"<br"_s))
+        << status.item().trayIcon()->toolTip().toStdString();
+    EXPECT_EQ(status.item().menuEntries().value(0).title, u"Standup Daily  Ops 5m"_s);
 }
 
 // Panel hosts tell where the item was clicked and nothing else of its place: popups open there.

@@ -49,6 +49,11 @@ TEST(StatusItemTitle, NowIsDroppedOnlyFromTheTimePartBesideThePill)
         {"title ends in now, before start", u"Sync now"_s, Title::eventTitle, Time::countdown, at(9, 40), true,
          u" Sync now 20m"_s},
         {"generic", u"Standup"_s, Title::generic, Time::countdown, at(10, 1), true, u" Meeting"_s},
+        // Line breaks inside a title would make the label, tool tip and menu entry two lines.
+        {"line breaks", u"Standup\nDaily\u2028Ops"_s, Title::eventTitle, Time::countdown, at(9, 55), false,
+         u" Standup Daily Ops 5m"_s},
+        {"line break before now", u"Standup\r\nnow"_s, Title::eventTitle, Time::hidden, at(10, 2), true,
+         u" Standup  now"_s},
     };
     for (const TitleCase& c : cases) {
         SCOPED_TRACE(c.name);
