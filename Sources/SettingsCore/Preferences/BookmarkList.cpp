@@ -23,9 +23,20 @@ std::optional<MeetingBookmark> newBookmark(QStringView name, QStringView link)
     return MeetingBookmark{Uuid::create().text(), title, url};
 }
 
-void remove(QList<MeetingBookmark>& bookmarks, const QString& id)
+std::optional<qsizetype> indexOf(const QList<MeetingBookmark>& bookmarks, const QString& id, qsizetype occurrence)
 {
-    bookmarks.removeIf([&](const MeetingBookmark& bookmark) { return bookmark.id == id; });
+    qsizetype seen = 0;
+    for (qsizetype i = 0; i < bookmarks.size(); ++i) {
+        if (bookmarks[i].id == id && seen++ == occurrence)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void remove(QList<MeetingBookmark>& bookmarks, const QString& id, qsizetype occurrence)
+{
+    if (const std::optional<qsizetype> index = indexOf(bookmarks, id, occurrence))
+        bookmarks.removeAt(*index);
 }
 
 } // namespace vantory::BookmarkList

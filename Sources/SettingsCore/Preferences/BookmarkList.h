@@ -19,7 +19,12 @@ bool isValidLink(QStringView text);
 // as the name when the name is blank. Nothing when the link is not valid.
 std::optional<MeetingBookmark> newBookmark(QStringView name, QStringView link);
 
-// Removes every bookmark with this id; the others keep their order.
-void remove(QList<MeetingBookmark>& bookmarks, const QString& id);
+// Where the `occurrence`-th bookmark (from 0) with this id is in the list; nothing when there are
+// fewer. Ids repeat in a hand-edited or merged settings file: a row of the editor is its id's n-th
+// bookmark, so that it never acts on another one with the same id.
+std::optional<qsizetype> indexOf(const QList<MeetingBookmark>& bookmarks, const QString& id, qsizetype occurrence);
+
+// Removes the `occurrence`-th bookmark with this id, and only that one; the others keep their order.
+void remove(QList<MeetingBookmark>& bookmarks, const QString& id, qsizetype occurrence);
 
 } // namespace vantory::BookmarkList

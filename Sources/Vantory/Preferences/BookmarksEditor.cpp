@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantory {
 
 namespace {
@@ -84,15 +86,15 @@ BookmarksEditor::BookmarksEditor(Edit edit, QWidget* parent) : QWidget(parent), 
 
 void BookmarksEditor::setBookmarks(const QList<MeetingBookmark>& bookmarks)
 {
-    // Rows are kept by id: a row being typed in keeps its widgets, focus and cursor.
+    // Rows are kept by id: a row being typed in keeps its widgets, focus and cursor. Two bookmarks
+    // with one id (a hand-edited file) each keep a row of their own: the n-th with an id takes the
+    // n-th row with it.
     QList<Row> kept;
     for (const MeetingBookmark& bookmark : bookmarks) {
         const auto existing =
             std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == bookmark.id; });
-        // Two bookmarks with one id (a hand-edited file) each get a row of their own.
-        const bool taken = std::any_of(kept.begin(), kept.end(), [&](const Row& r) { return r.id == bookmark.id; });
         Row row;
-        if (existing != rows_.end() && !taken) {
+        if (existing != rows_.end()) {
             row = *existing;
             rows_.erase(existing);
         } else {
@@ -138,12 +140,16 @@ BookmarksEditor::Row BookmarksEditor::makeRow(const QString& id)
     layout->addWidget(row.warning);
     layout->addWidget(row.remove);
 
+    // Each row acts on its own bookmark, also where ids repeat.
+    QWidget* const widget = row.widget;
     connect(row.name, &QLineEdit::textEdited, this,
-            [this, id](const QString& text) { editBookmark(id, [&](MeetingBookmark& b) { b.name = text; }); });
+            [this, widget](const QString& text) { editBookmark(widget, [&](MeetingBookmark& b) { b.name = text; }); });
     connect(row.link, &QLineEdit::textEdited, this,
-            [this, id](const QString& text) { editBookmark(id, [&](MeetingBookmark& b) { b.url = text; }); });
-    connect(row.remove, &QToolButton::clicked, this,
-            [this, id] { edit_([&](QList<MeetingBookmark>& list) { BookmarkList::remove(list, id); }); });
+            [this, widget](const QString& text) { editBookmark(widget, [&](MeetingBookmark& b) { b.url = text; }); });
+    connect(row.remove, &QToolButton::clicked, this, [this, widget] {
+        const std::pair<QString, qsizetype> own = place(widget);
+        edit_([&](QList<MeetingBookmark>& list) { BookmarkList::remove(list, own.first, own.second); });
+    });
     return row;
 }
 
@@ -154,15 +160,20 @@ void BookmarksEditor::showRow(const Row& row, const MeetingBookmark& bookmark)
     row.warning->setVisible(!BookmarkList::isValidLink(bookmark.url));
 }
 
-void BookmarksEditor::editBookmark(const QString& id, const std::function<void(MeetingBookmark&)>& change)
+std::pair<QString, qsizetype> BookmarksEditor::place(const QWidget* rowWidget) const
 {
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.widget == rowWidget; });
+    if (row == rows_.end())
+        return {QString(), -1}; // a row on its way out: no bookmark is its own any more
+    return {row->id, std::count_if(rows_.begin(), row, [&](const Row& r) { return r.id == row->id; })};
+}
+
+void BookmarksEditor::editBookmark(const QWidget* rowWidget, const std::function<void(MeetingBookmark&)>& change)
+{
+    const std::pair<QString, qsizetype> own = place(rowWidget);
     edit_([&](QList<MeetingBookmark>& list) {
-        for (MeetingBookmark& bookmark : list) {
-            if (bookmark.id == id) {
-                change(bookmark);
-                return;
-            }
-        }
+        if (const std::optional<qsizetype> index = BookmarkList::indexOf(list, own.first, own.second))
+            change(list[*index]);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -55,7 +56,9 @@ private:
 
     Row makeRow(const QString& id);
     void showRow(const Row& row, const MeetingBookmark& bookmark);
-    void editBookmark(const QString& id, const std::function<void(MeetingBookmark&)>& change);
+    // The row's bookmark: its id, and how many rows before it have the same id (-1: no row).
+    std::pair<QString, qsizetype> place(const QWidget* rowWidget) const;
+    void editBookmark(const QWidget* rowWidget, const std::function<void(MeetingBookmark&)>& change);
     void add();
     void updateAddButton();
 

@@ -52,16 +52,34 @@ TEST(BookmarkListTests, AddingTrimsAndNamesByTheLinkWhenBlank)
     EXPECT_EQ(BookmarkList::newBookmark(u"Room", u"room"), std::nullopt);
 }
 
-TEST(BookmarkListTests, RemovingTakesEveryEntryWithTheIdAndKeepsTheOrder)
+TEST(BookmarkListTests, RepeatedIdsAreToldApartByTheirPlaceAmongThemselves)
 {
-    QList<MeetingBookmark> list{{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("x:a")},
-                                {QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("x:b")},
-                                {QStringLiteral("A"), QStringLiteral("a2"), QStringLiteral("x:a2")},
-                                {QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("x:c")}};
-    BookmarkList::remove(list, QStringLiteral("A"));
-    ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].id, QStringLiteral("B"));
-    EXPECT_EQ(list[1].id, QStringLiteral("C"));
-    BookmarkList::remove(list, QStringLiteral("missing"));
-    EXPECT_EQ(list.size(), 2);
+    const QList<MeetingBookmark> list{{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("x:a")},
+                                      {QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("x:b")},
+                                      {QStringLiteral("A"), QStringLiteral("a2"), QStringLiteral("x:a2")},
+                                      {QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("x:c")}};
+    const struct {
+        const char* id;
+        qsizetype occurrence;
+        std::optional<qsizetype> index;
+        QStringList namesAfterRemoval;
+    } cases[] = {
+        {"A", 0, 0, {"b", "a2", "c"}},
+        {"A", 1, 2, {"a", "b", "c"}},
+        {"A", 2, std::nullopt, {"a", "b", "a2", "c"}},
+        {"C", 0, 3, {"a", "b", "a2"}},
+        {"missing", 0, std::nullopt, {"a", "b", "a2", "c"}},
+        {"B", -1, std::nullopt, {"a", "b", "a2", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " #" << c.occurrence);
+        const QString id = QString::fromUtf8(c.id);
+        EXPECT_EQ(BookmarkList::indexOf(list, id, c.occurrence), c.index);
+        QList<MeetingBookmark> edited = list;
+        BookmarkList::remove(edited, id, c.occurrence);
+        QStringList names;
+        for (const MeetingBookmark& bookmark : edited)
+            names.append(bookmark.name);
+        EXPECT_EQ(names, c.namesAfterRemoval);
+    }
 }

@@ -108,5 +108,43 @@ TEST_F(BookmarksEditorTest, RowsEditInPlaceWarnOnABareWordAndRemoveById)
     test::saveScreenshot(editor.grab().toImage(), u"Preferences-Bookmarks"_s);
 }
 
+// A hand-edited or merged settings file can hold one id twice: each row still edits and removes
+// its own bookmark, and the row being typed in keeps its field.
+TEST_F(BookmarksEditorTest, RowsWithARepeatedIdEachActOnTheirOwnBookmark)
+{
+    list = {{u"A"_s, u"Stand-up"_s, u"https://meet.google.com/abc-defg-hij"_s},
+            {u"A"_s, u"Design review"_s, u"https://zoom.us/j/42"_s},
+            {u"B"_s, u"Support"_s, u"tel:+15551234"_s}};
+    editor.setBookmarks(list);
+    ASSERT_EQ(editor.rowCount(), 3);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+
+    QLineEdit* name = editor.nameField(1);
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, u" 2"_s);
+    EXPECT_EQ(list[0].name, u"Stand-up"_s);
+    EXPECT_EQ(list[1].name, u"Design review 2"_s);
+    EXPECT_EQ(editor.nameField(1), name);
+    EXPECT_EQ(name->text(), u"Design review 2"_s);
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(editor.nameField(0)->text(), u"Stand-up"_s);
+
+    editor.linkField(0)->setText(u"https://zoom.us/j/7"_s);
+    Q_EMIT editor.linkField(0)->textEdited(editor.linkField(0)->text());
+    EXPECT_EQ(list[0].url, u"https://zoom.us/j/7"_s);
+    EXPECT_EQ(list[1].url, u"https://zoom.us/j/42"_s);
+
+    editor.removeButton(1)->click();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].name, u"Stand-up"_s);
+    EXPECT_EQ(list[1].id, u"B"_s);
+    EXPECT_EQ(editor.rowCount(), 2);
+    editor.removeButton(0)->click();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].id, u"B"_s);
+}
+
 } // namespace
 } // namespace vantory
