@@ -131,6 +131,18 @@ TEST(CalendarLinkOperationsTests, RemoveLinkRemovesEveryTrace)
     EXPECT_TRUE(calendars.disabledCalendarLinkIDs.isEmpty());
 }
 
+TEST(CalendarLinkOperationsTests, RemoveLinkClearsAStrayColourAndOffMarkWithoutALink)
+{
+    CalendarSettings calendars;
+    calendars.addLink(link(idB), QStringLiteral("#BBBBBB"));
+    calendars.calendarColorOverrides.insert(CalendarLink::calendarID(idA), QStringLiteral("#AAAAAA"));
+    calendars.setCalendarLink(CalendarLink::calendarID(idA), false);
+    calendars.removeLink(idA);
+    EXPECT_EQ(calendars.calendarLinks, QList<CalendarLink>{link(idB)});
+    EXPECT_EQ(calendars.calendarColorOverrides.keys(), QStringList{CalendarLink::calendarID(idB)});
+    EXPECT_TRUE(calendars.disabledCalendarLinkIDs.isEmpty());
+}
+
 TEST(CalendarLinkOperationsTests, HasEnabledCalendarLinks)
 {
     CalendarSettings calendars;
