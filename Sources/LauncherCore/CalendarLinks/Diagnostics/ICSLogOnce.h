@@ -16,9 +16,13 @@ namespace vantory::ICSLogOnce {
 inline constexpr qsizetype capacity = 1024;
 
 // True the first time the pair is seen, or the first time since it was forgotten. Safe from any
-// thread; callers build and write their log line only on true, outside the gate (and within the
-// line budget of the current pass, see ICSWarningPass).
+// thread.
 bool first(QStringView key, QStringView message);
+
+// As `first`, and only when the current pass has room for the line (ICSWarningPass::admits): a
+// pair is remembered only when its line is written, so a warning that one reading held back is
+// written by a later one. Callers build and write their line exactly on true, outside the gate.
+bool firstToWrite(QStringView key, QStringView message);
 
 // FNV-1a 64 over the key's UTF-8 bytes, one zero byte, and the message's UTF-8 bytes.
 quint64 hash(QStringView key, QStringView message);

@@ -2,13 +2,18 @@
 
 #include "LauncherCore/CalendarLinks/Diagnostics/ICSLogOnce.h"
 
+#include <unordered_set>
+
 namespace vantory {
 
 namespace {
 
 struct PassState {
     int written = 0;
-    qsizetype heldBack = 0;
+    // The warnings held back, so that one repeated in every event counts once; bounded like the
+    // once-only set, past which each refusal counts.
+    std::unordered_set<quint64> heldBack;
+    qsizetype heldBackUncounted = 0;
 };
 
 // The open pass of this thread, if any.
@@ -28,14 +33,14 @@ ICSWarningPass::~ICSWarningPass()
 {
     if (!isOuter_)
         return;
-    const qsizetype heldBack = currentPass->heldBack;
+    const qsizetype heldBack = qsizetype(currentPass->heldBack.size()) + currentPass->heldBackUncounted;
     delete currentPass;
     currentPass = nullptr;
     if (heldBack > 0)
         ICSLogOnce::log().info([heldBack] { return summary(heldBack); });
 }
 
-bool ICSWarningPass::admits()
+bool ICSWarningPass::admits(quint64 warning)
 {
     if (!currentPass)
         return true;
@@ -43,7 +48,10 @@ bool ICSWarningPass::admits()
         ++currentPass->written;
         return true;
     }
-    ++currentPass->heldBack;
+    if (qsizetype(currentPass->heldBack.size()) < ICSLogOnce::capacity)
+        currentPass->heldBack.insert(warning);
+    else if (!currentPass->heldBack.contains(warning))
+        ++currentPass->heldBackUncounted;
     return false;
 }
 

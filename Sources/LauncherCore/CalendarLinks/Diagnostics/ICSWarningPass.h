@@ -19,9 +19,10 @@ public:
     ICSWarningPass(const ICSWarningPass&) = delete;
     ICSWarningPass& operator=(const ICSWarningPass&) = delete;
 
-    // Whether a warning line may be written now; without a pass on this thread, always. A line
-    // refused is counted for the summary.
-    static bool admits();
+    // Whether the line of a warning (the hash of its once-only pair) may be written now; without a
+    // pass on this thread, always. A warning refused is counted once for the summary, however
+    // often it comes back in the pass (past ICSLogOnce::capacity distinct ones, each time).
+    static bool admits(quint64 warning);
 
     // The summary line of a pass that held back `count` lines.
     static QString summary(qsizetype count);

@@ -44,14 +44,37 @@ TEST_F(ICSWarningPassTest, APassWritesItsShareOfLinesAndOneSummary)
     expected.append(u"69 more warnings from this feed were not logged"_s);
     EXPECT_EQ(log.messages(), expected);
 
-    // Held back is still seen: the next pass over the same feed is silent.
+    // Only what was written is seen: the next pass over the same feed writes the next share of
+    // what was held back, each warning once however often it comes back.
     log.sink().clear();
     {
         const ICSWarningPass pass;
-        for (int i = 0; i < 100; ++i)
-            warn(i);
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 100; ++i)
+                warn(i);
+        }
     }
-    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(u'\n').toStdString();
+    expected.clear();
+    for (int i = ICSWarningPass::maxLines; i < 2 * ICSWarningPass::maxLines; ++i)
+        expected.append(u"warning %1"_s.arg(i));
+    expected.append(u"36 more warnings from this feed were not logged"_s);
+    EXPECT_EQ(log.messages(), expected);
+}
+
+// A warning refused by one reading's share, such as the attendee cap's, is written by the next.
+TEST_F(ICSWarningPassTest, AWarningHeldBackIsWrittenByALaterPass)
+{
+    const auto read = [](const QString& tzid) {
+        const ICSWarningPass pass;
+        for (int i = 0; i < ICSWarningPass::maxLines; ++i)
+            warn(i);
+        ICSTimeZoneResolver::logOnce(tzid, [] { return u"zone"_s; });
+    };
+    read(u"Private"_s);
+    EXPECT_FALSE(log.messages().contains(u"zone"_s));
+    log.sink().clear();
+    read(u"Private"_s);
+    EXPECT_EQ(log.messages(), QStringList{u"zone"_s});
 }
 
 TEST_F(ICSWarningPassTest, WithinTheShareOrWithoutAPassNothingIsHeldBack)
