@@ -40,4 +40,10 @@ QString rawValue(CalendarAccess access)
     return {};
 }
 
+QString restrictedAccessExplanation()
+{
+    return QStringLiteral("The desktop's calendar service is not running, so Vantory can't read your calendars. Use "
+                          "refresh once it runs.");
+}
+
 } // namespace vantory

@@ -40,6 +40,10 @@ CalendarAccess calendarAccess(int status);
 // The case name, for logs.
 QString rawValue(CalendarAccess access);
 
+// What `restricted` means on this desktop, the calendar service being missing or silent, in the
+// one text every place that explains the state shows.
+QString restrictedAccessExplanation();
+
 inline bool canReadEvents(CalendarAccess access)
 {
     return access == CalendarAccess::granted;

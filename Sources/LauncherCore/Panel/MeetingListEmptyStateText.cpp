@@ -44,8 +44,7 @@ QString message(const MeetingListEmptyState& state, qint64 daysAhead, bool inclu
     case Kind::calendarDenied:
         return QStringLiteral("Calendar access is turned off for Vantory.");
     case Kind::calendarRestricted:
-        return QStringLiteral("Calendar access is restricted on your computer, for example by a device management "
-                              "profile.");
+        return restrictedAccessExplanation();
     case Kind::allHidden:
         if (state.count() == 1)
             return QStringLiteral("1 meeting is hidden by you or by your filters. Change this in Settings \u203A "

@@ -59,8 +59,7 @@ CalendarsPane::EmptyListText CalendarsPane::emptyListText(CalendarAccess access)
         return {noAccess, QStringLiteral("Calendar access is turned off for Vantory. Turn it on in Settings > "
                                          "Privacy & Security > Calendars, then refresh.")};
     case CalendarAccess::restricted:
-        return {noAccess, QStringLiteral("The desktop's calendar service is not running, so Vantory can't read your "
-                                         "calendars. Use refresh once it runs.")};
+        return {noAccess, restrictedAccessExplanation()};
     }
     return {noAccess, QString()};
 }

@@ -40,7 +40,8 @@ TEST(MeetingListEmptyStateText, TitlesMessagesAndButtons)
          false,
          u"calendar.badge.exclamationmark"_s,
          u"Calendar access is restricted"_s,
-         u"Calendar access is restricted on your computer, for example by a device management profile."_s,
+         u"The desktop's calendar service is not running, so Vantory can't read your calendars. Use refresh once "
+         u"it runs."_s,
          {Action::addCalendarLink, Action::refresh}},
         {MeetingListEmptyState::allHidden(1),
          7,

@@ -1,5 +1,6 @@
 #include "PreferencesTestSupport.h"
 
+#include "LauncherCore/Panel/MeetingListEmptyStateText.h"
 #include "TestSupport/Screenshots.h"
 #include "Vantory/Preferences/CalendarsPane.h"
 #include "Vantory/Preferences/PreferencesView.h"
@@ -117,6 +118,10 @@ TEST(CalendarsPaneText, EveryAccessStateHasItsEmptyListText)
     }
     EXPECT_TRUE(CalendarsPane::emptyListText(CalendarAccess::restricted)
                     .message.contains(u"calendar service is not running"_s));
+    // The meeting list explains the same state in the same words.
+    EXPECT_EQ(CalendarsPane::emptyListText(CalendarAccess::restricted).message,
+              MeetingListEmptyStateText::message(
+                  MeetingListEmptyState::of(MeetingListEmptyState::Kind::calendarRestricted), 7, false));
     EXPECT_TRUE(CalendarsPane::emptyListText(CalendarAccess::granted).message.contains(u"has no calendars yet"_s));
 }
 
