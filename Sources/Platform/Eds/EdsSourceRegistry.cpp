@@ -6,6 +6,7 @@
 #include <libedataserver/libedataserver.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace vantory {
 
@@ -175,14 +176,24 @@ QList<EdsCalendarSource> EdsSourceRegistry::calendars() const
         g_object_unref(parent);
     }
     g_list_free_full(sources, g_object_unref);
-    std::sort(result.begin(), result.end(), [](const EdsCalendarSource& a, const EdsCalendarSource& b) {
-        if (const auto order = CodePointOrder::compare(a.parentDisplayName, b.parentDisplayName); order != 0)
-            return order < 0;
-        if (const auto order = CodePointOrder::compare(a.displayName, b.displayName); order != 0)
-            return order < 0;
+    // Sorted by position, then moved once: swapping the entries makes g++ 12 warn, wrongly, that
+    // their colour may be uninitialised.
+    QList<qsizetype> order(result.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype i, qsizetype j) {
+        const EdsCalendarSource& a = result.at(i);
+        const EdsCalendarSource& b = result.at(j);
+        if (const auto o = CodePointOrder::compare(a.parentDisplayName, b.parentDisplayName); o != 0)
+            return o < 0;
+        if (const auto o = CodePointOrder::compare(a.displayName, b.displayName); o != 0)
+            return o < 0;
         return a.uid < b.uid;
     });
-    return result;
+    QList<EdsCalendarSource> sorted;
+    sorted.reserve(result.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(result[i]));
+    return sorted;
 }
 
 void EdsSourceRegistry::setChangeHandler(std::function<void(const QString& removedUid)> handler)

@@ -190,12 +190,14 @@ TEST_F(MeetingDetailViewTest, CopiedShowsForOneAndAHalfSecondsFromTheFirstCopy)
     const qint64 secondCopyAt = sinceFirstCopy.elapsed();
     const bool stillShown = copy->text() == u"Copied"_s;
     QTest::mouseClick(copy, Qt::LeftButton); // does not extend the confirmation
-    if (secondCopyAt < 1500)
+    if (secondCopyAt < 1500) {
         EXPECT_TRUE(stillShown);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return copy->text() == u"Copy link"_s; }, 10'000));
     EXPECT_GE(sinceFirstCopy.elapsed(), 1500 * 95 / 100);
-    if (stillShown)
+    if (stillShown) {
         EXPECT_LT(sinceFirstCopy.elapsed(), secondCopyAt + 1500);
+    }
     EXPECT_FALSE(view->didCopyLink());
 }
 

@@ -45,7 +45,8 @@ ICSTimeZoneTable::ICSTimeZoneTable(const ICSFeedIndex& feed, const QTimeZone& lo
       deadline_(deadline)
 {
     build(feed.root, feed.root.children.size() + qsizetype(feed.events.size()), [&feed](const auto& visit) {
-        for (const ICSComponent& child : feed.root.children) {
+        // The other children of the calendar: no event among them, each still a step.
+        for (qsizetype i = 0; i < feed.root.children.size(); ++i) {
             if (!visit(nullptr))
                 return;
         }

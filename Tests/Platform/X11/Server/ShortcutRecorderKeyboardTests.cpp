@@ -59,8 +59,9 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(model_.activeRecorderCount(), 0);
-        if (french_)
+        if (french_) {
             EXPECT_EQ(QProcess::execute(u"setxkbmap"_s, {u"us"_s}), 0);
+        }
     }
 
     X11TestClient client_;
