@@ -10,9 +10,13 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <unistd.h>
+#include <sched.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace vantory {
 namespace {
@@ -36,6 +40,72 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Makes a folder read-only until it ends, for root too: root writes into a folder whatever its
+// mode says, so there the folder is mounted again on itself, read-only, in a mount namespace of
+// this thread's own that no other process sees.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(QString folder) : folder_(std::move(folder))
+    {
+        if (!QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner)) {
+            failure_ = QStringLiteral("the folder's mode cannot be changed");
+            return;
+        }
+        changedMode_ = true;
+        QFile probe(folder_ + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly))
+            return; // the mode holds
+        probe.remove();
+        mountReadOnly();
+    }
+    ~ReadOnlyFolder() { undo(); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // Why the folder could not be made read-only; empty when it is.
+    const QString& failure() const { return failure_; }
+
+    void undo()
+    {
+        if (mounted_ && ::umount2(QFile::encodeName(folder_).constData(), 0) != 0)
+            ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+        mounted_ = false;
+        if (changedMode_)
+            QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        changedMode_ = false;
+    }
+
+private:
+    void mountReadOnly()
+    {
+        // Namespaces belong to threads: the tests and the stores they write through run on this one.
+        thread_local bool ownNamespace = false;
+        const auto failed = [this](const char* step) {
+            failure_ = QStringLiteral("running with rights that ignore folder modes, and %1 failed: %2")
+                           .arg(QString::fromUtf8(step), QString::fromLocal8Bit(std::strerror(errno)));
+        };
+        if (!ownNamespace) {
+            if (::unshare(CLONE_NEWNS) != 0)
+                return failed("making a mount namespace");
+            // Nothing mounted from here on may reach the namespace this one was copied from.
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return failed("making its mounts private");
+            ownNamespace = true;
+        }
+        const QByteArray path = QFile::encodeName(folder_);
+        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return failed("mounting the folder on itself");
+        mounted_ = true;
+        if (::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return failed("making the mount read-only");
+    }
+
+    QString folder_;
+    bool changedMode_ = false;
+    bool mounted_ = false;
+    QString failure_;
+};
 
 // One folder of user defaults; each `launch` opens it afresh, as a new process would.
 class SettingsStoreTest : public ::testing::Test {
@@ -192,14 +262,13 @@ TEST_F(SettingsStoreTest, AnUnreadableDefaultsFileLeavesTheSettingsUnconfirmed)
 
 TEST_F(SettingsStoreTest, TheUnconfirmedMarkIsWrittenWithTheFirstSaveWhenMarkingFailedAtCreation)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which writes into read-only folders";
     storeBeforeLaunch(key, QByteArray("unreadable"));
-    const QString folder = QFileInfo(filePath()).path();
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    ReadOnlyFolder readOnly(QFileInfo(filePath()).path());
+    if (!readOnly.failure().isEmpty())
+        GTEST_SKIP() << "the settings folder cannot be made read-only: " << readOnly.failure().toStdString();
     test::ScopedLogCapture log;
     SettingsStore& store = launch();
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    readOnly.undo();
     EXPECT_TRUE(store.loadFailedToDecode());
     EXPECT_FALSE(defaults().contains(unconfirmed));
     EXPECT_EQ(log.messages().size(), 1);
@@ -269,8 +338,7 @@ TEST_F(SettingsStoreTest, EverySaveIsAnnouncedAndSubscribersGetTheCurrentRecordF
     EXPECT_EQ(calls, 1);
 }
 
-// Write failures. Root ignores folder permissions, so that way of failing is skipped there; a
-// settings folder whose path is taken by a file fails for everyone.
+// Write failures: a read-only settings folder, and a settings folder whose path is taken by a file.
 enum class Blocker { readOnlyFolder, folderIsAFile };
 
 void PrintTo(Blocker blocker, std::ostream* out)
@@ -280,21 +348,20 @@ void PrintTo(Blocker blocker, std::ostream* out)
 
 class SettingsStoreWriteFailureTest : public SettingsStoreTest, public ::testing::WithParamInterface<Blocker> {
 protected:
-    void TearDown() override
-    {
-        QFile::setPermissions(QFileInfo(filePath()).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void TearDown() override { readOnly_.reset(); }
+
+    std::optional<ReadOnlyFolder> readOnly_;
 };
 
 TEST_P(SettingsStoreWriteFailureTest, FailedWritesAreReportedAndChangeNothing)
 {
     const QString folder = QFileInfo(filePath()).path();
     if (GetParam() == Blocker::readOnlyFolder) {
-        if (geteuid() == 0)
-            GTEST_SKIP() << "running as root, which writes into read-only folders";
         // An unreadable value waits for its back-up, which must not happen half-way either.
         storeBeforeLaunch(key, QByteArray("unreadable"));
-        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        readOnly_.emplace(folder);
+        if (!readOnly_->failure().isEmpty())
+            GTEST_SKIP() << "the settings folder cannot be made read-only: " << readOnly_->failure().toStdString();
     } else {
         QFile blocker(folder);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
