@@ -1,5 +1,6 @@
 #include "LauncherCore/Links/MeetingURLExtractor.h"
 
+#include "LauncherCore/Links/AllocationCount.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,34 @@ TEST(MeetingURLExtractor, UnwrapsSafeLinksAroundTheFourPlatformsOneLevelDeep)
                                                + QStringLiteral("url=https%3A%2F%2Fzoom.us%2Fj%2F1"));
     ASSERT_TRUE(many);
     EXPECT_EQ(X::unwrappingSafeLinks(*many).text(), QStringLiteral("https://zoom.us/j/1"));
+}
+
+// The other items of a safe link are only split off, never decoded, so unwrapping one whose "url"
+// item follows 100,000 others takes the same few allocations as after ten: the work is counted,
+// not timed.
+TEST(MeetingURLExtractor, UnwrappingDecodesNoneOfTheOtherQueryItems)
+{
+    if (!test::AllocationCount::available())
+        GTEST_SKIP() << "allocations are not counted in this build (another C library or a sanitizer)";
+    const auto safeLink = [](int items) {
+        return Url::parse(QStringLiteral("https://nam12.safelinks.protection.outlook.com/?")
+                          + QStringLiteral("data%3Dx%26y=%41%42%43%44%45&").repeated(items)
+                          + QStringLiteral("url=https%3A%2F%2Fzoom.us%2Fj%2F1"));
+    };
+    const std::optional<Url> few = safeLink(10);
+    const std::optional<Url> many = safeLink(100'000);
+    ASSERT_TRUE(few && many);
+    const auto allocationsToUnwrap = [](const Url& link) {
+        const test::AllocationCount count;
+        const Url unwrapped = X::unwrappingSafeLinks(link);
+        const qint64 allocations = count.count();
+        EXPECT_EQ(unwrapped.text(), QStringLiteral("https://zoom.us/j/1"));
+        return allocations;
+    };
+    allocationsToUnwrap(*few); // the patterns and tables are made on first use
+    const qint64 afterFew = allocationsToUnwrap(*few);
+    const qint64 afterMany = allocationsToUnwrap(*many);
+    EXPECT_LE(afterMany, afterFew + 5) << "after ten items " << afterFew;
 }
 
 TEST(MeetingURLExtractor, SplitsJoinedLinksBeforeASafeLink)
