@@ -290,7 +290,7 @@ TEST_F(AppLaunchWaylandTest, StartsOnXWaylandSoItsWindowsCanPlaceThemselves)
 
 TEST_F(AppLaunchWaylandTest, APlatformTheUserNamedStands)
 {
-    for (const QString platform : {QStringLiteral("offscreen"), QStringLiteral("wayland")}) {
+    for (const QString& platform : {QStringLiteral("offscreen"), QStringLiteral("wayland")}) {
         SCOPED_TRACE(platform.toStdString());
         QProcessEnvironment environment = sessionEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
