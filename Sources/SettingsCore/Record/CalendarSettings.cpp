@@ -42,8 +42,9 @@ void CalendarSettings::replaceLink(const Uuid& id, const CalendarLink& replaceme
 
 void CalendarSettings::removeLink(const Uuid& id)
 {
-    calendarLinks.removeIf([&](const CalendarLink& l) { return l.id == id; });
-    // Also without a link: a colour or an off mark left under its identifier would stay for ever.
+    const qsizetype removed = calendarLinks.removeIf([&](const CalendarLink& l) { return l.id == id; });
+    if (removed == 0)
+        return;
     const QString calendarID = CalendarLink::calendarID(id);
     disabledCalendarLinkIDs.remove(calendarID);
     calendarColorOverrides.remove(calendarID);

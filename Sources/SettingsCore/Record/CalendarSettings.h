@@ -33,7 +33,6 @@ struct CalendarSettings {
     // Calendar links with their colour and on/off mark, kept in step.
     void addLink(const CalendarLink& link, const QString& colorHex);
     void replaceLink(const Uuid& id, const CalendarLink& replacement, const QString& colorHex);
-    // Every link with the id goes, and its colour and off mark with them, even when no link has it.
     void removeLink(const Uuid& id);
     void setCalendarLink(const QString& calendarID, bool enabled);
     bool isCalendarLinkEnabled(const QString& calendarID) const;

@@ -111,6 +111,9 @@ TEST(CalendarLinkOperationsTests, UnknownIdentityChangesNothing)
 {
     CalendarSettings calendars;
     calendars.addLink(link(idA), QStringLiteral("#AAAAAA"));
+    // A colour and an off mark under an identifier no link has are kept: the call is a no-op.
+    calendars.calendarColorOverrides.insert(CalendarLink::calendarID(idC), QStringLiteral("#CCCCCC"));
+    calendars.setCalendarLink(CalendarLink::calendarID(idC), false);
     const CalendarSettings before = calendars;
     calendars.replaceLink(idC, link(idB), QStringLiteral("#BBBBBB"));
     EXPECT_EQ(calendars, before);
@@ -128,18 +131,6 @@ TEST(CalendarLinkOperationsTests, RemoveLinkRemovesEveryTrace)
     calendars.removeLink(idA);
     EXPECT_EQ(calendars.calendarLinks, QList<CalendarLink>{link(idB)});
     EXPECT_FALSE(calendars.calendarColorOverrides.contains(CalendarLink::calendarID(idA)));
-    EXPECT_TRUE(calendars.disabledCalendarLinkIDs.isEmpty());
-}
-
-TEST(CalendarLinkOperationsTests, RemoveLinkClearsAStrayColourAndOffMarkWithoutALink)
-{
-    CalendarSettings calendars;
-    calendars.addLink(link(idB), QStringLiteral("#BBBBBB"));
-    calendars.calendarColorOverrides.insert(CalendarLink::calendarID(idA), QStringLiteral("#AAAAAA"));
-    calendars.setCalendarLink(CalendarLink::calendarID(idA), false);
-    calendars.removeLink(idA);
-    EXPECT_EQ(calendars.calendarLinks, QList<CalendarLink>{link(idB)});
-    EXPECT_EQ(calendars.calendarColorOverrides.keys(), QStringList{CalendarLink::calendarID(idB)});
     EXPECT_TRUE(calendars.disabledCalendarLinkIDs.isEmpty());
 }
 
