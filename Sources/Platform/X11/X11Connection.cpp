@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 // The keyboard extension's header names a field `explicit`.
@@ -121,8 +122,10 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::optional<QByteArra
     }
     selectKeyboardEvents(connection, deviceId);
     xcb_flush(connection);
-    return std::unique_ptr<X11Connection>(
+    std::unique_ptr<X11Connection> opened(
         new X11Connection(connection, root, deviceId, xkbEventBase, context, keymap, state, parent));
+    opened->watchCompositingManager(screenNumber);
+    return opened;
 }
 
 X11Connection::X11Connection(xcb_connection_t* connection, quint32 rootWindow, qint32 keyboardDeviceId,
@@ -150,6 +153,42 @@ X11Connection::~X11Connection()
     xkb_keymap_unref(keymap_);
     xkb_context_unref(context_);
     xcb_disconnect(connection_);
+}
+
+void X11Connection::watchCompositingManager(int screenNumber)
+{
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
+    const XcbReply<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.constData()), nullptr)};
+    if (!atom)
+        return;
+    compositingSelection_ = atom->atom;
+    // Changes are asked for before the owner is read, so none falls between the two.
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        // The extension answers nothing until told which version the client speaks.
+        const XcbReply<xcb_xfixes_query_version_reply_t> version{
+            xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 1, 0), nullptr)};
+        if (version) {
+            xfixesEventBase_ = xfixes->first_event;
+            xcb_xfixes_select_selection_input(connection_, rootWindow_, compositingSelection_,
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        }
+    }
+    const XcbReply<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, compositingSelection_), nullptr)};
+    compositingManagerRunning_ = owner && owner->owner != XCB_NONE;
+    scheduleEventProcessing();
+}
+
+void X11Connection::setCompositingManagerRunning(bool running)
+{
+    if (running == compositingManagerRunning_)
+        return;
+    compositingManagerRunning_ = running;
+    Q_EMIT compositingManagerChanged(running);
 }
 
 bool X11Connection::isConnected() const
@@ -206,8 +245,20 @@ void X11Connection::handleEvent(const void* genericEvent)
     default:
         if (type == xkbEventBase_)
             handleKeyboardEvent(event);
+        else if (xfixesEventBase_ != 0 && type == xfixesEventBase_ + XCB_XFIXES_SELECTION_NOTIFY)
+            handleSelectionEvent(event);
         return;
     }
+}
+
+void X11Connection::handleSelectionEvent(const void* event)
+{
+    const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+    if (notify->selection != compositingSelection_)
+        return;
+    // The owner's window went away, or its client: no compositing manager until another takes it.
+    setCompositingManagerRunning(notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
+                                 && notify->owner != XCB_NONE);
 }
 
 void X11Connection::handleKeyboardEvent(const void* event)

@@ -14,10 +14,10 @@ class QSocketNotifier;
 
 namespace vantory {
 
-// The application's own connection to the X server, for the global hot keys and the key caps of
-// the keyboard layout. It does not depend on how the widgets are shown (xcb, Wayland, offscreen):
-// its events come through the Qt event loop by a socket notifier on the connection. GUI thread
-// only.
+// The application's own connection to the X server, for the global hot keys, the key caps of the
+// keyboard layout and whether a compositing manager runs. It does not depend on how the widgets are
+// shown (xcb, Wayland, offscreen): its events come through the Qt event loop by a socket notifier
+// on the connection. GUI thread only.
 class X11Connection : public QObject {
     Q_OBJECT
 
@@ -39,6 +39,9 @@ public:
     // The server's current key map and the keyboard's state (layout in use); null once disconnected.
     xkb_keymap* keymap() const { return keymap_; }
     xkb_state* keyboardState() const { return state_; }
+    // Whether a compositing manager owns the screen's _NET_WM_CM_S<n> selection now: only then are
+    // translucent windows blended with what lies behind them.
+    bool compositingManagerRunning() const { return compositingManagerRunning_; }
 
     // xcb reads the events that arrive while it waits for a reply, and the socket never announces
     // them again: whoever waits for a reply calls this, and they are handled from the event loop.
@@ -52,16 +55,23 @@ Q_SIGNALS:
     void keyboardMappingChanged();
     // What the keys print changed: a new key map, or another layout (group) in use.
     void keyboardLayoutChanged();
+    // A compositing manager started or stopped (followed through the XFixes extension; a server
+    // without it reports only the state at the start).
+    void compositingManagerChanged(bool running);
     void disconnected();
 
 private:
     X11Connection(xcb_connection_t* connection, quint32 rootWindow, qint32 keyboardDeviceId, quint8 xkbEventBase,
                   xkb_context* context, xkb_keymap* keymap, xkb_state* state, QObject* parent);
 
+    void watchCompositingManager(int screenNumber);
+    void setCompositingManagerRunning(bool running);
+
     void processEvents();
     // xcb's event type has no name to declare here: these take an xcb_generic_event_t.
     void handleEvent(const void* event);
     void handleKeyboardEvent(const void* event);
+    void handleSelectionEvent(const void* event);
     void reloadKeymap();
     void handleDisconnect();
 
@@ -72,6 +82,10 @@ private:
     xkb_context* context_;
     xkb_keymap* keymap_;
     xkb_state* state_;
+    // The compositing manager's selection and the XFixes extension's first event (0: no extension).
+    quint32 compositingSelection_ = 0;
+    quint8 xfixesEventBase_ = 0;
+    bool compositingManagerRunning_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
     bool processingScheduled_ = false;
     // Keys now held down, so that auto-repeat reports one press.

@@ -21,6 +21,7 @@
 #include "Vantory/Preferences/DesktopPreferencesHooks.h"
 #include "Vantory/Preferences/PreferencesView.h"
 #include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
+#include "Vantory/Shell/DesktopCompositing.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -45,6 +46,10 @@ bool AppDelegate::applicationDidFinishLaunching()
         return false;
     // Where the windows go decides whether they can place themselves (xcb) or not.
     log_.info([] { return QStringLiteral("Vantory started on the %1 platform").arg(QGuiApplication::platformName()); });
+
+    // Before any window: panels shape themselves when no compositing manager runs.
+    x11_ = X11Connection::open();
+    DesktopCompositing::instance().follow(x11_.get());
 
     container_ = AppContainer::makeDefault();
     if (container_->calendarLinkStore())
@@ -116,7 +121,6 @@ void AppDelegate::startCalendarLinkRefresher()
 
 void AppDelegate::startHotkeys()
 {
-    x11_ = X11Connection::open();
     keyboardLayout_ = std::make_unique<KeyboardLayoutKeyLabel>(x11_.get());
     // Without an X server every shortcut reads as unavailable; the manager still follows the
     // settings, so the preferences show why.

@@ -55,9 +55,10 @@ private:
     // The feed store as the calendar-link sheets see it; outlives every sheet and its work.
     std::unique_ptr<CalendarLinkSheetFeedStore> calendarLinkSheetStore_;
     std::unique_ptr<StatusItemController> statusController_;
-    // Global hot keys: the X server connection (none in a Wayland-only session), its key grabs and
-    // the manager that keeps them in step with the settings. Declared in the order they are torn
-    // down backwards: the manager goes before the grabber, the grabber before the connection.
+    // The X server connection (none in a Wayland-only session), opened first: it also tells whether
+    // a compositing manager runs. Global hot keys: its key grabs and the manager that keeps them in
+    // step with the settings. Declared in the order they are torn down backwards: the manager goes
+    // before the grabber, the grabber before the connection.
     std::unique_ptr<X11Connection> x11_;
     // The key caps the preferences' shortcut recorders show, in the layout in use.
     std::unique_ptr<KeyboardLayoutKeyLabel> keyboardLayout_;

@@ -8,6 +8,7 @@
 #include "Vantory/Notifications/ReminderSplitButton.h"
 #include "Vantory/Shared/MeetingTimeFormatter.h"
 #include "Vantory/Shared/PanelText.h"
+#include "Vantory/Shell/VantoryPanel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -348,6 +349,27 @@ void NotificationCardView::setShapeScale(qreal scale)
         return;
     shapeScale_ = scale;
     update();
+    Q_EMIT drawnRegionChanged();
+}
+
+QRectF NotificationCardView::shapeRect() const
+{
+    QRectF card = cardRect();
+    if (input_.isPeeking && shapeScale_ != 1) {
+        // Scaled about the bottom centre, so the edge peeking below the front card stays in place.
+        const QPointF anchor(card.center().x(), card.bottom());
+        card = QRectF(anchor.x() - card.width() * shapeScale_ / 2, anchor.y() - card.height() * shapeScale_,
+                      card.width() * shapeScale_, card.height() * shapeScale_);
+    }
+    return card;
+}
+
+QRegion NotificationCardView::drawnRegion() const
+{
+    QRegion region = VantoryPanel::roundedRegion(shapeRect(), cornerRadius);
+    if (closeOpacity_ > 0 && !input_.isPeeking)
+        region += QRegion(closeButton_->geometry(), QRegion::Ellipse);
+    return region;
 }
 
 // --- keeping the card current ---------------------------------------------------------------
@@ -465,7 +487,10 @@ void NotificationCardView::updateCloseButton()
 
 void NotificationCardView::setCloseOpacity(qreal opacity)
 {
+    const bool shownBefore = closeOpacity_ > 0;
     closeOpacity_ = opacity;
+    if ((opacity > 0) != shownBefore)
+        Q_EMIT drawnRegionChanged();
     closeButton_->setVisible(opacity > 0 && !input_.isPeeking);
     applyColors();
     update(QRect(0, 0, hoverMargin + closeSize, hoverMargin + closeSize));
@@ -664,14 +689,7 @@ void NotificationCardView::paintEvent(QPaintEvent*)
     const VantoryTheme& theme = context_.theme();
     const Appearance appearance = context_.currentAppearance();
 
-    QRectF card = cardRect();
-    if (input_.isPeeking && shapeScale_ != 1) {
-        // Scaled about the bottom centre, so the edge peeking below the front card stays in place.
-        const QPointF anchor(card.center().x(), card.bottom());
-        card = QRectF(anchor.x() - card.width() * shapeScale_ / 2, anchor.y() - card.height() * shapeScale_,
-                      card.width() * shapeScale_, card.height() * shapeScale_);
-    }
-    const QPainterPath shape = roundedInside(card, cornerRadius, strokeWidth);
+    const QPainterPath shape = roundedInside(shapeRect(), cornerRadius, strokeWidth);
     painter.fillPath(shape, ReminderColors::material(appearance));
     painter.strokePath(shape, QPen(theme.surface.stroke.resolve(appearance), strokeWidth));
     if (input_.isPeeking)

@@ -118,6 +118,9 @@ public:
 
     // Drawing scale of a peeking card's shape, about the bottom centre of the card.
     void setShapeScale(qreal scale);
+    // The pixels the card draws on (widget coordinates): its rounded shape, and the close button
+    // while it shows.
+    QRegion drawnRegion() const;
 
     QSize sizeHint() const override { return QSize(cardWidth + hoverMargin, cardHeight + hoverMargin); }
 
@@ -132,6 +135,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
+Q_SIGNALS:
+    // The region the card draws on changed: the close button came or went, or the shape scaled.
+    void drawnRegionChanged();
+
 private:
     struct StatusParts;
 
@@ -144,6 +151,8 @@ private:
     void updateCloseButton();
     void updateSnoozeVisibility();
     void setCloseOpacity(qreal opacity);
+    // The card's shape as drawn now: a peeking card's scaled about its bottom centre.
+    QRectF shapeRect() const;
     QRectF iconRect() const;
     QRectF textColumn() const;
     int buttonGroupLeft() const;

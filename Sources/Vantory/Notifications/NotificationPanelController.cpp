@@ -338,6 +338,11 @@ void NotificationPanelController::makePanel()
     layout->addWidget(stack);
     const QSizeF initial = ReminderStackLayout::panelSize(1, true, false);
     panel->resize(qRound(initial.width()), qRound(initial.height()));
+    // Only the cards and the tip show: where the desktop blends no windows, the panel takes their shape.
+    if (auto* floating = qobject_cast<VantoryPanel*>(panel)) {
+        floating->setTransparentAround([stack] { return stack->drawnRegion().translated(stack->pos()); });
+        connect(stack, &ReminderStackView::drawnRegionChanged, floating, &VantoryPanel::updateDrawnShape);
+    }
     panel_ = panel;
     stackView_ = stack;
 }

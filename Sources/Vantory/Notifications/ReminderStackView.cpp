@@ -6,6 +6,7 @@
 #include "Vantory/Notifications/ReminderStackState.h"
 #include "Vantory/Notifications/ReminderStackTipView.h"
 #include "Vantory/Shell/VantoryMotion.h"
+#include "Vantory/Shell/VantoryPanel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -169,6 +170,8 @@ void ReminderStackView::sync()
                 entry.from.opacity = 0;
             }
             entry.current = entry.from;
+            connect(entry.view, &NotificationCardView::drawnRegionChanged, this,
+                    &ReminderStackView::drawnRegionChanged);
             found = entries_.insert(card.id, entry);
             moved = true;
             place(*found);
@@ -207,6 +210,7 @@ void ReminderStackView::sync()
     if (moved)
         startSpring();
     syncTip();
+    Q_EMIT drawnRegionChanged();
 }
 
 void ReminderStackView::startSpring()
@@ -242,6 +246,7 @@ void ReminderStackView::advanceSpring(qreal seconds)
         place(entry);
     }
     update();
+    Q_EMIT drawnRegionChanged();
 }
 
 void ReminderStackView::finishSpring()
@@ -264,6 +269,7 @@ void ReminderStackView::finishSpring()
         order_.removeOne(id);
     }
     update();
+    Q_EMIT drawnRegionChanged();
 }
 
 void ReminderStackView::finishAnimations()
@@ -330,6 +336,19 @@ void ReminderStackView::setTipOpacity(qreal opacity)
     tip_->setAttribute(Qt::WA_TransparentForMouseEvents, !tipShown_);
     setOpacity(tip_, opacity);
     update();
+    Q_EMIT drawnRegionChanged();
+}
+
+QRegion ReminderStackView::drawnRegion() const
+{
+    QRegion region;
+    for (const Entry& entry : entries_) {
+        if (entry.current.opacity > 0 && !entry.view->isHidden())
+            region += entry.view->drawnRegion().translated(entry.view->pos());
+    }
+    if (tipOpacity_ > 0)
+        region += VantoryPanel::roundedRegion(QRectF(tip_->geometry()), ReminderStackTipView::cornerRadius);
+    return region;
 }
 
 void ReminderStackView::paintEvent(QPaintEvent*)

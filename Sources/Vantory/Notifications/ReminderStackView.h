@@ -76,6 +76,12 @@ public:
     bool showsTip() const { return tipShown_; }
     // Ends every running animation at its end state.
     void finishAnimations();
+    // The pixels the cards and the tip draw on now (shadows aside), in the view's coordinates.
+    QRegion drawnRegion() const;
+
+Q_SIGNALS:
+    // Cards or the tip moved, came, went or changed their shape.
+    void drawnRegionChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,9 +1,12 @@
 #include "Vantory/Shell/VantoryPanel.h"
 
+#include "Vantory/Shell/DesktopCompositing.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTimer>
@@ -117,6 +120,40 @@ void VantoryPanel::setOutline(const QColor& color)
     outlineView_->setVisible(color.isValid());
     outlineView_->raise();
     outlineView_->update();
+}
+
+void VantoryPanel::setTransparentAround(std::function<QRegion()> drawnShape)
+{
+    const bool first = !drawnShape_;
+    drawnShape_ = std::move(drawnShape);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (first)
+        connect(&DesktopCompositing::instance(), &DesktopCompositing::changed, this, &VantoryPanel::updateDrawnShape);
+    updateDrawnShape();
+}
+
+void VantoryPanel::updateDrawnShape()
+{
+    if (!drawnShape_)
+        return;
+    if (DesktopCompositing::instance().blendsWindows()) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    const QRegion shape = drawnShape_();
+    // An empty mask would show the whole window: with nothing drawn (the panel is about to hide)
+    // the last shape stays.
+    if (!shape.isEmpty() && shape != mask())
+        setMask(shape);
+}
+
+QRegion VantoryPanel::roundedRegion(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    // A pixel belongs to the shape when its centre does: half-covered edge pixels are in or out.
+    return QRegion(path.toFillPolygon().toPolygon());
 }
 
 void VantoryPanel::applyChrome(VantoryPanelModel::Mode mode)

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +54,15 @@ public:
     // behind it where no compositor draws a shadow. Invalid: none.
     void setOutline(const QColor& color);
 
+    // Makes the panel transparent around what it draws, `drawnShape` (panel coordinates): translucent
+    // where the desktop blends windows, else shaped to that shape, so that nothing outside it covers
+    // the windows behind (they would show a black box). Call before the panel is first shown.
+    void setTransparentAround(std::function<QRegion()> drawnShape);
+    // What the panel draws moved or changed its shape: shapes the panel again when it is shaped.
+    void updateDrawnShape();
+    // The pixels a rounded rectangle covers, for drawn shapes.
+    static QRegion roundedRegion(const QRectF& rect, qreal radius);
+
     // The anchored frame for a status item at `item` in a screen whose available area is `visible`.
     static QRect anchoredFrame(const QRect& item, const QRect& visible, int width, int height);
 
@@ -73,6 +83,7 @@ private:
     QPointer<QWidget> content_;
     class OutlineView;
 
+    std::function<QRegion()> drawnShape_;
     QSizeGrip* sizeGrip_ = nullptr;
     OutlineView* outlineView_ = nullptr;
 };

@@ -74,6 +74,12 @@ void X11TestClient::releaseKeys(const QList<const char*>& places)
     sync();
 }
 
+void X11TestClient::movePointer(int x, int y)
+{
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, qint16(x), qint16(y), 0);
+    sync();
+}
+
 void X11TestClient::click(int x, int y)
 {
     xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, qint16(x), qint16(y), 0);
@@ -170,6 +176,22 @@ bool X11TestClient::canGrab(const char* place, quint16 modifiers)
         return false;
     ungrab(place, modifiers);
     return true;
+}
+
+quint32 X11TestClient::takeSelection(const char* name)
+{
+    const xcb_window_t window = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(connection_, window, atom(name), XCB_CURRENT_TIME);
+    sync();
+    return window;
+}
+
+void X11TestClient::destroyWindow(quint32 window)
+{
+    xcb_destroy_window(connection_, window);
+    sync();
 }
 
 void X11TestClient::sync()

@@ -44,6 +44,7 @@ public:
 
     // Moves the pointer to a place on the screen and clicks the left button there, as a user would.
     void click(int x, int y);
+    void movePointer(int x, int y);
 
     // The window the window manager reports as active (_NET_ACTIVE_WINDOW on the root), or 0.
     quint32 activeWindow();
@@ -55,6 +56,11 @@ public:
     bool waitUntilFocused(QWidget& window, int timeoutMSecs);
     // Whether the window's _NET_WM_STATE lists the atom of this name ("_NET_WM_STATE_ABOVE").
     bool hasWindowState(quint32 window, const char* state);
+
+    // Takes the selection of this name (as a compositing manager takes _NET_WM_CM_S0) with a window
+    // of this client's own, and returns that window; destroying it gives the selection up.
+    quint32 takeSelection(const char* name);
+    void destroyWindow(quint32 window);
 
     // Waits until the server has handled every request sent so far.
     void sync();
