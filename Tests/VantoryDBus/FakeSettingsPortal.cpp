@@ -15,6 +15,8 @@ FakeSettingsPortal::FakeSettingsPortal(std::optional<uint> colorScheme)
       bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)),
       colorScheme_(colorScheme)
 {
+    // The change signal is relayed by the argument types' names, which need the meta type.
+    qRegisterMetaType<QDBusVariant>();
     registered_ =
         bus_.registerObject(objectPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
         && bus_.registerService(serviceName);

@@ -1,5 +1,7 @@
 #include "Platform/Appearance/ColorSchemePortal.h"
 
+#include "SharedCore/FileLogger.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -9,6 +11,12 @@
 namespace vantory {
 
 namespace {
+const FileLogger& logger()
+{
+    static const FileLogger log(LogCategory::statusItem);
+    return log;
+}
+
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
@@ -26,8 +34,13 @@ void ColorSchemePortal::start()
         return;
     started_ = true;
     // QtDBus delivers the signal only while it comes from the current owner of the portal's name.
-    bus_.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // QtDBus looks the slot's argument types up by name, and QDBusVariant has none until its meta
+    // type is registered: unregistered, the subscription fails and changes go unseen until a restart.
+    qRegisterMetaType<QDBusVariant>();
+    if (!bus_.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                      SLOT(onSettingChanged(QString, QString, QDBusVariant))))
+        logger().error(
+            QStringLiteral("The settings portal's changes cannot be followed: the colour scheme is read once"));
 
     QDBusMessage read =
         QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));

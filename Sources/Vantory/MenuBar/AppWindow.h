@@ -5,7 +5,8 @@
 namespace vantory {
 
 // A titled window of the application around one content widget that can be replaced: the settings
-// and About windows. Closing hides it; it is kept for the next opening.
+// and About windows. Closing hides it; it is kept for the next opening. Its standard controls take
+// the desktop's light or dark appearance, and follow it as it changes.
 class AppWindow : public QWidget {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void applyAppearance();
+
     QWidget* content_ = nullptr;
 };
 

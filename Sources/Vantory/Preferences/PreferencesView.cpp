@@ -167,14 +167,12 @@ PreferencesView::PreferencesView(PreferencesController::Services services, Prefe
     sidebar_->setIconSize(QSize(16, 16));
     sidebar_->setSpacing(2);
     sidebar_->setFocusPolicy(Qt::StrongFocus);
-    const QColor symbolColor = palette().color(QPalette::Text);
-    const QColor selectedSymbolColor = palette().color(QPalette::HighlightedText);
     for (PreferencesSection each : EnumCases<PreferencesSection>::values) {
-        auto* item = new QListWidgetItem(sectionIcon(symbolName(each), symbolColor, selectedSymbolColor),
-                                         displayName(each), sidebar_);
+        auto* item = new QListWidgetItem(displayName(each), sidebar_);
         item->setData(Qt::UserRole, rawValue(each));
         item->setSizeHint(QSize(sidebarWidth - 20, 28));
     }
+    updateSectionIcons();
     layout->addWidget(sidebar_);
 
     auto* separator = new QFrame(this);
@@ -270,6 +268,23 @@ void PreferencesView::windowClosed()
 void PreferencesView::showSyncStatus()
 {
     caption_->setMessage(controller_->sync().saveError().value_or(QString()));
+}
+
+void PreferencesView::updateSectionIcons()
+{
+    const QColor symbolColor = palette().color(QPalette::Text);
+    const QColor selectedSymbolColor = palette().color(QPalette::HighlightedText);
+    for (int row = 0; row < sidebar_->count(); ++row) {
+        const PreferencesSection section = EnumCases<PreferencesSection>::values[std::size_t(row)];
+        sidebar_->item(row)->setIcon(sectionIcon(symbolName(section), symbolColor, selectedSymbolColor));
+    }
+}
+
+void PreferencesView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && sidebar_)
+        updateSectionIcons();
 }
 
 void PreferencesView::showEvent(QShowEvent* event)

@@ -60,10 +60,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makePane(PreferencesSection section);
+    // The sidebar's symbols in the palette's text colours (again after the palette changed: light
+    // or dark).
+    void updateSectionIcons();
     void showSelectedSection();
     void showSyncStatus();
     // The disappear hook: the sheets close, the unsaved draft is dropped.
