@@ -1,9 +1,13 @@
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11PanelBackground.h"
 #include "Vantory/MenuBar/MenuBarIconProvider.h"
 #include "Vantory/MenuBar/StatusItem.h"
 #include "Vantory/MenuBar/StatusItemTitle.h"
+#include "Vantory/Shell/DesktopAppearance.h"
 
 #include "TestSupport/Screenshots.h"
+#include "VantoryDBus/FakeSettingsPortal.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +277,75 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
     screenshot(u"panel-systray-menu"_s);
     keys({u"Down"_s, u"Return"_s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 30000)) << ran.join(u',').toStdString();
+}
+
+// The black-and-white icon stands out from the panel it sits in whatever the desktop prefers: dark
+// on a light panel, light on a dark one, each under a light and a dark preference.
+TEST_F(PanelTest, TemplateIconTakesThePanelsContrastUnderEitherPreference)
+{
+    const std::unique_ptr<X11Connection> x11 = X11Connection::open();
+    ASSERT_TRUE(x11);
+    item->setPanelBackground([&x11](std::optional<QPoint> near) { return X11PanelBackground::read(*x11, near); });
+    DesktopAppearance& appearance = DesktopAppearance::instance();
+    test::FakeSettingsPortal portal(2u);
+    ASSERT_TRUE(portal.isRegistered());
+
+    // The pointer away from the item: under it the host draws a frame of its own around the icon.
+    ASSERT_TRUE(run(u"xdotool"_s, {u"mousemove"_s, u"640"_s, u"400"_s}));
+    // No title: the icon alone at the panel's right end.
+    const MenuBarIcon icon = MenuBarIconProvider().makeMenuBarIcon(at(9, 0), MenuBarIconStyle::monochrome, false, zone);
+    item->setIcon(icon);
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }, 30000));
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto panelStrip = [&] { return screen->grabWindow(0, 0, 0, screen->geometry().width(), 28).toImage(); };
+    const auto panelLightness = [&] {
+        return X11PanelBackground::dominantColor(panelStrip()).value_or(Qt::gray).lightness();
+    };
+    // How many pixels of the item's end of the panel stand out from the panel's background the
+    // readable way (lighter on a dark panel, darker on a light one), and how many the other way: an
+    // icon of the wrong contrast, or the previous icon while the host has not taken the new one.
+    struct Contrast {
+        int readable = 0;
+        int wrong = 0;
+    };
+    const auto contrast = [&](bool darkPanel) {
+        const QImage strip = panelStrip();
+        const int background = X11PanelBackground::dominantColor(strip).value_or(Qt::gray).lightness();
+        Contrast counts;
+        for (int y = 2; y < strip.height() - 2; ++y)
+            for (int x = strip.width() - 48; x < strip.width(); ++x) {
+                const int difference = strip.pixelColor(x, y).lightness() - background;
+                counts.readable += (darkPanel ? difference : -difference) > 90;
+                counts.wrong += (darkPanel ? -difference : difference) > 40;
+            }
+        return counts;
+    };
+
+    for (const bool darkPanel : {false, true}) {
+        ASSERT_TRUE(run(u"xfconf-query"_s, {u"-c"_s, u"xfce4-panel"_s, u"-p"_s, u"/panels/dark-mode"_s, u"-n"_s,
+                                            u"-t"_s, u"bool"_s, u"-s"_s, darkPanel ? u"true"_s : u"false"_s}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return darkPanel ? panelLightness() < 100 : panelLightness() > 150; }, 30000))
+            << "the panel's lightness stays " << panelLightness();
+        for (const uint scheme : {1u, 2u}) {
+            portal.change(scheme);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark() == (scheme == 1u); }, 30000));
+            // The next title refresh gives the same icon again: the panel's colour is read anew.
+            item->setIcon(icon);
+            const QString name = u"panel-%1-icon-%2-panel-%3-preference"_s.arg(
+                panel, darkPanel ? u"dark"_s : u"light"_s, scheme == 1u ? u"dark"_s : u"light"_s);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const Contrast now = contrast(darkPanel);
+                    return now.readable >= 12 && now.wrong == 0;
+                },
+                30000))
+                << name.toStdString() << ": " << contrast(darkPanel).readable << " pixels stand out as they should, "
+                << contrast(darkPanel).wrong << " the wrong way";
+            screenshot(name);
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Platform/X11/KeyboardLayoutKeyLabel.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyGrabber.h"
+#include "Platform/X11/X11PanelBackground.h"
 #include "Vantory/App/HotkeyManager.h"
 #include "Vantory/App/PopupHotkeyFilter.h"
 #include "Vantory/Container/AppContainer.h"
@@ -47,7 +48,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Where the windows go decides whether they can place themselves (xcb) or not.
     log_.info([] { return QStringLiteral("Vantory started on the %1 platform").arg(QGuiApplication::platformName()); });
 
-    // Before any window: panels shape themselves when no compositing manager runs.
+    // Before any window: panels shape themselves when no compositing manager runs, and the status
+    // icon reads the panel's colour.
     x11_ = X11Connection::open();
     DesktopCompositing::instance().follow(x11_.get());
 
@@ -57,8 +59,13 @@ bool AppDelegate::applicationDidFinishLaunching()
     // No updater on this system: the check-for-updates action is absent, and the status menu and
     // the About window take their forms without it.
     StatusItemController::Views views;
-    views.statusItem = std::make_unique<PanelStatusItem>(
+    auto statusItem = std::make_unique<PanelStatusItem>(
         [container = container_.get()] { return container->settingsStore().settings(); });
+    statusItem->item().setPanelBackground(
+        [x11 = QPointer<X11Connection>(x11_.get())](std::optional<QPoint> near) -> std::optional<QColor> {
+            return x11 ? X11PanelBackground::read(*x11, near) : std::nullopt;
+        });
+    views.statusItem = std::move(statusItem);
     // Shared by every meeting list made; lives as long as the controller's views.
     auto calendarOpener = std::make_shared<GnomeCalendarEventOpener>();
     views.calendarOpener = calendarOpener;

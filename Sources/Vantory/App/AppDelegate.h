@@ -56,9 +56,9 @@ private:
     std::unique_ptr<CalendarLinkSheetFeedStore> calendarLinkSheetStore_;
     std::unique_ptr<StatusItemController> statusController_;
     // The X server connection (none in a Wayland-only session), opened first: it also tells whether
-    // a compositing manager runs. Global hot keys: its key grabs and the manager that keeps them in
-    // step with the settings. Declared in the order they are torn down backwards: the manager goes
-    // before the grabber, the grabber before the connection.
+    // a compositing manager runs and the colour of the panel. Global hot keys: its key grabs and the manager that keeps
+    // them in step with the settings. Declared in the order they are torn down backwards: the manager goes before the
+    // grabber, the grabber before the connection.
     std::unique_ptr<X11Connection> x11_;
     // The key caps the preferences' shortcut recorders show, in the layout in use.
     std::unique_ptr<KeyboardLayoutKeyLabel> keyboardLayout_;

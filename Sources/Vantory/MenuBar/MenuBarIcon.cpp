@@ -63,7 +63,7 @@ QPainterPath MenuBarIcon::headerPath(const QRectF& rect, qreal radius)
     return path;
 }
 
-QImage MenuBarIcon::render(qreal devicePixelRatio, std::optional<QColor> tint) const
+QImage MenuBarIcon::render(qreal devicePixelRatio, std::optional<TemplateLook> tint) const
 {
     const int pixels = int(std::lround(side * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -75,13 +75,20 @@ QImage MenuBarIcon::render(qreal devicePixelRatio, std::optional<QColor> tint) c
         draw(painter, QRectF(0, 0, side, side));
         if (isTemplate() && tint) {
             painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.fillRect(QRectF(0, 0, side, side), *tint);
+            painter.fillRect(QRectF(0, 0, side, side), tint->ink);
+            if (tint->onPage) {
+                // Under the drawing, inside the outline; the weekday's cut-out shows the page too.
+                painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::white);
+                painter.drawRoundedRect(QRectF(0, 0, side, side).adjusted(0.625, 0.625, -0.625, -0.625), 3.375, 3.375);
+            }
         }
     }
     return image;
 }
 
-QImage MenuBarIcon::renderPixels(int pixels, std::optional<QColor> tint) const
+QImage MenuBarIcon::renderPixels(int pixels, std::optional<TemplateLook> tint) const
 {
     QImage image = render(pixels / side, tint);
     if (image.width() != pixels)
@@ -91,7 +98,7 @@ QImage MenuBarIcon::renderPixels(int pixels, std::optional<QColor> tint) const
     return image;
 }
 
-QIcon MenuBarIcon::icon(std::optional<QColor> tint) const
+QIcon MenuBarIcon::icon(std::optional<TemplateLook> tint) const
 {
     QIcon icon;
     for (int pixels : {16, 18, 22, 24, 32, 36, 48})

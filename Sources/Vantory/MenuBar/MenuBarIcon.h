@@ -39,6 +39,18 @@ public:
         int dayFontSize;
     };
 
+    // How a template is drawn: in `ink`, the text colour of the panel it sits on, and, when the
+    // panel's colour is not known, `onPage`: on a white page inside the outline, so that the icon
+    // reads on a light and on a dark panel alike.
+    struct TemplateLook {
+        TemplateLook(QColor ink, bool onPage = false) : ink(std::move(ink)), onPage(onPage) { }
+
+        QColor ink;
+        bool onPage = false;
+
+        friend bool operator==(const TemplateLook&, const TemplateLook&) = default;
+    };
+
     MenuBarIcon(QString weekday, QString day, MenuBarIconStyle style, bool showsWeekday);
 
     const QString& weekday() const { return weekday_; }
@@ -50,11 +62,11 @@ public:
 
     // The icon `side` pixels square at `devicePixelRatio` (1, 2, or 22/18 for a 22-pixel panel).
     // A template is drawn in `tint` when one is given, else in black.
-    QImage render(qreal devicePixelRatio, std::optional<QColor> tint = std::nullopt) const;
+    QImage render(qreal devicePixelRatio, std::optional<TemplateLook> tint = std::nullopt) const;
     // Exactly `pixels` square, for hosts that ask for fixed sizes.
-    QImage renderPixels(int pixels, std::optional<QColor> tint = std::nullopt) const;
+    QImage renderPixels(int pixels, std::optional<TemplateLook> tint = std::nullopt) const;
     // For widgets and trays: the icon at 1x and 2x (and the usual tray sizes).
-    QIcon icon(std::optional<QColor> tint = std::nullopt) const;
+    QIcon icon(std::optional<TemplateLook> tint = std::nullopt) const;
 
     // The rectangle with its two top corners rounded by `radius` and square bottom corners.
     static QPainterPath headerPath(const QRectF& rect, qreal radius);

@@ -33,6 +33,8 @@ StatusItem::StatusItem(std::optional<QDBusConnection> bus, QString iconFolder, Q
         item_ = new StatusNotifierItem(*bus, QStringLiteral("com.vantory.app"), QStringLiteral("Vantory"),
                                        std::move(iconFolder), this);
         item_->onActivate = [this](std::optional<QPoint> at) {
+            if (at)
+                lastActivation_ = at;
             if (onClick)
                 onClick(at);
         };
@@ -58,9 +60,13 @@ StatusItem::StatusItem(std::optional<QDBusConnection> bus, QString iconFolder, Q
         if (!item_ || !item_->isRegistered())
             showTray();
     });
+    // A change of theme usually repaints the panel too, a moment later.
+    panelRecheck_.setSingleShot(true);
+    panelRecheck_.setInterval(1500);
+    connect(&panelRecheck_, &QTimer::timeout, this, &StatusItem::refreshTemplateLook);
     connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this, [this] {
-        if (icon_ && icon_->isTemplate())
-            pushIcon();
+        refreshTemplateLook();
+        panelRecheck_.start();
     });
 }
 
@@ -131,16 +137,35 @@ void StatusItem::showTray()
     setHost(Host::tray);
 }
 
-std::optional<QColor> StatusItem::templateTint() const
+void StatusItem::setPanelBackground(PanelBackground panelBackground)
 {
-    // A template icon takes the text colour of the panel, judged by the desktop's appearance.
-    return DesktopAppearance::instance().isDark() ? QColor(Qt::white) : QColor(Qt::black);
+    panelBackground_ = std::move(panelBackground);
+    refreshTemplateLook();
+}
+
+MenuBarIcon::TemplateLook StatusItem::templateLook() const
+{
+    // The panel's colour decides, not the desktop's preference: panels often stay dark under a
+    // light preference, and a light panel under a dark one would hide a white icon.
+    const std::optional<QColor> panel = panelBackground_ ? panelBackground_(lastActivation_) : std::nullopt;
+    if (!panel)
+        return MenuBarIcon::TemplateLook(Qt::black, true);
+    return MenuBarIcon::TemplateLook(panel->lightness() < 128 ? Qt::white : Qt::black);
+}
+
+void StatusItem::refreshTemplateLook()
+{
+    if (icon_ && icon_->isTemplate() && shown_ && templateLook() != pushedLook_)
+        pushIcon();
 }
 
 void StatusItem::setIcon(const MenuBarIcon& icon)
 {
-    if (icon_ == icon)
+    if (icon_ == icon) {
+        // Asked again at every title refresh: the panel may have changed its colour meanwhile.
+        refreshTemplateLook();
         return;
+    }
     icon_ = icon;
     pushIcon();
 }
@@ -149,7 +174,10 @@ void StatusItem::pushIcon()
 {
     if (!icon_ || !shown_)
         return;
-    const std::optional<QColor> tint = icon_->isTemplate() ? templateTint() : std::nullopt;
+    std::optional<MenuBarIcon::TemplateLook> tint;
+    if (icon_->isTemplate())
+        tint = templateLook();
+    pushedLook_ = tint;
     if (item_) {
         QList<QImage> pixmaps;
         for (int pixels : pixmapSizes)

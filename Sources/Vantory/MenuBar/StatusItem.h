@@ -56,6 +56,14 @@ public:
     // Rebuilds the menu now (after the provider's inputs changed).
     void refreshMenu();
 
+    // The colour of the panel the item sits in, near a place in it when one is known (the last
+    // click); nothing when it cannot be known. A template icon takes the panel's contrast from it.
+    using PanelBackground = std::function<std::optional<QColor>(std::optional<QPoint> near)>;
+    void setPanelBackground(PanelBackground panelBackground);
+    // How a template icon is drawn now: light on a dark panel, dark on a light one, and where the
+    // panel's colour is not known, dark on its own light page, which reads on both.
+    MenuBarIcon::TemplateLook templateLook() const;
+
     // A primary or middle click on the item, with the click's screen position when the host gives
     // one. And the Join entry.
     std::function<void(std::optional<QPoint>)> onClick;
@@ -88,13 +96,19 @@ private:
     void reportFirstTitle();
     QMenu* buildMenu(QMenu* menu) const;
     void popUpMenu(std::optional<QPoint> position);
-    std::optional<QColor> templateTint() const;
+    // Reads the panel's colour again and redraws a template icon whose look changed.
+    void refreshTemplateLook();
 
     StatusNotifierItem* item_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QPointer<QMenu> popup_;
     QTimer fallback_;
+    // A second look at the panel, once it has repainted after a change of the desktop's appearance.
+    QTimer panelRecheck_;
+    PanelBackground panelBackground_;
+    std::optional<QPoint> lastActivation_;
+    std::optional<MenuBarIcon::TemplateLook> pushedLook_;
     Host host_ = Host::none;
     bool shown_ = false;
     bool titleReported_ = false;

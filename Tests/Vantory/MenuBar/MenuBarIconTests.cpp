@@ -157,6 +157,36 @@ TEST(MenuBarIcon, MonochromeIsATemplateWithTheWeekdayCutOut)
     }
 }
 
+// Where the panel's colour is unknown the template is drawn dark on its own white page: on a light
+// and on a dark panel alike both the page and the drawing stand out.
+TEST(MenuBarIcon, TemplateOnItsPageReadsOnLightAndDarkPanels)
+{
+    for (const bool weekday : {false, true}) {
+        const MenuBarIcon icon(u"WED"_s, u"28"_s, MenuBarIconStyle::monochrome, weekday);
+        // Its pixels as they are, drawn one to one on the panel.
+        QImage image = icon.render(2, MenuBarIcon::TemplateLook(Qt::black, true));
+        image.setDevicePixelRatio(1);
+        for (const QColor& panel : {QColor(246, 245, 244), QColor(30, 30, 32)}) {
+            QImage onPanel(image.size(), QImage::Format_RGB32);
+            onPanel.fill(panel);
+            QPainter(&onPanel).drawImage(QPoint(0, 0), image);
+            int dark = 0, light = 0;
+            for (int y = 0; y < onPanel.height(); ++y)
+                for (int x = 0; x < onPanel.width(); ++x) {
+                    dark += onPanel.pixelColor(x, y).lightness() < 40;
+                    light += onPanel.pixelColor(x, y).lightness() > 215;
+                }
+            const int area = onPanel.width() * onPanel.height();
+            EXPECT_GT(dark, area / 10) << "on " << panel.name().toStdString();
+            EXPECT_GT(light, area / 4) << "on " << panel.name().toStdString();
+            test::saveScreenshot(
+                onPanel.scaled(onPanel.size() * 4),
+                u"menu-bar-icon-on-page-%1-%2"_s.arg(weekday ? u"weekday"_s : u"day"_s,
+                                                     panel.lightness() > 128 ? u"light"_s : u"dark"_s));
+        }
+    }
+}
+
 TEST(MenuBarIcon, FixedPixelSizesForPanels)
 {
     const MenuBarIcon icon(u"FRI"_s, u"28"_s, MenuBarIconStyle::color, false);
