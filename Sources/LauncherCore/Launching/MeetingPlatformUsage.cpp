@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vantory {
 
@@ -50,6 +52,24 @@ void MeetingPlatformUsage::forgetOld(Instant now)
 {
     const Instant cutOff = now.addSecs(-retention);
     sightings.removeIf([&](const auto& entry) { return entry.value().startDate < cutOff; });
+    const qsizetype excess = sightings.size() - maximumSightings;
+    if (excess > 0) {
+        // The first sighting to keep, in the order of start and then identifier.
+        using Place = std::pair<Instant, const QString*>;
+        const auto earlier = [](const Place& a, const Place& b) {
+            return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+        };
+        std::vector<Place> places;
+        places.reserve(size_t(sightings.size()));
+        for (auto it = sightings.cbegin(); it != sightings.cend(); ++it)
+            places.emplace_back(it->startDate, &it.key());
+        std::nth_element(places.begin(), places.begin() + excess, places.end(), earlier);
+        const Instant firstKeptStart = places[size_t(excess)].first;
+        const QString firstKeptID = *places[size_t(excess)].second;
+        sightings.removeIf([&](const auto& entry) {
+            return earlier({entry.value().startDate, &entry.key()}, {firstKeptStart, &firstKeptID});
+        });
+    }
     for (auto it = starts.begin(); it != starts.end();) {
         it->removeIf([&](Instant date) { return date < cutOff; });
         it = it->isEmpty() ? starts.erase(it) : std::next(it);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,6 +127,37 @@ TEST(MeetingPlatformUsageRecording, ForgetsWhatIsOlderThanTheRetention)
                                                              {QStringLiteral("zoom"), {now}}}));
 }
 
+TEST(MeetingPlatformUsageRecording, KeepsTheSightingsWithTheLatestStartsUpToTheCap)
+{
+    constexpr qsizetype cap = MeetingPlatformUsage::maximumSightings;
+    // One sighting a minute up to now, the oldest first, and "tie-a" and "tie-b" together half a
+    // minute after the second oldest: the cut falls between them.
+    QList<Meeting> seen;
+    for (qsizetype i = 0; i <= cap; ++i) {
+        const QByteArray id = "m" + QByteArray::number(i);
+        seen.append(on(id.constData(), MeetingPlatform::zoom, now.addSecs(-60 * (cap - i))));
+    }
+    const Instant tie = now.addSecs(-60 * (cap - 1) + 30);
+    seen.append(on("tie-b", MeetingPlatform::zoom, tie));
+    seen.append(on("tie-a", MeetingPlatform::zoom, tie));
+
+    MeetingPlatformUsage record;
+    EXPECT_TRUE(record.record(seen, now));
+    EXPECT_EQ(record.sightings.size(), cap);
+    for (const char* dropped : {"m0", "m1", "tie-a"})
+        EXPECT_FALSE(record.sightings.contains(QString::fromUtf8(dropped))) << dropped;
+    for (const QString& kept : {QStringLiteral("tie-b"), QStringLiteral("m2"), QStringLiteral("m%1").arg(cap)})
+        EXPECT_TRUE(record.sightings.contains(kept)) << kept.toStdString();
+    // The same refresh again is no change, though it brings back what the cap dropped.
+    EXPECT_FALSE(record.record(seen, now));
+
+    // A later meeting pushes out the oldest one kept.
+    EXPECT_TRUE(record.record({on("later", MeetingPlatform::meet, now.addSecs(60))}, now));
+    EXPECT_EQ(record.sightings.size(), cap);
+    EXPECT_FALSE(record.sightings.contains(QStringLiteral("tie-b")));
+    EXPECT_TRUE(record.sightings.contains(QStringLiteral("later")));
+}
+
 class MeetingPlatformUsageStoreTest : public ::testing::Test {
 protected:
     QString filePath() const { return dir_.path() + QStringLiteral("/defaults.json"); }
@@ -217,6 +249,37 @@ TEST_F(MeetingPlatformUsageStoreTest, ModelPublishesAndSavesOnlyWhatChanged)
 
     // A later launch reads what was saved.
     EXPECT_EQ(MeetingPlatformUsageModel(defaults).usage(), model.usage());
+}
+
+TEST_F(MeetingPlatformUsageStoreTest, FeedThatRenamesItsEventsOnEveryDownloadStaysUnderTheCap)
+{
+    // Every quarter of an hour the feed comes back with the same 30 meetings under new UIDs, from
+    // yesterday to a week ahead: half on Zoom, a third on Teams, the rest on Meet, in turn.
+    MeetingPlatformUsage record;
+    using P = MeetingPlatform;
+    const P turns[] = {P::zoom, P::teams, P::zoom, P::meet, P::zoom, P::teams};
+    for (int download = 0; download < 200; ++download) {
+        const Instant at = now.addSecs(qint64(download) * 900);
+        QList<Meeting> refresh;
+        for (int index = 0; index < 30; ++index) {
+            const Instant start = at.addSecs(-86'400 + qint64(index) * 6 * 3600);
+            const QString id = QStringLiteral("CE8A61D1-04D4-4B4C-9A4C-5E9A4B3C2D1E:%1-%2@calendar.example.com-%3")
+                                   .arg(download)
+                                   .arg(index)
+                                   .arg(start.secondsSince2001());
+            refresh.append(
+                Meeting({.id = id, .title = QStringLiteral("Sync"), .startDate = start, .platform = turns[index % 6]}));
+        }
+        EXPECT_TRUE(record.record(refresh, at));
+    }
+
+    EXPECT_LE(record.sightings.size(), MeetingPlatformUsage::maximumSightings);
+    // Ties would keep Meet first: this order is the scores'.
+    EXPECT_EQ(record.rankedServices(false), (QList<S>{S::zoom, S::teams, S::meet}));
+    KeyValueStore defaults(filePath());
+    ASSERT_EQ(MeetingPlatformUsageStore::save(record, defaults), std::nullopt);
+    EXPECT_LT(QFileInfo(filePath()).size(), 500'000);
+    EXPECT_EQ(load(), record);
 }
 
 } // namespace
