@@ -277,6 +277,10 @@ std::optional<QString> KeyValueStore::apply(const QList<Change>& changes)
         else
             next.remove(change.key);
     }
+    // What the file already holds is not written again: the reminder pass saves on every refresh,
+    // and most of those saves change nothing. An unreadable file is never equal to anything.
+    if (next == state_->object && !state_->unreadableFile)
+        return std::nullopt;
     if (auto error = state_->write(next))
         return error;
     state_->object = std::move(next);

@@ -16,7 +16,8 @@ namespace vantory {
 // Values keep their kind: data (written as {"data": "<base64>"}), text, Boolean or number.
 //
 // Every write replaces the file atomically (QSaveFile, mode 0600) and reports failure to the
-// caller; on failure the values in memory stay as they were on disk. A file that cannot be read as
+// caller; on failure the values in memory stay as they were on disk. A change that leaves the
+// record as the file holds it writes nothing: the file is not opened and keeps its times. A file that cannot be read as
 // a JSON object is never overwritten: it is moved aside to "<file>.corrupt-<time>" before the next
 // write. Thread-safe.
 //

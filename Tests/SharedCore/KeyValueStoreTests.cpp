@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 
 using namespace vantory;
 
@@ -231,4 +232,95 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollow
             EXPECT_EQ(file.readAll(), targetBytes);
         }
     }
+}
+
+namespace {
+
+// What any write leaves behind: QSaveFile makes a new file (a new inode) and renames it over the
+// old one (the folder changes too).
+struct Footprint {
+    ino_t inode = 0;
+    qint64 modifiedNSecs = 0;
+    qint64 folderModifiedNSecs = 0;
+    bool exists = false;
+
+    static Footprint of(const QString& path)
+    {
+        struct stat file {
+        }, folder{};
+        Footprint footprint;
+        if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0)
+            footprint.folderModifiedNSecs = qint64(folder.st_mtim.tv_sec) * 1'000'000'000 + folder.st_mtim.tv_nsec;
+        if (::stat(QFile::encodeName(path).constData(), &file) == 0) {
+            footprint.exists = true;
+            footprint.inode = file.st_ino;
+            footprint.modifiedNSecs = qint64(file.st_mtim.tv_sec) * 1'000'000'000 + file.st_mtim.tv_nsec;
+        }
+        return footprint;
+    }
+    friend bool operator==(const Footprint&, const Footprint&) = default;
+    friend void PrintTo(const Footprint& f, std::ostream* os)
+    {
+        *os << "inode " << f.inode << ", modified " << f.modifiedNSecs << ", folder modified " << f.folderModifiedNSecs
+            << (f.exists ? "" : ", no file");
+    }
+};
+
+} // namespace
+
+TEST_F(KeyValueStoreTest, ChangeThatLeavesTheRecordAsStoredWritesNothing)
+{
+    KeyValueStore store(path());
+    // Nothing to remove from a file that is not there: no file is made.
+    ASSERT_EQ(store.remove(QStringLiteral("absent")), std::nullopt);
+    EXPECT_FALSE(QFile::exists(path()));
+
+    const QByteArray state("{\"reminderStates\":{}}");
+    ASSERT_EQ(store.apply({{QStringLiteral("data"), state},
+                           {QStringLiteral("text"), QStringLiteral("v")},
+                           {QStringLiteral("flag"), true},
+                           {QStringLiteral("count"), 42.0}}),
+              std::nullopt);
+    const QByteArray bytes = fileBytes();
+    const Footprint written = Footprint::of(path());
+    ASSERT_TRUE(written.exists);
+
+    const struct {
+        const char* name;
+        QList<KeyValueStore::Change> changes;
+    } unchanged[] = {
+        {"same data", {{QStringLiteral("data"), QByteArray(state)}}},
+        {"same text", {{QStringLiteral("text"), QStringLiteral("v")}}},
+        {"same Boolean", {{QStringLiteral("flag"), true}}},
+        {"same number", {{QStringLiteral("count"), 42.0}}},
+        {"absent key removed", {{QStringLiteral("absent"), std::nullopt}}},
+        {"changed and changed back",
+         {{QStringLiteral("text"), QStringLiteral("w")},
+          {QStringLiteral("extra"), true},
+          {QStringLiteral("text"), QStringLiteral("v")},
+          {QStringLiteral("extra"), std::nullopt}}},
+        {"stored member written back",
+         {{QStringLiteral("count"), std::nullopt, *store.storedMember(QStringLiteral("count"))}}},
+    };
+    for (const auto& c : unchanged) {
+        ASSERT_EQ(store.apply(c.changes), std::nullopt) << c.name;
+        EXPECT_EQ(Footprint::of(path()), written) << c.name;
+    }
+    EXPECT_EQ(fileBytes(), bytes);
+
+    // A real change is written, also after a run of equal ones.
+    ASSERT_EQ(store.set(QStringLiteral("flag"), false), std::nullopt);
+    EXPECT_NE(Footprint::of(path()).inode, written.inode);
+    EXPECT_EQ(KeyValueStore(path()).boolean(QStringLiteral("flag")), false);
+}
+
+TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideEvenByAChangeThatAddsNothing)
+{
+    writeFile("{not json");
+    KeyValueStore store(path());
+    ASSERT_EQ(store.remove(QStringLiteral("absent")), std::nullopt);
+    EXPECT_EQ(
+        QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(),
+        1);
+    EXPECT_EQ(QJsonDocument::fromJson(fileBytes()).object(), QJsonObject());
 }

@@ -16,8 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+
+#include <utility>
 
 namespace vantory {
 namespace {
@@ -650,6 +655,38 @@ TEST_F(StatusItemControllerTest, TitleFollowsMenuBarSettingsAtOnce)
     EXPECT_FALSE(statusItem_->shown.last().pill.isVisible());
     EXPECT_FALSE(controller().statusJoinMeeting());
     EXPECT_TRUE(statusItem_->shown.last().meeting);
+}
+
+TEST_F(StatusItemControllerTest, IdleHourWritesTheRecordsOnlyWhenTheRemindersChange)
+{
+    // A write replaces the file: a new inode, a new modification time.
+    const auto version = [](const QString& path) {
+        struct stat info { };
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return std::pair<ino_t, qint64>();
+        return std::pair(info.st_ino, qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec);
+    };
+    // "Review" gets its card at 10:35; the hour from 10:15:42 holds nothing else.
+    setMeetings({meeting(u"Review"_s, at(10, 40))});
+    start();
+    const QString settingsFile = container_->defaults().filePath();
+    const QString stateFile = stateDefaults_->filePath();
+    auto settingsVersion = version(settingsFile);
+    auto stateVersion = version(stateFile);
+    ASSERT_NE(stateVersion.first, ino_t());
+
+    QStringList writes;
+    for (int tick = 1; tick <= 60; ++tick) {
+        clock_.advance(tick == 1 ? 18'500 : 60'000);
+        waitForRefreshes(tick + 1);
+        const QString when = clock_.now().toDateTime(berlin()).toString(u"HH:mm"_s);
+        if (const auto now = version(settingsFile); std::exchange(settingsVersion, now) != now)
+            writes.append(u"settings file at "_s + when);
+        if (const auto now = version(stateFile); std::exchange(stateVersion, now) != now)
+            writes.append(u"notification state at "_s + when);
+    }
+    EXPECT_EQ(journal_.count(u"card Review"_s), 1);
+    EXPECT_EQ(writes, QStringList{u"notification state at 10:35"_s}) << writes.join(u", "_s).toStdString();
 }
 
 } // namespace
