@@ -1,5 +1,7 @@
 #include "SharedCore/KeyValueStore.h"
 
+#include "SharedCore/AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -61,7 +62,7 @@ QJsonValue toJson(const KeyValueStore::Value& value)
         value);
 }
 
-// What tells one version of the file from another: a write through QSaveFile makes a new inode,
+// What tells one version of the file from another: a write makes a new inode,
 // an edit in place changes the size or the times. A link is looked at itself, not followed.
 struct FileIdentity {
     bool exists = false;
@@ -306,13 +307,9 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
     }
     unreadableFile = false;
 
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Could not write %1: %2").arg(filePath, file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = QJsonDocument(next).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Could not write %1: %2").arg(filePath, file.errorString());
+    if (auto error = AtomicFile::write(filePath, bytes, 0600))
+        return QStringLiteral("Could not write %1: %2").arg(filePath, *error);
     seen = FileIdentity::of(filePath);
     return std::nullopt;
 }

@@ -15,9 +15,10 @@ namespace vantory {
 // The user's small persistent records: one JSON file whose top-level members are the record keys.
 // Values keep their kind: data (written as {"data": "<base64>"}), text, Boolean or number.
 //
-// Every write replaces the file atomically (QSaveFile, mode 0600) and reports failure to the
-// caller; on failure the values in memory stay as they were on disk. A change that leaves the
-// record as the file holds it writes nothing: the file is not opened and keeps its times. A file that cannot be read as
+// Every write replaces the file atomically (AtomicFile, mode 0600) and reports failure to the
+// caller, a full disk included; on failure the file and the values in memory stay as they were.
+// A change that leaves the record as the file holds it writes nothing: the file is not opened and
+// keeps its times. A file that cannot be read as
 // a JSON object is never overwritten: it is moved aside to "<file>.corrupt-<time>" before the next
 // write. Thread-safe.
 //

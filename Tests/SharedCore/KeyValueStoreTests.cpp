@@ -1,5 +1,7 @@
 #include "SharedCore/KeyValueStore.h"
 
+#include "TestSupport/SmallFileSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -236,8 +238,8 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollow
 
 namespace {
 
-// What any write leaves behind: QSaveFile makes a new file (a new inode) and renames it over the
-// old one (the folder changes too).
+// What any write leaves behind: a new file (a new inode) renamed over the old one (the folder
+// changes too).
 struct Footprint {
     ino_t inode = 0;
     qint64 modifiedNSecs = 0;
@@ -323,4 +325,41 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideEvenByAChangeThatAddsNothing
         QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(),
         1);
     EXPECT_EQ(QJsonDocument::fromJson(fileBytes()).object(), QJsonObject());
+}
+
+// A full disk, for real: a small file system of the test's own, filled up before the write. The
+// write fails with the system's reason and the previous file stays byte for byte, for a record
+// within a write buffer as for one larger, and when only a part of the record would fit.
+TEST_F(KeyValueStoreTest, AFullDiskFailsTheWriteAndKeepsThePreviousFileByteForByte)
+{
+    const QString folder = dir.path() + QStringLiteral("/Vantory");
+    const struct {
+        const char* name;
+        qsizetype bytes;
+        qint64 leaveFree;
+    } cases[] = {
+        {"tiny record, nothing free", 8, 0},
+        {"record larger than a write buffer, nothing free", 40 * 1024, 0},
+        {"record larger than the room left", 40 * 1024, 12 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SmallFileSystem disk(folder);
+        VANTORY_REQUIRE_SMALL_FILE_SYSTEM(disk);
+        KeyValueStore store(path());
+        ASSERT_EQ(store.set(QStringLiteral("settings"), QStringLiteral("before")), std::nullopt);
+        ASSERT_EQ(store.set(QStringLiteral("history"), QByteArray("joined")), std::nullopt);
+        const QByteArray before = fileBytes();
+        ASSERT_TRUE(disk.fill(c.leaveFree));
+
+        const std::optional<QString> error = store.set(QStringLiteral("settings"), QString(c.bytes, u'x'));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains(QStringLiteral("No space left on device"))) << error->toStdString();
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_EQ(store.string(QStringLiteral("settings")), QStringLiteral("before"));
+        EXPECT_EQ(store.data(QStringLiteral("history")), QByteArray("joined"));
+        // No temporary file is left to fill the disk further.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("defaults.json"), QStringLiteral("filler")}));
+    }
 }

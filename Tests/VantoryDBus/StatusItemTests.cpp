@@ -13,6 +13,7 @@
 #include "Vantory/Shared/FakeViewClock.h"
 
 #include "TestSupport/RecordingLogSink.h"
+#include "TestSupport/SmallFileSystem.h"
 #include "VantoryDBus/FakeStatusNotifierWatcher.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -338,6 +340,26 @@ TEST_F(StatusItemTest, LabelAndIconChangesReachTheHost)
     // The same icon again changes nothing.
     item->setIcon(MenuBarIcon(u"WED"_s, u"7"_s, MenuBarIconStyle::color, false));
     EXPECT_EQ(newIcon.size(), 2);
+}
+
+TEST_F(StatusItemTest, AnIconFileThatCannotBeWrittenWholeIsNeverNamed)
+{
+    // The icon folder on a full disk of the test's own: hosts get the pixmaps, never the name of
+    // an empty or cut-off file.
+    test::SmallFileSystem disk(iconFolder.path() + u"/icons"_s);
+    VANTORY_REQUIRE_SMALL_FILE_SYSTEM(disk);
+    StatusNotifierItem item(QDBusConnection::sessionBus(), u"com.vantory.app"_s, u"Vantory"_s, disk.folder());
+    QImage image(22, 22, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    item.setIcon({image}, image);
+    ASSERT_FALSE(item.iconName().isEmpty()) << "written while there is room";
+    ASSERT_TRUE(disk.fill());
+
+    item.setIcon({image}, image);
+    EXPECT_EQ(item.iconName(), QString());
+    EXPECT_EQ(item.iconThemePath(), QString());
+    EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+        << "the earlier icon and the filler, no empty or temporary file";
 }
 
 TEST_F(StatusItemTest, TrayUntilAWatcherComesAndRegistersAgainWithEachNewOne)

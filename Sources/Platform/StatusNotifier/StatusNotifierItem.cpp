@@ -1,12 +1,14 @@
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
 
+#include "SharedCore/AtomicFile.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <atomic>
@@ -122,8 +124,10 @@ QString StatusNotifierItem::writeIconFile(const QImage& image)
     const QString name =
         QStringLiteral("vantory-status-%1-%2").arg(QCoreApplication::applicationPid()).arg(++iconSerial_);
     const QString path = iconFolder_ + u'/' + name + QStringLiteral(".png");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+    QByteArray png;
+    QBuffer buffer(&png);
+    // A file that is not whole is never named: hosts then draw the pixmaps.
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || AtomicFile::write(path, png, 0600))
         return {};
     iconFiles_.append(path);
     // Keep the one a host may still be loading; drop older ones.

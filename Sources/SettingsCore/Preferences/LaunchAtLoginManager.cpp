@@ -1,12 +1,12 @@
 #include "SettingsCore/Preferences/LaunchAtLoginManager.h"
 
 #include "SettingsCore/Preferences/AutostartEntry.h"
+#include "SharedCore/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vantory::LaunchAtLoginManager {
 
@@ -20,11 +20,8 @@ std::optional<QString> registerItem(const std::optional<QString>& programPath)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("The folder %1 could not be created.").arg(folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AutostartEntry::text(*programPath).toUtf8()) < 0
-        || !file.commit())
-        return file.errorString();
-    return std::nullopt;
+    // Readable by the session that starts it, like any desktop entry.
+    return AtomicFile::write(path, AutostartEntry::text(*programPath).toUtf8(), 0644);
 }
 
 std::optional<QString> unregisterItem()

@@ -1,5 +1,6 @@
 #include "SettingsCore/Preferences/LaunchAtLoginManager.h"
 #include "SettingsCore/Preferences/AutostartEntry.h"
+#include "TestSupport/SmallFileSystem.h"
 #include "TestSupport/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,29 @@ TEST(LaunchAtLoginManagerTests, AFailedWriteIsReportedAndChangesNothing)
     ASSERT_TRUE(outcome.failure);
     EXPECT_FALSE(outcome.failure->isEmpty());
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+}
+
+// A full disk, for real: a small file system of the test's own as the autostart folder, filled
+// up before the write. The failure is reported and the entry stays byte for byte.
+TEST(LaunchAtLoginManagerTests, AFullDiskFailsRegisteringAndKeepsThePreviousEntry)
+{
+    test::TemporaryHome home;
+    const QString folder = QFileInfo(AutostartEntry::filePath()).absolutePath();
+    test::SmallFileSystem disk(folder);
+    VANTORY_REQUIRE_SMALL_FILE_SYSTEM(disk);
+    ASSERT_EQ(
+        LaunchAtLoginManager::perform(LaunchAtLoginAction::registerItem, QStringLiteral("/old/place/vantory")).failure,
+        std::nullopt);
+    const std::optional<QString> before = entryText();
+    ASSERT_TRUE(disk.fill());
+
+    const LaunchAtLoginManager::Outcome outcome =
+        LaunchAtLoginManager::perform(LaunchAtLoginAction::registerItem, program);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_TRUE(outcome.failure->contains(QStringLiteral("No space left on device"))) << outcome.failure->toStdString();
+    EXPECT_EQ(entryText(), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QFileInfo(AutostartEntry::filePath()).fileName(), QStringLiteral("filler")}));
 }
 
 TEST(LaunchAtLoginManagerTests, TheEntryPassesTheDesktopEntryValidator)

@@ -1,9 +1,10 @@
 #include "LauncherCore/CalendarLinks/Feeds/FeedCacheFiles.h"
 
+#include "SharedCore/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vantory {
 
@@ -12,19 +13,10 @@ namespace {
 const QString bodySuffix = QStringLiteral(".ics");
 const QString statusSuffix = QStringLiteral(".status.json");
 constexpr QFile::Permissions privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
 
 bool writeAtomically(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(privateFile);
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !AtomicFile::write(path, data, 0600);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "SharedCore/Iso8601.h"
 
 #include "TestSupport/QtPrinters.h"
+#include "TestSupport/SmallFileSystem.h"
 #include "TestSupport/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,52 @@ TEST_F(FeedCacheFilesTest, ListsOnlyFilesNamedByALink)
         {linkID.text(), linkID.text() + u".status.json"_s},
     };
     EXPECT_EQ(listed, expected);
+}
+
+// A full disk, for real: a small file system of the test's own over the cache folder, filled up
+// before the write. Each write reports the failure and leaves the previous file byte for byte,
+// for a file within a write buffer as for one larger, and when only a part would fit.
+TEST_F(FeedCacheFilesTest, AFullDiskFailsTheWriteAndKeepsThePreviousFileByteForByte)
+{
+    CalendarLinkStatus previous;
+    previous.etag = u"\"v1\""_s;
+    CalendarLinkStatus next;
+    next.etag = u"\"v2\""_s;
+    const QByteArray oldBody = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+    const struct {
+        const char* name;
+        bool status;
+        QByteArray body;
+        qint64 leaveFree;
+    } cases[] = {
+        {"status, nothing free", true, {}, 0},
+        {"tiny body, nothing free", false, "BEGIN:VCALENDAR", 0},
+        {"body larger than a write buffer, nothing free", false, QByteArray(40 * 1024, 'x'), 0},
+        {"body larger than the room left", false, QByteArray(40 * 1024, 'x'), 12 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SmallFileSystem disk(folder);
+        VANTORY_REQUIRE_SMALL_FILE_SYSTEM(disk);
+        FeedCacheFiles cache(folder);
+        ASSERT_TRUE(cache.saveStatus(previous, linkID));
+        ASSERT_TRUE(cache.writeBody(linkID, oldBody));
+        const QByteArray statusBefore = readFile(*cache.statusPath(linkID));
+        ASSERT_TRUE(disk.fill(c.leaveFree));
+
+        if (c.status) {
+            EXPECT_FALSE(cache.saveStatus(next, linkID));
+            EXPECT_EQ(cache.loadStatus(linkID), next) << "kept in memory";
+        } else {
+            EXPECT_FALSE(cache.writeBody(linkID, c.body));
+        }
+        EXPECT_EQ(readFile(*cache.statusPath(linkID)), statusBefore);
+        EXPECT_EQ(readFile(*cache.bodyPath(linkID)), oldBody);
+        EXPECT_EQ(FeedCacheFiles(folder).loadStatus(linkID), previous) << "what the next run reads";
+        // No temporary file is left to fill the disk further.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{linkID.text() + u".ics"_s, linkID.text() + u".status.json"_s, u"filler"_s}));
+    }
 }
 
 } // namespace
