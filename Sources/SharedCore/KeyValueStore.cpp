@@ -1,6 +1,7 @@
 #include "SharedCore/KeyValueStore.h"
 
 #include "SharedCore/AtomicFile.h"
+#include "SharedCore/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,9 +13,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -62,50 +61,58 @@ QJsonValue toJson(const KeyValueStore::Value& value)
         value);
 }
 
-// What tells one version of the file from another: a write makes a new inode,
-// an edit in place changes the size or the times. A link is looked at itself, not followed.
+// What tells one version of the file from another: a write makes a new inode, an edit in place
+// changes the size or the times. A link is looked at itself and, for the file it leads to, that
+// file too: an editor that saves the target changes nothing about the link.
 struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    qint64 modifiedNSecs = 0;
-    qint64 changedNSecs = 0;
+    struct Entry {
+        dev_t device = 0;
+        ino_t inode = 0;
+        mode_t mode = 0;
+        off_t size = 0;
+        qint64 modifiedNSecs = 0;
+        qint64 changedNSecs = 0;
+
+        static std::optional<Entry> of(const QByteArray& name, bool followLink)
+        {
+            struct stat info { };
+            if ((followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
+                return std::nullopt;
+            return Entry{info.st_dev,
+                         info.st_ino,
+                         info.st_mode,
+                         info.st_size,
+                         qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                         qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+        }
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+    std::optional<Entry> entry;
+    std::optional<Entry> linkTarget;
+
+    bool exists() const { return entry.has_value(); }
 
     static FileIdentity of(const QString& path)
     {
-        struct stat info { };
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-            return {};
-        return {true,
-                info.st_dev,
-                info.st_ino,
-                info.st_size,
-                qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
-                qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+        const QByteArray name = QFile::encodeName(path);
+        FileIdentity identity{Entry::of(name, false), std::nullopt};
+        if (identity.entry && S_ISLNK(identity.entry->mode))
+            identity.linkTarget = Entry::of(name, true);
+        return identity;
     }
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// The file's bytes when it is a regular file of its own. Anything else is unreadable: a FIFO would
-// block start-up, a device never ends, and a link (dangling or not) would make the next write land
-// wherever it points, outside the settings folder.
-std::optional<QByteArray> readRegularFile(const QString& path)
+// Where a write of the settings file goes: through a link that leads to a regular file (dotfile
+// managers make them), so the link stays; otherwise the entry itself, so nothing is created
+// outside the settings folder.
+QString writeTarget(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info { };
-    QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    const QFileInfo info(path);
+    if (!info.isSymLink() || !RegularFile::size(path, RegularFile::Links::follow))
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? path : target;
 }
 
 // The same file under two spellings (relative, "..", a linked folder) is still one file.
@@ -135,12 +142,12 @@ struct KeyValueStore::State {
         seen = identity;
         object = {};
         unreadableFile = false;
-        if (!identity.exists)
+        if (!identity.exists())
             return;
-        const std::optional<QByteArray> bytes = readRegularFile(filePath);
+        const std::optional<QByteArray> bytes = RegularFile::read(filePath, RegularFile::Links::follow);
         if (!bytes) {
-            // Unreadable (permissions, I/O, not a regular file): treat like a damaged file so it is
-            // never overwritten blindly.
+            // Unreadable (permissions, I/O, not a regular file, a link to anything else or to
+            // nothing): treat like a damaged file so it is never overwritten blindly.
             unreadableFile = foundUnreadableFile = true;
             return;
         }
@@ -297,7 +304,7 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
             return QStringLiteral("Could not create the settings folder %1.").arg(folder.path());
         QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    if (unreadableFile && FileIdentity::of(filePath).exists) {
+    if (unreadableFile && FileIdentity::of(filePath).exists()) {
         const QString aside = filePath + QStringLiteral(".corrupt-")
                               + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         // rename(2) moves a link or a FIFO itself, never what it leads to.
@@ -308,7 +315,7 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
     unreadableFile = false;
 
     const QByteArray bytes = QJsonDocument(next).toJson(QJsonDocument::Indented);
-    if (auto error = AtomicFile::write(filePath, bytes, 0600))
+    if (auto error = AtomicFile::write(writeTarget(filePath), bytes, 0600))
         return QStringLiteral("Could not write %1: %2").arg(filePath, *error);
     seen = FileIdentity::of(filePath);
     return std::nullopt;

@@ -18,9 +18,11 @@ namespace vantory {
 // Every write replaces the file atomically (AtomicFile, mode 0600) and reports failure to the
 // caller, a full disk included; on failure the file and the values in memory stay as they were.
 // A change that leaves the record as the file holds it writes nothing: the file is not opened and
-// keeps its times. A file that cannot be read as
-// a JSON object is never overwritten: it is moved aside to "<file>.corrupt-<time>" before the next
-// write. Thread-safe.
+// keeps its times. The file may be a link to a regular file (dotfile managers make them): it is
+// read through and written through, so the link stays. A file that cannot be read as a JSON
+// object (a link to nothing or to anything but a regular file, a FIFO, a folder) is never
+// overwritten or followed: it is moved aside to "<file>.corrupt-<time>" before the next write.
+// Thread-safe.
 //
 // Every store of the process (settings, join history, platform usage, notification state) keeps
 // its key in the same file, so two objects on one file must never write back each other's stale

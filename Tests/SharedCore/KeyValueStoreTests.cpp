@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -188,7 +189,12 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollow
     const QString folder = dir.path() + QStringLiteral("/Vantory");
     const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
     const QString target = elsewhere + QStringLiteral("/defaults.json");
-    const QByteArray targetBytes = R"({"theirs": "kept"})";
+    const auto kind = [](const QString& entry) -> std::optional<mode_t> {
+        struct stat info { };
+        if (::lstat(QFile::encodeName(entry).constData(), &info) != 0)
+            return std::nullopt;
+        return info.st_mode & S_IFMT;
+    };
     const struct {
         const char* name;
         bool link;
@@ -197,12 +203,9 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollow
         // Opening a FIFO for reading would wait for a writer forever.
         {"FIFO", false, [&] { return ::mkfifo(QFile::encodeName(path()).constData(), 0600) == 0; }},
         {"dangling link", true, [&] { return QFile::link(target, path()); }},
-        {"link to a file elsewhere", true,
-         [&] {
-             QFile file(target);
-             return file.open(QIODevice::WriteOnly) && file.write(targetBytes) == targetBytes.size() && file.flush()
-                    && QFile::link(target, path());
-         }},
+        {"link to a FIFO elsewhere", true,
+         [&] { return ::mkfifo(QFile::encodeName(target).constData(), 0600) == 0 && QFile::link(target, path()); }},
+        {"link to a folder elsewhere", true, [&] { return QDir().mkpath(target) && QFile::link(target, path()); }},
         {"folder", false, [&] { return QDir().mkpath(path()); }},
     };
     for (const auto& c : cases) {
@@ -210,11 +213,10 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollow
         ASSERT_TRUE(QDir(folder).removeRecursively() && QDir(elsewhere).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
         ASSERT_TRUE(c.make());
-        const bool targetExisted = QFile::exists(target);
+        const std::optional<mode_t> targetKind = kind(target);
 
         KeyValueStore store(path());
         EXPECT_TRUE(store.foundUnreadableFile());
-        EXPECT_FALSE(store.contains(QStringLiteral("theirs")));
         ASSERT_EQ(store.set(QStringLiteral("k"), true), std::nullopt);
 
         const QFileInfo written(path());
@@ -226,13 +228,10 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollow
                                                          QDir::AllEntries | QDir::System | QDir::Hidden);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(QFileInfo(folder + u'/' + aside.first()).isSymLink(), c.link);
-        // Nothing was written outside the settings folder.
-        EXPECT_EQ(QFile::exists(target), targetExisted);
-        if (targetExisted) {
-            QFile file(target);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), targetBytes);
-        }
+        // Nothing was made or changed outside the settings folder.
+        EXPECT_EQ(kind(target), targetKind);
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  targetKind ? QStringList{QStringLiteral("defaults.json")} : QStringList());
     }
 }
 
@@ -325,6 +324,53 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideEvenByAChangeThatAddsNothing
         QDir(dir.path() + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).size(),
         1);
     EXPECT_EQ(QJsonDocument::fromJson(fileBytes()).object(), QJsonObject());
+}
+
+TEST_F(KeyValueStoreTest, ALinkToARegularFileIsReadAndWrittenThroughAndStays)
+{
+    // As a dotfile manager leaves it: the settings file is a relative link into the user's own folder.
+    const QString dotfiles = dir.path() + QStringLiteral("/dotfiles");
+    const QString target = dotfiles + QStringLiteral("/vantory.json");
+    const QString linkText = QStringLiteral("../dotfiles/vantory.json");
+    ASSERT_TRUE(QDir().mkpath(dotfiles) && QDir().mkpath(dir.path() + QStringLiteral("/Vantory")));
+    const auto writeTarget = [&](const QByteArray& bytes) {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const auto targetObject = [&] {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    };
+    writeTarget(R"({"theirs": "kept"})");
+    ASSERT_EQ(::symlink(linkText.toUtf8().constData(), QFile::encodeName(path()).constData()), 0);
+
+    KeyValueStore store(path());
+    EXPECT_FALSE(store.foundUnreadableFile());
+    EXPECT_EQ(store.string(QStringLiteral("theirs")), QStringLiteral("kept"));
+    ASSERT_EQ(store.set(QStringLiteral("mine"), true), std::nullopt);
+
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(path()), QFileInfo(target).canonicalFilePath());
+    EXPECT_EQ(targetObject(),
+              (QJsonObject{{QStringLiteral("theirs"), QStringLiteral("kept")}, {QStringLiteral("mine"), true}}));
+    EXPECT_EQ(QFile::permissions(target) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+
+    // The user's editor changes the target in place: the link itself is untouched, yet the next
+    // read and write see the change.
+    writeTarget(R"({"theirs": "edited", "mine": true})");
+    EXPECT_EQ(store.string(QStringLiteral("theirs")), QStringLiteral("edited"));
+    ASSERT_EQ(store.set(QStringLiteral("more"), 1.0), std::nullopt);
+    EXPECT_EQ(targetObject().value(QStringLiteral("theirs")).toString(), QStringLiteral("edited"));
+    EXPECT_EQ(KeyValueStore(path()).number(QStringLiteral("more")), 1.0);
+
+    // Nothing was moved aside and no temporary file is left on either side of the link.
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Vantory"))
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("defaults.json")});
+    EXPECT_EQ(QDir(dotfiles).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("vantory.json")});
 }
 
 // A full disk, for real: a small file system of the test's own, filled up before the write. The
