@@ -1,10 +1,16 @@
 #include "LauncherCore/CalendarLinks/Feeds/FeedCacheFiles.h"
 
+#include "LauncherCore/CalendarLinks/Feeds/FeedDownload.h"
 #include "SharedCore/AtomicFile.h"
+#include "SharedCore/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantory {
 
@@ -13,10 +19,22 @@ namespace {
 const QString bodySuffix = QStringLiteral(".ics");
 const QString statusSuffix = QStringLiteral(".status.json");
 constexpr QFile::Permissions privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+// A status holds a few dates, validators and at most 16 digests: a file far beyond this was never
+// written by the store, and reading it whole on every load would cost seconds.
+constexpr qint64 maxStatusBytes = 1 << 20;
+constexpr auto ownFile = RegularFile::Links::refuse;
 
 bool writeAtomically(const QString& path, const QByteArray& data)
 {
     return !AtomicFile::write(path, data, 0600);
+}
+
+// A real folder, not a link to one: a linked cache folder would put the files, and the mode the
+// store keeps, wherever the link leads.
+bool isRealFolder(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace
@@ -44,12 +62,20 @@ std::optional<QString> FeedCacheFiles::statusPath(const Uuid& id) const
     return pathFor(id, ".status.json");
 }
 
+std::optional<QString> FeedCacheFiles::usablePath(const Uuid& id, const char* suffix) const
+{
+    if (!directory_ || !isRealFolder(*directory_))
+        return std::nullopt;
+    return pathFor(id, suffix);
+}
+
 bool FeedCacheFiles::ensureDirectory() const
 {
     if (!directory_)
         return false;
     const QString path = QDir::cleanPath(QDir(*directory_).absolutePath());
-    // Missing parents are made private too: they are the application's own.
+    // Missing parents are made private too: they are the application's own. Existing ones may be
+    // links the user made (a cache home elsewhere); the cache folder itself may not.
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current;
     for (const QString& part : parts) {
@@ -59,47 +85,47 @@ bool FeedCacheFiles::ensureDirectory() const
         if (!QDir().mkdir(current, privateFolder) && !QFileInfo(current).isDir())
             return false;
     }
-    // Kept private even when something else made it wider.
-    QFile::setPermissions(path, privateFolder);
-    return QFileInfo(path).isDir();
+    // Kept private even when something else made it wider; opened without following a link, so
+    // the mode of nothing else is changed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool kept = ::fchmod(fd, S_IRWXU) == 0;
+    ::close(fd);
+    return kept;
 }
 
 bool FeedCacheFiles::hasBody(const Uuid& id) const
 {
-    const std::optional<QString> path = bodyPath(id);
-    return path && QFileInfo(*path).isFile();
+    const std::optional<QString> path = usablePath(id, ".ics");
+    if (!path)
+        return false;
+    const std::optional<qint64> size = RegularFile::size(*path, ownFile);
+    return size && *size <= FeedDownload::maxBodyBytes;
 }
 
 std::optional<QByteArray> FeedCacheFiles::readBody(const Uuid& id) const
 {
-    const std::optional<QString> path = bodyPath(id);
+    const std::optional<QString> path = usablePath(id, ".ics");
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    // Never more than a download may bring.
+    return RegularFile::read(*path, ownFile, FeedDownload::maxBodyBytes);
 }
 
 bool FeedCacheFiles::writeBody(const Uuid& id, const QByteArray& body) const
 {
     const std::optional<QString> path = bodyPath(id);
+    // The entry is replaced whatever it was (a link, a FIFO): a regular file inside the folder.
     return path && ensureDirectory() && writeAtomically(*path, body);
 }
 
 bool FeedCacheFiles::cachedBodyDiffers(const Uuid& id, const QByteArray& body, const QString& digest,
                                        const CalendarLinkStatus& status) const
 {
-    const std::optional<QString> path = bodyPath(id);
-    if (!path)
+    if (!hasBody(id))
         return true;
-    const QFileInfo info(*path);
-    if (!info.isFile())
-        return true;
-    if (info.size() != body.size())
+    if (RegularFile::size(*bodyPath(id), ownFile) != body.size())
         return true;
     // The stored digest spares reading the file.
     if (status.bodyDigest)
@@ -116,13 +142,14 @@ bool FeedCacheFiles::copyBody(const Uuid& from, const Uuid& to) const
 
 void FeedCacheFiles::deleteBody(const Uuid& id) const
 {
-    if (const std::optional<QString> path = bodyPath(id))
+    // Unlinks the entry itself, whatever it is; never a file in a folder a link leads to.
+    if (const std::optional<QString> path = usablePath(id, ".ics"))
         QFile::remove(*path);
 }
 
 void FeedCacheFiles::deleteStatusFile(const Uuid& id) const
 {
-    if (const std::optional<QString> path = statusPath(id))
+    if (const std::optional<QString> path = usablePath(id, ".status.json"))
         QFile::remove(*path);
 }
 
@@ -130,13 +157,13 @@ CalendarLinkStatus FeedCacheFiles::loadStatus(const Uuid& id) const
 {
     if (const auto saved = statuses_.constFind(id); saved != statuses_.constEnd())
         return *saved;
-    const std::optional<QString> path = statusPath(id);
+    const std::optional<QString> path = usablePath(id, ".status.json");
     if (!path)
         return {};
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = RegularFile::read(*path, ownFile, maxStatusBytes);
+    if (!bytes)
         return {};
-    const CalendarLinkStatus::DecodeResult decoded = CalendarLinkStatus::decode(file.readAll());
+    const CalendarLinkStatus::DecodeResult decoded = CalendarLinkStatus::decode(*bytes);
     return decoded.status.value_or(CalendarLinkStatus{});
 }
 
@@ -146,15 +173,14 @@ bool FeedCacheFiles::saveStatus(const CalendarLinkStatus& status, const Uuid& id
     const std::optional<QString> path = statusPath(id);
     if (!path)
         return false;
-    // A folder that cannot be made shows as the failed write below.
-    ensureDirectory();
-    return writeAtomically(*path, status.encode());
+    // A folder that cannot be made, or that is a link, is not written into.
+    return ensureDirectory() && writeAtomically(*path, status.encode());
 }
 
 QList<FeedCacheFiles::LinkFile> FeedCacheFiles::linkFiles() const
 {
     QList<LinkFile> files;
-    if (!directory_)
+    if (!directory_ || !isRealFolder(*directory_))
         return files;
     const QDir folder(*directory_);
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);

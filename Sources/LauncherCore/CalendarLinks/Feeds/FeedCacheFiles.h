@@ -15,8 +15,14 @@ namespace vantory {
 // The feed store's cache folder: per link the last accepted body ("<UUID>.ics") and the link's
 // status ("<UUID>.status.json"), and the statuses saved since the store was made, kept in memory.
 // The folder is private to the user (0700) and made only when something is written. Without a
-// folder (the system names no cache folder) nothing is read and every write fails; the feeds then
-// live in memory only, never in a shared temporary folder.
+// folder (the system names no cache folder), or when the folder is a link, nothing is read and
+// every write fails; the feeds then live in memory only, never in a shared temporary folder.
+//
+// The files are the store's own: a link, a FIFO, a device or anything else that is not a regular
+// file reads as missing and is never followed or opened; the next write replaces that entry with
+// a regular file inside the folder. A body larger than a download may bring, or a status file
+// far larger than the store writes, reads as missing too. Every write is atomic and checked to
+// the end (a full disk fails it and leaves the previous file as it was).
 //
 // Used on the feed store's executor only, except the const reads of bodies, which work jobs may
 // make from any thread: both files are replaced atomically, so a reader sees a whole file.
@@ -68,6 +74,8 @@ public:
 
 private:
     std::optional<QString> pathFor(const Uuid& id, const char* suffix) const;
+    // The path when the folder is a real one (not a link), for reading and deleting.
+    std::optional<QString> usablePath(const Uuid& id, const char* suffix) const;
 
     std::optional<QString> directory_;
     QHash<Uuid, CalendarLinkStatus> statuses_;

@@ -8,10 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
 
 namespace vantory {
 namespace {
@@ -249,6 +261,183 @@ TEST_F(FeedCacheFilesTest, AFullDiskFailsTheWriteAndKeepsThePreviousFileByteForB
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{linkID.text() + u".ics"_s, linkID.text() + u".status.json"_s, u"filler"_s}));
     }
+}
+
+// Opening a FIFO for reading waits for a writer. Until dismissed, after a few seconds this plays
+// that writer again and again, so a read that blocks fails the test instead of hanging the suite.
+class FifoWatchdog {
+public:
+    // Nothing to watch when `fifo` is empty.
+    explicit FifoWatchdog(const QString& fifo)
+        : thread_([this, name = QFile::encodeName(fifo)] {
+              QDeadlineTimer patience(5'000);
+              while (!dismissed_ && !name.isEmpty()) {
+                  if (patience.hasExpired()) {
+                      const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                      if (fd >= 0) {
+                          fired_ = true;
+                          ::close(fd);
+                      }
+                  }
+                  QThread::msleep(20);
+              }
+          })
+    {
+    }
+    ~FifoWatchdog() { dismiss(); }
+    bool fired() const { return fired_; }
+    void dismiss()
+    {
+        dismissed_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> dismissed_{false};
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+// The cache's files are the store's own: an entry that is not a regular file reads as missing,
+// without being followed or opened (a FIFO never blocks the store's thread), and the next write
+// replaces it with a regular file inside the folder, leaving whatever it led to as it was.
+TEST_F(FeedCacheFilesTest, EntriesThatAreNoRegularFileReadAsMissingAndAreReplacedInsideTheFolder)
+{
+    const QString elsewhere = home.path() + u"/elsewhere"_s;
+    const QString target = elsewhere + u"/target"_s;
+    const QByteArray targetBytes = R"({"etag":"\"theirs\""})";
+    const auto kind = [](const QString& entry) -> std::optional<mode_t> {
+        struct stat info { };
+        if (::lstat(QFile::encodeName(entry).constData(), &info) != 0)
+            return std::nullopt;
+        return info.st_mode & S_IFMT;
+    };
+    const auto fifo = [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+    const auto file = [&](const QString& at) {
+        QFile made(at);
+        return made.open(QIODevice::WriteOnly) && made.write(targetBytes) == targetBytes.size();
+    };
+    const auto link = [&](const QString& at) { return QFile::link(target, at); };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        bool device = false;
+    } cases[] = {
+        {"FIFO", fifo},
+        {"link to a regular file elsewhere", [&](const QString& at) { return file(target) && link(at); }},
+        {"link to a FIFO elsewhere", [&](const QString& at) { return fifo(target) && link(at); }},
+        {"dangling link", link},
+        // A copy of the null device, made here so that a fault cannot replace the machine's own.
+        {"link to a device elsewhere",
+         [&](const QString& at) {
+             return ::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0 && link(at);
+         },
+         true},
+    };
+    const CalendarLinkStatus written = [] {
+        CalendarLinkStatus status;
+        status.etag = u"\"mine\""_s;
+        return status;
+    }();
+    const QByteArray body = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+    for (const auto& c : cases) {
+        for (const bool isStatus : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (isStatus ? " as the status file" : " as the body file"));
+            ASSERT_TRUE(QDir(folder).removeRecursively() && QDir(elsewhere).removeRecursively());
+            ASSERT_TRUE(files.ensureDirectory() && QDir().mkpath(elsewhere));
+            FeedCacheFiles cache(folder);
+            const QString entry = isStatus ? *cache.statusPath(linkID) : *cache.bodyPath(linkID);
+            if (!c.make(entry)) {
+                ASSERT_TRUE(c.device) << "could not make the entry";
+                std::printf("[   NOTE   ] %s left out: device nodes cannot be made here (needs root)\n", c.name);
+                continue;
+            }
+            const std::optional<mode_t> targetKind = kind(target);
+
+            FifoWatchdog watchdog(kind(entry) == S_IFIFO ? entry : targetKind == S_IFIFO ? target : QString());
+            EXPECT_EQ(cache.loadStatus(linkID), CalendarLinkStatus{});
+            EXPECT_FALSE(cache.hasBody(linkID));
+            EXPECT_EQ(cache.readBody(linkID), std::nullopt);
+            EXPECT_TRUE(cache.cachedBodyDiffers(linkID, targetBytes, FeedBodyDigest::of(targetBytes), {}));
+            watchdog.dismiss();
+            EXPECT_FALSE(watchdog.fired()) << "a read waited on a FIFO";
+
+            if (isStatus) {
+                ASSERT_TRUE(cache.saveStatus(written, linkID));
+                EXPECT_EQ(FeedCacheFiles(folder).loadStatus(linkID), written);
+            } else {
+                ASSERT_TRUE(cache.writeBody(linkID, body));
+                EXPECT_EQ(cache.readBody(linkID), body);
+            }
+            EXPECT_EQ(kind(entry), S_IFREG);
+            EXPECT_EQ(kind(target), targetKind) << "what the entry led to is unchanged";
+            if (targetKind == S_IFREG) {
+                EXPECT_EQ(readFile(target), targetBytes);
+            }
+        }
+    }
+}
+
+TEST_F(FeedCacheFilesTest, ALinkedCacheFolderIsNeitherReadNorWrittenNorMadePrivate)
+{
+    const QString elsewhere = home.path() + u"/elsewhere"_s;
+    ASSERT_TRUE(QDir().mkpath(elsewhere) && QDir().mkpath(QFileInfo(folder).absolutePath()));
+    CalendarLinkStatus theirs;
+    theirs.etag = u"\"theirs\""_s;
+    writeFile(elsewhere + u'/' + linkID.text() + u".ics"_s, "BEGIN:VCALENDAR");
+    writeFile(elsewhere + u'/' + linkID.text() + u".status.json"_s, theirs.encode());
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(elsewhere, open));
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+
+    EXPECT_FALSE(files.ensureDirectory());
+    EXPECT_EQ(files.loadStatus(linkID), CalendarLinkStatus{});
+    EXPECT_FALSE(files.hasBody(linkID));
+    EXPECT_EQ(files.readBody(linkID), std::nullopt);
+    EXPECT_TRUE(files.linkFiles().isEmpty());
+    EXPECT_FALSE(files.writeBody(linkID, "BEGIN:VCALENDAR\r\nEND:VCALENDAR"));
+    EXPECT_FALSE(files.saveStatus(CalendarLinkStatus{}, linkID));
+    files.deleteBody(linkID);
+    files.deleteStatusFile(linkID);
+
+    EXPECT_EQ(QFileInfo(elsewhere).permissions() & open, open) << "the folder the link leads to keeps its mode";
+    EXPECT_EQ(readFile(elsewhere + u'/' + linkID.text() + u".ics"_s), QByteArray("BEGIN:VCALENDAR"));
+    EXPECT_EQ(readFile(elsewhere + u'/' + linkID.text() + u".status.json"_s), theirs.encode());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              2);
+    EXPECT_TRUE(QFileInfo(folder).isSymLink());
+}
+
+// No body the store wrote is larger than a download may be, and no status it wrote comes near a
+// mebibyte: larger files read as missing, without being read whole.
+TEST_F(FeedCacheFilesTest, FilesLargerThanTheStoreEverWritesReadAsMissing)
+{
+    ASSERT_TRUE(files.ensureDirectory());
+    const auto sparse = [](const QString& path, qint64 size) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(size));
+    };
+    const qint64 limit = 20 * 1024 * 1024;
+    sparse(*files.bodyPath(linkID), limit + 1);
+    EXPECT_FALSE(files.hasBody(linkID));
+    EXPECT_EQ(files.readBody(linkID), std::nullopt);
+    EXPECT_TRUE(files.cachedBodyDiffers(linkID, "x", FeedBodyDigest::of("x"), {}));
+    sparse(*files.bodyPath(linkID), limit);
+    EXPECT_TRUE(files.hasBody(linkID));
+    EXPECT_EQ(files.readBody(linkID).value_or(QByteArray()).size(), limit);
+
+    // A status with an enormous (and valid) validator.
+    CalendarLinkStatus huge;
+    huge.etag = QString(2 * 1024 * 1024, u'e');
+    writeFile(*files.statusPath(linkID), huge.encode());
+    EXPECT_EQ(files.loadStatus(linkID), CalendarLinkStatus{});
+    CalendarLinkStatus large;
+    large.etag = QString(64 * 1024, u'e');
+    writeFile(*files.statusPath(linkID), large.encode());
+    EXPECT_EQ(files.loadStatus(linkID), large);
 }
 
 } // namespace

@@ -316,6 +316,21 @@ TEST_F(FeedRefreshTest, AStatusThatCannotBeWrittenKeepsTheBodyAndTheShownFeed)
     EXPECT_EQ(occurrencesSoon(linkID)->occurrences.size(), 3);
 }
 
+TEST_F(FeedRefreshTest, ALinkedCacheFolderIsNotUsedSoTheFeedCannotBeSaved)
+{
+    // The cache folder is a link to another folder: nothing is written where it leads.
+    const QString elsewhere = home.path() + u"/elsewhere"_s;
+    ASSERT_TRUE(QDir(cacheFolder()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(elsewhere) && QDir().mkpath(QFileInfo(cacheFolder()).absolutePath()));
+    ASSERT_TRUE(QFile::link(elsewhere, cacheFolder()));
+    saveAddress(linkID, u"/feed.ics"_s);
+    serve(Route(200, body));
+    EXPECT_FALSE(refresh(linkID));
+    EXPECT_EQ(lastError(), Kind::cacheWriteFailed);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFileInfo(cacheFolder()).isSymLink());
+}
+
 TEST_F(FeedRefreshTest, ABodyThatTimesOutTwiceIsRejectedAndNotParsedAgain)
 {
     // Every reading of this clock is an hour later: any deadline the parse examines has expired.
