@@ -3,11 +3,19 @@
 
 #include "X11WindowTree.h"
 
+#include "Platform/Secret/KeychainCalendarLinkSecretStore.h"
+#include "SettingsCore/Storage/SettingsStore.h"
+#include "SharedCore/KeyValueStore.h"
+#include "TestSupport/CalendarLinkSecretPrinters.h"
 #include "TestSupport/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +25,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -312,4 +322,137 @@ TEST_F(AppLaunchWaylandTest, WithoutXWaylandItSaysSoInOneLine)
     QProcessEnvironment environment = sessionEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     expectRefusedStart(start(environment), QStringLiteral("DISPLAY is not set."));
+}
+
+namespace {
+
+// The launch's clean-up of calendar links against the session's own gnome-keyring: the settings,
+// keyring items and cached feeds are laid out as a previous run left them, then the application
+// starts and nobody opens Settings.
+class AppLaunchCleanupTest : public AppLaunchTest {
+protected:
+    void SetUp() override
+    {
+        AppLaunchTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (qEnvironmentVariable("VANTORY_PRIVATE_KEYRING") != QLatin1String("1"))
+            GTEST_SKIP() << "needs the keyring of run-in-x11-session --keyring";
+        // Each test starts from a keyring without the application's items.
+        const CalendarLinkSecretIDs earlier = secrets.allIDs();
+        ASSERT_EQ(earlier.error, std::nullopt);
+        for (const Uuid& id : earlier.ids)
+            ASSERT_EQ(secrets.removeURL(id), std::nullopt);
+        // The record names one link; another has a keyring item and a cached feed but no record,
+        // as an add whose save never happened, or a removal whose clean-up failed, leaves them.
+        KeyValueStore defaults(KeyValueStore::defaultFilePath());
+        SettingsStore settings(defaults);
+        VantorySettings record = settings.settings();
+        record.calendars.calendarLinks = {CalendarLink{kept, QStringLiteral("Team"), std::nullopt}};
+        // Switched off: nothing is downloaded, the link is still the user's.
+        record.calendars.disabledCalendarLinkIDs = {CalendarLink::calendarID(kept)};
+        ASSERT_EQ(settings.save(record), std::nullopt);
+        for (const Uuid& id : {kept, orphan}) {
+            ASSERT_EQ(secrets.setURL(*Url::parse(QStringLiteral("http://127.0.0.1:9/feed.ics")), id), std::nullopt);
+            ASSERT_TRUE(QDir().mkpath(cacheFolder()));
+            for (const QString& file : cacheFiles(id)) {
+                QFile cached(file);
+                ASSERT_TRUE(cached.open(QIODevice::WriteOnly) && cached.write("{}") == 2);
+            }
+        }
+        ASSERT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept, orphan}, std::nullopt}));
+    }
+
+    QString cacheFolder() const { return home_.cacheHome() + QStringLiteral("/Vantory/CalendarLinks/com.vantory.app"); }
+    QStringList cacheFiles(const Uuid& id) const
+    {
+        return {cacheFolder() + u'/' + id.text() + QStringLiteral(".ics"),
+                cacheFolder() + u'/' + id.text() + QStringLiteral(".status.json")};
+    }
+    bool hasCacheFiles(const Uuid& id) const
+    {
+        const QStringList files = cacheFiles(id);
+        return std::any_of(files.cbegin(), files.cend(), [](const QString& file) { return QFile::exists(file); });
+    }
+    static bool waitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 30'000)
+            QThread::msleep(50);
+        return done();
+    }
+    // Asks the application to quit and gives what it logged.
+    static QString quit(QProcess* process)
+    {
+        ::kill(pid_t(process->processId()), SIGTERM);
+        EXPECT_TRUE(process->waitForFinished(10'000));
+        return QString::fromUtf8(process->readAllStandardError());
+    }
+
+    KeychainCalendarLinkSecretStore secrets{KeychainCalendarLinkSecretStore::applicationService()};
+    const Uuid kept = Uuid::create();
+    const Uuid orphan = Uuid::create();
+};
+
+// Runs as AppLaunchTests.LockedKeyring: the keyring is locked for good, on a bus where no prompter
+// can start.
+class AppLaunchLockedKeyringTest : public AppLaunchCleanupTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("VANTORY_TEST_LOCKED_KEYRING") != QLatin1String("1"))
+            GTEST_SKIP() << "locks its keyring for good: runs alone as the CTest test AppLaunchTests.LockedKeyring";
+        AppLaunchCleanupTest::SetUp();
+    }
+};
+
+// Locks the session's default collection, as the desktop does when the screen locks; nothing here
+// can unlock it again without a prompt.
+bool lockDefaultKeyring()
+{
+    QDBusInterface service(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                           QStringLiteral("org.freedesktop.Secret.Service"));
+    const QDBusReply<QDBusObjectPath> collection = service.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+    if (!collection.isValid())
+        return false;
+    const QDBusMessage locked =
+        service.call(QStringLiteral("Lock"), QVariant::fromValue(QList<QDBusObjectPath>{collection.value()}));
+    return locked.type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace
+
+TEST_F(AppLaunchCleanupTest, TheLaunchRemovesTheKeyringItemAndCachedFeedOfALinkTheSettingsDoNotKeep)
+{
+    QProcess* app = start(false);
+    ASSERT_TRUE(app->waitForStarted());
+    EXPECT_TRUE(waitUntil([&] { return !secrets.allIDs().ids.contains(orphan) && !hasCacheFiles(orphan); }))
+        << "the orphaned link's traces are still there";
+    EXPECT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept}, std::nullopt}));
+    EXPECT_TRUE(secrets.url(kept).has_value());
+    for (const QString& file : cacheFiles(kept))
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(app->state(), QProcess::Running);
+    const QString log = quit(app);
+    EXPECT_EQ(errorLines(log), QString()) << log.toStdString();
+}
+
+TEST_F(AppLaunchLockedKeyringTest, ALockedKeyringAtLaunchKeepsTheItemAndLogsWhy)
+{
+    ASSERT_TRUE(lockDefaultKeyring());
+    QProcess* app = start(false);
+    ASSERT_TRUE(app->waitForStarted());
+    // The pass ends with the caches, after it tried to delete the item.
+    EXPECT_TRUE(waitUntil([&] { return !hasCacheFiles(orphan); })) << "no clean-up pass ran";
+    const QString log = quit(app);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("com.vantory.app[CalendarLinks] error: Calendar link secret not deleted id=") + orphan.text()
+        + QStringLiteral(" status=-25308 (keyring locked or interaction not allowed); retried "
+                         "next time")))
+        << log.toStdString();
+    // Listing needs no unlocking: both items are still there, and the kept link's files too.
+    EXPECT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept, orphan}, std::nullopt}));
+    for (const QString& file : cacheFiles(kept))
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }

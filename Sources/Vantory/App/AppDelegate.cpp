@@ -1,5 +1,6 @@
 #include "Vantory/App/AppDelegate.h"
 
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkRefresher.h"
 #include "LauncherCore/Calendars/CalendarAccess.h"
@@ -103,7 +104,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (qEnvironmentVariable("VANTORY_UITEST_OPEN") == QLatin1String("1") && !statusController_->testWindow())
         statusController_->toggleTestWindow();
     startHotkeys();
-    // Then the saved calendar links are reconciled with the keyring and the feed cache.
+    reconcileSavedCalendarLinks();
     runFirstRefresh();
     return true;
 }
@@ -149,6 +150,16 @@ void AppDelegate::startHotkeys()
     hotkeys_->start();
     popupHotkeys_ = std::make_unique<PopupHotkeyFilter>(*keyGrabber_);
     QCoreApplication::instance()->installEventFilter(popupHotkeys_.get());
+}
+
+void AppDelegate::reconcileSavedCalendarLinks()
+{
+    // The keyring items and cached feeds of links the saved settings no longer name go now, not
+    // only when the settings window closes: an address stored by an add whose save never happened,
+    // or a removal whose clean-up failed while the keyring was locked, is retried at every start.
+    if (container_->calendarLinkStore() && container_->calendarLinkSecrets())
+        CalendarLinkCleanup::reconcileSaved(container_->settingsStore(), container_->calendarLinkSecrets(),
+                                            *container_->calendarLinkStore(), &CalendarLinkCleanup::defaultLog);
 }
 
 PreferencesController::Services AppDelegate::preferencesServices(PreferencesNavigator& navigator)

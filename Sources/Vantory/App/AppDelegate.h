@@ -49,6 +49,7 @@ private:
     void runFirstRefresh();
     void startCalendarLinkRefresher();
     void startHotkeys();
+    void reconcileSavedCalendarLinks();
 
     const FileLogger log_{LogCategory::appDelegate};
     std::unique_ptr<AppContainer> container_;
