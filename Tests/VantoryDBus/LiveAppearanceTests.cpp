@@ -1,6 +1,7 @@
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 #include "SharedCore/Url.h"
+#include "Vantory/Components/AboutView.h"
 #include "Vantory/MenuBar/AppWindow.h"
 #include "Vantory/MenuBar/MeetingListModels.h"
 #include "Vantory/MenuBar/MeetingListPopover.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,8 +48,8 @@ int backgroundLightness(const QImage& image)
 }
 
 // Everything the user has open while the desktop switches between light and dark through the
-// settings portal: the meeting list, a reminder card, a meeting's detail and the settings window
-// repaint in the new appearance, and a popover opened afterwards comes up in it; then back.
+// settings portal: the meeting list, a reminder card, a meeting's detail, the settings and About
+// windows repaint in the new appearance, and a popover opened afterwards comes up in it; then back.
 TEST(LiveAppearanceTest, OpenViewsFollowTheDesktopsColourSchemeBothWays)
 {
     if (qEnvironmentVariableIsEmpty("VANTORY_PRIVATE_SESSION_BUS"))
@@ -91,6 +93,9 @@ TEST(LiveAppearanceTest, OpenViewsFollowTheDesktopsColourSchemeBothWays)
                        true);
     settings.resize(760, 560);
     settings.show();
+    auto* aboutView = new AboutView({}, AboutInfo::fromBuild(), [](const Url&) {});
+    AppWindow about(aboutView, u"About Vantory"_s, false);
+    about.show();
 
     struct Surface {
         QString name;
@@ -106,6 +111,7 @@ TEST(LiveAppearanceTest, OpenViewsFollowTheDesktopsColourSchemeBothWays)
          }},
         {u"detail"_s, [&] { return presenter.detailPanel()->grab().toImage(); }},
         {u"settings"_s, [&] { return settings.grab().toImage(); }},
+        {u"about"_s, [&] { return about.grab().toImage(); }},
         {u"new-popover"_s,
          [&] {
              // Opened after the change, with a new list in it, as the status item opens it.
@@ -128,6 +134,11 @@ TEST(LiveAppearanceTest, OpenViewsFollowTheDesktopsColourSchemeBothWays)
                 EXPECT_LT(lightness, 100) << surface.name.toStdString() << " stays light";
             else
                 EXPECT_GT(lightness, 160) << surface.name.toStdString() << " stays dark";
+            if (surface.name == u"about") {
+                // Its texts too, not only its background.
+                const QColor text = aboutView->versionLabel()->palette().color(QPalette::WindowText);
+                EXPECT_GT(std::abs(text.lightness() - lightness), 90) << "text " << text.name().toStdString();
+            }
         }
     }
 }

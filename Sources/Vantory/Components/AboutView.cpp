@@ -5,6 +5,7 @@
 #include "Vantory/Shell/DesktopAppearance.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -61,40 +62,39 @@ protected:
         Symbol::paint(painter, QRectF(1, 1, 14, 14), symbol_, color_);
     }
 
+public:
+    void setColor(const QColor& color)
+    {
+        color_ = color;
+        update();
+    }
+
 private:
     QString symbol_;
     QColor color_;
 };
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+// Plain text; its colour comes with the style.
+QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 
-// A feature line: the glyph, then the text.
-QWidget* featureLine(const QString& text, const QString& symbol, const PanelStyle& style, QWidget* parent)
+void setTextColor(QLabel* label, const QColor& color)
 {
-    auto* line = new QWidget(parent);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    const QColor color = style.color(style.theme.text.secondary);
-    layout->addWidget(new GlyphView(symbol, color, line));
-    layout->addWidget(textLabel(text, PanelStyle::font(12, QFont::Medium), color, line), 1);
-    return line;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
 }
 
 } // namespace
 
-AboutView::AboutView(std::function<void()> onCheckForUpdates, AboutInfo info, OpenURL openURL, const PanelStyle& style,
-                     QWidget* parent)
+AboutView::AboutView(std::function<void()> onCheckForUpdates, AboutInfo info, OpenURL openURL,
+                     std::optional<PanelStyle> style, QWidget* parent)
     : QWidget(parent),
       info_(std::move(info)),
       openURL_(std::move(openURL))
@@ -103,10 +103,8 @@ AboutView::AboutView(std::function<void()> onCheckForUpdates, AboutInfo info, Op
         openURL_ = [](const Url& url) { GioWorkspace::launchDefault(url.text()); };
     setMinimumWidth(440);
     setMaximumWidth(520);
-    setPalette(style.palette(palette()));
     setAutoFillBackground(true);
-    const QColor primary = style.color(style.theme.text.primary);
-    const QColor secondary = style.color(style.theme.text.secondary);
+    const PanelStyle initial = style.value_or(desktopStyle());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -114,11 +112,13 @@ AboutView::AboutView(std::function<void()> onCheckForUpdates, AboutInfo info, Op
 
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
-    header->addWidget(new AppIconView(style, this), 0, Qt::AlignVCenter);
+    header->addWidget(new AppIconView(initial, this), 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
-    names->addWidget(textLabel(QStringLiteral("Vantory"), PanelStyle::font(28, QFont::Bold), primary, this));
-    version_ = textLabel(info_.versionLine(), PanelStyle::font(12, QFont::Medium), secondary, this);
+    primaryLabels_.append(textLabel(QStringLiteral("Vantory"), PanelStyle::font(28, QFont::Bold), this));
+    names->addWidget(primaryLabels_.constLast());
+    version_ = textLabel(info_.versionLine(), PanelStyle::font(12, QFont::Medium), this);
+    secondaryLabels_.append(version_);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(version_);
     header->addLayout(names, 1);
@@ -126,12 +126,14 @@ AboutView::AboutView(std::function<void()> onCheckForUpdates, AboutInfo info, Op
 
     auto* summary = new QVBoxLayout;
     summary->setSpacing(10);
-    summary->addWidget(
-        textLabel(QStringLiteral("Menu-bar meeting launcher"), PanelStyle::font(13, QFont::DemiBold), primary, this));
+    primaryLabels_.append(
+        textLabel(QStringLiteral("Menu-bar meeting launcher"), PanelStyle::font(13, QFont::DemiBold), this));
+    summary->addWidget(primaryLabels_.constLast());
     auto* description = textLabel(QStringLiteral("Vantory reads your calendars, shows your next meeting in the menu "
                                                  "bar, and opens meetings in your preferred app or browser with one "
                                                  "click."),
-                                  PanelStyle::font(13), secondary, this);
+                                  PanelStyle::font(13), this);
+    secondaryLabels_.append(description);
     // Wraps rather than cutting the text.
     description->setWordWrap(true);
     summary->addWidget(description);
@@ -145,8 +147,18 @@ AboutView::AboutView(std::function<void()> onCheckForUpdates, AboutInfo info, Op
         {u"Reminders and a join hotkey before each meeting", u"bell"},
         {u"No account, no tracking: calendar data stays on your computer", u"lock.shield"},
     };
-    for (const auto& [text, symbol] : lines)
-        features->addWidget(featureLine(QString::fromUtf16(text), QString::fromUtf16(symbol), style, this));
+    for (const auto& [text, symbol] : lines) {
+        // A feature line: the glyph, then the text.
+        auto* line = new QWidget(this);
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        lineLayout->setSpacing(8);
+        glyphs_.append(new GlyphView(QString::fromUtf16(symbol), QColor(), line));
+        lineLayout->addWidget(glyphs_.constLast());
+        secondaryLabels_.append(textLabel(QString::fromUtf16(text), PanelStyle::font(12, QFont::Medium), line));
+        lineLayout->addWidget(secondaryLabels_.constLast(), 1);
+        features->addWidget(line);
+    }
     layout->addLayout(features);
 
     auto* buttons = new QHBoxLayout;
@@ -166,6 +178,24 @@ AboutView::AboutView(std::function<void()> onCheckForUpdates, AboutInfo info, Op
     buttons->addStretch(1);
     layout->addLayout(buttons);
     layout->addStretch(1);
+
+    applyStyle(initial);
+    if (!style)
+        connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this,
+                [this] { applyStyle(desktopStyle()); });
+}
+
+void AboutView::applyStyle(const PanelStyle& style)
+{
+    setPalette(style.palette(QGuiApplication::palette()));
+    const QColor primary = style.color(style.theme.text.primary);
+    const QColor secondary = style.color(style.theme.text.secondary);
+    for (QLabel* label : std::as_const(primaryLabels_))
+        setTextColor(label, primary);
+    for (QLabel* label : std::as_const(secondaryLabels_))
+        setTextColor(label, secondary);
+    for (QWidget* glyph : std::as_const(glyphs_))
+        static_cast<GlyphView*>(glyph)->setColor(secondary);
 }
 
 PanelStyle AboutView::desktopStyle()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -22,8 +23,9 @@ public:
     using OpenURL = std::function<void(const Url& url)>;
 
     // `onCheckForUpdates` empty: no update button. `openURL` empty: the desktop's default handler.
+    // No `style`: the desktop's, followed as its light or dark appearance changes.
     explicit AboutView(std::function<void()> onCheckForUpdates, AboutInfo info = AboutInfo::fromBuild(),
-                       OpenURL openURL = {}, const PanelStyle& style = desktopStyle(), QWidget* parent = nullptr);
+                       OpenURL openURL = {}, std::optional<PanelStyle> style = std::nullopt, QWidget* parent = nullptr);
 
     static PanelStyle desktopStyle();
 
@@ -36,8 +38,14 @@ public:
     QList<QPushButton*> buttons() const { return buttons_; }
 
 private:
+    // Colours the texts, glyphs and background in `style`.
+    void applyStyle(const PanelStyle& style);
+
     AboutInfo info_;
     OpenURL openURL_;
+    QList<QLabel*> primaryLabels_;
+    QList<QLabel*> secondaryLabels_;
+    QList<QWidget*> glyphs_;
     QLabel* version_ = nullptr;
     QList<QPushButton*> buttons_;
 };
