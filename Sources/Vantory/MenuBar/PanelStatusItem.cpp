@@ -35,7 +35,7 @@ void PanelStatusItem::install(const StatusItemActions& actions)
             join();
     };
     const StatusMenuActions menu{
-        .openMeetingList = actions.togglePopover,
+        .openMeetingList = actions.openMeetingList,
         .refresh = actions.refresh,
         .showSettings = actions.showSettings,
         .showAbout = actions.showAbout,

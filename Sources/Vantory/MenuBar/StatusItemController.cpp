@@ -142,6 +142,7 @@ void StatusItemController::start()
         };
         views_.statusItem->install({
             .togglePopover = weakly(&StatusItemController::togglePopover),
+            .openMeetingList = weakly(&StatusItemController::openMeetingList),
             .joinShownMeeting =
                 [self] {
                     if (self && self->statusJoinMeeting_)
@@ -278,6 +279,12 @@ void StatusItemController::togglePopover()
 {
     if (windows_)
         windows_->togglePopover();
+}
+
+void StatusItemController::openMeetingList()
+{
+    if (windows_)
+        windows_->openMeetingList();
 }
 
 void StatusItemController::toggleTestWindow()

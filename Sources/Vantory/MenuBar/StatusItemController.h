@@ -116,6 +116,8 @@ public:
     // The status item's click and the show-or-hide hot key (the test window while "VANTORY_UITEST"
     // is "1"). Nothing before `start()`.
     void togglePopover();
+    // The status menu's "Open Vantory": shows the list wherever it is, never closes it.
+    void openMeetingList();
     // Opens the meeting list in the test window of automated runs, or closes it when shown.
     void toggleTestWindow();
     MeetingListWindow* testWindow() const { return windows_ ? windows_->testWindow() : nullptr; }

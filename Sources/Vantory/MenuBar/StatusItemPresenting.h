@@ -30,6 +30,8 @@ struct StatusItemContent {
 // What the status item's clicks and menu do; each does nothing once the controller is gone.
 struct StatusItemActions {
     std::function<void()> togglePopover;
+    // The menu's "Open Vantory": shows the list, never closes it.
+    std::function<void()> openMeetingList;
     // The pill: joins the meeting behind it.
     std::function<void()> joinShownMeeting;
     std::function<void()> refresh;

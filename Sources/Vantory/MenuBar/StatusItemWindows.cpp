@@ -92,6 +92,20 @@ void StatusItemWindows::togglePopover()
     }
 }
 
+void StatusItemWindows::openMeetingList()
+{
+    if (MeetingListWindow* detached = listPresentation_.detachedWindow()) {
+        bringForward(detached);
+        return;
+    }
+    if (uiTestWindow_) {
+        bringForward(uiTestWindow_);
+        return;
+    }
+    if (!popover_->isVisible())
+        togglePopover();
+}
+
 void StatusItemWindows::closePopover()
 {
     if (popover_->isVisible())

@@ -62,6 +62,9 @@ public:
     // The status item's click and the show-or-hide hot key: opens the popover, closes it, closes the
     // detached list when it is in front, or brings it forward.
     void togglePopover();
+    // The status menu's "Open Vantory": brings the detached list or the test window forward, opens
+    // the popover when nothing shows the list, and never closes it.
+    void openMeetingList();
     void closePopover();
     // Opens the meeting list in the test window, or closes it when shown.
     void toggleTestWindow();

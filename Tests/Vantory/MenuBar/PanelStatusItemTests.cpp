@@ -36,6 +36,7 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
     QStringList ran;
     status.install({
         .togglePopover = [&] { ran.append(u"toggle"_s); },
+        .openMeetingList = [&] { ran.append(u"open"_s); },
         .joinShownMeeting = [&] { ran.append(u"join"_s); },
         .refresh = [&] { ran.append(u"refresh"_s); },
         .showSettings = [&] { ran.append(u"settings"_s); },
@@ -64,7 +65,8 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
     entries[3].action();
     entries[4].action();
     status.item().onClick(std::nullopt);
-    EXPECT_EQ(ran, (QStringList{u"join"_s, u"toggle"_s, u"refresh"_s, u"toggle"_s}));
+    // "Open Vantory" opens the list; only a click on the item toggles it.
+    EXPECT_EQ(ran, (QStringList{u"join"_s, u"open"_s, u"refresh"_s, u"toggle"_s}));
 
     // "Show next meeting" off: the icon alone.
     status.show({at(10, 1), berlin, standup, false, MenuBarJoinPill::hidden()});

@@ -208,6 +208,50 @@ TEST_F(StatusItemWindowsTest, DraggingThePopoverAwayDetachesTheListIntoAWindow)
     EXPECT_EQ(windows->listPresentation().kind(), Kind::popover);
 }
 
+// "Open Vantory" shows the list wherever it is and never closes it, unlike the toggle.
+TEST_F(StatusItemWindowsTest, OpenMeetingListShowsTheListAndNeverClosesIt)
+{
+    auto windows = makeWindows();
+    MeetingListPopover* popover = windows->popover();
+    windows->openMeetingList();
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::popover);
+    windows->openMeetingList();
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(windows->listPresentation().kind(), Kind::popover);
+
+    // Detached and in front: it stays open and detached.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    windows->detachPopover(popover->pos() + QPoint(40, 40));
+    QPointer<MeetingListWindow> window = windows->listPresentation().detachedWindow();
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    windows->openMeetingList();
+    EXPECT_TRUE(window && window->isVisible());
+    EXPECT_EQ(windows->listPresentation().detachedWindow(), window.data());
+    EXPECT_FALSE(popover->isVisible());
+
+    // Behind another window: brought forward.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    windows->openMeetingList();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(windows->listPresentation().detachedWindow(), window.data());
+
+    // The test window of automated runs stays open too.
+    auto testWindows = makeWindows(true);
+    testWindows->togglePopover();
+    QPointer<MeetingListWindow> testWindow = testWindows->testWindow();
+    ASSERT_TRUE(testWindow);
+    testWindows->openMeetingList();
+    EXPECT_EQ(testWindows->testWindow(), testWindow.data());
+    EXPECT_TRUE(testWindow->isVisible());
+    EXPECT_FALSE(testWindows->popover()->isVisible());
+}
+
 TEST_F(StatusItemWindowsTest, InTestModeTheToggleOpensAndClosesOnlyTheTestWindow)
 {
     auto windows = makeWindows(true);
