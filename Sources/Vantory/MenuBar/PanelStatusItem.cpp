@@ -3,6 +3,8 @@
 #include "Vantory/MenuBar/StatusItemTitle.h"
 #include "Vantory/MenuBar/StatusMenu.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 namespace vantory {
@@ -56,6 +58,29 @@ std::optional<QRect> PanelStatusItem::anchor() const
     }
     if (lastClick_)
         return QRect(*lastClick_, QSize(1, 1));
+    // The indicator hosts never tell where the item is, not even at a click.
+    return primaryWorkAreaCorner();
+}
+
+QRect PanelStatusItem::workAreaCorner(const QRect& screen, const QRect& available)
+{
+    const int availableRight = available.x() + available.width();
+    const int availableBottom = available.y() + available.height();
+    if (available.y() > screen.y())
+        return QRect(availableRight - 1, available.y() - 1, 1, 1);
+    if (availableBottom < screen.y() + screen.height())
+        return QRect(availableRight - 1, availableBottom, 1, 1);
+    if (available.x() > screen.x())
+        return QRect(available.x() - 1, availableBottom - 1, 1, 1);
+    if (availableRight < screen.x() + screen.width())
+        return QRect(availableRight, availableBottom - 1, 1, 1);
+    return QRect(availableRight - 1, available.y() - 1, 1, 1);
+}
+
+std::optional<QRect> PanelStatusItem::primaryWorkAreaCorner()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return workAreaCorner(screen->geometry(), screen->availableGeometry());
     return std::nullopt;
 }
 

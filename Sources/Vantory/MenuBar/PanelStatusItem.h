@@ -23,8 +23,16 @@ public:
 
     void install(const StatusItemActions& actions) override;
     void show(const StatusItemContent& content) override;
-    // The last click's position, or the tray icon's geometry where the tray reports one.
+    // The tray icon's geometry where the tray reports one, else the last position a host reported
+    // with a click, else the end of the panel (`workAreaCorner` of the primary screen).
     std::optional<QRect> anchor() const override;
+
+    // Where a status item most likely is when no host has said: a one-pixel spot just outside the
+    // screen's available area, at the far end of the panel that cuts it (the right end of a top or
+    // bottom panel, the lower end of a side panel); the top right without a panel.
+    static QRect workAreaCorner(const QRect& screen, const QRect& available);
+    // The same on the primary screen; none without a screen.
+    static std::optional<QRect> primaryWorkAreaCorner();
 
     StatusItem& item() { return item_; }
 

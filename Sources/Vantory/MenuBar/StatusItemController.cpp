@@ -12,11 +12,11 @@
 #include "SharedCore/SystemTimeZone.h"
 #include "SharedCore/WhiteSpace.h"
 #include "Vantory/Container/AppContainer.h"
+#include "Vantory/MenuBar/PanelStatusItem.h"
 #include "Vantory/MenuBar/ReminderPass.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 
 namespace vantory {
 
@@ -83,6 +83,12 @@ void StatusItemController::start()
     started_ = true;
     QPointer<StatusItemController> self(this);
     const auto anchor = [self] { return self ? self->statusItemAnchor() : std::nullopt; };
+    // The detail stands beside the list while the popover shows it, so it never hides under it.
+    const auto detailAnchor = [self]() -> std::optional<QRect> {
+        if (!self)
+            return std::nullopt;
+        return self->windows_ ? self->windows_->detailAnchor() : self->statusItemAnchor();
+    };
     MeetingPresenter::Actions detailActions{
         .onJoin =
             [self](const Meeting& meeting) {
@@ -101,8 +107,8 @@ void StatusItemController::start()
                     self->windows_->closePopover();
             },
     };
-    meetingPresenter_ = std::make_unique<MeetingPresenter>(container_.settingsStore(), anchor, std::move(detailActions),
-                                                           views_.calendarOpener.get());
+    meetingPresenter_ = std::make_unique<MeetingPresenter>(container_.settingsStore(), detailAnchor,
+                                                           std::move(detailActions), views_.calendarOpener.get());
     // The detail and settings hooks go to our own presenter and windows unless given.
     if (!views_.openDetail)
         views_.openDetail = [self](const Meeting& meeting) {
@@ -177,7 +183,7 @@ std::optional<QRect> StatusItemController::statusItemAnchor() const
     if (views_.statusItem)
         if (std::optional<QRect> anchor = views_.statusItem->anchor())
             return anchor;
-    return QRect(QCursor::pos(), QSize(1, 1));
+    return PanelStatusItem::primaryWorkAreaCorner();
 }
 
 void StatusItemController::stop()

@@ -172,7 +172,7 @@ public:
     ReminderCardPresenting* reminderCardPresenter() const { return reminderCards_.get(); }
     // The meeting detail's presenter, made by `start()`.
     MeetingPresenter* meetingPresenter() const { return meetingPresenter_.get(); }
-    // Where the status item is: where it was last clicked, else the pointer.
+    // Where the status item is, as far as its host tells, else the end of the panel.
     std::optional<QRect> statusItemAnchor() const;
 
 private:

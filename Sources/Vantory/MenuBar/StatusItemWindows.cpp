@@ -112,6 +112,16 @@ void StatusItemWindows::closePopover()
         popover_->close();
 }
 
+std::optional<QRect> StatusItemWindows::detailAnchor() const
+{
+    if (popover_->isVisible()) {
+        // A line along the popover's top edge: beside it, top edges level.
+        const QRect frame = popover_->frameGeometry();
+        return QRect(frame.x(), frame.y() - 1, frame.width(), 1);
+    }
+    return config_.statusAnchor ? config_.statusAnchor() : std::nullopt;
+}
+
 void StatusItemWindows::detachPopover(QPoint topLeft)
 {
     if (!popover_->isVisible())

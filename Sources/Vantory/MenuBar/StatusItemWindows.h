@@ -78,6 +78,10 @@ public:
     AppWindow* aboutWindow() const { return aboutWindow_; }
     PreferencesNavigator& preferencesNavigator() { return navigator_; }
 
+    // What the meeting detail stands beside: the popover while it shows the list (so the detail
+    // never opens under it), else the status item.
+    std::optional<QRect> detailAnchor() const;
+
     // The popover's list goes into a new window at `topLeft` (the user dragged it away).
     void detachPopover(QPoint topLeft);
 

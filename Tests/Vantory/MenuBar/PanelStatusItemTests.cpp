@@ -98,14 +98,38 @@ TEST(PanelStatusItem, TheLastClickIsWherePopupsAnchor)
     StatusItemActions actions;
     actions.togglePopover = [&] { ++toggles; };
     status.install(actions);
-    // Offscreen the tray reports no geometry.
-    EXPECT_EQ(status.anchor(), std::nullopt);
+    // Offscreen the tray reports no geometry: the end of the panel until a host tells more.
+    EXPECT_EQ(status.anchor(), PanelStatusItem::primaryWorkAreaCorner());
     status.item().onClick(QPoint(1200, 12));
     EXPECT_EQ(status.anchor(), QRect(1200, 12, 1, 1));
     // A click without a position keeps the last one.
     status.item().onClick(std::nullopt);
     EXPECT_EQ(status.anchor(), QRect(1200, 12, 1, 1));
     EXPECT_EQ(toggles, 2);
+}
+
+// Where the item most likely is when no host says: just outside the available area, at the far end
+// of the panel that cuts it.
+TEST(PanelStatusItem, WithoutAReportedPlaceTheItemIsAtThePanelsFarEnd)
+{
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        const char* name;
+        QRect screen;
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"a top panel: its right end", screen, QRect(0, 28, 1280, 772), QRect(1279, 27, 1, 1)},
+        {"a bottom panel: its right end", screen, QRect(0, 0, 1280, 760), QRect(1279, 760, 1, 1)},
+        {"a left panel: its lower end", screen, QRect(48, 0, 1232, 800), QRect(47, 799, 1, 1)},
+        {"a right panel: its lower end", screen, QRect(0, 0, 1232, 800), QRect(1232, 799, 1, 1)},
+        {"top and bottom panels: the top one", screen, QRect(0, 28, 1280, 732), QRect(1279, 27, 1, 1)},
+        {"no panel: the top right", screen, screen, QRect(1279, -1, 1, 1)},
+        {"a second screen", QRect(1280, 0, 1024, 600), QRect(1280, 30, 1024, 570), QRect(2303, 29, 1, 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PanelStatusItem::workAreaCorner(c.screen, c.available), c.expected) << c.name;
 }
 
 } // namespace

@@ -10,13 +10,17 @@
 #include "SharedCore/Iso8601.h"
 #include "TestSupport/RecordingLogSink.h"
 #include "Vantory/Container/AppContainer.h"
+#include "Vantory/MenuBar/MeetingListPopover.h"
 #include "Vantory/MenuBar/MinuteTimer.h"
 #include "Vantory/MenuBar/RecordingNotificationScheduler.h"
 #include "Vantory/Shared/FakeViewClock.h"
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -619,6 +623,41 @@ TEST_F(StatusItemControllerTest, HidingClosesDetailAndCardsAndRefreshes)
     EXPECT_EQ(cards_->closed, QStringList{standup.id()});
     EXPECT_EQ(fetches(), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return container_->meetingListViewModel().snapshot().todayUpcoming.isEmpty(); }));
+}
+
+// A host that never tells where the item is (the indicator panels): the list opens below the panel
+// at its far end, not where the pointer happens to be, and the detail opens beside the list,
+// never under it.
+TEST_F(StatusItemControllerTest, WithoutTheItemsPlaceTheListOpensAtThePanelsEndAndTheDetailBesideIt)
+{
+    const Meeting standup = meeting(u"Standup"_s, at(10, 30));
+    setMeetings({standup});
+    start();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(available.center());
+
+    controller().togglePopover();
+    MeetingListPopover* popover = controller().windows()->popover();
+    ASSERT_TRUE(popover->isVisible());
+    EXPECT_EQ(popover->frameGeometry().top(), available.top());
+    EXPECT_EQ(popover->frameGeometry().right(), available.right());
+
+    MeetingPresenter* presenter = controller().meetingPresenter();
+    presenter->openDetail(standup);
+    VantoryPanel* detail = presenter->detailPanel();
+    ASSERT_TRUE(detail && detail->isVisible());
+    EXPECT_FALSE(detail->frameGeometry().intersects(popover->frameGeometry()));
+    EXPECT_EQ(detail->y(), available.top() + VantoryPanel::margin);
+    EXPECT_EQ(detail->frameGeometry().right(), popover->x() - VantoryPanel::margin - 1);
+
+    // With the list closed the detail stands beside the item's place.
+    presenter->closeDetail();
+    controller().togglePopover();
+    ASSERT_FALSE(popover->isVisible());
+    presenter->openDetail(standup);
+    EXPECT_EQ(presenter->detailPanel()->frameGeometry().right(), available.right() - VantoryPanel::margin - 1);
+    EXPECT_EQ(presenter->detailPanel()->y(), available.top() + VantoryPanel::margin);
+    presenter->closeDetail();
 }
 
 TEST_F(StatusItemControllerTest, PruningKeepsHiddenMeetingsInsideTheDaysBack)
