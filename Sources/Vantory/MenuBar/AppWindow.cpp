@@ -1,5 +1,6 @@
 #include "Vantory/MenuBar/AppWindow.h"
 
+#include "Vantory/MenuBar/ScreenFit.h"
 #include "Vantory/Shared/PanelStyle.h"
 #include "Vantory/Shell/DesktopAppearance.h"
 
@@ -15,6 +16,8 @@ AppWindow::AppWindow(QWidget* content, const QString& title, bool resizable, QWi
                           : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(title);
+    // Kept inside the screen's available area, however small the screen.
+    new ScreenFit(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setContent(content);

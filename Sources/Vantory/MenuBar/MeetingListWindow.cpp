@@ -1,5 +1,7 @@
 #include "Vantory/MenuBar/MeetingListWindow.h"
 
+#include "Vantory/MenuBar/ScreenFit.h"
+
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
@@ -9,6 +11,8 @@ MeetingListWindow::MeetingListWindow(QWidget* content, const QString& title, QWi
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(title);
+    // Kept inside the screen's available area, however small the screen.
+    new ScreenFit(this);
     setMinimumSize(minimumWidth, minimumHeight);
     resize(defaultWidth, defaultHeight);
     auto* layout = new QVBoxLayout(this);

@@ -181,7 +181,11 @@ TEST_F(StatusItemWindowsTest, DraggingThePopoverAwayDetachesTheListIntoAWindow)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), u"Vantory"_s);
     EXPECT_EQ(window->minimumSize(), QSize(380, 460));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(460, 640); }));
+    // 460 × 640 where the screen's available area holds it, else as tall as fits.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window->width() == 460 && window->height() <= 640 && visible_.contains(window->frameGeometry())
+               && (window->height() == 640 || window->frameGeometry().height() == visible_.height());
+    })) << window->width() << "x" << window->height();
     EXPECT_EQ(log_, QStringList{u"list windowed"_s});
     auto* list = window->findChild<MeetingListView*>();
     ASSERT_TRUE(list);
@@ -296,13 +300,13 @@ TEST_F(StatusItemWindowsTest, TheSettingsWindowIsMadeOnceAndStartsAfreshAfterEve
     EXPECT_EQ(log_, (QStringList{u"made meetings"_s, u"request calendars +link"_s, u"request general"_s}));
 
     // Closed and opened again: same window at the size it had, a new view at the asked section.
-    window->resize(900, 700);
+    window->resize(720, 520);
     window->close();
     log_.clear();
     windows->showSettings(PreferencesSection::meetings, false);
     EXPECT_EQ(windows->settingsWindow(), window.data());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(900, 700));
+    EXPECT_EQ(window->size(), QSize(720, 520));
     EXPECT_EQ(log_, QStringList{u"made meetings"_s});
     EXPECT_EQ(qobject_cast<QLabel*>(window->content())->text(), u"meetings"_s);
 }

@@ -116,14 +116,14 @@ TEST_F(PreferencesViewTest, TheWindowOpensAtTheSectionAskedForAndFollowsTheNavig
 
     // Closed and reopened: a new view from the store, at the window's size then.
     window->close();
-    window->resize(800, 600);
+    window->resize(720, 520);
     windows->showSettings(PreferencesSection::general, false);
     PreferencesView* reopened = viewOf(*windows);
     ASSERT_TRUE(reopened);
     EXPECT_NE(reopened, view);
     EXPECT_EQ(reopened->controller().selectedSection(), PreferencesSection::general);
     EXPECT_FALSE(reopened->controller().isAddingCalendarLink());
-    EXPECT_EQ(window->size(), QSize(800, 600));
+    EXPECT_EQ(window->size(), QSize(720, 520));
 }
 
 TEST_F(PreferencesViewTest, OpeningAndClosingTheWindowWithoutEditsLeavesTheSettingsFileUntouched)

@@ -1,0 +1,107 @@
+#include "TestSupport/Screenshots.h"
+#include "Vantory/MenuBar/AppWindow.h"
+#include "Vantory/MenuBar/MeetingListWindow.h"
+#include "Vantory/MenuBar/StatusItemWindows.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// How long a window or its frame may take to arrive on a busy machine.
+constexpr int timeout = 30'000;
+
+// Where a window's frame must lie, and the smallest it may become.
+::testing::AssertionResult keptInside(QWidget& window, const QRect& available)
+{
+    // The frame's size is known once the window manager has framed the window.
+    const auto framed = [&] { return window.windowHandle() && window.windowHandle()->frameMargins().top() > 0; };
+    if (!QTest::qWaitForWindowExposed(&window, timeout) || !QTest::qWaitFor(framed, timeout))
+        return ::testing::AssertionFailure() << "the window was never shown framed";
+    // Give the window manager's last moves time to arrive.
+    QTest::qWait(500);
+    const QRect frame = window.frameGeometry();
+    const auto describe = [](const QRect& r) {
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    if (!available.contains(frame))
+        return ::testing::AssertionFailure() << "frame " << describe(frame) << " outside " << describe(available);
+    if (window.width() < window.minimumWidth() || window.height() < window.minimumHeight())
+        return ::testing::AssertionFailure() << "below its minimum size: " << describe(window.geometry());
+    return ::testing::AssertionSuccess();
+}
+
+// The application's windows on a 1024×600 screen under a top panel, framed by a real window
+// manager: the settings window (760 × 560 and its title bar) and the detached list (460 × 640) are
+// taller than the area left below the panel, though their minimum sizes fit in it.
+class SmallScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1" || qgetenv("VANTORY_X11_WINDOW_MANAGER").isEmpty())
+            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session with a window manager";
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            GTEST_SKIP() << "needs the xcb platform";
+        screen_ = QGuiApplication::primaryScreen();
+        if (screen_->geometry().size() != QSize(1024, 600))
+            GTEST_SKIP() << "needs a 1024x600 screen (--screen=1024x600x24)";
+        // The panel's strut reaches the work area a moment after the panel is up.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return screen_->availableGeometry().top() > 0; }, timeout))
+            << "no panel cuts the screen's available area (--panel=...)";
+        available_ = screen_->availableGeometry();
+    }
+
+    void screenshot(const QString& name)
+    {
+        EXPECT_FALSE(test::saveScreenshot(screen_->grabWindow(0).toImage(), name).isEmpty());
+    }
+
+    QScreen* screen_ = nullptr;
+    QRect available_;
+};
+
+TEST_F(SmallScreenTest, TheSettingsAndAboutWindowsStayInsideTheAvailableArea)
+{
+    StatusItemWindows windows({});
+    windows.showSettings(PreferencesSection::meetings, false);
+    AppWindow* settings = windows.settingsWindow();
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(keptInside(*settings, available_));
+    // Only the height lacked room.
+    EXPECT_EQ(settings->width(), StatusItemWindows::settingsWidth);
+    EXPECT_LT(settings->height(), StatusItemWindows::settingsHeight);
+    screenshot(u"small-screen-settings"_s);
+
+    // Made larger than the screen, as a restored size might be: shrunk again.
+    settings->resize(1200, 900);
+    EXPECT_TRUE(keptInside(*settings, available_));
+    settings->close();
+
+    windows.showAbout();
+    ASSERT_TRUE(windows.aboutWindow());
+    EXPECT_TRUE(keptInside(*windows.aboutWindow(), available_));
+}
+
+TEST_F(SmallScreenTest, TheDetachedListStaysInsideTheAvailableArea)
+{
+    // Dropped low on the screen, then given its designed size, as a detach does.
+    MeetingListWindow window(new QLabel(u"Vantory"_s), u"Vantory"_s);
+    window.move(500, 300);
+    window.show();
+    window.resize(MeetingListWindow::defaultWidth, MeetingListWindow::defaultHeight);
+    EXPECT_TRUE(keptInside(window, available_));
+    EXPECT_EQ(window.width(), MeetingListWindow::defaultWidth);
+    EXPECT_LT(window.height(), MeetingListWindow::defaultHeight);
+    screenshot(u"small-screen-detached-list"_s);
+}
+
+} // namespace
+} // namespace vantory
