@@ -1,9 +1,17 @@
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11PanelBackground.h"
+#include "SettingsCore/Storage/SettingsStore.h"
+#include "SharedCore/KeyValueStore.h"
+#include "SharedCore/Url.h"
+#include "Vantory/MenuBar/MeetingListPopover.h"
+#include "Vantory/MenuBar/MeetingPresenter.h"
 #include "Vantory/MenuBar/MenuBarIconProvider.h"
+#include "Vantory/MenuBar/PanelStatusItem.h"
 #include "Vantory/MenuBar/StatusItem.h"
 #include "Vantory/MenuBar/StatusItemTitle.h"
+#include "Vantory/MenuBar/StatusItemWindows.h"
+#include "Vantory/MenuBar/StatusMenu.h"
 #include "Vantory/Shell/DesktopAppearance.h"
 
 #include "TestSupport/Screenshots.h"
@@ -110,9 +118,10 @@ protected:
     }
 
     // The label the Ayatana host shows for our item; nothing while it does not list the item.
-    std::optional<QString> ayatanaLabel()
+    std::optional<QString> ayatanaLabel() { return ayatanaLabel(*item); }
+    std::optional<QString> ayatanaLabel(const StatusItem& shown)
     {
-        const QString ours = item->panelItem()->serviceName();
+        const QString ours = shown.panelItem()->serviceName();
         for (const QVariantList& fields : ayatanaApplications())
             if (fields.contains(QVariant(ours)) && fields.size() > 5)
                 return fields.at(5).toString();
@@ -137,8 +146,9 @@ protected:
                && process.exitCode() == 0;
     }
 
-    // The whole screen, as a person would see it, into the build's screenshots.
-    void screenshot(const QString& name)
+    // The whole screen, as a person would see it, into the build's screenshots: the panel's strip at
+    // the top and a little of the desktop below it, or `height` pixels of it.
+    void screenshot(const QString& name, int height = 240)
     {
         QTest::qWait(400);
         // A folder of this run's own: the panel hosts run side by side, each taking its shots.
@@ -148,8 +158,7 @@ protected:
         ASSERT_TRUE(run(u"import"_s, {u"-window"_s, u"root"_s, path}));
         const QImage image(path);
         ASSERT_FALSE(image.isNull());
-        // The panel's strip at the top is what matters; keep a little of the desktop below it.
-        EXPECT_FALSE(test::saveScreenshot(image.copy(0, 0, image.width(), 240), name).isEmpty());
+        EXPECT_FALSE(test::saveScreenshot(image.copy(0, 0, image.width(), height), name).isEmpty());
     }
 
     // Whether the host draws anything at the point yet: the panel's empty middle shows only its
@@ -346,6 +355,97 @@ TEST_F(PanelTest, TemplateIconTakesThePanelsContrastUnderEitherPreference)
             screenshot(name);
         }
     }
+}
+
+// Where the meeting list and a meeting's detail open on each host, the status item wired as the
+// status item controller wires it. The indicator host never tells where the item is: the list opens
+// below the panel at its right end, from the menu's "Open Vantory" as from the hot key. The systray
+// host reports the click: the list opens below the panel under it. Either way the list holds the
+// pointer (a click outside closes it) and the detail opens beside the list, never under it.
+TEST_F(PanelTest, TheListOpensBelowThePanelAtTheItemAndTheDetailBesideIt)
+{
+    QTemporaryDir folder;
+    KeyValueStore defaults(folder.filePath(u"defaults.json"_s));
+    SettingsStore store(defaults);
+    PanelStatusItem status([] { return VantorySettings(); }, QDBusConnection::sessionBus());
+    StatusItemWindows::Config config;
+    config.statusAnchor = [&] { return status.anchor(); };
+    StatusItemWindows windows(std::move(config));
+    MeetingPresenter presenter(store, [&] { return windows.detailAnchor(); }, {});
+    StatusItemActions actions;
+    actions.togglePopover = [&] { windows.togglePopover(); };
+    actions.openMeetingList = [&] { windows.openMeetingList(); };
+    status.install(actions);
+    // The menu as the item builds it, counted so that a click waits for the host to show it.
+    status.item().setMenuProvider([&] {
+        ++menuBuilds;
+        StatusMenuActions menu;
+        menu.openMeetingList = actions.openMeetingList;
+        return statusMenuEntries(menu);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status.item().host() == StatusItem::Host::panel; }, 30000));
+    // The icon and title the controller gives it.
+    status.show({at(9, 55), zone, meeting(u"Standup"_s, at(10, 0)), true, MenuBarJoinPill::hidden()});
+    if (panel == u"indicator") {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ayatanaLabel(status.item()) == u"Standup 5m"_s; }, 30000))
+            << "label shown: " << ayatanaLabel(status.item()).value_or(u"(not listed)"_s).toStdString();
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->availableGeometry().top() > 0; }, 30000))
+        << "the panel never reserved its strip";
+    const QRect available = screen->availableGeometry();
+    MeetingListPopover* popover = windows.popover();
+
+    const QPoint end = panelRightEnd(panel == u"indicator" ? 20 : 14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnAt(end); }, 30000)) << "the host never drew the item";
+    if (panel == u"indicator") {
+        // A click opens the host's menu; under the title, its first command is "Open Vantory". The
+        // host may take a moment to list a new item's menu: a click before that opens nothing.
+        const QDeadlineTimer deadline(60000);
+        for (;;) {
+            const int before = menuBuilds;
+            click(end.x(), end.y(), 1);
+            if (QTest::qWaitFor([&] { return menuBuilds > before; }, 5000))
+                break;
+            ASSERT_FALSE(deadline.hasExpired()) << "the host never opened the menu";
+            keys({u"Escape"_s});
+        }
+        QTest::qWait(500);
+        keys({u"Down"_s, u"Return"_s});
+    } else {
+        click(end.x(), end.y(), 1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->isVisible(); }, 30000)) << "the list never opened";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    const QRect list = popover->frameGeometry();
+    EXPECT_EQ(list.top(), available.top());
+    if (panel == u"indicator")
+        EXPECT_EQ(list.right(), available.right());
+    else
+        EXPECT_TRUE(list.left() <= end.x() && end.x() <= list.right());
+
+    const Instant start = Instant::now().addSecs(600);
+    presenter.openDetail(Meeting({.id = u"E1"_s,
+                                  .title = u"Design review"_s,
+                                  .startDate = start,
+                                  .endDate = start.addSecs(1800),
+                                  .url = Url::parse(u"https://zoom.us/j/1"_s)}));
+    VantoryPanel* detail = presenter.detailPanel();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    EXPECT_FALSE(detail->frameGeometry().intersects(list));
+    EXPECT_TRUE(available.contains(detail->frameGeometry()));
+    screenshot(u"panel-"_s + panel + u"-list-and-detail"_s, 600);
+
+    // A click outside closes the list (the detail stays), and the next opening finds it again.
+    click(available.left() + 40, available.bottom() - 40, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->isVisible(); }, 30000)) << "a click outside left the list open";
+    EXPECT_TRUE(detail->isVisible());
+    presenter.closeDetail();
+    windows.togglePopover();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->isVisible(); }, 30000));
+    EXPECT_EQ(popover->frameGeometry(), list);
+    windows.closePopover();
 }
 
 } // namespace

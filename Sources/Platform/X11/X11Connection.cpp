@@ -236,9 +236,12 @@ void X11Connection::handleEvent(const void* genericEvent)
         Q_EMIT keyPressed(press->detail, press->state);
         return;
     }
-    case XCB_KEY_RELEASE:
-        keysDown_.removeAll(reinterpret_cast<const xcb_key_release_event_t*>(event)->detail);
+    case XCB_KEY_RELEASE: {
+        const quint8 key = reinterpret_cast<const xcb_key_release_event_t*>(event)->detail;
+        if (keysDown_.removeAll(key) > 0)
+            Q_EMIT keyReleased(key);
         return;
+    }
     case XCB_MAPPING_NOTIFY:
         Q_EMIT keyboardMappingChanged();
         return;

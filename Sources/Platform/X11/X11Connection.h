@@ -51,6 +51,8 @@ Q_SIGNALS:
     // The key with this keycode went down with these modifiers (the core state mask) on a key
     // taken by a grab. An auto-repeated press is reported once.
     void keyPressed(quint8 keycode, quint16 modifiers);
+    // That key went up again; the grab it activated has let go of the keyboard.
+    void keyReleased(quint8 keycode);
     // The keycodes or the modifier map changed: keys and modifier masks must be looked up again.
     void keyboardMappingChanged();
     // What the keys print changed: a new key map, or another layout (group) in use.

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace vantory {
 
@@ -62,8 +63,12 @@ X11KeyGrabber::X11KeyGrabber(X11Connection* connection, QObject* parent)
     if (!grabsAreGlobal_)
         logger().notice(QStringLiteral("A Wayland session: X11 key grabs are not global, hot keys are unavailable"));
     connect(connection, &X11Connection::keyPressed, this, &X11KeyGrabber::handleKeyPress);
+    connect(connection, &X11Connection::keyReleased, this, &X11KeyGrabber::handleKeyRelease);
     connect(connection, &X11Connection::keyboardMappingChanged, this, &X11KeyGrabber::handleMappingChange);
-    connect(connection, &X11Connection::disconnected, this, [this] { grabs_.clear(); });
+    connect(connection, &X11Connection::disconnected, this, [this] {
+        grabs_.clear();
+        pendingPress_.reset();
+    });
 }
 
 X11KeyGrabber::~X11KeyGrabber()
@@ -276,12 +281,23 @@ std::optional<ShortcutIdentity> X11KeyGrabber::heldShortcut(quint8 keycode, quin
 
 void X11KeyGrabber::handleKeyPress(quint8 keycode, quint16 modifiers)
 {
-    // The handler may give this grab back: hand it a copy.
     const std::optional<ShortcutIdentity> shortcut = heldShortcut(keycode, modifiers);
     if (!shortcut)
         return;
+    // The press made the grab hold the whole keyboard until this key goes up: what the action opens
+    // (the meeting list) could take neither the keyboard nor the pointer before then, and the window
+    // that had the focus would count as having lost it. The action runs at the release.
+    pendingPress_ = PendingPress{keycode, *shortcut};
+}
+
+void X11KeyGrabber::handleKeyRelease(quint8 keycode)
+{
+    if (!pendingPress_ || pendingPress_->keycode != keycode)
+        return;
+    // The handler may give this grab back: hand it a copy.
+    const ShortcutIdentity shortcut = std::exchange(pendingPress_, std::nullopt)->shortcut;
     if (const PressHandler handler = pressHandler_)
-        handler(*shortcut);
+        handler(shortcut);
 }
 
 bool X11KeyGrabber::pressReachedApplication(quint32 keycode, quint32 state)

@@ -14,10 +14,11 @@ class X11Connection;
 
 // Global hot keys as passive key grabs on the X server's root window. A shortcut's key is a place
 // on the keyboard (X11KeyPositions), so a layout change never moves it; "command" is the Super
-// modifier. Each shortcut is grabbed four times, with and without Caps Lock and Num Lock, so the
-// lock keys never swallow it. Without an X server every grab is refused, and so it is in a Wayland
-// session: its X server (XWayland) sees keys only while one of its own windows has the focus, so a
-// grab there is no global hot key. GUI thread only.
+// modifier. A press taken by a grab runs its handler when the key goes up again, once the grab has
+// let go of the keyboard, so that a pop-up the action opens can take the keyboard and the pointer. Each shortcut is
+// grabbed four times, with and without Caps Lock and Num Lock, so the lock keys never swallow it. Without an X server
+// every grab is refused, and so it is in a Wayland session: its X server (XWayland) sees keys only while one of its own
+// windows has the focus, so a grab there is no global hot key. GUI thread only.
 class X11KeyGrabber : public QObject, public HotkeyGrabbing {
     Q_OBJECT
 
@@ -68,13 +69,21 @@ private:
     void waitForServer();
     std::optional<ShortcutIdentity> heldShortcut(quint8 keycode, quint16 modifiers);
     void handleKeyPress(quint8 keycode, quint16 modifiers);
+    void handleKeyRelease(quint8 keycode);
     void handleMappingChange();
 
     QPointer<X11Connection> connection_;
     const bool grabsAreGlobal_;
     std::optional<ModifierMasks> masks_;
+    struct PendingPress {
+        quint8 keycode = 0;
+        ShortcutIdentity shortcut;
+    };
+
     QList<Grab> grabs_;
     PressHandler pressHandler_;
+    // A shortcut pressed through a grab, run when its key goes up.
+    std::optional<PendingPress> pendingPress_;
 };
 
 } // namespace vantory

@@ -22,7 +22,8 @@ public:
     // does nothing for one that is not held.
     virtual void ungrab(const ShortcutIdentity& shortcut) = 0;
     // Each press of a held shortcut goes to the handler, after the window system's event has been
-    // handled; an empty handler drops presses.
+    // handled (where a grab takes the whole keyboard until the key goes up, at that release); an
+    // empty handler drops presses.
     virtual void setPressHandler(PressHandler handler) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "Vantory/MenuBar/MeetingListPopover.h"
 
+#include "Platform/X11/X11PointerGrab.h"
 #include "Vantory/Shared/PanelStyle.h"
 #include "Vantory/Shell/DesktopAppearance.h"
 #include "Vantory/Shell/VantoryTheme.h"
@@ -10,8 +11,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace vantory {
 
@@ -22,6 +25,10 @@ int detachDistance()
 {
     return 3 * QApplication::startDragDistance();
 }
+
+// How often a pop-up that could not take the keyboard or the pointer tries again: soon after the
+// other client lets go, and cheap (one round trip to the server each).
+constexpr int inputRetryMSecs = 50;
 
 } // namespace
 
@@ -34,6 +41,8 @@ MeetingListPopover::MeetingListPopover(QWidget* content, QWidget* parent)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(content);
     resize(contentWidth + 2, contentHeight + 2);
+    inputRetry_.setInterval(inputRetryMSecs);
+    connect(&inputRetry_, &QTimer::timeout, this, &MeetingListPopover::takeInput);
     connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -64,29 +73,78 @@ void MeetingListPopover::showBelow(const QRect& anchor)
 void MeetingListPopover::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window is mapped once the show is over: a grab needs it on screen.
+    holdsKeyboard_ = holdsPointer_ = false;
+    inputRetry_.start();
+    QMetaObject::invokeMethod(this, &MeetingListPopover::takeInput, Qt::QueuedConnection);
     Q_EMIT shown();
 }
 
 void MeetingListPopover::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    inputRetry_.stop();
+    // The server let go with the unmapping; the platform still names this window the pointer's
+    // grabber when it was taken here rather than by the pop-up's own opening.
+    if (QWindow* window = windowHandle(); window && (holdsKeyboard_ || holdsPointer_)) {
+        window->setMouseGrabEnabled(false);
+        window->setKeyboardGrabEnabled(false);
+    }
+    holdsKeyboard_ = holdsPointer_ = false;
     dragStart_.reset();
+    forwardTarget_ = nullptr;
     Q_EMIT closed();
+}
+
+void MeetingListPopover::takeInput()
+{
+    QWindow* window = windowHandle();
+    if (!isVisible() || !window) {
+        inputRetry_.stop();
+        return;
+    }
+    // A menu opened over the list holds the input, and hands it back when it closes.
+    if (QApplication::activePopupWidget() != this)
+        return;
+    // Taking a grab this client holds already succeeds and changes nothing.
+    holdsKeyboard_ = holdsKeyboard_ || window->setKeyboardGrabEnabled(true);
+    // The platform's pointer grab claims success even where another client holds the pointer.
+    if (!holdsPointer_ && X11PointerGrab::availability(*window) != X11PointerGrab::Availability::heldElsewhere)
+        holdsPointer_ = window->setMouseGrabEnabled(true);
+    if (holdsKeyboard_ && holdsPointer_)
+        inputRetry_.stop();
 }
 
 void MeetingListPopover::mousePressEvent(QMouseEvent* event)
 {
-    // Only presses the list left unhandled arrive here: its background. A press outside closes.
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    // Only presses the list left unhandled arrive here: its background, and everything outside
+    // while the list holds the pointer.
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && rect().contains(at)) {
         dragStart_ = event->globalPosition().toPoint();
         event->accept();
         return;
+    }
+    // A click on another window of ours (the meeting detail beside the list) closes the list and
+    // still reaches that window, as it would with the list closed; elsewhere it only closes.
+    if (!rect().contains(at)) {
+        QWidget* target = QApplication::widgetAt(event->globalPosition().toPoint());
+        if (target && target->window() != this && target->window()->windowType() != Qt::Popup) {
+            forwardTarget_ = target;
+            forward(*event, *target);
+            event->accept();
+            return;
+        }
     }
     QWidget::mousePressEvent(event);
 }
 
 void MeetingListPopover::mouseMoveEvent(QMouseEvent* event)
 {
+    if (forwardTarget_) {
+        forward(*event, *forwardTarget_);
+        return;
+    }
     if (!dragStart_ || !(event->buttons() & Qt::LeftButton)) {
         QWidget::mouseMoveEvent(event);
         return;
@@ -101,7 +159,23 @@ void MeetingListPopover::mouseMoveEvent(QMouseEvent* event)
 void MeetingListPopover::mouseReleaseEvent(QMouseEvent* event)
 {
     dragStart_.reset();
+    if (forwardTarget_) {
+        // The list goes first: what the click does may open or close windows of its own.
+        const QPointer<QWidget> target = std::exchange(forwardTarget_, nullptr);
+        close();
+        if (target)
+            forward(*event, *target);
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
+}
+
+void MeetingListPopover::forward(const QMouseEvent& event, QWidget& target)
+{
+    const QPointF global = event.globalPosition();
+    QMouseEvent copy(event.type(), target.mapFromGlobal(global), target.window()->mapFromGlobal(global), global,
+                     event.button(), event.buttons(), event.modifiers(), event.pointingDevice());
+    QCoreApplication::sendEvent(&target, &copy);
 }
 
 void MeetingListPopover::paintEvent(QPaintEvent*)

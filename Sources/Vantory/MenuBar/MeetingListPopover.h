@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -10,6 +12,9 @@ namespace vantory {
 
 // The meeting list in a popup under the status item: it closes on a click outside or Escape, and
 // the user detaches the list into a window of its own by dragging the popup's background away.
+// However it opens, it holds the keyboard and the pointer: where another client still held them
+// when it appeared (the hot key's grab until the key is released, a panel until its button is
+// released), it takes them as soon as they are free.
 class MeetingListPopover : public QWidget {
     Q_OBJECT
 
@@ -43,8 +48,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Takes what the pop-up does not hold yet; tried again until it holds both or closes.
+    void takeInput();
+    // Hands a mouse event the pop-up holds to `target`, in its own coordinates.
+    static void forward(const QMouseEvent& event, QWidget& target);
+
     QWidget* content_;
     std::optional<QPoint> dragStart_;
+    // Where a press outside the list went: its moves and release follow it there.
+    QPointer<QWidget> forwardTarget_;
+    QTimer inputRetry_;
+    bool holdsKeyboard_ = false;
+    bool holdsPointer_ = false;
 };
 
 } // namespace vantory

@@ -5,12 +5,18 @@
 #include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
+#include "SharedCore/Url.h"
 #include "Vantory/App/HotkeyManager.h"
 #include "Vantory/App/PopupHotkeyFilter.h"
+#include "Vantory/MenuBar/MeetingDetailView.h"
+#include "Vantory/MenuBar/MeetingListPopover.h"
+#include "Vantory/MenuBar/MeetingPresenter.h"
+#include "Vantory/MenuBar/StatusItemWindows.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -22,6 +28,8 @@
 
 namespace vantory {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 // A pop-up that records the keys it is given.
 class RecordingPopup final : public QWidget {
@@ -76,6 +84,145 @@ TEST_F(PopupHotkeyTest, TheToggleKeyClosesAnOpenPopupThatHoldsTheKeyboard)
     EXPECT_FALSE(popup_.keys.contains(Qt::Key_O));
 }
 
+// The meeting list's popover on a real X server, with or without a window manager: however it
+// opens (its hot key, still held down; a click on a panel that still holds the pointer), it takes
+// the keyboard and the pointer once they are free, so Escape and a click outside close it, and the
+// next press of the hot key opens it again.
+class PopupHotkeyListTest : public test::X11HotkeyFixture {
+protected:
+    // How long a window, a grab or a click may take on a busy machine.
+    static constexpr int timeout = 30'000;
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session, on the xcb platform";
+        openHotkeys([this](HotkeyAction action) {
+            if (action == HotkeyAction::togglePopover && windows_)
+                windows_->togglePopover();
+        });
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StatusItemWindows::Config config;
+        config.statusAnchor = [] { return std::optional(QRect(600, 0, 24, 24)); };
+        windows_ = std::make_unique<StatusItemWindows>(std::move(config));
+        filter_ = std::make_unique<PopupHotkeyFilter>(*grabber_);
+        QCoreApplication::instance()->installEventFilter(filter_.get());
+        manager_->start();
+        ASSERT_TRUE(model_.registrations().status(HotkeyAction::togglePopover).isRegistered());
+        other_.setWindowTitle(QStringLiteral("Another window"));
+        other_.setGeometry(900, 120, 300, 200);
+        other_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other_));
+    }
+
+    MeetingListPopover& popover() { return *windows_->popover(); }
+    bool isOpen() { return popover().isVisible(); }
+
+    // Open, and holding the keyboard and the pointer: no other client can take them.
+    ::testing::AssertionResult opened()
+    {
+        if (!QTest::qWaitFor([this] { return isOpen(); }, timeout) || !QTest::qWaitForWindowExposed(&popover()))
+            return ::testing::AssertionFailure() << "the list never opened";
+        if (!QTest::qWaitFor([this] { return !client_.canGrabKeyboard(); }, timeout))
+            return ::testing::AssertionFailure() << "the list never took the keyboard";
+        if (!QTest::qWaitFor([this] { return !client_.canGrabPointer(); }, timeout))
+            return ::testing::AssertionFailure() << "the list never took the pointer";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<StatusItemWindows> windows_;
+    std::unique_ptr<PopupHotkeyFilter> filter_;
+    QWidget other_;
+};
+
+TEST_F(PopupHotkeyListTest, OpenedByItsHotKeyTheListTakesTheKeyboardAndClosesOnAClickOutside)
+{
+    // Held down a while, as a person does, with a window of ours in front: the hot key's grab holds
+    // the whole keyboard until the key goes up.
+    other_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other_, timeout));
+    client_.pressKeys({"LWIN", "LFSH", "AD09"});
+    QTest::qWait(600);
+    client_.releaseKeys({"LWIN", "LFSH", "AD09"});
+    ASSERT_TRUE(opened());
+    // It stays open once the keyboard is back.
+    QTest::qWait(600);
+    ASSERT_TRUE(isOpen());
+    client_.tap("ESC");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout)) << "Escape never reached the list";
+
+    struct Case {
+        const char* name;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"a click on the desktop", {150, 700}},
+        {"a click on another window", other_.geometry().center()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The next press opens it again.
+        client_.chord({"LWIN", "LFSH", "AD09"});
+        ASSERT_TRUE(opened());
+        client_.click(c.at.x(), c.at.y());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout));
+        EXPECT_EQ(windows_->listPresentation().kind(), StatusItemWindows::Presentation::Kind::closed);
+    }
+    client_.chord({"LWIN", "LFSH", "AD09"});
+    EXPECT_TRUE(opened());
+    // Its own key closes it as well.
+    client_.chord({"LWIN", "LFSH", "AD09"});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout));
+    EXPECT_EQ(ran_, QList<HotkeyAction>(5, HotkeyAction::togglePopover));
+}
+
+TEST_F(PopupHotkeyListTest, OpenedWhileAPanelHoldsThePointerTheListTakesItOnceFree)
+{
+    // A panel opens the list on its button's press and holds the pointer until the release.
+    ASSERT_TRUE(client_.grabPointer());
+    windows_->togglePopover();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return isOpen(); }, timeout));
+    QTest::qWait(300);
+    client_.ungrabPointer();
+    ASSERT_TRUE(opened());
+    client_.click(150, 700);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout));
+    windows_->togglePopover();
+    ASSERT_TRUE(opened());
+    client_.tap("ESC");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout));
+}
+
+TEST_F(PopupHotkeyListTest, AClickOnTheDetailBesideTheListClosesTheListAndReachesTheDetail)
+{
+    QStringList joined;
+    MeetingPresenter presenter(store_, [this] { return windows_->detailAnchor(); },
+                               {.onJoin = [&](const Meeting& m) { joined << m.id(); },
+                                .onDismissMeeting = {},
+                                .onCommit = [this] { windows_->closePopover(); }});
+    client_.chord({"LWIN", "LFSH", "AD09"});
+    ASSERT_TRUE(opened());
+    const Instant start = Instant::now().addSecs(600);
+    presenter.openDetail(Meeting({.id = u"E1"_s,
+                                  .title = u"Design review"_s,
+                                  .startDate = start,
+                                  .endDate = start.addSecs(1800),
+                                  .url = Url::parse(u"https://zoom.us/j/1"_s)}));
+    VantoryPanel* detail = presenter.detailPanel();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    EXPECT_FALSE(detail->frameGeometry().intersects(popover().frameGeometry()));
+    auto* view = qobject_cast<MeetingDetailView*>(detail->contentWidget());
+    ASSERT_TRUE(view && view->joinButton());
+    const QPoint join = view->joinButton()->mapToGlobal(view->joinButton()->rect().center());
+    client_.click(join.x(), join.y());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !joined.isEmpty(); }, timeout)) << "the click never reached the detail";
+    EXPECT_EQ(joined, QStringList{u"E1"_s});
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(detail->isVisible());
+}
+
 // The filter against key events made up here and sent to a window as the platform sends them: Qt
 // hands a press to the window, which passes it on to its pop-up's focus widget, and the filter sees
 // both deliveries. The grabs are real, on a private Xvfb; the widgets may be on any platform.
@@ -99,8 +246,7 @@ protected:
                                 bool autoRepeat = false)
     {
         ran_.clear();
-        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, client_.keycode(place), 0, state, QString(),
-                        autoRepeat);
+        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, client_.keycode(place), 0, state, QString(), autoRepeat);
         QCoreApplication::sendEvent(widget.windowHandle(), &event);
         // Everything the press starts is posted: once the queue is empty, nothing more will run.
         for (int round = 0; round < 3; ++round)
@@ -133,8 +279,13 @@ TEST_F(PopupHotkeyFilterTest, APressOfAHotKeyRunsItsActionOnceWhileAPopupIsOpen)
     const Case cases[] = {
         {"the list's hot key", QEvent::KeyPress, "AD09", superShift_, false, {HotkeyAction::togglePopover}, false},
         {"the join hot key", QEvent::KeyPress, "AC07", superShift_, false, {HotkeyAction::joinNextMeeting}, false},
-        {"with Caps Lock and Num Lock on", QEvent::KeyPress, "AC07", superShift_ | locks, false,
-         {HotkeyAction::joinNextMeeting}, false},
+        {"with Caps Lock and Num Lock on",
+         QEvent::KeyPress,
+         "AC07",
+         superShift_ | locks,
+         false,
+         {HotkeyAction::joinNextMeeting},
+         false},
         // The first press ran the action; a held key repeats nothing.
         {"held down", QEvent::KeyPress, "AC07", superShift_, true, none, true},
         {"its release", QEvent::KeyRelease, "AC07", superShift_, false, none, false},

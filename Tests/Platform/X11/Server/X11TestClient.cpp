@@ -88,6 +88,46 @@ void X11TestClient::click(int x, int y)
     sync();
 }
 
+bool X11TestClient::grabPointer()
+{
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    return granted;
+}
+
+void X11TestClient::ungrabPointer()
+{
+    xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+    sync();
+}
+
+bool X11TestClient::canGrabPointer()
+{
+    if (!grabPointer())
+        return false;
+    ungrabPointer();
+    return true;
+}
+
+bool X11TestClient::canGrabKeyboard()
+{
+    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+        connection_,
+        xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    if (granted) {
+        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        sync();
+    }
+    return granted;
+}
+
 quint32 X11TestClient::atom(const char* name)
 {
     xcb_intern_atom_reply_t* reply =

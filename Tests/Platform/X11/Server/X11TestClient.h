@@ -45,6 +45,13 @@ public:
     // Moves the pointer to a place on the screen and clicks the left button there, as a user would.
     void click(int x, int y);
     void movePointer(int x, int y);
+    // Holds the pointer as a panel does while its button is down; false when another client has it.
+    bool grabPointer();
+    void ungrabPointer();
+    // True when this client could take the pointer, or the whole keyboard, now (it lets go at once):
+    // false while another client holds it.
+    bool canGrabPointer();
+    bool canGrabKeyboard();
 
     // The window the window manager reports as active (_NET_ACTIVE_WINDOW on the root), or 0.
     quint32 activeWindow();
