@@ -432,6 +432,11 @@ void MeetingRow::changeEvent(QEvent* event)
         setHovered(false);
 }
 
+void MeetingRow::followPointer(const QWidget* underPointer)
+{
+    setHovered(isEnabled() && underPointer && (underPointer == this || isAncestorOf(underPointer)));
+}
+
 void MeetingRow::setHovered(bool hovered)
 {
     if (hovered_ == hovered)

@@ -50,6 +50,9 @@ public:
     void setModel(Model model);
 
     bool isHovered() const { return hovered_; }
+    // Hovered exactly when `underPointer` (the widget under the pointer, or none) is this row or
+    // inside it: the pointer's real place, after the row moved under a still pointer.
+    void followPointer(const QWidget* underPointer);
     QAbstractButton* joinButton() const;
 
     QSize sizeHint() const override;

@@ -9,6 +9,8 @@
 #include "Vantory/MenuBar/TimelineLoadingView.h"
 #include "Vantory/Shared/MeetingTimeFormatter.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,6 +56,7 @@ MeetingTimelineView::MeetingTimelineView(const PanelStyle& style, MeetingRowActi
     scrollArea_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
     scrollArea_->setWidget(content_);
+    content_->installEventFilter(this);
     // Transparent over the panel's own background (setWidget turned filling on).
     content_->setAutoFillBackground(false);
     scrollArea_->viewport()->installEventFilter(this);
@@ -68,7 +71,10 @@ MeetingTimelineView::MeetingTimelineView(const PanelStyle& style, MeetingRowActi
     connect(&scroll_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         scrollArea_->verticalScrollBar()->setValue(int(std::lround(value.toReal())));
     });
-    connect(scrollArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateSnapButton(); });
+    connect(scrollArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        updateSnapButton();
+        followPointer();
+    });
     connect(scrollArea_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateSnapButton(); });
 }
 
@@ -164,7 +170,9 @@ QWidget* MeetingTimelineView::widgetFor(const TimelineItem& item)
             row->setModel(std::move(model));
             return row;
         }
-        return new MeetingRow(&style_, &actions_, std::move(model), content_);
+        auto* row = new MeetingRow(&style_, &actions_, std::move(model), content_);
+        row->installEventFilter(this);
+        return row;
     }
     case TimelineItem::Kind::nowMarker: {
         QString time = MeetingTimeFormatter::time(now_, display.displayZone, display.use24HourClock);
@@ -250,6 +258,17 @@ void MeetingTimelineView::relayout()
     }
     content_->resize(width, contentHeight);
     updateSnapButton();
+    followPointer();
+}
+
+void MeetingTimelineView::followPointer()
+{
+    // Enter and leave come only when the pointer moves: rows that a scroll or a new layout carried
+    // under a still pointer, or away from it, would keep a wrong highlight.
+    const QWidget* under = isVisible() ? QApplication::widgetAt(QCursor::pos()) : nullptr;
+    for (QWidget* widget : std::as_const(widgets_))
+        if (auto* row = qobject_cast<MeetingRow*>(widget))
+            row->followPointer(under);
 }
 
 std::optional<qreal> MeetingTimelineView::anchorMidY() const
@@ -369,6 +388,11 @@ bool MeetingTimelineView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == scrollArea_->viewport() && event->type() == QEvent::Resize)
         relayout();
+    // The platform's enter and leave know nothing of a row that a scroll carried under the pointer:
+    // whenever the pointer crosses into or out of a row or the list, every row looks again.
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+        && (watched == content_ || qobject_cast<MeetingRow*>(watched)))
+        followPointer();
     return QWidget::eventFilter(watched, event);
 }
 

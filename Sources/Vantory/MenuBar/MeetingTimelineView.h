@@ -91,6 +91,8 @@ private:
     void rebuild(bool snapshotChanged);
     void reconcile();
     void relayout();
+    // Each row's hover from where the pointer really is.
+    void followPointer();
     void updateSnapButton();
     void placeSnapButton();
     void scheduleSnap();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QLabel>
@@ -178,6 +179,70 @@ TEST_F(MeetingTimelineViewTest, TheNowButtonShowsWhileTheAnchoredRowIsOutOfSight
     EXPECT_FALSE(view->snapButton()->isVisible());
 }
 
+// The rows hovered now, by title.
+QStringList hoveredTitles(const MeetingTimelineView& view)
+{
+    QStringList titles;
+    for (const TimelineItem& item : view.items())
+        if (const auto* row = qobject_cast<MeetingRow*>(view.itemWidget(item.id())); row && row->isHovered())
+            titles << row->model().meeting.title();
+    return titles;
+}
+
+// Only a moving pointer brings enter and leave events: after the list scrolls or lays out anew
+// under a still pointer, the row under it is the one hovered, and no other.
+TEST_F(MeetingTimelineViewTest, HoverFollowsThePointerAfterAScrollOrANewLayout)
+{
+    show();
+    const QList<Meeting> meetings = longList();
+    view->setState(loaded(snapshotOf(meetings, morning, morning)), berlinDisplay(Order::earliestFirst), morning);
+    settle();
+    QWidget* viewport = view->scrollArea()->viewport();
+    const QPoint spot = viewport->mapToGlobal(QPoint(viewport->width() / 2, viewport->height() / 2));
+    const auto rowUnderPointer = [&]() -> QString {
+        const auto* row = qobject_cast<const MeetingRow*>(QApplication::widgetAt(spot));
+        for (const QWidget* w = QApplication::widgetAt(spot); w && !row; w = w->parentWidget())
+            row = qobject_cast<const MeetingRow*>(w);
+        return row ? row->model().meeting.title() : QString();
+    };
+    // The pointer comes to rest on a row.
+    QCursor::setPos(spot);
+    QTest::qWait(50);
+    const QString first = rowUnderPointer();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_EQ(hoveredTitles(*view), QStringList{first});
+
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"scrolled down", [&] { bar->setValue(bar->value() + 300); }},
+        {"scrolled up", [&] { bar->setValue(bar->value() - 120); }},
+        {"snapped back to now", [&] { view->snapToStartAnchor(false); }},
+        {"a new layout: two meetings fewer",
+         [&] {
+             QList<Meeting> fewer = meetings;
+             fewer.remove(20, 2);
+             view->setState(loaded(snapshotOf(fewer, morning, morning.addSecs(1))), berlinDisplay(Order::earliestFirst),
+                            morning);
+             settle();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const QString under = rowUnderPointer();
+        EXPECT_EQ(hoveredTitles(*view), under.isEmpty() ? QStringList() : QStringList{under});
+    }
+
+    // The pointer gone elsewhere: nothing stays hovered after a scroll.
+    QCursor::setPos(view->mapToGlobal(QPoint(-50, -50)));
+    bar->setValue(bar->value() + 40);
+    EXPECT_EQ(hoveredTitles(*view), QStringList());
+}
+
 TEST_F(MeetingTimelineViewTest, TheSameMeetingsKeepTheirWidgets)
 {
     show();
@@ -193,6 +258,9 @@ TEST_F(MeetingTimelineViewTest, TheSameMeetingsKeepTheirWidgets)
     // Hover survives a refresh that brings a new snapshot a minute later.
     auto* review = qobject_cast<MeetingRow*>(view->itemWidget(MeetingTimelineIdentity::occurrenceKey(meetings[3])));
     ASSERT_TRUE(review);
+    // The pointer rests on the row: hover follows where the pointer really is.
+    view->scrollArea()->ensureWidgetVisible(review);
+    QCursor::setPos(review->mapToGlobal(review->rect().center()));
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(review, &enter);
     ASSERT_TRUE(review->isHovered());
