@@ -269,7 +269,7 @@ QList<ReminderActionMenu::Item> NotificationCardView::snoozeMenuItems()
     QList<ReminderActionMenu::Item> items;
     for (const qint64 minutes : offered) {
         const std::optional<QString> mark =
-            minutes == preferred ? std::optional(QStringLiteral("object-select-symbolic")) : std::nullopt;
+            minutes == preferred ? std::optional(QStringLiteral("checkmark")) : std::nullopt;
         items.append(ReminderActionMenu::Item::command(SettingsValueText::minutes(minutes), mark, [self, minutes] {
             if (self)
                 self->snooze(minutes);
@@ -283,14 +283,14 @@ QList<ReminderActionMenu::Item> NotificationCardView::moreMenuItems() const
     QPointer<const NotificationCardView> self(this);
     QList<ReminderActionMenu::Item> items;
     if (isJoin()) {
-        items.append(ReminderActionMenu::Item::command(
-            QStringLiteral("Show Details"), QStringLiteral("dialog-information-symbolic"), [self] {
+        items.append(
+            ReminderActionMenu::Item::command(QStringLiteral("Show Details"), QStringLiteral("info.circle"), [self] {
                 if (self)
                     run(self->actions_.onOpenDetail, Meeting(self->meeting()));
             }));
         items.append(ReminderActionMenu::Item::separator());
     }
-    items.append(ReminderActionMenu::Item::command(dismissText(), QStringLiteral("window-close-symbolic"), [self] {
+    items.append(ReminderActionMenu::Item::command(dismissText(), QStringLiteral("xmark"), [self] {
         if (self)
             run(self->actions_.onClose);
     }));

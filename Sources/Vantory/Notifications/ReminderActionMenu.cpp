@@ -1,8 +1,9 @@
 #include "Vantory/Notifications/ReminderActionMenu.h"
 
+#include "Vantory/Components/Symbol.h"
+
 #include <QAction>
 #include <QCursor>
-#include <QIcon>
 #include <QMenu>
 
 namespace vantory::ReminderActionMenu {
@@ -12,12 +13,13 @@ namespace {
 // A menu entry that runs its action each time it is chosen.
 class ClosureMenuItem final : public QAction {
 public:
-    ClosureMenuItem(const Item& item, QObject* parent) : QAction(parent), handler(item.handler())
+    ClosureMenuItem(const Item& item, QMenu* menu) : QAction(menu), handler(item.handler())
     {
         // Menu texts treat "&" as a mnemonic marker; a card's texts show it as written.
         setText(QString(item.title()).replace(u'&', QStringLiteral("&&")));
+        // The desktop's icon theme often has no such names: our own glyphs, in the text's colour.
         if (item.symbol())
-            setIcon(QIcon::fromTheme(*item.symbol()));
+            setIcon(Symbol::icon(*item.symbol(), menu->palette().color(QPalette::WindowText)));
         connect(this, &QAction::triggered, this, [this] { handler(); });
     }
 

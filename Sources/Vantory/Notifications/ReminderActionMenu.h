@@ -16,7 +16,8 @@ namespace vantory::ReminderActionMenu {
 
 class Item {
 public:
-    // `title` is plain text ("&" shows as itself); `symbol` names a theme icon.
+    // `title` is plain text ("&" shows as itself); `symbol` names one of our own glyphs
+    // ("checkmark", "info.circle", "xmark"), drawn in the menu's text colour.
     static Item command(QString title, std::optional<QString> symbol, std::function<void()> handler);
     static Item separator();
 
