@@ -3,6 +3,7 @@
 #include "SettingsCore/Preferences/TimeZoneLabels.h"
 #include "SharedCore/SystemTimeZone.h"
 #include "SharedCore/TimeZoneName.h"
+#include "Vantory/Components/ConfirmationDialog.h"
 #include "Vantory/Preferences/PreferencesController.h"
 #include "Vantory/Preferences/PreferencesFormSection.h"
 #include "Vantory/Preferences/TimeZoneSelector.h"
@@ -75,9 +76,7 @@ GeneralPane::GeneralPane(PreferencesController& controller, QWidget* parent) : Q
     auto* reset = new PreferencesFormSection(QString(), this);
     resetButton_ = new QPushButton(QStringLiteral("Reset All Settings…"), reset);
     resetButton_->setAutoDefault(false);
-    QPalette destructive = resetButton_->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xE0, 0x38, 0x2F));
-    resetButton_->setPalette(destructive);
+    ConfirmationDialog::markDestructive(*resetButton_);
     auto* resetRow = new QWidget(reset);
     auto* resetLayout = new QHBoxLayout(resetRow);
     resetLayout->setContentsMargins(0, 0, 0, 0);
@@ -156,17 +155,12 @@ void GeneralPane::confirmReset()
 {
     if (resetDialog_)
         return;
-    resetDialog_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reset all Vantory settings?"),
-                                   QStringLiteral("Reset all Vantory settings?"), QMessageBox::NoButton, this);
-    resetDialog_->setTextFormat(Qt::PlainText);
-    resetDialog_->setInformativeText(QStringLiteral(
-        "This restores every setting to its default, and removes your bookmarks, calendar selection and hidden "
-        "meetings."));
-    QPushButton* confirm = resetDialog_->addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = resetDialog_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    resetDialog_->setDefaultButton(cancel);
-    resetDialog_->setEscapeButton(cancel);
-    resetDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    resetDialog_ = ConfirmationDialog::make(
+        this, QMessageBox::Warning, QStringLiteral("Reset all Vantory settings?"),
+        QStringLiteral("This restores every setting to its default, and removes your bookmarks, calendar selection and "
+                       "hidden meetings."),
+        QStringLiteral("Reset"));
+    QAbstractButton* confirm = ConfirmationDialog::actionButton(*resetDialog_);
     connect(resetDialog_, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
         resetDialog_ = nullptr;
         if (button == confirm)

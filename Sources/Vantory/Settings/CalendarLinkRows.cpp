@@ -1,6 +1,7 @@
 #include "Vantory/Settings/CalendarLinkRows.h"
 
 #include "SharedCore/SystemTimeZone.h"
+#include "Vantory/Components/ConfirmationDialog.h"
 #include "Vantory/Settings/CalendarLinkRow.h"
 
 #include <QAbstractButton>
@@ -216,22 +217,14 @@ void CalendarLinkRows::confirmRemoval(const CalendarLink& link)
     if (removal_ && removal_->isVisible())
         return;
     pendingRemoval_ = link;
-    auto* dialog = new QMessageBox(window());
-    removal_ = dialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setIcon(QMessageBox::Question);
-    // The link's name is the user's text: shown as written, never as markup.
-    dialog->setTextFormat(Qt::PlainText);
+    // The link's name is the user's text: the dialog shows it as written, never as markup.
     const QString title = tr("Remove \u201C") + link.name + tr("\u201D?");
-    dialog->setWindowTitle(title);
-    dialog->setText(title);
-    dialog->setInformativeText(
-        tr("Vantory stops showing its meetings. The link is deleted from your keyring once it is safe to."));
-    QPushButton* remove = dialog->addButton(tr("Remove"), QMessageBox::DestructiveRole);
-    dialog->addButton(QMessageBox::Cancel);
-    dialog->setDefaultButton(QMessageBox::Cancel);
-    QPointer<QPushButton> removeButton(remove);
+    QMessageBox* dialog = ConfirmationDialog::make(
+        window(), QMessageBox::Question, title,
+        tr("Vantory stops showing its meetings. The link is deleted from your keyring once it is safe to."),
+        tr("Remove"));
+    removal_ = dialog;
+    QPointer<QAbstractButton> removeButton(ConfirmationDialog::actionButton(*dialog));
     connect(dialog, &QMessageBox::finished, this, [this, dialog, removeButton] {
         removal_ = nullptr;
         const std::optional<CalendarLink> pending = std::exchange(pendingRemoval_, std::nullopt);

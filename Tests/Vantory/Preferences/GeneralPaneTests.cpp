@@ -5,6 +5,7 @@
 #include "SharedCore/SystemTimeZone.h"
 #include "TestSupport/Screenshots.h"
 #include "TestSupport/TemporaryHome.h"
+#include "Vantory/Components/ConfirmationChecks.h"
 #include "Vantory/Preferences/DesktopPreferencesHooks.h"
 #include "Vantory/Preferences/GeneralPane.h"
 #include "Vantory/Preferences/PreferencesView.h"
@@ -158,6 +159,8 @@ TEST_F(GeneralPaneTest, ResetAsksFirstAndCancelChangesNothing)
     EXPECT_EQ(dialog->informativeText(),
               u"This restores every setting to its default, and removes your bookmarks, calendar selection and hidden "
               "meetings."_s);
+    EXPECT_TRUE(test::readableConfirmation(*dialog));
+    EXPECT_FALSE(test::saveScreenshot(dialog->grab().toImage(), u"reset-confirmation"_s).isEmpty());
     button(dialog, u"Cancel"_s)->click();
     EXPECT_EQ(pane.resetDialog(), nullptr);
     EXPECT_EQ(world_.settingsBytes(), before);

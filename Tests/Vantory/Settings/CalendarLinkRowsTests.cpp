@@ -9,6 +9,7 @@
 
 #include "CalendarLinkViewFakes.h"
 #include "TestSupport/Screenshots.h"
+#include "Vantory/Components/ConfirmationChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,8 @@ TEST_F(CalendarLinkRowsTests, RemoveAsksFirstAndCancelRemovesNothing)
     EXPECT_EQ(dialog->textFormat(), Qt::PlainText);
     EXPECT_EQ(dialog->informativeText(),
               u"Vantory stops showing its meetings. The link is deleted from your keyring once it is safe to."_s);
+    EXPECT_TRUE(test::readableConfirmation(*dialog));
+    EXPECT_FALSE(test::saveScreenshot(dialog->grab().toImage(), u"remove-link-confirmation"_s).isEmpty());
     QTest::mouseClick(dialog->button(QMessageBox::Cancel), Qt::LeftButton);
     EXPECT_TRUE(removed.isEmpty());
     EXPECT_FALSE(rows.pendingRemoval());
