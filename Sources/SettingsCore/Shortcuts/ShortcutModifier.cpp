@@ -34,17 +34,17 @@ QString displayToken(ShortcutModifier modifier)
     return {};
 }
 
-QString symbol(ShortcutModifier modifier)
+QString keyName(ShortcutModifier modifier)
 {
     switch (modifier) {
     case ShortcutModifier::control:
-        return QStringLiteral("\u2303");
+        return QStringLiteral("Ctrl");
     case ShortcutModifier::option:
-        return QStringLiteral("\u2325");
+        return QStringLiteral("Alt");
     case ShortcutModifier::shift:
-        return QStringLiteral("\u21E7");
+        return QStringLiteral("Shift");
     case ShortcutModifier::command:
-        return QStringLiteral("\u2318");
+        return QStringLiteral("Super");
     }
     Q_UNREACHABLE();
     return {};

@@ -21,8 +21,8 @@ template <> struct EnumCases<ShortcutModifier> {
 QString rawValue(ShortcutModifier modifier);
 // The token of stored and normalised texts: "ctrl", "option", "shift", "cmd".
 QString displayToken(ShortcutModifier modifier);
-// ⌃ ⌥ ⇧ ⌘
-QString symbol(ShortcutModifier modifier);
+// The key's name as Linux desktops print it in shortcuts: "Ctrl", "Alt", "Shift", "Super".
+QString keyName(ShortcutModifier modifier);
 
 inline size_t qHash(ShortcutModifier modifier, size_t seed = 0) noexcept
 {

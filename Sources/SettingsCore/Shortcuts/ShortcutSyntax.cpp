@@ -116,15 +116,17 @@ std::optional<QString> storedText(const QSet<ShortcutModifier>& modifiers, QStri
 
 QString displaySymbols(const ShortcutComponents& components, const std::optional<QString>& keyLabel)
 {
-    QString text;
-    // The symbol order of menus, which differs from the order of stored texts.
-    for (ShortcutModifier modifier : allCases<ShortcutModifier>()) {
+    // Super first, as the stored texts and the desktop's own shortcut lists write it.
+    static constexpr std::array order{ShortcutModifier::command, ShortcutModifier::control, ShortcutModifier::option,
+                                      ShortcutModifier::shift};
+    QStringList parts;
+    for (ShortcutModifier modifier : order) {
         if (components.modifiers.contains(modifier))
-            text += symbol(modifier);
+            parts.append(keyName(modifier));
     }
     const QString label = keyLabel ? WhiteSpace::trimmedWhitespaceAndNewlines(*keyLabel) : QString();
-    text += label.isEmpty() ? components.key.toUpper() : label;
-    return text;
+    parts.append(label.isEmpty() ? components.key.toUpper() : label);
+    return parts.join(QLatin1Char('+'));
 }
 
 std::optional<QString> displaySymbols(QStringView text)

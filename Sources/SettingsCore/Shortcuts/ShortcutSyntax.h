@@ -37,10 +37,11 @@ ShortcutValidation validate(QStringView text);
 // lower-case key), or nothing when the modifiers cannot carry a shortcut or the key is not valid.
 std::optional<QString> storedText(const QSet<ShortcutModifier>& modifiers, QStringView key);
 
-// ⌃⌥⇧⌘ for the modifiers held, then the key label (the key cap of the current layout) when it is
-// not blank, else the key in upper case: "cmd+shift+o" shows as ⇧⌘O.
+// The key caps as Linux desktops print a shortcut: the names of the modifiers held (Super, Ctrl, Alt,
+// Shift, in that order), then the key label (the key cap of the current layout) when it is not
+// blank, else the key in upper case, joined by "+": "cmd+shift+o" shows as Super+Shift+O.
 QString displaySymbols(const ShortcutComponents& components, const std::optional<QString>& keyLabel = std::nullopt);
-// The symbol form of a text, or nothing when the text does not parse.
+// The key-cap form of a text, or nothing when the text does not parse.
 std::optional<QString> displaySymbols(QStringView text);
 
 } // namespace vantory::ShortcutSyntax

@@ -1,11 +1,11 @@
 #include "Vantory/MenuBar/StatusItem.h"
 
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
+#include "SettingsCore/Shortcuts/ShortcutSyntax.h"
 #include "Vantory/MenuBar/StatusItemTitle.h"
 #include "Vantory/Shell/DesktopAppearance.h"
 
 #include <QCursor>
-#include <QKeySequence>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -268,10 +268,12 @@ QMenu* StatusItem::buildMenu(QMenu* menu) const
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(menuText(entry.title));
-        action->setEnabled(entry.kind == StatusMenuEntry::Kind::command && entry.enabled);
+        QString text = menuText(entry.title);
+        // Written as the key caps everywhere else are ("Super+,"), not as Qt names the key ("Meta").
         if (!entry.commandKey.isEmpty())
-            action->setShortcut(QKeySequence(QStringLiteral("Meta+") + entry.commandKey));
+            text += u'\t' + ShortcutSyntax::displaySymbols({{ShortcutModifier::command}, entry.commandKey});
+        QAction* action = menu->addAction(text);
+        action->setEnabled(entry.kind == StatusMenuEntry::Kind::command && entry.enabled);
         if (entry.action)
             connect(action, &QAction::triggered, menu, [run = entry.action] { run(); });
     }

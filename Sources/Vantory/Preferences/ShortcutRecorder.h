@@ -18,7 +18,7 @@ namespace vantory {
 class HotkeyRegistrationModel;
 class KeyboardLayoutKeyLabel;
 
-// The row that records the global shortcut of one hot-key action: "Show or hide Vantory   ⇧⌘O".
+// The row that records the global shortcut of one hot-key action: "Show or hide Vantory   Super+Shift+O".
 //
 // Use: make one per action, show the draft's text with setText (which never emits), and write the
 // draft when textEdited arrives (a recorded shortcut or the empty text of a removed one). The row
@@ -33,7 +33,7 @@ class KeyboardLayoutKeyLabel;
 // the model's recorder count is above 0 and the hot-key manager holds no global hot key; every way
 // out of recording lowers it again, once.
 //
-// Key caps follow the keyboard layout: "cmd+q" shows ⌘Q on a US layout and ⌘A on a French one,
+// Key caps follow the keyboard layout: "cmd+q" shows Super+Q on a US layout and Super+A on a French one,
 // relabelled when the layout changes. `keyboard` may be null (no X server): key names then show in
 // upper case. GUI thread only.
 class ShortcutRecorder : public QWidget {

@@ -149,11 +149,14 @@ TEST(ShortcutSyntaxTests, EveryStoredTextReadsBackAsTheSameKeys)
     }
 }
 
-TEST(ShortcutSyntaxTests, SymbolsFollowMenuOrderAndPreferTheKeyCap)
+// Key caps name the modifiers as Linux desktops do (the stored texts stay as they are).
+TEST(ShortcutSyntaxTests, KeyCapsNameTheModifiersInOneOrderAndPreferTheKeyCap)
 {
-    EXPECT_EQ(ShortcutSyntax::displaySymbols(u"cmd+shift+o"), QStringLiteral("\u21E7\u2318O"));
-    EXPECT_EQ(ShortcutSyntax::displaySymbols(u"shift+alt+cmd+ctrl+k"), QStringLiteral("\u2303\u2325\u21E7\u2318K"));
-    EXPECT_EQ(ShortcutSyntax::displaySymbols(u"ctrl+/"), QStringLiteral("\u2303/"));
+    EXPECT_EQ(ShortcutSyntax::displaySymbols(u"cmd+shift+o"), QStringLiteral("Super+Shift+O"));
+    EXPECT_EQ(ShortcutSyntax::displaySymbols(u"shift+alt+cmd+ctrl+k"), QStringLiteral("Super+Ctrl+Alt+Shift+K"));
+    EXPECT_EQ(ShortcutSyntax::displaySymbols(u"\u2318\u21E7O"), QStringLiteral("Super+Shift+O"));
+    EXPECT_EQ(ShortcutSyntax::displaySymbols(u"ctrl+/"), QStringLiteral("Ctrl+/"));
+    EXPECT_EQ(ShortcutSyntax::displaySymbols(u"cmd+,"), QStringLiteral("Super+,"));
     EXPECT_EQ(ShortcutSyntax::displaySymbols(u"o"), std::nullopt);
     EXPECT_EQ(ShortcutSyntax::displaySymbols(u""), std::nullopt);
 
@@ -163,11 +166,11 @@ TEST(ShortcutSyntaxTests, SymbolsFollowMenuOrderAndPreferTheKeyCap)
         QString expected;
     };
     const QList<Case> cases{
-        {std::nullopt, QStringLiteral("\u2318O")},
-        {QString(), QStringLiteral("\u2318O")},
-        {QStringLiteral(" \t\n "), QStringLiteral("\u2318O")},
-        {QStringLiteral("\u00f6"), QStringLiteral("\u2318\u00f6")},
-        {QStringLiteral(" \u00d6\n"), QStringLiteral("\u2318\u00d6")},
+        {std::nullopt, QStringLiteral("Super+O")},
+        {QString(), QStringLiteral("Super+O")},
+        {QStringLiteral(" \t\n "), QStringLiteral("Super+O")},
+        {QStringLiteral("\u00f6"), QStringLiteral("Super+\u00f6")},
+        {QStringLiteral(" \u00d6\n"), QStringLiteral("Super+\u00d6")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label.value_or(QStringLiteral("(none)")).toStdString());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDate>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTime>
 
@@ -55,6 +57,17 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
     EXPECT_EQ(titles(status.item().menuEntries()),
               (QStringList{u"Standup 5m"_s, u"-"_s, u"Open Vantory"_s, u"Refresh"_s, u"-"_s, u"Settings…"_s,
                            u"About Vantory"_s, u"-"_s, u"Quit Vantory"_s}));
+
+    // The tray's own menu writes the Super key as the key caps elsewhere do, not as "Meta".
+    ASSERT_TRUE(status.item().trayIcon() && status.item().trayIcon()->contextMenu());
+    QStringList trayTexts;
+    for (const QAction* action : status.item().trayIcon()->contextMenu()->actions())
+        if (!action->isSeparator())
+            trayTexts << action->text()
+                             + (action->shortcut().isEmpty() ? QString()
+                                                             : u" ["_s + action->shortcut().toString() + u']');
+    EXPECT_EQ(trayTexts, (QStringList{u"Open Vantory"_s, u"Refresh"_s, u"Settings…\tSuper+,"_s, u"About Vantory"_s,
+                                      u"Quit Vantory\tSuper+Q"_s}));
 
     // No host draws a pill beside the title: " now" stays to say the meeting is on.
     status.show({at(10, 1), berlin, standup, true, MenuBarJoinPill::join(u"m1"_s)});

@@ -132,7 +132,7 @@ TEST_F(MeetingsPaneTest, EachControlEditsItsFieldAndTheEditIsSaved)
     ShortcutRecorder* recorder = pane_->shortcutRows()->recorders().value(0);
     ASSERT_TRUE(recorder);
     EXPECT_EQ(recorder->action(), HotkeyAction::togglePopover);
-    EXPECT_EQ(recorder->buttonText(), u"⇧⌘O"_s);
+    EXPECT_EQ(recorder->buttonText(), u"Super+Shift+O"_s);
     recorder->recordButton()->click();
     QTest::keyClick(recorder->recordButton(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(saved().shortcuts.togglePopover, u"ctrl+option+m"_s);

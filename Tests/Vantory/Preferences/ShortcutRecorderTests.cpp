@@ -144,7 +144,7 @@ TEST_F(ShortcutRecorderTests, KeyPressesWhileRecording)
 
 TEST_F(ShortcutRecorderTests, TheButtonReadsTheShortcutOrWhatToDo)
 {
-    EXPECT_EQ(toggle->buttonText(), u"⇧⌘O"_s);
+    EXPECT_EQ(toggle->buttonText(), u"Super+Shift+O"_s);
     EXPECT_FALSE(toggle->removeButton()->isHidden());
     EXPECT_EQ(toggle->problemText(), std::nullopt);
     EXPECT_EQ(toggle->recordButton()->accessibleName(), u"Show or hide Vantory"_s);
@@ -160,7 +160,7 @@ TEST_F(ShortcutRecorderTests, TheButtonReadsTheShortcutOrWhatToDo)
 
     QTest::keyClick(toggle->recordButton(), Qt::Key_K, Qt::MetaModifier | Qt::AltModifier);
     EXPECT_EQ(toggle->text(), u"cmd+option+k"_s);
-    EXPECT_EQ(toggle->buttonText(), u"⌥⌘K"_s);
+    EXPECT_EQ(toggle->buttonText(), u"Super+Alt+K"_s);
     test::saveScreenshot(dialog.grab().toImage(), u"ShortcutRecorder-recorded"_s);
 
     const struct {
@@ -171,7 +171,7 @@ TEST_F(ShortcutRecorderTests, TheButtonReadsTheShortcutOrWhatToDo)
     } texts[] = {
         {u""_s, u"Record Shortcut"_s, false, std::nullopt},
         {u" \n "_s, u"Record Shortcut"_s, false, std::nullopt},
-        {u"ctrl+option+shift+cmd+k"_s, u"⌃⌥⇧⌘K"_s, true, std::nullopt},
+        {u"ctrl+option+shift+cmd+k"_s, u"Super+Ctrl+Alt+Shift+K"_s, true, std::nullopt},
         {u"hyper+o"_s, u"Record Shortcut"_s, true, u"This shortcut isn't valid. Record a new one."_s},
         {u"shift+o"_s, u"Record Shortcut"_s, true, u"This shortcut isn't valid. Record a new one."_s},
     };

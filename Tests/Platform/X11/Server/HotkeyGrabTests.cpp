@@ -250,12 +250,12 @@ TEST_F(X11HotkeyTest, AnOpenRecorderRelabelsItsKeyCapAndRecordsTheKeysPlace)
     // Super+Q: "cmd" is the Super key.
     recorder->setText(QStringLiteral("cmd+q"));
     recorder->show();
-    EXPECT_EQ(recorder->buttonText(), QStringLiteral("\u2318Q"));
+    EXPECT_EQ(recorder->buttonText(), QStringLiteral("Super+Q"));
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("fr")}), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->buttonText() == QStringLiteral("\u2318A"); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->buttonText() == QStringLiteral("Super+A"); }, 5000))
         << recorder->buttonText().toStdString();
-    EXPECT_EQ(recorder->recordButton()->text(), QStringLiteral("\u2318A"));
+    EXPECT_EQ(recorder->recordButton()->text(), QStringLiteral("Super+A"));
 
     // Super with the key right of Tab, which prints A now, records the place "q".
     QStringList edits;

@@ -92,7 +92,7 @@ TEST_F(ShortcutRecorderKeyboardTest, ModifiersAloneAreIgnoredAndAKeyWithSuperRec
     ASSERT_TRUE(QTest::qWaitFor([&] { return !edits_.isEmpty(); }, keyTimeout));
     EXPECT_EQ(edits_, QStringList{u"cmd+shift+o"_s});
     EXPECT_FALSE(recorder_->isRecording());
-    EXPECT_EQ(recorder_->buttonText(), u"⇧⌘O"_s);
+    EXPECT_EQ(recorder_->buttonText(), u"Super+Shift+O"_s);
 
     // On a French layout the key right of Tab prints A: the shortcut names its place.
     ASSERT_EQ(QProcess::execute(u"setxkbmap"_s, {u"fr"_s}), 0);
@@ -102,7 +102,7 @@ TEST_F(ShortcutRecorderKeyboardTest, ModifiersAloneAreIgnoredAndAKeyWithSuperRec
     client_.chord({"LWIN", "AD01"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return edits_.size() == 2; }, keyTimeout));
     EXPECT_EQ(edits_.last(), u"cmd+q"_s);
-    EXPECT_EQ(recorder_->buttonText(), u"⌘A"_s);
+    EXPECT_EQ(recorder_->buttonText(), u"Super+A"_s);
 
     // Escape ends recording without a change.
     recorder_->startRecording();
