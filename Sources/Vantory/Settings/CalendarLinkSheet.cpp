@@ -361,8 +361,13 @@ void CalendarLinkSheet::closeEvent(QCloseEvent* event)
 void CalendarLinkSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (event->spontaneous() || !model_ || model_->isAdding())
+    if (event->spontaneous() || !model_)
         return;
+    if (model_->isAdding()) {
+        // What the user types at once goes into the link field.
+        urlField_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The saved link's address is read once each time the edit sheet is shown.
     auto loading = model_->loadCurrentLink();
     Q_UNUSED(loading);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +115,9 @@ TEST_F(CalendarLinkSheetTests, AddModeChecksFirstThenOffersToAddTheCalendar)
     CalendarLinkSheet& view = addSheet();
     EXPECT_EQ(view.titleLabel()->text(), u"Add Calendar Link"_s);
     EXPECT_EQ(view.width(), 500);
+    // Typing at once goes into the link field.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    EXPECT_EQ(QApplication::focusWidget(), view.urlField());
     QPushButton* primary = view.primaryButton();
 
     // Empty or blank: nothing to press, and Return in the field does nothing either.
