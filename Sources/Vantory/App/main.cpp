@@ -10,12 +10,20 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <vector>
 
 int main(int argc, char** argv)
 {
     using namespace vantory;
+
+    // One malloc arena for all threads: each thread that reads a feed or builds a snapshot would
+    // otherwise keep an arena of its own holding the pages of its largest run, some 30 MB more
+    // with a 2,000-event feed that changes on every download. The work is mostly on the GUI
+    // thread, so the shared lock costs little.
+    mallopt(M_ARENA_MAX, 1);
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
