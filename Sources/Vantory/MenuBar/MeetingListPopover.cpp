@@ -29,6 +29,10 @@ int detachDistance()
 // How often a pop-up that could not take the keyboard or the pointer tries again: soon after the
 // other client lets go, and cheap (one round trip to the server each).
 constexpr int inputRetryMSecs = 50;
+// Other clients let go within moments (a panel at its button's release). One that holds on is not
+// asked again every 50 ms for as long as the list stays open: after five seconds the list stops
+// trying, and a menu opened over it gets the grabs back from the platform when it closes.
+constexpr int inputRetryLimit = 5000 / inputRetryMSecs;
 
 } // namespace
 
@@ -75,6 +79,7 @@ void MeetingListPopover::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The window is mapped once the show is over: a grab needs it on screen.
     holdsKeyboard_ = holdsPointer_ = false;
+    inputAttempts_ = 0;
     inputRetry_.start();
     QMetaObject::invokeMethod(this, &MeetingListPopover::takeInput, Qt::QueuedConnection);
     Q_EMIT shown();
@@ -99,7 +104,7 @@ void MeetingListPopover::hideEvent(QHideEvent* event)
 void MeetingListPopover::takeInput()
 {
     QWindow* window = windowHandle();
-    if (!isVisible() || !window) {
+    if (!isVisible() || !window || ++inputAttempts_ > inputRetryLimit) {
         inputRetry_.stop();
         return;
     }

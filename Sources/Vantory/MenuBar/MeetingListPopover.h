@@ -31,6 +31,8 @@ public:
     static QPoint placement(const QRect& anchor, const QRect& available, const QSize& size);
 
     QWidget* content() const { return content_; }
+    // Whether it still asks the server, every 50 ms, for the keyboard or the pointer it lacks.
+    bool isWaitingForInput() const { return inputRetry_.isActive(); }
 
 Q_SIGNALS:
     void shown();
@@ -48,7 +50,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Takes what the pop-up does not hold yet; tried again until it holds both or closes.
+    // Takes what the pop-up does not hold yet; tried again until it holds both, closes, or a few
+    // seconds have passed.
     void takeInput();
     // Hands a mouse event the pop-up holds to `target`, in its own coordinates.
     static void forward(const QMouseEvent& event, QWidget& target);
@@ -60,6 +63,7 @@ private:
     QTimer inputRetry_;
     bool holdsKeyboard_ = false;
     bool holdsPointer_ = false;
+    int inputAttempts_ = 0;
 };
 
 } // namespace vantory

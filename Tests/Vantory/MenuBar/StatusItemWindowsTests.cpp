@@ -134,6 +134,29 @@ TEST_F(StatusItemWindowsTest, TheToggleOpensAndClosesThePopoverUnderTheStatusIte
     EXPECT_EQ(windows->listPresentation().kind(), Kind::popover);
 }
 
+TEST_F(StatusItemWindowsTest, ThePopoverStopsAskingForInputItCannotGetAfterAFewSeconds)
+{
+    // The offscreen platform never grants a grab, as a server would not while another client
+    // holds on: the list asks again for a while, then lets the event loop rest.
+    auto windows = makeWindows();
+    MeetingListPopover* popover = windows->popover();
+    windows->togglePopover();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    QTest::qWait(200);
+    EXPECT_TRUE(popover->isWaitingForInput());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->isWaitingForInput(); }, 15000));
+    EXPECT_TRUE(popover->isVisible());
+
+    // Every opening asks afresh.
+    windows->togglePopover();
+    windows->togglePopover();
+    ASSERT_TRUE(popover->isVisible());
+    QTest::qWait(200);
+    EXPECT_TRUE(popover->isWaitingForInput());
+    windows->togglePopover();
+    EXPECT_FALSE(popover->isWaitingForInput());
+}
+
 TEST_F(StatusItemWindowsTest, ThePopoverStaysOnTheScreen)
 {
     const QSize size(382, 522);
@@ -185,7 +208,8 @@ TEST_F(StatusItemWindowsTest, DraggingThePopoverAwayDetachesTheListIntoAWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return window->width() == 460 && window->height() <= 640 && visible_.contains(window->frameGeometry())
                && (window->height() == 640 || window->frameGeometry().height() == visible_.height());
-    })) << window->width() << "x" << window->height();
+    })) << window->width()
+        << "x" << window->height();
     EXPECT_EQ(log_, QStringList{u"list windowed"_s});
     auto* list = window->findChild<MeetingListView*>();
     ASSERT_TRUE(list);
