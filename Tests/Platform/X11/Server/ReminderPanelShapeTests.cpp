@@ -42,10 +42,8 @@ class ReminderPanelShapeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1" || qgetenv("VANTORY_X11_WINDOW_MANAGER").isEmpty())
-            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session with a window manager";
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "needs the xcb platform";
+        if (const std::optional<std::string> why = test::whyNoWindowManagerSession())
+            GTEST_SKIP() << *why;
         ASSERT_TRUE(client_.isConnected());
         connection_ = X11Connection::open();
         ASSERT_TRUE(connection_);

@@ -1,3 +1,4 @@
+#include "Platform/X11/Server/X11TestClient.h"
 #include "TestSupport/Screenshots.h"
 #include "Vantory/MenuBar/AppWindow.h"
 #include "Vantory/MenuBar/MeetingListWindow.h"
@@ -46,10 +47,8 @@ class SmallScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1" || qgetenv("VANTORY_X11_WINDOW_MANAGER").isEmpty())
-            GTEST_SKIP() << "runs only inside Tests/TestSupport/run-in-x11-session with a window manager";
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "needs the xcb platform";
+        if (const std::optional<std::string> why = test::whyNoWindowManagerSession())
+            GTEST_SKIP() << *why;
         screen_ = QGuiApplication::primaryScreen();
         if (screen_->geometry().size() != QSize(1024, 600))
             GTEST_SKIP() << "needs a 1024x600 screen (--screen=1024x600x24)";

@@ -15,6 +15,15 @@
 
 namespace vantory::test {
 
+std::optional<std::string> whyNoWindowManagerSession()
+{
+    if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1" || qgetenv("VANTORY_X11_WINDOW_MANAGER").isEmpty())
+        return "runs only inside Tests/TestSupport/run-in-x11-session with a window manager";
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return "needs the xcb platform";
+    return std::nullopt;
+}
+
 X11TestClient::X11TestClient()
 {
     connection_ = xcb_connect(nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 class QWidget;
 struct xcb_connection_t;
@@ -11,6 +12,11 @@ struct xkb_context;
 struct xkb_keymap;
 
 namespace vantory::test {
+
+// Why a test that opens windows under a window manager cannot run in this process, or nothing:
+// outside run-in-x11-session with a window manager its windows would appear on the user's own
+// desktop and take its focus, and without the xcb platform they would reach no X server.
+std::optional<std::string> whyNoWindowManagerSession();
 
 // Another client of the test's X server: presses keys through XTest as a user would, and grabs
 // keys as another application would. Keys are named by their XKB place ("AD09", "LWIN").
