@@ -1,9 +1,9 @@
+#include "LauncherCore/Meetings/SoonMeeting.h"
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11PanelBackground.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
-#include "SharedCore/Url.h"
 #include "Vantory/MenuBar/MeetingListPopover.h"
 #include "Vantory/MenuBar/MeetingPresenter.h"
 #include "Vantory/MenuBar/MenuBarIconProvider.h"
@@ -424,12 +424,7 @@ TEST_F(PanelTest, TheListOpensBelowThePanelAtTheItemAndTheDetailBesideIt)
     else
         EXPECT_TRUE(list.left() <= end.x() && end.x() <= list.right());
 
-    const Instant start = Instant::now().addSecs(600);
-    presenter.openDetail(Meeting({.id = u"E1"_s,
-                                  .title = u"Design review"_s,
-                                  .startDate = start,
-                                  .endDate = start.addSecs(1800),
-                                  .url = Url::parse(u"https://zoom.us/j/1"_s)}));
+    presenter.openDetail(test::soonMeeting());
     VantoryPanel* detail = presenter.detailPanel();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));

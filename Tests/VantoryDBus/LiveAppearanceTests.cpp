@@ -1,6 +1,6 @@
+#include "LauncherCore/Meetings/SoonMeeting.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
-#include "SharedCore/Url.h"
 #include "Vantory/Components/AboutView.h"
 #include "Vantory/MenuBar/AppWindow.h"
 #include "Vantory/MenuBar/MeetingListModels.h"
@@ -76,13 +76,7 @@ TEST(LiveAppearanceTest, OpenViewsFollowTheDesktopsColourSchemeBothWays)
     list->show();
 
     NotificationPanelController cards(store, ReminderCardCallbacks{});
-    const Instant start = Instant::now().addSecs(600);
-    cards.present(NotificationPanelKind::calendar(Meeting({.id = u"E1"_s,
-                                                           .title = u"Design review"_s,
-                                                           .startDate = start,
-                                                           .endDate = start.addSecs(1800),
-                                                           .url = Url::parse(u"https://zoom.us/j/1"_s)})),
-                  0);
+    cards.present(NotificationPanelKind::calendar(test::soonMeeting()), 0);
     cards.stackView()->finishAnimations();
 
     MeetingPresenter presenter(store, {}, MeetingPresenter::Actions{});

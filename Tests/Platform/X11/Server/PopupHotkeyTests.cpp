@@ -1,3 +1,4 @@
+#include "LauncherCore/Meetings/SoonMeeting.h"
 #include "Platform/X11/Server/X11HotkeyFixture.h"
 #include "Platform/X11/Server/X11TestClient.h"
 #include "Platform/X11/X11Connection.h"
@@ -5,7 +6,6 @@
 #include "SettingsCore/Shortcuts/HotkeyRegistrationModel.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
-#include "SharedCore/Url.h"
 #include "Vantory/App/HotkeyManager.h"
 #include "Vantory/App/PopupHotkeyFilter.h"
 #include "Vantory/MenuBar/MeetingDetailView.h"
@@ -203,12 +203,7 @@ TEST_F(PopupHotkeyListTest, AClickOnTheDetailBesideTheListClosesTheListAndReache
                                 .onCommit = [this] { windows_->closePopover(); }});
     client_.chord({"LWIN", "LFSH", "AD09"});
     ASSERT_TRUE(opened());
-    const Instant start = Instant::now().addSecs(600);
-    presenter.openDetail(Meeting({.id = u"E1"_s,
-                                  .title = u"Design review"_s,
-                                  .startDate = start,
-                                  .endDate = start.addSecs(1800),
-                                  .url = Url::parse(u"https://zoom.us/j/1"_s)}));
+    presenter.openDetail(test::soonMeeting());
     VantoryPanel* detail = presenter.detailPanel();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));

@@ -1,8 +1,7 @@
+#include "LauncherCore/Meetings/SoonMeeting.h"
 #include "Platform/X11/Server/X11TestClient.h"
 #include "SettingsCore/Storage/SettingsStore.h"
-#include "SharedCore/Instant.h"
 #include "SharedCore/KeyValueStore.h"
-#include "SharedCore/Url.h"
 #include "Vantory/Notifications/NotificationCardView.h"
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Notifications/ReminderSplitButton.h"
@@ -58,13 +57,7 @@ TEST_F(ReminderPanelFocusTest, ShowingAndClickingACardKeepsTheFocusInAnotherWind
     ReminderCardCallbacks callbacks;
     callbacks.onSnooze = [&](const Meeting& m, int minutes) { events.append(u"snooze %1 "_s.arg(minutes) + m.id()); };
     NotificationPanelController controller(store_, callbacks);
-    const Instant start = Instant::now().addSecs(600);
-    controller.present(NotificationPanelKind::calendar(Meeting({.id = u"E1"_s,
-                                                                .title = u"Design review"_s,
-                                                                .startDate = start,
-                                                                .endDate = start.addSecs(1800),
-                                                                .url = Url::parse(u"https://zoom.us/j/1"_s)})),
-                       0);
+    controller.present(NotificationPanelKind::calendar(test::soonMeeting()), 0);
     QWidget* panel = controller.panel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, timeout));

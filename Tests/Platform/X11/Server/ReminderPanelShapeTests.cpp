@@ -1,9 +1,8 @@
+#include "LauncherCore/Meetings/SoonMeeting.h"
 #include "Platform/X11/Server/X11TestClient.h"
 #include "Platform/X11/X11Connection.h"
 #include "SettingsCore/Storage/SettingsStore.h"
-#include "SharedCore/Instant.h"
 #include "SharedCore/KeyValueStore.h"
-#include "SharedCore/Url.h"
 #include "Vantory/Notifications/NotificationCardView.h"
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Notifications/ReminderCardButton.h"
@@ -67,16 +66,6 @@ protected:
     }
     void TearDown() override { DesktopCompositing::instance().follow(nullptr); }
 
-    static Meeting meeting(const QString& id, const QString& title, qint64 inSeconds)
-    {
-        const Instant start = Instant::now().addSecs(inSeconds);
-        return Meeting({.id = id,
-                        .title = title,
-                        .startDate = start,
-                        .endDate = start.addSecs(1800),
-                        .url = Url::parse(u"https://zoom.us/j/1"_s)});
-    }
-
     // Waits until every card rests where the stack puts it and the server has drawn it all.
     void settle(NotificationPanelController& controller)
     {
@@ -115,7 +104,7 @@ protected:
 TEST_F(ReminderPanelShapeTest, WithoutCompositorOnlyCardsAndTipCoverTheWindowsBehind)
 {
     NotificationPanelController controller(store_, ReminderCardCallbacks{});
-    controller.present(NotificationPanelKind::calendar(meeting(u"E1"_s, u"Design review"_s, 600)), 0);
+    controller.present(NotificationPanelKind::calendar(test::soonMeeting()), 0);
     QWidget* panel = controller.panel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, timeout));
@@ -150,7 +139,7 @@ TEST_F(ReminderPanelShapeTest, WithoutCompositorOnlyCardsAndTipCoverTheWindowsBe
            {"inside the card, near its edge", {30, 54}, false}});
 
     // Two cards with the tip under them: the gaps between them show the window behind.
-    controller.present(NotificationPanelKind::calendar(meeting(u"E2"_s, u"Planning"_s, 900)), 0);
+    controller.present(NotificationPanelKind::calendar(test::soonMeeting(900, u"E2"_s, u"Planning"_s)), 0);
     settle(controller);
     ASSERT_EQ(panel->size(), QSize(404, 234));
     ASSERT_TRUE(controller.stackView()->showsTip());

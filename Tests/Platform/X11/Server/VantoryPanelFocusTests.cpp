@@ -1,8 +1,7 @@
+#include "LauncherCore/Meetings/SoonMeeting.h"
 #include "Platform/X11/Server/X11TestClient.h"
 #include "SettingsCore/Storage/SettingsStore.h"
-#include "SharedCore/Instant.h"
 #include "SharedCore/KeyValueStore.h"
-#include "SharedCore/Url.h"
 #include "Vantory/MenuBar/MeetingDetailView.h"
 #include "Vantory/MenuBar/MeetingPresenter.h"
 
@@ -62,12 +61,7 @@ TEST_F(VantoryPanelFocusTest, ShowingAndClickingTheDetailPanelKeepsTheFocusInAno
     MeetingPresenter presenter(
         store_, [item] { return item; },
         {.onJoin = [&](const Meeting& m) { events << u"join "_s + m.id(); }, .onDismissMeeting = {}, .onCommit = {}});
-    const Instant start = Instant::now().addSecs(600);
-    presenter.openDetail(Meeting({.id = u"E1"_s,
-                                  .title = u"Design review"_s,
-                                  .startDate = start,
-                                  .endDate = start.addSecs(1800),
-                                  .url = Url::parse(u"https://zoom.us/j/1"_s)}));
+    presenter.openDetail(test::soonMeeting());
     VantoryPanel* panel = presenter.detailPanel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, timeout));
