@@ -56,11 +56,12 @@ TEST(LiveAppearanceTest, OpenViewsFollowTheDesktopsColourSchemeBothWays)
         GTEST_SKIP() << "runs only inside the private session bus that CTest starts for it";
     ASSERT_FALSE(Appearance::isDarkPalette(QGuiApplication::palette())) << "the test starts from a light palette";
 
-    // The application follows the desktop from its start; the portal answers once it is up.
-    DesktopAppearance& appearance = DesktopAppearance::instance();
+    // The portal is up before the application starts following it, as on a desktop session: a name
+    // that appears after the subscription is tracked by QtDBus asynchronously, and a change sent at
+    // that moment can be dropped as coming from a sender that does not own the name yet.
     FakeSettingsPortal portal(2u);
     ASSERT_TRUE(portal.isRegistered());
-    portal.change(2u);
+    DesktopAppearance& appearance = DesktopAppearance::instance();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }));
 
     QTemporaryDir dir;
