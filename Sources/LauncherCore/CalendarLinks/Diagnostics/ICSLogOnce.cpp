@@ -47,34 +47,7 @@ quint64 hash(QStringView key, QStringView message)
     return fnv1a(value, message.toUtf8());
 }
 
-namespace {
-
-// Called with the set's mutex held.
-void remember(SeenSet& set, quint64 value)
-{
-    // Forgetting only the oldest keeps a feed's recent warnings quiet on its next reading.
-    while (qsizetype(set.hashes.size()) >= capacity) {
-        set.hashes.erase(set.order.front());
-        set.order.pop_front();
-    }
-    set.hashes.insert(value);
-    set.order.push_back(value);
-}
-
-} // namespace
-
 bool first(QStringView key, QStringView message)
-{
-    const quint64 value = hash(key, message);
-    SeenSet& set = seen();
-    QMutexLocker lock(&set.mutex);
-    if (set.hashes.contains(value))
-        return false;
-    remember(set, value);
-    return true;
-}
-
-bool firstToWrite(QStringView key, QStringView message)
 {
     const quint64 value = hash(key, message);
     SeenSet& set = seen();
@@ -82,7 +55,13 @@ bool firstToWrite(QStringView key, QStringView message)
     // The pass's budget is this thread's own: asking it under the lock takes no other lock.
     if (set.hashes.contains(value) || !ICSWarningPass::admits(value))
         return false;
-    remember(set, value);
+    // Forgetting only the oldest keeps a feed's recent warnings quiet on its next reading.
+    while (qsizetype(set.hashes.size()) >= capacity) {
+        set.hashes.erase(set.order.front());
+        set.order.pop_front();
+    }
+    set.hashes.insert(value);
+    set.order.push_back(value);
     return true;
 }
 
@@ -102,7 +81,7 @@ const FileLogger& log()
 
 void logOnce(QStringView uid, QStringView tag, const std::function<QString()>& message)
 {
-    if (firstToWrite(tag, uid))
+    if (first(tag, uid))
         log().info(message);
 }
 

@@ -15,14 +15,12 @@ namespace vantory::ICSLogOnce {
 // at most `capacity` of them, forgetting the oldest when a new pair arrives at a full set.
 inline constexpr qsizetype capacity = 1024;
 
-// True the first time the pair is seen, or the first time since it was forgotten. Safe from any
+// True the first time the pair is seen, or the first time since it was forgotten, when the
+// current pass has room for its line (ICSWarningPass::admits; always without a pass): a pair is
+// remembered only when its line is written, so a warning that one reading held back is written by
+// a later one. Callers build and write their line exactly on true, outside the gate. Safe from any
 // thread.
 bool first(QStringView key, QStringView message);
-
-// As `first`, and only when the current pass has room for the line (ICSWarningPass::admits): a
-// pair is remembered only when its line is written, so a warning that one reading held back is
-// written by a later one. Callers build and write their line exactly on true, outside the gate.
-bool firstToWrite(QStringView key, QStringView message);
 
 // FNV-1a 64 over the key's UTF-8 bytes, one zero byte, and the message's UTF-8 bytes.
 quint64 hash(QStringView key, QStringView message);

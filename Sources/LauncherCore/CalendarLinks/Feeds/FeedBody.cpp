@@ -175,7 +175,7 @@ CalendarLinkResult<Prepared> prepare(ParsedBody parsed, ICSClock::Duration expan
         prepared.isComplete = false;
     }
 
-    if (trimmed && ICSLogOnce::firstToWrite(u"bodyPeople", u""))
+    if (trimmed && ICSLogOnce::first(u"bodyPeople", u""))
         fileLog().info([&] { return peopleCapMessage(peopleBudget); });
 
     for (const ICSOccurrenceRef& reference : prepared.occurrences)

@@ -40,7 +40,7 @@ QString floatingMessage(QStringView tzid);
 // The gate is per TZID, whichever fall-back it took.
 template <typename Message> void logOnce(QStringView tzid, Message&& message)
 {
-    if (ICSLogOnce::firstToWrite(u"tzid", WhiteSpace::trimmedHorizontalSpace(tzid)))
+    if (ICSLogOnce::first(u"tzid", WhiteSpace::trimmedHorizontalSpace(tzid)))
         log().info(std::forward<Message>(message));
 }
 
