@@ -1,5 +1,6 @@
 #include "Platform/X11/X11Connection.h"
 
+#include "Platform/X11/XcbReply.h"
 #include "SharedCore/FileLogger.h"
 
 #include <QSocketNotifier>
@@ -14,7 +15,6 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <cstdlib>
 
 namespace vantory {
 
@@ -25,12 +25,6 @@ const FileLogger& logger()
     static const FileLogger log(LogCategory::hotkeys);
     return log;
 }
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // The keyboard extension's events share one event code and tell their kind in the second byte.
 struct KeyboardEventHeader {

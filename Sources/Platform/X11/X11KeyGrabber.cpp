@@ -2,6 +2,7 @@
 
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11KeyPositions.h"
+#include "Platform/X11/XcbReply.h"
 #include "SettingsCore/Shortcuts/ShortcutKeySyms.h"
 #include "SharedCore/FileLogger.h"
 
@@ -22,10 +23,6 @@ const FileLogger& logger()
     static const FileLogger log(LogCategory::hotkeys);
     return log;
 }
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
 
 // The modifiers a shortcut can name; the lock keys and the pointer buttons of a key event's
 // state are not among them.
@@ -135,7 +132,7 @@ X11KeyGrabber::ModifierMasks X11KeyGrabber::modifierMasks()
     if (isConnected()) {
         xcb_connection_t* connection = connection_->connection();
         xkb_keymap* keymap = connection_->keymap();
-        const std::unique_ptr<xcb_get_modifier_mapping_reply_t, FreeDeleter> reply{
+        const XcbReply<xcb_get_modifier_mapping_reply_t> reply{
             xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr)};
         connection_->scheduleEventProcessing();
         if (reply) {
@@ -239,7 +236,7 @@ bool X11KeyGrabber::grabOnServer(const Grab& grab)
     for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {
         // BadAccess: another client holds the combination. Every cookie is checked, so no error
         // is left for the event queue.
-        const std::unique_ptr<xcb_generic_error_t, FreeDeleter> error{xcb_request_check(connection, cookie)};
+        const XcbReply<xcb_generic_error_t> error{xcb_request_check(connection, cookie)};
         if (error)
             granted = false;
     }

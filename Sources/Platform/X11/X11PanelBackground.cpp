@@ -1,6 +1,7 @@
 #include "Platform/X11/X11PanelBackground.h"
 
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/XcbReply.h"
 
 #include <QHash>
 #include <QList>
@@ -10,18 +11,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <memory>
 
 namespace vantory::X11PanelBackground {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // More windows than a desktop has; guards against a flood of requests.
 constexpr int maximumWindows = 1024;

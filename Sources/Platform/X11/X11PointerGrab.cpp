@@ -1,12 +1,11 @@
 #include "Platform/X11/X11PointerGrab.h"
 
+#include "Platform/X11/XcbReply.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace vantory::X11PointerGrab {
 
@@ -18,12 +17,11 @@ Availability availability(const QWindow& window)
         return Availability::notX11;
     // The server's answer to a grab of our own says whether another client holds the pointer; the
     // grab, without events, is let go at once for the platform's own.
-    const std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> reply{
+    const XcbReply<xcb_grab_pointer_reply_t> reply{
         xcb_grab_pointer_reply(connection,
                                xcb_grab_pointer(connection, 0, xcb_window_t(window.winId()), 0, XCB_GRAB_MODE_ASYNC,
                                                 XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                               nullptr),
-        &std::free};
+                               nullptr)};
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS)
         return Availability::heldElsewhere;
     xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
