@@ -123,9 +123,9 @@ bool FeedCacheFiles::writeBody(const Uuid& id, const QByteArray& body) const
 bool FeedCacheFiles::cachedBodyDiffers(const Uuid& id, const QByteArray& body, const QString& digest,
                                        const CalendarLinkStatus& status) const
 {
-    if (!hasBody(id))
-        return true;
-    if (RegularFile::size(*bodyPath(id), ownFile) != body.size())
+    // One look at the entry: no regular file, or one of another size, differs.
+    const std::optional<QString> path = usablePath(id, ".ics");
+    if (!path || RegularFile::size(*path, ownFile) != body.size())
         return true;
     // The stored digest spares reading the file.
     if (status.bodyDigest)
