@@ -42,7 +42,7 @@ int writeAll(int fd, QByteArrayView bytes)
 
 } // namespace
 
-std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode)
+std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode, const BeforeReplace& beforeReplace)
 {
     const QByteArray target = QFile::encodeName(path);
     // A fresh name in the same folder, so the rename stays on one file system. O_EXCL and
@@ -66,11 +66,14 @@ std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode
         error = errno;
     if (::close(fd) != 0 && !error)
         error = errno;
-    if (!error && std::rename(temporary.constData(), target.constData()) != 0)
+    std::optional<QString> refused;
+    if (!error && beforeReplace)
+        refused = beforeReplace();
+    if (!error && !refused && std::rename(temporary.constData(), target.constData()) != 0)
         error = errno;
-    if (error) {
+    if (error || refused) {
         ::unlink(temporary.constData());
-        return reason(error);
+        return refused ? refused : reason(error);
     }
     return std::nullopt;
 }

@@ -3,17 +3,23 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Replacing a file so that it is either the whole old file or the whole new one, even on a full
 // disk or when the process dies half-way.
 namespace vantory::AtomicFile {
 
+// Called once the new content is whole on the disk, just before it replaces the file; an error
+// it gives stops the write there.
+using BeforeReplace = std::function<std::optional<QString>()>;
+
 // Writes `bytes` to a new file beside `path` (mode `mode`, exactly) and renames it over `path`.
 // The entry at `path` itself is replaced: a link, a FIFO or a device node there is never
 // followed or opened, so nothing outside the folder changes. Every write, the flush to the disk
 // and the rename are checked: on any failure the temporary file is removed, `path` keeps its
 // previous content byte for byte, and the reason ("No space left on device") is returned.
-[[nodiscard]] std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode);
+[[nodiscard]] std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode,
+                                           const BeforeReplace& beforeReplace = {});
 
 } // namespace vantory::AtomicFile

@@ -1,9 +1,9 @@
 #include "SharedCore/KeyValueStore.h"
 
 #include "SharedCore/AtomicFile.h"
+#include "SharedCore/CorruptFileAside.h"
 #include "SharedCore/RegularFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +14,6 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
-
-#include <cstdio>
 
 namespace vantory {
 
@@ -304,19 +302,24 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
             return QStringLiteral("Could not create the settings folder %1.").arg(folder.path());
         QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    if (unreadableFile && FileIdentity::of(filePath).exists()) {
-        const QString aside = filePath + QStringLiteral(".corrupt-")
-                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        // rename(2) moves a link or a FIFO itself, never what it leads to.
-        if (std::rename(QFile::encodeName(filePath).constData(), QFile::encodeName(aside).constData()) != 0)
-            return QStringLiteral("Could not move the unreadable settings file %1 aside.").arg(filePath);
-        seen = FileIdentity::of(filePath);
-    }
-    unreadableFile = false;
 
     const QByteArray bytes = QJsonDocument(next).toJson(QJsonDocument::Indented);
-    if (auto error = AtomicFile::write(writeTarget(filePath), bytes, 0600))
+    // An unreadable entry is replaced itself, never what it leads to, and it is kept under a name
+    // of its own only once the new file is whole on the disk: until then it stays under its own
+    // name, so a write that fails (a full disk) leaves it for the next launch to find again.
+    const bool replacesUnreadable = unreadableFile && FileIdentity::of(filePath).exists();
+    std::optional<CorruptFileAside> aside;
+    const auto keepAside = [&]() -> std::optional<QString> {
+        aside = CorruptFileAside::make(filePath);
+        return aside ? std::nullopt : std::optional(QStringLiteral("the unreadable file could not be kept aside"));
+    };
+    if (auto error = replacesUnreadable ? AtomicFile::write(filePath, bytes, 0600, keepAside)
+                                        : AtomicFile::write(writeTarget(filePath), bytes, 0600)) {
+        if (aside)
+            aside->undo();
         return QStringLiteral("Could not write %1: %2").arg(filePath, *error);
+    }
+    unreadableFile = false;
     seen = FileIdentity::of(filePath);
     return std::nullopt;
 }

@@ -21,8 +21,10 @@ namespace vantory {
 // keeps its times. The file may be a link to a regular file (dotfile managers make them): it is
 // read through and written through, so the link stays. A file that cannot be read as a JSON
 // object (a link to nothing or to anything but a regular file, a FIFO, a folder) is never
-// overwritten or followed: it is moved aside to "<file>.corrupt-<time>" before the next write.
-// Thread-safe.
+// overwritten or followed: the next write keeps it as "<file>.corrupt-<time>" as it replaces it.
+// Until a new file is whole on the disk it stays under its own name, so a write that fails (a
+// full disk) leaves it where the next launch finds it unreadable again, never an empty place
+// that would read as a first launch. Thread-safe.
 //
 // Every store of the process (settings, join history, platform usage, notification state) keeps
 // its key in the same file, so two objects on one file must never write back each other's stale

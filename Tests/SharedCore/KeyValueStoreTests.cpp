@@ -409,3 +409,45 @@ TEST_F(KeyValueStoreTest, AFullDiskFailsTheWriteAndKeepsThePreviousFileByteForBy
                   (QStringList{QStringLiteral("defaults.json"), QStringLiteral("filler")}));
     }
 }
+
+// A damaged settings file on a disk that is full: the write that would replace it fails, and the
+// damaged file must still be there under its own name, so that the next launch finds it
+// unreadable again rather than finding no file at all, which reads as a first launch. Once there
+// is room, the write keeps it aside and replaces it.
+TEST_F(KeyValueStoreTest, AnUnreadableFileStaysUnderItsNameUntilAWriteHasReplacedIt)
+{
+    const QString folder = dir.path() + QStringLiteral("/Vantory");
+    test::SmallFileSystem disk(folder);
+    VANTORY_REQUIRE_SMALL_FILE_SYSTEM(disk);
+    const QByteArray damaged = "{\"vantory.settings.v1\": {\"data\": \"e30=\"}, trunc";
+    writeFile(damaged);
+    ASSERT_TRUE(disk.fill());
+    const auto entries = [&] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    {
+        KeyValueStore store(path());
+        ASSERT_TRUE(store.foundUnreadableFile());
+        const std::optional<QString> error = store.set(QStringLiteral("vantory.settings.v1.unconfirmed"), true);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains(QStringLiteral("No space left on device"))) << error->toStdString();
+        EXPECT_EQ(fileBytes(), damaged);
+        EXPECT_EQ(entries(), (QStringList{QStringLiteral("defaults.json"), QStringLiteral("filler")}));
+        // Still unreadable for this run: the next write tries again.
+        EXPECT_TRUE(store.set(QStringLiteral("k"), true).has_value());
+        EXPECT_EQ(fileBytes(), damaged);
+    }
+    // The next launch.
+    {
+        KeyValueStore store(path());
+        EXPECT_TRUE(store.foundUnreadableFile());
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
+        ASSERT_EQ(store.set(QStringLiteral("k"), true), std::nullopt);
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(fileBytes()).object(), (QJsonObject{{QStringLiteral("k"), true}}));
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(folder + u'/' + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+}
