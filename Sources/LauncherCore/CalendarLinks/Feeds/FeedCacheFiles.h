@@ -16,13 +16,19 @@ namespace vantory {
 // status ("<UUID>.status.json"), and the statuses saved since the store was made, kept in memory.
 // The folder is private to the user (0700) and made only when something is written. Without a
 // folder (the system names no cache folder), or when the folder is a link, nothing is read and
-// every write fails; the feeds then live in memory only, never in a shared temporary folder.
+// every write fails; a shared temporary folder never stands in for it.
+//
+// A refresh installs a downloaded feed only once its body is written here. So while a link's body
+// cannot be written, every refresh downloads the feed, fails with "Couldn't save this calendar on
+// your computer" and installs nothing: the link shows no events, or only those of the body still
+// cached before, until a write succeeds. Only the saved statuses are kept in memory (below).
 //
 // The files are the store's own: a link, a FIFO, a device or anything else that is not a regular
-// file reads as missing and is never followed or opened; the next write replaces that entry with
-// a regular file inside the folder. A body larger than a download may bring, or a status file
-// far larger than the store writes, reads as missing too. Every write is atomic and checked to
-// the end (a full disk fails it and leaves the previous file as it was).
+// file reads as missing and is never followed or opened. A write replaces a link, a FIFO or a
+// device there with a regular file inside the folder; a folder in a file's place cannot be
+// replaced, so every write of that file fails. A body larger than a download may bring, or a
+// status file far larger than the store writes, reads as missing too. Every write is atomic and
+// checked to the end (a full disk fails it and leaves the previous file as it was).
 //
 // Used on the feed store's executor only, except the const reads of bodies, which work jobs may
 // make from any thread: both files are replaced atomically, so a reader sees a whole file.
