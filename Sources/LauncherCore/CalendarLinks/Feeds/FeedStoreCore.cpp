@@ -7,7 +7,6 @@
 #include "LauncherCore/CalendarLinks/Feeds/FeedDownload.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedHorizon.h"
 #include "LauncherCore/CalendarLinks/Feeds/GatedRunner.h"
-#include "LauncherCore/CalendarLinks/Feeds/KeyringWorkers.h"
 #include "LauncherCore/CalendarLinks/Values/ICSEmailAddress.h"
 #include "SharedCore/FileLogger.h"
 
@@ -75,6 +74,7 @@ QThreadPool* workers()
 FeedStoreCore::FeedStoreCore(FeedStoreOptions options)
     : options_(std::move(options)),
       files_(options_.cacheDirectory),
+      keyringReads_(options_.secrets),
       gate_(std::make_shared<ICSWorkGate>())
       // Never owned here: work still running when a store goes must not end its own pool.
       ,
@@ -691,14 +691,14 @@ QCoro::Task<bool> FeedStoreCore::refresh(Uuid id, CancellationToken cancellation
         co_return false;
 
     // The keyring may block for as long as its service takes to answer (a stopped one: two D-Bus
-    // time-outs), so the read waits on the keyring's own workers and this executor keeps answering
-    // every other link and query meanwhile.
+    // time-outs), so the read runs on a thread of its own and this executor keeps answering every
+    // other link and query meanwhile. A refresh of a link whose address is being read waits for
+    // that read.
     CalendarLinkSecretRead read = CalendarLinkSecretRead::unavailable();
-    if (const std::shared_ptr<CalendarLinkSecretStoring> secrets = options_.secrets) {
+    if (options_.secrets) {
         const qint64 generationBefore = generations_.value(id, 0);
         const qint64 epochBefore = epoch_;
-        QFuture<CalendarLinkSecretRead> reading =
-            KeyringWorkers::run([secrets, id] { return secrets->read(id, false); });
+        QFuture<CalendarLinkSecretRead> reading = keyringReads_.read(id);
         read = co_await reading;
         // Removed (perhaps added again), disabled or given up meanwhile: the answer is for a link
         // that this refresh no longer speaks for.

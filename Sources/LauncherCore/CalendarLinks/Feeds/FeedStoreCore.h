@@ -12,6 +12,7 @@
 #include "LauncherCore/CalendarLinks/Feeds/FeedResponse.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedStoreOptions.h"
 #include "LauncherCore/CalendarLinks/Feeds/ICSWorkGate.h"
+#include "LauncherCore/CalendarLinks/Feeds/KeyringReads.h"
 #include "LauncherCore/CalendarLinks/Feeds/Ready.h"
 #include "LauncherCore/CalendarLinks/Feeds/Work.h"
 #include "LauncherCore/CalendarLinks/Feeds/WorkOutcome.h"
@@ -36,8 +37,8 @@ namespace vantory {
 
 // The state of a calendar-link feed store and its operations, on the store's executor thread
 // only (CalendarLinkFeedStore posts every call there). Downloads run on this thread's event loop;
-// keyring reads on the keyring's workers; parsing and expansion run on a worker pool while holding
-// the store's gate, and report back here.
+// keyring reads on threads of their own, one per link at a time; parsing and expansion run on a
+// worker pool while holding the store's gate, and report back here.
 // Job tokens, feed versions, per-link removal generations and request numbers and a store-wide
 // epoch make every superseded result harmless.
 class FeedStoreCore final : public QObject, public std::enable_shared_from_this<FeedStoreCore> {
@@ -99,6 +100,7 @@ private:
 
     FeedStoreOptions options_;
     FeedCacheFiles files_;
+    KeyringReads keyringReads_;
     std::shared_ptr<ICSWorkGate> gate_;
     std::shared_ptr<QThreadPool> pool_;
     QNetworkAccessManager* session_ = nullptr;

@@ -16,10 +16,20 @@ namespace KeyringWorkers {
 
 // Never destroyed: a call still blocked in the keyring must not hold up the end of the process.
 QThreadPool* pool();
+// Threads without a fixed number, for callers that keep the number of their calls small
+// themselves (the feed store's reads: one per link at a time), so a call starts at once and never
+// queues behind calls that hang. Never destroyed either.
+QThreadPool* unqueuedPool();
 
 template <typename Call> auto run(Call&& call)
 {
     return QtConcurrent::run(pool(), std::forward<Call>(call));
+}
+
+// Starts the call at once on a thread of `unqueuedPool()`.
+template <typename Call> auto runAtOnce(Call&& call)
+{
+    return QtConcurrent::run(unqueuedPool(), std::forward<Call>(call));
 }
 
 } // namespace KeyringWorkers

@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QSet>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 namespace vantory {
 namespace {
@@ -26,13 +29,13 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The fixture's addresses behind a keyring that answers reads of one link late: once the test
+// The fixture's addresses behind a keyring that answers reads of some links late: once the test
 // lets it, or after three seconds, as a stopped keyring service would after its time-outs.
 class SlowKeyring final : public CalendarLinkSecretStoring {
 public:
-    SlowKeyring(std::shared_ptr<InMemoryCalendarLinkSecretStore> inner, Uuid slowID)
+    SlowKeyring(std::shared_ptr<InMemoryCalendarLinkSecretStore> inner, QSet<Uuid> slowIDs)
         : inner_(std::move(inner)),
-          slowID_(slowID)
+          slowIDs_(std::move(slowIDs))
     {
     }
 
@@ -44,7 +47,7 @@ public:
 
     CalendarLinkSecretRead read(const Uuid& id, bool allowingPrompt) override
     {
-        if (id != slowID_)
+        if (!slowIDs_.contains(id))
             return inner_->read(id, allowingPrompt);
         entered.release();
         release.tryAcquire(1, 3000);
@@ -62,7 +65,7 @@ public:
 
 private:
     const std::shared_ptr<InMemoryCalendarLinkSecretStore> inner_;
-    const Uuid slowID_;
+    const QSet<Uuid> slowIDs_;
 };
 
 class FeedRefreshTest : public test::FeedStoreTest {
@@ -78,6 +81,13 @@ protected:
 };
 
 const Uuid otherID = *Uuid::parse(u"0F0F0F0F-1111-4222-8333-444444444444");
+// Links whose reads answer late besides `linkID`.
+const QList<Uuid> moreSlowIDs = {
+    *Uuid::parse(u"5A10A001-0000-4000-8000-000000000001"),
+    *Uuid::parse(u"5A10A001-0000-4000-8000-000000000002"),
+    *Uuid::parse(u"5A10A001-0000-4000-8000-000000000003"),
+    *Uuid::parse(u"5A10A001-0000-4000-8000-000000000004"),
+};
 
 class SlowKeyringRefreshTest : public FeedRefreshTest {
 protected:
@@ -92,16 +102,23 @@ protected:
         server.setRoute(u"/other.ics"_s, Route(200, test::feedBody(2, u"Other"_s)));
     }
 
-    // Starts a refresh of the slow link and returns once its keyring read has begun.
-    QCoro::Task<bool> refreshReadingSlowly()
+    ~SlowKeyringRefreshTest() override
     {
-        QCoro::Task<bool> refreshing = store->refresh(linkID);
+        // Reads a failed test left waiting answer now rather than keep a keyring thread.
+        keyring->release.release(1 + int(moreSlowIDs.size()));
+    }
+
+    // Starts a refresh of a slow link and returns once its keyring read has begun.
+    QCoro::Task<bool> refreshReadingSlowly(const Uuid& id = linkID, CancellationToken cancellation = {})
+    {
+        QCoro::Task<bool> refreshing = store->refresh(id, cancellation);
         EXPECT_TRUE(test::spinUntil([&] { return keyring->entered.available() > 0; }));
         keyring->entered.acquire();
         return refreshing;
     }
 
-    const std::shared_ptr<SlowKeyring> keyring = std::make_shared<SlowKeyring>(secrets, linkID);
+    const std::shared_ptr<SlowKeyring> keyring =
+        std::make_shared<SlowKeyring>(secrets, QSet<Uuid>(moreSlowIDs.cbegin(), moreSlowIDs.cend()) << linkID);
 };
 
 TEST_F(SlowKeyringRefreshTest, QueriesOfOtherLinksAnswerWhileTheReadWaitsAndItsOutcomeStillCounts)
@@ -142,15 +159,78 @@ TEST_F(SlowKeyringRefreshTest, QueriesOfOtherLinksAnswerWhileTheReadWaitsAndItsO
     EXPECT_EQ(sent().size(), 1);
 }
 
-TEST_F(SlowKeyringRefreshTest, ALinkRemovedWhileItsAddressIsReadIsNotFetched)
+TEST_F(SlowKeyringRefreshTest, ALinkRemovedDisabledOrGivenUpWhileItsAddressIsReadIsNotFetched)
 {
-    QCoro::Task<bool> refreshing = refreshReadingSlowly();
-    wait(store->remove(linkID));
-    keyring->release.release();
-    EXPECT_FALSE(wait(std::move(refreshing)));
-    EXPECT_TRUE(sent().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(statusPath(linkID)));
+    struct Case {
+        const char* name;
+        Uuid id;
+        std::function<void(const CancellationToken&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"removed", linkID, [&](const CancellationToken&) { wait(store->remove(linkID)); }},
+        {"disabled", moreSlowIDs[0],
+         [&](const CancellationToken&) { wait(store->setLinkStates({}, {moreSlowIDs[0]})); }},
+        {"cancelled", moreSlowIDs[1], [](const CancellationToken& cancellation) { cancellation.cancel(); }},
+        {"every link removed", moreSlowIDs[2], [&](const CancellationToken&) { wait(store->removeAll()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saveAddress(c.id, u"/feed.ics"_s);
+        const CancellationToken cancellation;
+        QCoro::Task<bool> refreshing = refreshReadingSlowly(c.id, cancellation);
+        c.meanwhile(cancellation);
+        keyring->release.release();
+        EXPECT_FALSE(wait(std::move(refreshing)));
+        EXPECT_TRUE(sent().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(statusPath(c.id)));
+    }
     EXPECT_TRUE(logLines().isEmpty());
+}
+
+TEST_F(SlowKeyringRefreshTest, ReadsThatHangKeepNoOtherLinkFromBeingRead)
+{
+    keyring->answer = CalendarLinkSecretRead::Kind::unavailable;
+    std::vector<QCoro::Task<bool>> hanging;
+    for (const Uuid& id : QList<Uuid>{linkID} + moreSlowIDs)
+        hanging.push_back(store->refresh(id));
+
+    struct Answer {
+        bool done = false;
+        bool changed = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    QCoro::Task<> other = [](QCoro::Task<bool> refreshing, std::shared_ptr<Answer> answer) -> QCoro::Task<> {
+        answer->changed = co_await refreshing;
+        answer->done = true;
+    }(store->refresh(otherID), answer);
+    // Until the keyring lets the five reads go (three seconds at most), only threads of their own
+    // can read the sixth link's address.
+    EXPECT_TRUE(test::spinUntil([&] { return answer->done; }, 1000));
+    EXPECT_TRUE(test::spinUntil([&] { return keyring->entered.available() == 5; }, 1000));
+
+    keyring->release.release(5);
+    wait(std::move(other));
+    EXPECT_TRUE(answer->changed);
+    for (QCoro::Task<bool>& refreshing : hanging)
+        EXPECT_FALSE(wait(std::move(refreshing)));
+    for (const Uuid& id : QList<Uuid>{linkID} + moreSlowIDs)
+        EXPECT_EQ(status(id).lastError, CalendarLinkFetchError(Kind::keychainUnavailable)) << id.text().toStdString();
+}
+
+TEST_F(SlowKeyringRefreshTest, ARefreshOfALinkWhoseAddressIsBeingReadWaitsForThatRead)
+{
+    QCoro::Task<bool> first = refreshReadingSlowly();
+    QCoro::Task<bool> second = store->refresh(linkID);
+    // Calls from one thread run in order: once this answers, the second refresh wants its address.
+    status(otherID);
+    keyring->release.release();
+    const bool firstChanged = wait(std::move(first));
+    const bool secondChanged = wait(std::move(second));
+    // One read served both, so a link never holds more than one keyring thread.
+    EXPECT_EQ(keyring->entered.available(), 0);
+    // One of them installs the body; the other, overtaken, gives way to it.
+    EXPECT_NE(firstChanged, secondChanged);
+    EXPECT_EQ(status(linkID).lastSuccess, test::storeNow);
 }
 
 TEST_F(FeedRefreshTest, NoAddressSetsMissingURLWithoutTouchingTheNetwork)

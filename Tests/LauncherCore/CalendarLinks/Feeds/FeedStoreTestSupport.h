@@ -22,10 +22,11 @@
 
 namespace vantory::test {
 
-// Runs the event loop until `done` holds; false after ten seconds instead of hanging.
-template <typename Condition> bool spinUntil(Condition done)
+// Runs the event loop until `done` holds; false after ten seconds (or `milliseconds`) instead of
+// hanging.
+template <typename Condition> bool spinUntil(Condition done, int milliseconds = 10'000)
 {
-    QDeadlineTimer deadline(10'000);
+    QDeadlineTimer deadline(milliseconds);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
