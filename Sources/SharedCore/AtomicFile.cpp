@@ -1,8 +1,11 @@
 #include "SharedCore/AtomicFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,30 @@
 namespace vantory::AtomicFile {
 
 namespace {
+
+const QByteArray temporaryMark = ".tmp-";
+// The random part of a temporary's name: a 64-bit number in base 36, lower case.
+constexpr qsizetype maxRandomDigits = 13;
+
+QByteArray temporaryName(const QByteArray& target)
+{
+    return target + temporaryMark + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// The name of the file a temporary of `write` was meant to replace; nothing for any other name.
+std::optional<QByteArrayView> targetOfTemporary(QByteArrayView name)
+{
+    const qsizetype mark = name.lastIndexOf(QByteArrayView(temporaryMark));
+    if (mark <= 0)
+        return std::nullopt;
+    const QByteArrayView random = name.sliced(mark + temporaryMark.size());
+    if (random.isEmpty() || random.size() > maxRandomDigits)
+        return std::nullopt;
+    for (const char c : random)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return std::nullopt;
+    return name.first(mark);
+}
 
 QString reason(int error)
 {
@@ -50,7 +77,7 @@ std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temporary = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        temporary = temporaryName(target);
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777);
         if (fd < 0 && errno != EEXIST)
             return reason(errno);
@@ -76,6 +103,42 @@ std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode
         return refused ? refused : reason(error);
     }
     return std::nullopt;
+}
+
+void removeLeftovers(const QString& folder, const std::function<bool(QStringView fileName)>& isOwnFile)
+{
+    // The folder as it is now, not a link to another: every look and removal below is made
+    // relative to it, and none of them follows a link.
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR* listing = ::fdopendir(folderFd);
+    if (!listing) {
+        ::close(folderFd);
+        return;
+    }
+    QList<QByteArray> leftovers;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArrayView name(entry->d_name);
+        const std::optional<QByteArrayView> target = targetOfTemporary(name);
+        if (!target || !isOwnFile(QFile::decodeName(target->toByteArray())))
+            continue;
+        // `write` makes only regular files.
+        struct stat info { };
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            leftovers.append(name.toByteArray());
+    }
+    // Removed once the listing is done: a folder changed while it is read may list entries twice.
+    for (const QByteArray& name : std::as_const(leftovers))
+        ::unlinkat(folderFd, name.constData(), 0);
+    ::closedir(listing);
+}
+
+void removeLeftovers(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    removeLeftovers(file.path(), [&name](QStringView fileName) { return fileName == name; });
 }
 
 } // namespace vantory::AtomicFile

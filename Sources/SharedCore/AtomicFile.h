@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -21,5 +22,14 @@ using BeforeReplace = std::function<std::optional<QString>()>;
 // previous content byte for byte, and the reason ("No space left on device") is returned.
 [[nodiscard]] std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode,
                                            const BeforeReplace& beforeReplace = {});
+
+// A process that dies during `write` leaves its temporary file ("<name>.tmp-<random>") behind.
+// These remove such leftovers in `folder`: regular files with exactly such a name whose <name>
+// `isOwnFile` accepts. Nothing of any other name is touched, and no link is followed or removed
+// (a link named like a temporary stays, and so does what it leads to). The caller makes sure that
+// no write of those files runs meanwhile in this process, since its temporary has the same form.
+void removeLeftovers(const QString& folder, const std::function<bool(QStringView fileName)>& isOwnFile);
+// The leftovers of writes of the one file `path`.
+void removeLeftovers(const QString& path);
 
 } // namespace vantory::AtomicFile

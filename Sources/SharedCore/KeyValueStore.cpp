@@ -159,6 +159,8 @@ struct KeyValueStore::State {
     }
 
     std::optional<QString> write(const QJsonObject& next);
+    // Removes the temporary files that writes of this file cut off in earlier runs left behind.
+    void removeLeftovers();
 
     const QString filePath;
     QMutex mutex;
@@ -302,6 +304,7 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
             return QStringLiteral("Could not create the settings folder %1.").arg(folder.path());
         QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    removeLeftovers();
 
     const QByteArray bytes = QJsonDocument(next).toJson(QJsonDocument::Indented);
     // An unreadable entry is replaced itself, never what it leads to, and it is kept under a name
@@ -322,6 +325,21 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
     unreadableFile = false;
     seen = FileIdentity::of(filePath);
     return std::nullopt;
+}
+
+void KeyValueStore::removeLeftovers()
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->removeLeftovers();
+}
+
+void KeyValueStore::State::removeLeftovers()
+{
+    // Only this state writes this file in the process, and never while it is here: it holds the
+    // mutex.
+    AtomicFile::removeLeftovers(filePath);
+    if (const QString target = writeTarget(filePath); target != filePath)
+        AtomicFile::removeLeftovers(target);
 }
 
 } // namespace vantory

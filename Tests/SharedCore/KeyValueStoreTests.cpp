@@ -451,3 +451,88 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileStaysUnderItsNameUntilAWriteHasReplace
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), damaged);
 }
+
+// A write cut off by a kill leaves its temporary file beside the settings file (and beside the
+// file a link leads to). Such leftovers go at launch and at the next write; no other file is
+// touched, and a link named like a temporary is neither removed nor followed.
+TEST_F(KeyValueStoreTest, TemporariesOfCutOffWritesGoAtLaunchAndAtTheNextWrite)
+{
+    const QString folder = dir.path() + QStringLiteral("/Vantory");
+    const QString dotfiles = dir.path() + QStringLiteral("/dotfiles");
+    const QString outside = dir.path() + QStringLiteral("/outside.json");
+    const QStringList leftovers{
+        folder + QStringLiteral("/defaults.json.tmp-1w5e11264sgsf"),
+        folder + QStringLiteral("/defaults.json.tmp-0"),
+        dotfiles + QStringLiteral("/vantory.json.tmp-3k2l9"),
+    };
+    const QStringList others{
+        folder + QStringLiteral("/defaults.json.corrupt-20251201T090000Z"),
+        folder + QStringLiteral("/defaults.json.tmp-"),
+        folder + QStringLiteral("/defaults.json.tmp-ABC"),
+        folder + QStringLiteral("/defaults.json.tmp-1w5e11264sgsf0"),
+        folder + QStringLiteral("/defaults.json.tmp-abc.bak"),
+        folder + QStringLiteral("/defaults.jsontmp-abc"),
+        folder + QStringLiteral("/other.json.tmp-abc"),
+        folder + QStringLiteral("/notes.txt"),
+        dotfiles + QStringLiteral("/other.json.tmp-abc"),
+    };
+    const QString link = folder + QStringLiteral("/defaults.json.tmp-link");
+    const struct {
+        const char* name;
+        bool linked;
+        std::function<void(KeyValueStore&)> moment;
+    } cases[] = {
+        {"launch", false, [](KeyValueStore& store) { store.removeLeftovers(); }},
+        {"next write", false,
+         [](KeyValueStore& store) { ASSERT_EQ(store.set(QStringLiteral("k"), false), std::nullopt); }},
+        {"launch through a link", true, [](KeyValueStore& store) { store.removeLeftovers(); }},
+        {"next write through a link", true,
+         [](KeyValueStore& store) { ASSERT_EQ(store.set(QStringLiteral("k"), false), std::nullopt); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir(dotfiles).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(dotfiles));
+        if (c.linked) {
+            const QFileInfo target(dotfiles + QStringLiteral("/vantory.json"));
+            writeFile("{}");
+            ASSERT_TRUE(QFile::rename(path(), target.filePath()) && QFile::link(target.filePath(), path()));
+        } else {
+            writeFile("{}");
+        }
+        const bool atWrite = QByteArray(c.name).startsWith("next write");
+        std::optional<KeyValueStore> store;
+        if (atWrite) {
+            // Made and read before the leftovers appear: only the write can find them.
+            store.emplace(path());
+            store->removeLeftovers();
+            EXPECT_FALSE(store->contains(QStringLiteral("k")));
+        }
+        for (const QString& file : leftovers + others) {
+            QFile made(file);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write("{\"half") == 6) << file.toStdString();
+        }
+        QFile target(outside);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate) && target.write("theirs") == 6);
+        target.close();
+        ASSERT_TRUE(QFile::link(outside, link));
+        if (!store)
+            store.emplace(path());
+
+        c.moment(*store);
+
+        for (const QString& file : leftovers) {
+            // A link's target folder holds no temporary of ours when nothing is linked.
+            const bool ours = c.linked || !file.startsWith(dotfiles);
+            EXPECT_EQ(QFileInfo::exists(file), !ours) << file.toStdString();
+        }
+        for (const QString& file : others)
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        QFile read(outside);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read.readAll(), "theirs");
+        store.reset();
+        ASSERT_TRUE(QFile::remove(outside));
+    }
+}

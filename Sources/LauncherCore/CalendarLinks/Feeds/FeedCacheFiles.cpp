@@ -26,7 +26,19 @@ constexpr auto ownFile = RegularFile::Links::refuse;
 
 bool writeAtomically(const QString& path, const QByteArray& data)
 {
+    AtomicFile::removeLeftovers(path);
     return !AtomicFile::write(path, data, 0600);
+}
+
+// The link a file of the folder belongs to: its name is the UUID and ".status.json" or ".ics".
+std::optional<Uuid> linkOf(QStringView name)
+{
+    // The longer ending first: "X.status.json" is never read as a body file.
+    if (name.endsWith(statusSuffix))
+        return Uuid::parse(name.chopped(statusSuffix.size()));
+    if (name.endsWith(bodySuffix))
+        return Uuid::parse(name.chopped(bodySuffix.size()));
+    return std::nullopt;
 }
 
 // A real folder, not a link to one: a linked cache folder would put the files, and the mode the
@@ -185,20 +197,16 @@ QList<FeedCacheFiles::LinkFile> FeedCacheFiles::linkFiles() const
     const QDir folder(*directory_);
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
-        // The longer ending first: "X.status.json" is never read as a body file.
-        QStringView stem;
-        if (name.endsWith(statusSuffix))
-            stem = QStringView(name).chopped(statusSuffix.size());
-        else if (name.endsWith(bodySuffix))
-            stem = QStringView(name).chopped(bodySuffix.size());
-        else
-            continue;
-        const std::optional<Uuid> id = Uuid::parse(stem);
-        if (!id)
-            continue;
-        files.append({*id, folder.filePath(name)});
+        if (const std::optional<Uuid> id = linkOf(name))
+            files.append({*id, folder.filePath(name)});
     }
     return files;
+}
+
+void FeedCacheFiles::removeLeftovers() const
+{
+    if (directory_)
+        AtomicFile::removeLeftovers(*directory_, [](QStringView name) { return linkOf(name).has_value(); });
 }
 
 } // namespace vantory

@@ -28,10 +28,14 @@ namespace vantory {
 // device there with a regular file inside the folder; a folder in a file's place cannot be
 // replaced, so every write of that file fails. A body larger than a download may bring, or a
 // status file far larger than the store writes, reads as missing too. Every write is atomic and
-// checked to the end (a full disk fails it and leaves the previous file as it was).
+// checked to the end (a full disk fails it and leaves the previous file as it was). What a write
+// cut off in an earlier run left (its temporary file) goes at the next write of that file, and
+// all of them when the store starts.
 //
 // Used on the feed store's executor only, except the const reads of bodies, which work jobs may
-// make from any thread: both files are replaced atomically, so a reader sees a whole file.
+// make from any thread: both files are replaced atomically, so a reader sees a whole file. The
+// application's one running copy makes one store on the folder, so no other write of these files
+// runs meanwhile.
 class FeedCacheFiles {
 public:
     explicit FeedCacheFiles(std::optional<QString> directory);
@@ -77,6 +81,9 @@ public:
     };
     // Every such file; other files are left out. Nothing when the folder cannot be listed.
     QList<LinkFile> linkFiles() const;
+    // Removes the temporary files that writes of such files, cut off in an earlier run, left in
+    // the folder; nothing else.
+    void removeLeftovers() const;
 
 private:
     std::optional<QString> pathFor(const Uuid& id, const char* suffix) const;

@@ -90,6 +90,8 @@ void FeedStoreCore::startOnExecutor()
     // No disk cache and no cookie keeping: each request stands alone (the request's attributes
     // say the same per request).
     session_->setCache(nullptr);
+    // Before anything is written: no write of this store runs yet.
+    files_.removeLeftovers();
 }
 
 void FeedStoreCore::shutdown()

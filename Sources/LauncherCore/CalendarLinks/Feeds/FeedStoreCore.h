@@ -56,7 +56,8 @@ public:
     explicit FeedStoreCore(FeedStoreOptions options);
     ~FeedStoreCore() override;
 
-    // Made on the creating thread; call once on the executor thread before anything else.
+    // Made on the creating thread; call once on the executor thread before anything else. It
+    // removes what writes cut off in an earlier run left in the cache folder.
     void startOnExecutor();
     // Cancels every job and download and closes the network session; on the executor thread,
     // before it stops.

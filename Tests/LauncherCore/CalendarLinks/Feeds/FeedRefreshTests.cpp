@@ -411,6 +411,62 @@ TEST_F(FeedRefreshTest, ALinkedCacheFolderIsNotUsedSoTheFeedCannotBeSaved)
     EXPECT_TRUE(QFileInfo(cacheFolder()).isSymLink());
 }
 
+// A write cut off by a kill leaves its temporary file beside the body or status file. The store's
+// own leftovers go when it starts (the launch) and at the next write of that file (a refresh);
+// nothing else in the folder is touched, and a link named like a temporary is neither removed nor
+// followed.
+TEST_F(FeedRefreshTest, TemporariesOfCutOffWritesGoWhenTheStoreStartsAndAtTheNextWrite)
+{
+    saveAddress(linkID, u"/feed.ics"_s);
+    const QString outside = home.path() + u"/outside.ics"_s;
+    const QString folder = cacheFolder() + u'/';
+    const QString body = folder + linkID.text() + u".ics.tmp-"_s;
+    const QString status = folder + linkID.text() + u".status.json.tmp-"_s;
+    const QString otherBody = folder + otherID.text() + u".ics.tmp-2c"_s;
+    const QStringList ofTheLink{body + u"1w5e11264sgsf"_s, status + u"0"_s};
+    const QStringList others{
+        body + u"ABC"_s,         body,
+        body + u"abc.part"_s,    folder + linkID.text() + u".ics.bak"_s,
+        folder + u"notes.txt"_s, folder + u"NOT-A-UUID.ics.tmp-abc"_s,
+    };
+    const QString link = body + u"link"_s;
+    const struct {
+        const char* name;
+        std::function<void()> moment;
+        bool otherLinksToo;
+    } cases[] = {
+        {"the store starts", [&] { makeStore(options()); }, true},
+        {"a refresh writes the files", [&] { EXPECT_TRUE(refresh(linkID)); }, false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(Route(200, test::feedBody(3, u"Round %1"_s.arg(++round))));
+        ASSERT_TRUE(QDir().mkpath(cacheFolder()));
+        for (const QString& file : ofTheLink + others + QStringList{otherBody}) {
+            QFile made(file);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write("BEGIN:VCAL") == 10) << file.toStdString();
+        }
+        QFile target(outside);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate) && target.write("theirs") == 6);
+        target.close();
+        ASSERT_TRUE(QFile::link(outside, link));
+
+        c.moment();
+
+        for (const QString& file : ofTheLink)
+            EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+        // Another link's leftover goes with the next write of its own file, or at the next start.
+        EXPECT_EQ(QFileInfo::exists(otherBody), !c.otherLinksToo);
+        for (const QString& file : others)
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(readFile(outside), "theirs");
+        ASSERT_TRUE(QFile::remove(link) && QFile::remove(outside));
+    }
+    EXPECT_EQ(readFile(bodyPath(linkID)), test::feedBody(3, u"Round 2"_s));
+}
+
 TEST_F(FeedRefreshTest, ABodyThatTimesOutTwiceIsRejectedAndNotParsedAgain)
 {
     // Every reading of this clock is an hour later: any deadline the parse examines has expired.
