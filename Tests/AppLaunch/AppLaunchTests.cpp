@@ -7,6 +7,7 @@
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 #include "TestSupport/CalendarLinkSecretPrinters.h"
+#include "TestSupport/SmallFileSystem.h"
 #include "TestSupport/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -436,6 +437,85 @@ TEST_F(AppLaunchCleanupTest, TheLaunchRemovesTheKeyringItemAndCachedFeedOfALinkT
     EXPECT_EQ(app->state(), QProcess::Running);
     const QString log = quit(app);
     EXPECT_EQ(errorLines(log), QString()) << log.toStdString();
+}
+
+// A damaged settings file on a full disk. The first launch cannot write the file that would
+// replace it (marking the settings unconfirmed), so the damaged file must stay where it is: the
+// second launch then again finds settings it cannot read, and its clean-up deletes nothing, not
+// even the traces of the link that no record names.
+TEST_F(AppLaunchCleanupTest, ADamagedSettingsFileOnAFullDiskKeepsEveryLinkAcrossTwoLaunches)
+{
+    const QString settingsFile = KeyValueStore::defaultFilePath();
+    QFile saved(settingsFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray damaged = saved.readAll().chopped(20);
+    saved.close();
+    test::SmallFileSystem disk(QFileInfo(settingsFile).absolutePath());
+    VANTORY_REQUIRE_SMALL_FILE_SYSTEM(disk);
+    QFile file(settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
+    file.close();
+    ASSERT_TRUE(disk.fill());
+
+    for (const char* launch : {"first launch", "second launch"}) {
+        SCOPED_TRACE(launch);
+        // Started from this thread, the application sees the small file system mounted here.
+        QProcess* app = start(false);
+        ASSERT_TRUE(app->waitForStarted());
+        QString log;
+        EXPECT_TRUE(
+            waitForLog(app, log, QStringLiteral("Calendar link cleanup skipped: stored settings failed to load")))
+            << log.toStdString();
+        log += quit(app);
+        EXPECT_TRUE(log.contains(QStringLiteral("Could not mark the settings as unconfirmed: "))) << log.toStdString();
+        QFile left(settingsFile);
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        EXPECT_EQ(left.readAll(), damaged);
+        EXPECT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept, orphan}, std::nullopt}));
+        for (const Uuid& id : {kept, orphan})
+            for (const QString& cached : cacheFiles(id))
+                EXPECT_TRUE(QFile::exists(cached)) << cached.toStdString();
+    }
+}
+
+// Temporary files that writes cut off by a kill left beside the settings file and in the feed
+// cache go at the next launch. Nothing else there is touched, and a link named like a temporary
+// is neither removed nor followed.
+TEST_F(AppLaunchCleanupTest, TheLaunchRemovesTheTemporariesOfWritesCutOffBefore)
+{
+    const QString settings = KeyValueStore::defaultFilePath();
+    const QString cache = cacheFolder() + u'/' + kept.text();
+    const QStringList leftovers{settings + QStringLiteral(".tmp-5xk1q0"),
+                                cache + QStringLiteral(".ics.tmp-1w5e11264sgsf"),
+                                cache + QStringLiteral(".status.json.tmp-9")};
+    const QStringList others{settings + QStringLiteral(".tmp-5XK1Q0"),
+                             settings + QStringLiteral(".corrupt-20251201T090000Z"),
+                             cache + QStringLiteral(".ics.tmp-"), cacheFolder() + QStringLiteral("/notes.txt")};
+    for (const QString& name : leftovers + others) {
+        QFile made(name);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write("{\"half") == 6) << name.toStdString();
+    }
+    const QString outside = home_.path() + QStringLiteral("/outside.ics");
+    QFile target(outside);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly) && target.write("theirs") == 6);
+    target.close();
+    const QString link = cache + QStringLiteral(".ics.tmp-link");
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    QProcess* app = start(false);
+    ASSERT_TRUE(app->waitForStarted());
+    EXPECT_TRUE(waitUntil([&] {
+        return std::none_of(leftovers.cbegin(), leftovers.cend(),
+                            [](const QString& name) { return QFile::exists(name); });
+    })) << "temporaries are left";
+    const QString log = quit(app);
+    EXPECT_EQ(errorLines(log), QString()) << log.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile read(outside);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), "theirs");
 }
 
 TEST_F(AppLaunchLockedKeyringTest, ALockedKeyringAtLaunchKeepsTheItemAndLogsWhy)

@@ -50,6 +50,8 @@ std::unique_ptr<AppContainer> AppContainer::makeDefault()
 {
     Parts parts;
     parts.defaults = std::make_unique<KeyValueStore>(KeyValueStore::defaultFilePath());
+    // This is the one running copy (it holds the single-instance lock): no other write is under way.
+    parts.defaults->removeLeftovers();
     parts.settingsStore = std::make_unique<SettingsStore>(*parts.defaults);
     refreshMeetingAppAvailability(*parts.settingsStore, &GioWorkspace::isInstalled);
 

@@ -67,6 +67,8 @@ public:
 
     // The application's container on the user's files, the system calendar store, the desktop's
     // launcher and notification server. Never fails: unreadable settings fall back to the defaults.
+    // Made by the one running copy, once it holds the single-instance lock: it removes what
+    // writes of its files cut off in an earlier run left behind.
     static std::unique_ptr<AppContainer> makeDefault();
 
     // Rewrites the stored per-platform open behaviour against the meeting apps installed now,
