@@ -468,9 +468,9 @@ TEST_F(AppLaunchCleanupTest, ADamagedSettingsFileOnAFullDiskKeepsEveryLinkAcross
             << log.toStdString();
         log += quit(app);
         EXPECT_TRUE(log.contains(QStringLiteral("Could not mark the settings as unconfirmed: "))) << log.toStdString();
+        // Without it, the next launch would take the empty settings for a first launch.
         QFile left(settingsFile);
-        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
-        EXPECT_EQ(left.readAll(), damaged);
+        EXPECT_EQ(left.open(QIODevice::ReadOnly) ? left.readAll() : QByteArray("(no settings file)"), damaged);
         EXPECT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept, orphan}, std::nullopt}));
         for (const Uuid& id : {kept, orphan})
             for (const QString& cached : cacheFiles(id))
