@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -516,6 +519,41 @@ TEST_F(AppLaunchCleanupTest, TheLaunchRemovesTheTemporariesOfWritesCutOffBefore)
     QFile read(outside);
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
     EXPECT_EQ(read.readAll(), "theirs");
+}
+
+TEST_F(AppLaunchCleanupTest, QuitsAtOnceWhileTheKeyringAnswersNothing)
+{
+    // The kept link switched on, so the launch's refresh reads its address.
+    KeyValueStore defaults(KeyValueStore::defaultFilePath());
+    SettingsStore settings(defaults);
+    VantorySettings record = settings.settings();
+    record.calendars.disabledCalendarLinkIDs.clear();
+    ASSERT_EQ(settings.save(record), std::nullopt);
+    // The session's own keyring daemon, stopped: every call waits for its D-Bus time-out.
+    const QDBusReply<uint> daemon =
+        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets"));
+    ASSERT_TRUE(daemon.isValid());
+    ASSERT_EQ(::kill(pid_t(daemon.value()), SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(pid_t(daemon.value()), SIGCONT); });
+
+    QProcess* app = start(false);
+    QString log;
+    ASSERT_TRUE(waitForLog(app, log, QStringLiteral("Vantory started on"))) << log.toStdString();
+    // Time for the launch's refresh and clean-up to reach the keyring.
+    QThread::msleep(2000);
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(pid_t(app->processId()), SIGTERM);
+    EXPECT_TRUE(app->waitForFinished(10'000));
+    std::printf("[ measured ] quit %lld ms after SIGTERM with the keyring stopped\n",
+                static_cast<long long>(quitting.elapsed()));
+    EXPECT_LT(quitting.elapsed(), 5000);
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    log += QString::fromUtf8(app->readAllStandardError());
+    EXPECT_TRUE(log.contains(QStringLiteral("Vantory quit"))) << log.toStdString();
+    // No address was read: the refresh still waited for the keyring when the quit came.
+    EXPECT_FALSE(log.contains(QStringLiteral("Calendar link refresh failed"))) << log.toStdString();
 }
 
 TEST_F(AppLaunchLockedKeyringTest, ALockedKeyringAtLaunchKeepsTheItemAndLogsWhy)

@@ -233,6 +233,18 @@ TEST_F(SlowKeyringRefreshTest, ARefreshOfALinkWhoseAddressIsBeingReadWaitsForTha
     EXPECT_EQ(status(linkID).lastSuccess, test::storeNow);
 }
 
+TEST_F(SlowKeyringRefreshTest, AStoreGoesAtOnceWhileAReadHangs)
+{
+    // The application's quit ends the store: a keyring that answers nothing must not hold it up.
+    QCoro::Task<bool> refreshing = refreshReadingSlowly();
+    QElapsedTimer going;
+    going.start();
+    store.reset();
+    EXPECT_LT(going.elapsed(), 1000);
+    // The read's late answer finds no store; the refresh that waited for it is never resumed.
+    keyring->release.release();
+}
+
 TEST_F(FeedRefreshTest, NoAddressSetsMissingURLWithoutTouchingTheNetwork)
 {
     EXPECT_FALSE(refresh(linkID));
