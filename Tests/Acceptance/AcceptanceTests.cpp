@@ -12,10 +12,10 @@
 #include "SharedCore/KeyValueStore.h"
 
 #include "Acceptance/AccessibilityBus.h"
-#include "Acceptance/TlsLoopbackFront.h"
 #include "AppLaunch/X11WindowTree.h"
 #include "EdsSupport/EdsTestCalendar.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
+#include "LauncherCore/CalendarLinks/Feeds/TlsLoopbackFront.h"
 #include "TestSupport/Screenshots.h"
 
 #include <gtest/gtest.h>

@@ -64,7 +64,8 @@ bool TlsLoopbackFront::makeCertificate(const QString& folder)
     }
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-    configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+    certificate_ = QSslCertificate(certificateFile.readAll());
+    configuration.setLocalCertificate(certificate_);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     server_.setSslConfiguration(configuration);
     return true;
