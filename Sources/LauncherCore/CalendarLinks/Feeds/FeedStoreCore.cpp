@@ -86,16 +86,13 @@ FeedStoreCore::~FeedStoreCore() = default;
 
 void FeedStoreCore::startOnExecutor()
 {
-    session_ = new QNetworkAccessManager(this);
-    // No disk cache and no cookie keeping: each request stands alone (the request's attributes
-    // say the same per request).
-    session_->setCache(nullptr);
     // Before anything is written: no write of this store runs yet.
     files_.removeLeftovers();
 }
 
 void FeedStoreCore::shutdown()
 {
+    closed_ = true;
     for (const Work& job : std::as_const(work_))
         job.task.cancel();
     for (const CancellationToken& download : std::as_const(downloads_))
@@ -603,8 +600,14 @@ QCoro::Task<CalendarLinkResult<FeedResponse>> FeedStoreCore::perform(FeedRequest
                                                                      CancellationToken cancellation)
 {
     const std::shared_ptr<FeedStoreCore> self = shared_from_this();
-    if (!session_)
+    if (closed_)
         co_return CalendarLinkResult<FeedResponse>(Kind::cancelled);
+    if (!session_) {
+        session_ = new QNetworkAccessManager(this);
+        // No disk cache and no cookie keeping: each request stands alone (the request's
+        // attributes say the same per request).
+        session_->setCache(nullptr);
+    }
     // A token of the store's own, so that shutting down stops the download without touching the
     // caller's token.
     const CancellationToken own;
@@ -615,6 +618,15 @@ QCoro::Task<CalendarLinkResult<FeedResponse>> FeedStoreCore::perform(FeedRequest
     CalendarLinkResult<FeedResponse> result = co_await downloading;
     cancellation.removeCallback(forward);
     downloads_.removeOne(own);
+    // The session goes with the last download in flight, and with it the connections it keeps
+    // for reuse. A connection's TLS context keeps every session the server hands out (two per
+    // TLS connection, each with the server's certificate and key) until they expire hours later,
+    // so a session kept for the store's life would grow with every download of a feed refreshed
+    // more often than its idle connections expire. Downloads that overlap still share one.
+    if (downloads_.isEmpty() && session_) {
+        session_->deleteLater();
+        session_ = nullptr;
+    }
     co_return result;
 }
 

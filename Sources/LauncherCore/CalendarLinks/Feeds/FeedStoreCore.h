@@ -104,7 +104,10 @@ private:
     KeyringReads keyringReads_;
     std::shared_ptr<ICSWorkGate> gate_;
     std::shared_ptr<QThreadPool> pool_;
+    // The network session of the downloads in flight: made by the first, let go after the last.
     QNetworkAccessManager* session_ = nullptr;
+    // Shut down: no download starts any more.
+    bool closed_ = false;
     FeedReadiness readiness_;
 
     QHash<Uuid, Feed> feeds_;
