@@ -1,5 +1,6 @@
 #include "Vantory/MenuBar/MeetingListPopover.h"
 
+#include "Platform/X11/X11GrabbedFocusFilter.h"
 #include "Platform/X11/X11PointerGrab.h"
 #include "Vantory/Shared/PanelStyle.h"
 #include "Vantory/Shell/DesktopAppearance.h"
@@ -38,7 +39,8 @@ constexpr int inputRetryLimit = 5000 / inputRetryMSecs;
 
 MeetingListPopover::MeetingListPopover(QWidget* content, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint),
-      content_(content)
+      content_(content),
+      grabbedFocus_(std::make_unique<X11GrabbedFocusFilter>())
 {
     auto* layout = new QVBoxLayout(this);
     // A one-point border drawn by the popover itself around the list.
@@ -49,6 +51,8 @@ MeetingListPopover::MeetingListPopover(QWidget* content, QWidget* parent)
     connect(&inputRetry_, &QTimer::timeout, this, &MeetingListPopover::takeInput);
     connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this, qOverload<>(&QWidget::update));
 }
+
+MeetingListPopover::~MeetingListPopover() = default;
 
 QPoint MeetingListPopover::placement(const QRect& anchor, const QRect& available, const QSize& size)
 {
@@ -96,6 +100,7 @@ void MeetingListPopover::hideEvent(QHideEvent* event)
         window->setKeyboardGrabEnabled(false);
     }
     holdsKeyboard_ = holdsPointer_ = false;
+    grabbedFocus_->setKeyboardHeld(false);
     dragStart_.reset();
     forwardTarget_ = nullptr;
     Q_EMIT closed();
@@ -113,6 +118,7 @@ void MeetingListPopover::takeInput()
         return;
     // Taking a grab this client holds already succeeds and changes nothing.
     holdsKeyboard_ = holdsKeyboard_ || window->setKeyboardGrabEnabled(true);
+    grabbedFocus_->setKeyboardHeld(holdsKeyboard_);
     // The platform's pointer grab claims success even where another client holds the pointer.
     if (!holdsPointer_ && X11PointerGrab::availability(*window) != X11PointerGrab::Availability::heldElsewhere)
         holdsPointer_ = window->setMouseGrabEnabled(true);

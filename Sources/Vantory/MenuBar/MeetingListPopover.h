@@ -6,15 +6,19 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace vantory {
+
+class X11GrabbedFocusFilter;
 
 // The meeting list in a popup under the status item: it closes on a click outside or Escape, and
 // the user detaches the list into a window of its own by dragging the popup's background away.
 // However it opens, it holds the keyboard and the pointer: where another client still held them
 // when it appeared (the hot key's grab until the key is released, a panel until its button is
-// released), it takes them as soon as they are free.
+// released), it takes them as soon as they are free. While it holds the keyboard, the server's
+// focus moving to another application's window under it (a late window manager) does not close it.
 class MeetingListPopover : public QWidget {
     Q_OBJECT
 
@@ -24,6 +28,7 @@ public:
 
     // Takes ownership of `content`.
     explicit MeetingListPopover(QWidget* content, QWidget* parent = nullptr);
+    ~MeetingListPopover() override;
 
     // Shows the popover below `anchor` (global coordinates), centred on it and kept inside the
     // available area of the screen it is on; above it when there is no room below.
@@ -64,6 +69,7 @@ private:
     bool holdsKeyboard_ = false;
     bool holdsPointer_ = false;
     int inputAttempts_ = 0;
+    std::unique_ptr<X11GrabbedFocusFilter> grabbedFocus_;
 };
 
 } // namespace vantory

@@ -128,6 +128,9 @@ protected:
             return ::testing::AssertionFailure() << "the list never took the keyboard";
         if (!QTest::qWaitFor([this] { return !client_.canGrabPointer(); }, timeout))
             return ::testing::AssertionFailure() << "the list never took the pointer";
+        // Held by the list itself, not by a window manager busy with a grab of its own meanwhile.
+        if (!QTest::qWaitFor([this] { return !popover().isWaitingForInput(); }, timeout))
+            return ::testing::AssertionFailure() << "the list never took both itself";
         return ::testing::AssertionSuccess();
     }
 
@@ -175,6 +178,23 @@ TEST_F(PopupHotkeyListTest, OpenedByItsHotKeyTheListTakesTheKeyboardAndClosesOnA
     client_.chord({"LWIN", "LFSH", "AD09"});
     EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout));
     EXPECT_EQ(ran_, QList<HotkeyAction>(5, HotkeyAction::togglePopover));
+}
+
+TEST_F(PopupHotkeyListTest, TheListStaysOpenWhenTheFocusMovesToAnotherApplicationUnderIt)
+{
+    // A window manager that catches up late (a busy machine) may move the server's focus from our
+    // window to another application's while the list is open. The list holds the keyboard and the
+    // pointer, so keys and clicks still come to it: it stays open until it is dismissed.
+    ASSERT_TRUE(client_.waitUntilFocused(other_, timeout));
+    client_.chord({"LWIN", "LFSH", "AD09"});
+    ASSERT_TRUE(opened());
+    const quint32 elsewhere = client_.focusWindowOfItsOwn();
+    QTest::qWait(600);
+    EXPECT_TRUE(isOpen()) << "the list closed by itself";
+    EXPECT_EQ(windows_->listPresentation().kind(), StatusItemWindows::Presentation::Kind::popover);
+    client_.tap("ESC");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout)) << "Escape never reached the list";
+    client_.destroyWindow(elsewhere);
 }
 
 TEST_F(PopupHotkeyListTest, OpenedWhileAPanelHoldsThePointerTheListTakesItOnceFree)

@@ -237,6 +237,19 @@ quint32 X11TestClient::takeSelection(const char* name)
     return window;
 }
 
+quint32 X11TestClient::focusWindowOfItsOwn()
+{
+    // Out of the window manager's hands, so that only this client moves the focus.
+    const xcb_window_t window = xcb_generate_id(connection_);
+    const quint32 overrideRedirect = 1;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 700, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_map_window(connection_, window);
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    sync();
+    return window;
+}
+
 void X11TestClient::destroyWindow(quint32 window)
 {
     xcb_destroy_window(connection_, window);

@@ -70,6 +70,10 @@ public:
     // Whether the window's _NET_WM_STATE lists the atom of this name ("_NET_WM_STATE_ABOVE").
     bool hasWindowState(quint32 window, const char* state);
 
+    // Gives the server's keyboard focus to a small window of this client's own, as a window manager
+    // gives it to another application's window, and returns that window; destroyWindow removes it.
+    quint32 focusWindowOfItsOwn();
+
     // Takes the selection of this name (as a compositing manager takes _NET_WM_CM_S0) with a window
     // of this client's own, and returns that window; destroying it gives the selection up.
     quint32 takeSelection(const char* name);
