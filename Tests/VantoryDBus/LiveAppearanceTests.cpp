@@ -16,7 +16,7 @@
 #include "TestSupport/Screenshots.h"
 #include "Vantory/MenuBar/TimelineFixtures.h"
 #include "Vantory/Preferences/PreferencesTestSupport.h"
-#include "VantoryDBus/FakeSettingsPortal.h"
+#include "VantoryDBus/SettingsPortalProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ namespace vantory {
 namespace {
 
 using namespace Qt::StringLiterals;
-using test::FakeSettingsPortal;
+using test::SettingsPortalProcess;
 
 // The lightness of most of a surface: its background's (the median over its pixels).
 int backgroundLightness(const QImage& image)
@@ -58,8 +58,10 @@ TEST(LiveAppearanceTest, OpenViewsFollowTheDesktopsColourSchemeBothWays)
 
     // The portal is up before the application starts following it, as on a desktop session: a name
     // that appears after the subscription is tracked by QtDBus asynchronously, and a change sent at
-    // that moment can be dropped as coming from a sender that does not own the name yet.
-    FakeSettingsPortal portal(2u);
+    // that moment can be dropped as coming from a sender that does not own the name yet. It runs in a
+    // process of its own, so the D-Bus types that following it needs are registered here by the
+    // application alone.
+    SettingsPortalProcess portal(2u);
     ASSERT_TRUE(portal.isRegistered());
     DesktopAppearance& appearance = DesktopAppearance::instance();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }));
@@ -117,7 +119,7 @@ TEST(LiveAppearanceTest, OpenViewsFollowTheDesktopsColourSchemeBothWays)
     };
 
     for (const auto& [scheme, dark] : {std::pair{1u, true}, std::pair{2u, false}}) {
-        portal.change(scheme);
+        ASSERT_TRUE(portal.change(scheme));
         ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark() == dark; }));
         QTest::qWait(50);
         for (const Surface& surface : surfaces) {
