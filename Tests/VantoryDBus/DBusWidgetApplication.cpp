@@ -1,5 +1,7 @@
 #include "TestSupport/TestApplication.h"
 
+#include "Vantory/Shell/VantoryStyle.h"
+
 #include <QApplication>
 
 namespace vantory::test {
@@ -9,7 +11,10 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QApplication>(argc, argv);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    // The application's own style, as the executable sets it.
+    QApplication::setStyle(new VantoryStyle);
+    return application;
 }
 
 } // namespace vantory::test

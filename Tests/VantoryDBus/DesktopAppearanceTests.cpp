@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace vantory {
 namespace {
@@ -97,6 +98,46 @@ TEST_F(DesktopAppearanceTest, PortalPreferenceWinsAndIsFollowed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }));
     setWindowColour(QColor(30, 30, 30));
     EXPECT_TRUE(appearance.isDark());
+}
+
+// The application's instance gives the whole application the scheme's palette (the stock dialogs,
+// menus, drop-downs and tool tips have no other), before it tells the views; the desktop's own
+// palette where it matches, which is then left as it is.
+TEST_F(DesktopAppearanceTest, TheApplicationsInstanceGivesTheApplicationThePaletteOfTheScheme)
+{
+    FakeSettingsPortal portal(1u);
+    ASSERT_TRUE(portal.isRegistered());
+    DesktopAppearance appearance(QDBusConnection::sessionBus(), nullptr, DesktopAppearance::Scope::wholeApplication);
+    bool paletteWasDarkWhenTold = false;
+    QObject::connect(&appearance, &DesktopAppearance::changed,
+                     [&] { paletteWasDarkWhenTold = Appearance::isDarkPalette(QGuiApplication::palette()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }));
+    EXPECT_TRUE(paletteWasDarkWhenTold);
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), Appearance::standardDark().windowBackground);
+    EXPECT_TRUE(Appearance::isDarkPalette(QToolTip::palette()));
+    EXPECT_EQ(appearance.desktopPalette().color(QPalette::Window), QColor(246, 245, 244));
+
+    // Light: the desktop's palette again, as it was.
+    portal.change(2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }));
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), QColor(246, 245, 244));
+    EXPECT_FALSE(Appearance::isDarkPalette(QToolTip::palette()));
+
+    // A dark Qt palette while the portal says light (a dark colour scheme of another desktop): light.
+    setWindowColour(QColor(36, 36, 40));
+    EXPECT_FALSE(appearance.isDark());
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), Appearance::standardLight().windowBackground);
+    EXPECT_EQ(appearance.desktopPalette().color(QPalette::Window), QColor(36, 36, 40));
+}
+
+// A second instance only reads: the palette stays the desktop's.
+TEST_F(DesktopAppearanceTest, AReadingInstanceLeavesTheApplicationsPalette)
+{
+    FakeSettingsPortal portal(1u);
+    ASSERT_TRUE(portal.isRegistered());
+    DesktopAppearance appearance(QDBusConnection::sessionBus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }));
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), QColor(246, 245, 244));
 }
 
 TEST_F(DesktopAppearanceTest, PortalWithoutTheSettingLeavesThePalette)

@@ -6,6 +6,8 @@
 #include "SharedCore/FileLogger.h"
 #include "Vantory/App/AppDelegate.h"
 #include "Vantory/App/DisplayPlatform.h"
+#include "Vantory/Shell/DesktopAppearance.h"
+#include "Vantory/Shell/VantoryStyle.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -55,6 +57,9 @@ int main(int argc, char** argv)
     // Closing the last window (the detached list, the settings) leaves the status item running.
     QApplication::setQuitOnLastWindowClosed(false);
     FileLogger::setSink(JournalLogSink::makeDefault());
+    // Every window, dialog and popup in the desktop's light or dark scheme from the first one on.
+    QApplication::setStyle(new VantoryStyle);
+    DesktopAppearance::instance();
 
     // SIGTERM (session end, kill) and SIGINT quit through the event loop, so shutdown runs in order;
     // one that arrives during start-up waits in the pipe until the loop runs.

@@ -1,5 +1,8 @@
 #include "Vantory/Components/ConfirmationDialog.h"
 
+#include "Vantory/Shared/SchemeTextColor.h"
+#include "Vantory/Shell/SchemePalette.h"
+
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -65,9 +68,7 @@ QAbstractButton* actionButton(const QMessageBox& dialog)
 
 void markDestructive(QAbstractButton& button)
 {
-    QPalette palette = button.palette();
-    palette.setColor(QPalette::ButtonText, QColor(0xE0, 0x38, 0x2F));
-    button.setPalette(palette);
+    SchemeTextColor::follow(&button, QPalette::ButtonText, &SchemePalette::errorText);
 }
 
 } // namespace vantory::ConfirmationDialog

@@ -1,11 +1,9 @@
 #include "Vantory/MenuBar/AppWindow.h"
 
 #include "Vantory/MenuBar/ScreenFit.h"
-#include "Vantory/Shared/PanelStyle.h"
 #include "Vantory/Shell/DesktopAppearance.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QVBoxLayout>
 
 namespace vantory {
@@ -21,16 +19,8 @@ AppWindow::AppWindow(QWidget* content, const QString& title, bool resizable, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setContent(content);
-    applyAppearance();
-    connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this, &AppWindow::applyAppearance);
-}
-
-void AppWindow::applyAppearance()
-{
-    // The application palette is the desktop's; under a colour scheme it does not match (a light
-    // palette while the desktop asks for dark) the window takes colours of the scheme's lightness.
-    setPalette(PanelStyle{VantoryTheme::standard(), DesktopAppearance::instance().current()}.palette(
-        QGuiApplication::palette()));
+    // The application's palette is the desktop's scheme (DesktopAppearance gives it), live too.
+    DesktopAppearance::instance();
 }
 
 void AppWindow::setContent(QWidget* content)

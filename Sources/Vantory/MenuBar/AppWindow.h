@@ -25,8 +25,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void applyAppearance();
-
     QWidget* content_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QMenu>
 
 namespace vantory::ReminderActionMenu {
@@ -13,17 +14,41 @@ namespace {
 // A menu entry that runs its action each time it is chosen.
 class ClosureMenuItem final : public QAction {
 public:
-    ClosureMenuItem(const Item& item, QMenu* menu) : QAction(menu), handler(item.handler())
+    ClosureMenuItem(const Item& item, QMenu* menu)
+        : QAction(menu),
+          handler(item.handler()),
+          menu_(menu),
+          symbol_(item.symbol())
     {
         // Menu texts treat "&" as a mnemonic marker; a card's texts show it as written.
         setText(QString(item.title()).replace(u'&', QStringLiteral("&&")));
-        // The desktop's icon theme often has no such names: our own glyphs, in the text's colour.
-        if (item.symbol())
-            setIcon(Symbol::icon(*item.symbol(), menu->palette().color(QPalette::WindowText)));
+        paintSymbol();
+        // Painted again in the new scheme's text colour when it changes while the menu is open.
+        if (symbol_)
+            menu->installEventFilter(this);
         connect(this, &QAction::triggered, this, [this] { handler(); });
     }
 
     const std::function<void()> handler;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == menu_ && event->type() == QEvent::PaletteChange)
+            paintSymbol();
+        return QAction::eventFilter(watched, event);
+    }
+
+private:
+    // The desktop's icon theme often has no such names: our own glyphs, in the text's colour.
+    void paintSymbol()
+    {
+        if (symbol_)
+            setIcon(Symbol::icon(*symbol_, menu_->palette().color(QPalette::WindowText)));
+    }
+
+    QMenu* menu_;
+    std::optional<QString> symbol_;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Vantory/Preferences/BookmarksEditor.h"
 
 #include "SettingsCore/Preferences/BookmarkList.h"
+#include "Vantory/Components/PaletteSymbolIcon.h"
 #include "Vantory/Components/Symbol.h"
 #include "Vantory/Preferences/PreferencesFormSection.h"
 
@@ -132,7 +133,7 @@ BookmarksEditor::Row BookmarksEditor::makeRow(const QString& id)
     row.warning->setAccessibleName(QStringLiteral("Not a valid link"));
     row.remove = new QToolButton(row.widget);
     row.remove->setAutoRaise(true);
-    row.remove->setIcon(Symbol::icon(u"trash", palette().color(QPalette::WindowText)));
+    PaletteSymbolIcon::set(row.remove, QStringLiteral("trash"), QPalette::WindowText, 16);
     row.remove->setToolTip(QStringLiteral("Remove bookmark"));
     row.remove->setAccessibleName(QStringLiteral("Remove bookmark"));
     layout->addWidget(row.name);

@@ -1,7 +1,8 @@
 #include "Vantory/Preferences/CalendarsPane.h"
 
 #include "SettingsCore/Preferences/SettingsValueText.h"
-#include "Vantory/Components/Symbol.h"
+#include "Vantory/Components/PaletteSymbolIcon.h"
+#include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/PreferencesFormSection.h"
 #include "Vantory/Settings/ActivitySpinner.h"
 
@@ -111,7 +112,7 @@ PreferencesFormSection* CalendarsPane::makeCalendarsSection()
     section->header()->addWidget(loading_, 0, Qt::AlignVCenter);
     refreshButton_ = new QToolButton(section);
     refreshButton_->setAutoRaise(true);
-    refreshButton_->setIcon(Symbol::icon(u"arrow.clockwise", palette().color(QPalette::WindowText), 14));
+    PaletteSymbolIcon::set(refreshButton_, QStringLiteral("arrow.clockwise"), QPalette::WindowText, 14);
     refreshButton_->setToolTip(QStringLiteral("Refresh calendars"));
     refreshButton_->setAccessibleName(QStringLiteral("Refresh calendars"));
     connect(refreshButton_, &QToolButton::clicked, &controller_, &PreferencesController::reloadCalendars);
@@ -160,10 +161,7 @@ PreferencesFormSection* CalendarsPane::makeIncludeSection()
 PreferencesFormSection* CalendarsPane::makeHiddenMeetingsSection()
 {
     auto* section = new PreferencesFormSection(QString(), this);
-    hiddenToggle_ = new QToolButton(section);
-    hiddenToggle_->setAutoRaise(true);
-    hiddenToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    hiddenToggle_->setIconSize(QSize(10, 10));
+    hiddenToggle_ = new DisclosureButton(QString(), 10, section);
     connect(hiddenToggle_, &QToolButton::clicked, this, [this] {
         controller_.setDisclosed(PreferencesDisclosure::hiddenMeetings,
                                  !controller_.isDisclosed(PreferencesDisclosure::hiddenMeetings));
@@ -300,8 +298,7 @@ void CalendarsPane::showPatterns()
 void CalendarsPane::showDisclosure()
 {
     const bool open = controller_.isDisclosed(PreferencesDisclosure::hiddenMeetings);
-    hiddenToggle_->setIcon(
-        Symbol::icon(open ? u"chevron.down" : u"chevron.right", palette().color(QPalette::WindowText), 10));
+    hiddenToggle_->setOpen(open);
     hiddenContent_->setVisible(open);
 }
 

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace vantory {
 
+class DisclosureButton;
 class PreferencesFormSection;
 
 // The Calendars section of the preferences window: the system calendars by source (with a refresh
@@ -64,7 +65,7 @@ public:
     // The calendar links' rows; none without a feed store.
     CalendarLinkRows* calendarLinkRows() const { return calendarLinkRows_; }
     const QList<QCheckBox*>& includeBoxes() const { return includeBoxes_; }
-    QToolButton* hiddenMeetingsToggle() const { return hiddenToggle_; }
+    DisclosureButton* hiddenMeetingsToggle() const { return hiddenToggle_; }
     QWidget* hiddenMeetingsContent() const { return hiddenContent_; }
     QPlainTextEdit* patternEditor() const { return patternEditor_; }
     QWidget* showAgainRow() const { return showAgainRow_; }
@@ -96,7 +97,7 @@ private:
     QList<CalendarSourceDescriptor> shownSources_;
     QWidget* linkRows_ = nullptr;
     QList<QCheckBox*> includeBoxes_;
-    QToolButton* hiddenToggle_ = nullptr;
+    DisclosureButton* hiddenToggle_ = nullptr;
     QWidget* hiddenContent_ = nullptr;
     QPlainTextEdit* patternEditor_ = nullptr;
     QWidget* showAgainRow_ = nullptr;

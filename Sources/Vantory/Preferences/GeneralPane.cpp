@@ -7,6 +7,8 @@
 #include "Vantory/Preferences/PreferencesController.h"
 #include "Vantory/Preferences/PreferencesFormSection.h"
 #include "Vantory/Preferences/TimeZoneSelector.h"
+#include "Vantory/Shared/SchemeTextColor.h"
+#include "Vantory/Shell/SchemePalette.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,8 +55,8 @@ GeneralPane::GeneralPane(PreferencesController& controller, QWidget* parent) : Q
     openAtLogin_ = new QCheckBox(QStringLiteral("Open at login"), login);
     loginExplanation_ = captionLabel(login);
     loginError_ = captionLabel(login);
-    loginError_->setForegroundRole(QPalette::NoRole);
-    loginError_->setStyleSheet(QStringLiteral("color: #E0382F;"));
+    loginError_->setForegroundRole(QPalette::WindowText);
+    SchemeTextColor::follow(loginError_, QPalette::WindowText, &SchemePalette::errorText);
     loginLayout->addWidget(openAtLogin_);
     loginLayout->addWidget(loginExplanation_);
     loginLayout->addWidget(loginError_);

@@ -4,12 +4,14 @@
 #include "LauncherCore/Launching/MeetingAppAvailability.h"
 #include "LauncherCore/Links/PlatformDescriptor.h"
 #include "SharedCore/WhiteSpace.h"
-#include "Vantory/Components/Symbol.h"
 #include "Vantory/Preferences/BookmarksEditor.h"
+#include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/PreferencesController.h"
 #include "Vantory/Preferences/PreferencesFormSection.h"
 #include "Vantory/Preferences/ShortcutRecorder.h"
 #include "Vantory/Preferences/ShortcutRows.h"
+#include "Vantory/Shared/SchemeTextColor.h"
+#include "Vantory/Shell/SchemePalette.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,14 +112,8 @@ JoiningPane::JoiningPane(PreferencesController& controller, QWidget* parent) : Q
     auto* otherLayout = new QVBoxLayout(otherBlock_);
     otherLayout->setContentsMargins(0, 0, 0, 0);
     otherLayout->setSpacing(8);
-    otherToggle_ = new QToolButton(otherBlock_);
-    otherToggle_->setText(QStringLiteral("Other platforms"));
+    otherToggle_ = new DisclosureButton(QStringLiteral("Other platforms"), 12, otherBlock_);
     otherToggle_->setCheckable(true);
-    otherToggle_->setAutoRaise(true);
-    otherToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // A disclosure, not a button that stays pressed.
-    otherToggle_->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px 0; }"));
     otherLayout->addWidget(otherToggle_);
     otherGroup_ = new QWidget(otherBlock_);
     otherRows_ = new QVBoxLayout(otherGroup_);
@@ -150,8 +146,8 @@ JoiningPane::JoiningPane(PreferencesController& controller, QWidget* parent) : Q
     customCaption_ = footerLabel(QStringLiteral("Enter a full URL starting with https:// to add it to New meeting. "
                                                 "Until then the shortcut starts your most used service."),
                                  newMeeting);
-    customCaption_->setForegroundRole(QPalette::NoRole);
-    customCaption_->setStyleSheet(QStringLiteral("color: #E8890C;"));
+    customCaption_->setForegroundRole(QPalette::WindowText);
+    SchemeTextColor::follow(customCaption_, QPalette::WindowText, &SchemePalette::warningText);
     newMeeting->addRow(customCaption_);
     newMeeting->setFooter(QStringLiteral("New meeting lists only the platforms you meet on, from your calendar and the "
                                          "meetings you start, most used first. A custom URL adds its own entry."));
@@ -328,8 +324,7 @@ void JoiningPane::showOtherPlatformsDisclosure()
         const QSignalBlocker blocker(otherToggle_);
         otherToggle_->setChecked(open);
     }
-    otherToggle_->setIcon(
-        Symbol::icon(open ? u"chevron.down" : u"chevron.right", palette().color(QPalette::WindowText), 12));
+    otherToggle_->setOpen(open);
     otherGroup_->setVisible(open);
 }
 

@@ -12,11 +12,11 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QToolButton;
 class QVBoxLayout;
 
 namespace vantory {
 
+class DisclosureButton;
 class BookmarksEditor;
 class PreferencesController;
 class PreferencesFormSection;
@@ -43,7 +43,7 @@ public:
     // The picker of a platform, in the main list or under "Other platforms".
     QComboBox* platformPicker(MeetingPlatform platform) const { return pickers_.value(platform); }
     const QList<MeetingPlatform>& mainPlatforms() const { return mainPlatforms_; }
-    QToolButton* otherPlatformsToggle() const { return otherToggle_; }
+    DisclosureButton* otherPlatformsToggle() const { return otherToggle_; }
     QWidget* otherPlatformsGroup() const { return otherGroup_; }
     QCheckBox* autoJoinToggle() const { return autoJoin_; }
     QComboBox* startsPicker() const { return starts_; }
@@ -68,7 +68,7 @@ private:
     QComboBox* browser_ = nullptr;
     QVBoxLayout* mainRows_ = nullptr;
     QWidget* otherBlock_ = nullptr;
-    QToolButton* otherToggle_ = nullptr;
+    DisclosureButton* otherToggle_ = nullptr;
     QWidget* otherGroup_ = nullptr;
     QVBoxLayout* otherRows_ = nullptr;
     QMap<MeetingPlatform, QComboBox*> pickers_;

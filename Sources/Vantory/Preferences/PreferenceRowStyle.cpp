@@ -1,15 +1,8 @@
 #include "Vantory/Preferences/PreferenceRowStyle.h"
 
+#include "Vantory/Shell/SchemePalette.h"
+
 namespace vantory::PreferenceRowStyle {
-
-namespace {
-
-bool isDark(const QPalette& palette)
-{
-    return palette.color(QPalette::Window).lightnessF() < 0.5;
-}
-
-} // namespace
 
 QColor secondaryText(const QPalette& palette)
 {
@@ -30,7 +23,7 @@ QPalette secondaryPalette(const QPalette& palette)
 
 QColor warning(const QPalette& palette)
 {
-    return isDark(palette) ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xE0, 0x7B, 0x00);
+    return SchemePalette::warningText(palette);
 }
 
 QFont caption(const QFont& font)

@@ -18,7 +18,12 @@ public:
     void setMessage(const QString& message);
     QString message() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void paintGlyph();
+
     QLabel* icon_ = nullptr;
     QLabel* text_ = nullptr;
 };

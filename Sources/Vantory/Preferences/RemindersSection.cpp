@@ -2,7 +2,7 @@
 
 #include "SettingsCore/Preferences/SettingsValueText.h"
 #include "SettingsCore/Record/NotificationSettings.h"
-#include "Vantory/Components/Symbol.h"
+#include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/PreferencePicker.h"
 #include "Vantory/Preferences/PreferenceRowStyle.h"
 #include "Vantory/Preferences/PreferencesController.h"
@@ -99,11 +99,7 @@ RemindersSection::RemindersSection(PreferencesController& controller, QWidget* p
     auto* group = new QVBoxLayout(cardGroup_);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(8);
-    cardOptionsToggle_ = new QToolButton(cardGroup_);
-    cardOptionsToggle_->setText(tr("Reminder card options"));
-    cardOptionsToggle_->setAutoRaise(true);
-    cardOptionsToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    cardOptionsToggle_->setIconSize(QSize(10, 10));
+    cardOptionsToggle_ = new DisclosureButton(tr("Reminder card options"), 10, cardGroup_);
     connect(cardOptionsToggle_, &QToolButton::clicked, this, [this] {
         controller_.setDisclosed(PreferencesDisclosure::reminderCardOptions,
                                  !controller_.isDisclosed(PreferencesDisclosure::reminderCardOptions));
@@ -179,9 +175,7 @@ void RemindersSection::showDraft()
 void RemindersSection::showDisclosure()
 {
     const bool open = controller_.isDisclosed(PreferencesDisclosure::reminderCardOptions);
-    cardOptionsToggle_->setIcon(
-        Symbol::icon(open ? u"chevron.down" : u"chevron.right", palette().color(QPalette::WindowText), 10));
-    cardOptionsToggle_->setAccessibleDescription(open ? tr("Expanded") : tr("Collapsed"));
+    cardOptionsToggle_->setOpen(open);
     cardOptions_->setVisible(open);
 }
 

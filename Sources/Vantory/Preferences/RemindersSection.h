@@ -5,10 +5,10 @@
 #include <QList>
 
 class QCheckBox;
-class QToolButton;
 
 namespace vantory {
 
+class DisclosureButton;
 class PreferencePicker;
 class PreferencesController;
 class ValueStepper;
@@ -31,7 +31,7 @@ public:
     PreferencePicker* modePicker() const { return mode_; }
     ValueStepper* leadTimeStepper() const { return leadTime_; }
     QCheckBox* redactTitlesBox() const { return redactTitles_; }
-    QToolButton* cardOptionsToggle() const { return cardOptionsToggle_; }
+    DisclosureButton* cardOptionsToggle() const { return cardOptionsToggle_; }
     QWidget* cardOptions() const { return cardOptions_; }
     ValueStepper* snoozeStepper() const { return snooze_; }
     ValueStepper* keepOnScreenStepper() const { return keepOnScreen_; }
@@ -47,7 +47,7 @@ private:
     ValueStepper* leadTime_;
     QCheckBox* redactTitles_;
     QWidget* cardGroup_;
-    QToolButton* cardOptionsToggle_;
+    DisclosureButton* cardOptionsToggle_;
     QWidget* cardOptions_;
     ValueStepper* snooze_;
     ValueStepper* keepOnScreen_;

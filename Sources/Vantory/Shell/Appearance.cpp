@@ -12,10 +12,11 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-// Secondary and tertiary text are the label colour made fainter, as the desktop's own dimmed text.
+// Secondary and tertiary text are the label colour made fainter, as the desktop's own dimmed text;
+// secondary text still reads at 4.5:1 (half-transparent black on a light window falls just short).
 Appearance fromLabel(bool isDark, const QColor& window, const QColor& label)
 {
-    return {isDark, window, label, withAlpha(label, isDark ? 0.55 : 0.5), withAlpha(label, isDark ? 0.25 : 0.26)};
+    return {isDark, window, label, withAlpha(label, isDark ? 0.55 : 0.6), withAlpha(label, isDark ? 0.25 : 0.26)};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QPalette>
 
 #include <optional>
 
@@ -12,20 +13,32 @@ namespace vantory {
 class ColorSchemePortal;
 
 // Whether the desktop is dark: the settings portal's colour scheme when it states one, else the
-// lightness of the application palette's window colour. Views repaint on `changed()`.
+// lightness of the desktop's palette (the one Qt was given) window colour. Views repaint on
+// `changed()`.
+//
+// The application's instance also gives the whole application a palette of that scheme, before it
+// announces a change: every window, dialog, menu, drop-down and tool tip draws in the roles of one
+// palette, and a live switch reaches the ones already open. Qt keeps its own light palette on most
+// Linux desktops whatever they ask for, so without this every stock popup stayed light.
 class DesktopAppearance : public QObject {
     Q_OBJECT
 
 public:
-    // Follows the portal on `bus` (none: the palette alone) and the application palette.
-    explicit DesktopAppearance(std::optional<QDBusConnection> bus, QObject* parent = nullptr);
+    enum class Scope { readOnly, wholeApplication };
+
+    // Follows the portal on `bus` (none: the palette alone) and the desktop's palette.
+    explicit DesktopAppearance(std::optional<QDBusConnection> bus, QObject* parent = nullptr,
+                               Scope scope = Scope::readOnly);
     ~DesktopAppearance() override;
 
-    // The application's one instance, on the session bus; created on first use (GUI thread).
+    // The application's one instance, on the session bus, giving the application its palette;
+    // created on first use (GUI thread).
     static DesktopAppearance& instance();
 
     Appearance current() const { return current_; }
     bool isDark() const { return current_.isDark; }
+    // The palette the desktop gave the application, before the scheme's.
+    QPalette desktopPalette() const { return desktopPalette_; }
 
 Q_SIGNALS:
     void changed();
@@ -35,8 +48,11 @@ protected:
 
 private:
     void update();
+    void applyToApplication();
 
     ColorSchemePortal* portal_ = nullptr;
+    Scope scope_;
+    QPalette desktopPalette_;
     Appearance current_;
 };
 

@@ -3,6 +3,7 @@
 #include "LauncherCore/Panel/MeetingListEmptyStateText.h"
 #include "TestSupport/Screenshots.h"
 #include "Vantory/Preferences/CalendarsPane.h"
+#include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/PreferencesView.h"
 
 #include <gtest/gtest.h>

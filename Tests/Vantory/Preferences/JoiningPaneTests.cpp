@@ -2,6 +2,7 @@
 
 #include "TestSupport/Screenshots.h"
 #include "Vantory/Preferences/BookmarksEditor.h"
+#include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/JoiningPane.h"
 #include "Vantory/Preferences/PreferencesView.h"
 #include "Vantory/Preferences/ShortcutRecorder.h"

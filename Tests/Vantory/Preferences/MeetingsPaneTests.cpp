@@ -2,6 +2,7 @@
 
 #include "SettingsCore/Preferences/SettingsValueText.h"
 #include "TestSupport/Screenshots.h"
+#include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/MeetingsPane.h"
 #include "Vantory/Preferences/MenuBarPreview.h"
 #include "Vantory/Preferences/PreferencePicker.h"

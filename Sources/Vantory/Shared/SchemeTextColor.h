@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QPalette>
+
+class QWidget;
+
+namespace vantory {
+
+// Keeps one palette role of a widget in a colour chosen from the rest of its palette (an error red
+// that is lighter on a dark window), and chooses again whenever that palette changes, as on a live
+// switch of scheme: a colour set once would stay the old scheme's.
+class SchemeTextColor : public QObject {
+    Q_OBJECT
+
+public:
+    using Choice = QColor (*)(const QPalette&);
+
+    // Follows from now on, for as long as `widget` lives.
+    static void follow(QWidget* widget, QPalette::ColorRole role, Choice choice);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SchemeTextColor(QWidget* widget, QPalette::ColorRole role, Choice choice);
+    void apply();
+
+    QWidget* widget_;
+    QPalette::ColorRole role_;
+    Choice choice_;
+};
+
+} // namespace vantory

@@ -1,0 +1,144 @@
+#include "Vantory/Shell/SchemePalette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantory::SchemePalette {
+
+namespace {
+
+bool isDarkWindow(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+double channel(double value)
+{
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+// WCAG 2 contrast of `ink` drawn over `background`.
+double contrast(const QColor& ink, const QColor& background)
+{
+    const auto luminance = [](const QColor& color) {
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const double alpha = ink.alphaF();
+    const QColor over = QColor::fromRgbF(float(ink.redF() * alpha + background.redF() * (1 - alpha)),
+                                         float(ink.greenF() * alpha + background.greenF() * (1 - alpha)),
+                                         float(ink.blueF() * alpha + background.blueF() * (1 - alpha)));
+    const double a = luminance(over);
+    const double b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Placeholders and the captions drawn in their role at 4.5:1 on the window and in fields: Qt's own
+// half-transparent text falls just short on a light palette. A palette whose colour reads is kept.
+void makePlaceholdersReadable(QPalette& palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QColor color = palette.color(group, QPalette::PlaceholderText);
+        const QColor window = palette.color(group, QPalette::Window);
+        const QColor base = palette.color(group, QPalette::Base);
+        if (contrast(color, window) >= 4.5 && contrast(color, base) >= 4.5)
+            continue;
+        color = palette.color(group, QPalette::Text);
+        const float opaque = float(color.alphaF());
+        for (float alpha = 0.5f; alpha < 1.0f; alpha += 0.05f) {
+            color.setAlphaF(alpha * opaque);
+            if (contrast(color, window) >= 4.5 && contrast(color, base) >= 4.5)
+                break;
+        }
+        palette.setColor(group, QPalette::PlaceholderText, color);
+    }
+}
+
+// Selected entries (the sidebar, drop-down lists, a card's Join) at 4.5:1 too: white on Qt's own
+// mid blue falls short. The highlight is deepened (or lightened under dark text) until it reads.
+void makeHighlightReadable(QPalette& palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        QColor highlight = palette.color(group, QPalette::Highlight);
+        const bool lightText = text.lightness() >= 128;
+        for (int step = 0; step < 20 && contrast(text, highlight) < 4.5; ++step)
+            highlight = lightText ? highlight.darker(108) : highlight.lighter(108);
+        if (highlight != palette.color(group, QPalette::Highlight))
+            palette.setColor(group, QPalette::Highlight, highlight);
+    }
+}
+
+} // namespace
+
+// `color` made lighter (on a dark window) or deeper until it reads at 4.5:1 on the palette's
+// window and on button faces, which styles draw up to half again lighter than the button colour.
+static QColor readableOn(const QPalette& palette, QColor color)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const QColor button = palette.color(QPalette::Button);
+    const bool dark = isDarkWindow(palette);
+    for (int step = 0; step < 20 && (contrast(color, window) < 4.5 || contrast(color, button.lighter(150)) < 4.5);
+         ++step)
+        color = dark ? QColor::fromRgbF(float(color.redF() + (1 - color.redF()) * 0.1),
+                                        float(color.greenF() + (1 - color.greenF()) * 0.1),
+                                        float(color.blueF() + (1 - color.blueF()) * 0.1))
+                     : color.darker(110);
+    return color;
+}
+
+QColor errorText(const QPalette& palette)
+{
+    return readableOn(palette, isDarkWindow(palette) ? QColor(255, 120, 110) : QColor(185, 28, 22));
+}
+
+QColor warningText(const QPalette& palette)
+{
+    return readableOn(palette, isDarkWindow(palette) ? QColor(255, 159, 10) : QColor(150, 78, 0));
+}
+
+QPalette make(const QPalette& desktop, const Appearance& appearance)
+{
+    QPalette palette = desktop;
+    // A palette of the matching lightness is the desktop's own; keep it.
+    if (Appearance::isDarkPalette(desktop) == appearance.isDark) {
+        makePlaceholdersReadable(palette);
+        makeHighlightReadable(palette);
+        return palette;
+    }
+    const QColor window = appearance.windowBackground;
+    const QColor text = appearance.label;
+    const QColor button = appearance.isDark ? window.lighter(135) : window.darker(104);
+    // Links in the light palette's blue read poorly on a dark window, and the reverse.
+    const QColor link = appearance.isDark ? QColor(90, 160, 255) : QColor(0, 90, 200);
+    const QColor visitedLink = appearance.isDark ? QColor(190, 140, 255) : QColor(120, 40, 170);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, window);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Base, appearance.isDark ? window.lighter(120) : QColor(Qt::white));
+        palette.setColor(group, QPalette::AlternateBase, button);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::Button, button);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::Light, button.lighter(130));
+        palette.setColor(group, QPalette::Midlight, button.lighter(115));
+        palette.setColor(group, QPalette::Mid, button.darker(130));
+        palette.setColor(group, QPalette::Dark, button.darker(160));
+        palette.setColor(group, QPalette::Shadow, QColor(0, 0, 0));
+        palette.setColor(group, QPalette::ToolTipBase, window);
+        palette.setColor(group, QPalette::ToolTipText, text);
+        palette.setColor(group, QPalette::PlaceholderText, appearance.secondaryLabel);
+        palette.setColor(group, QPalette::Link, link);
+        palette.setColor(group, QPalette::LinkVisited, visitedLink);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, appearance.tertiaryLabel);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, appearance.tertiaryLabel);
+    palette.setColor(QPalette::Disabled, QPalette::Text, appearance.tertiaryLabel);
+    palette.setColor(QPalette::Disabled, QPalette::Button, button);
+    palette.setColor(QPalette::Disabled, QPalette::Window, window);
+    palette.setColor(QPalette::Disabled, QPalette::Base, appearance.isDark ? window.lighter(120) : QColor(Qt::white));
+    makePlaceholdersReadable(palette);
+    makeHighlightReadable(palette);
+    return palette;
+}
+
+} // namespace vantory::SchemePalette

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Vantory/Shell/Appearance.h"
+
+#include <QPalette>
+
+namespace vantory::SchemePalette {
+
+// The palette for the standard controls under `appearance`: the desktop's own palette when its
+// lightness already matches, else one of the appearance's colours built on it, so that no text is
+// left dark on dark (or light on light) in any role a control draws with.
+QPalette make(const QPalette& desktop, const Appearance& appearance);
+
+// Red for errors and destructive actions, and orange for warnings, at 4.5:1 against the window and
+// button colours of `palette`: deeper on a light window, lighter on a dark one.
+QColor errorText(const QPalette& palette);
+QColor warningText(const QPalette& palette);
+
+} // namespace vantory::SchemePalette
