@@ -1,0 +1,482 @@
+#include "LauncherCore/Meetings/SoonMeeting.h"
+#include "SettingsCore/Storage/SettingsStore.h"
+#include "SharedCore/KeyValueStore.h"
+#include "Vantory/Components/AboutView.h"
+#include "Vantory/Components/MeetingActionsMenu.h"
+#include "Vantory/MenuBar/AppWindow.h"
+#include "Vantory/MenuBar/MeetingListFooter.h"
+#include "Vantory/MenuBar/MeetingListHeader.h"
+#include "Vantory/MenuBar/MeetingListModels.h"
+#include "Vantory/MenuBar/MeetingListView.h"
+#include "Vantory/MenuBar/MeetingPresenter.h"
+#include "Vantory/Notifications/NotificationCardView.h"
+#include "Vantory/Notifications/NotificationPanelController.h"
+#include "Vantory/Notifications/ReminderCardButton.h"
+#include "Vantory/Notifications/ReminderSplitButton.h"
+#include "Vantory/Notifications/ReminderStackView.h"
+#include "Vantory/Preferences/CalendarLinkSheetPresenter.h"
+#include "Vantory/Preferences/CalendarsPane.h"
+#include "Vantory/Preferences/GeneralPane.h"
+#include "Vantory/Preferences/JoiningPane.h"
+#include "Vantory/Preferences/PreferencesView.h"
+#include "Vantory/Preferences/ShortcutRecorder.h"
+#include "Vantory/Settings/CalendarLinkRows.h"
+#include "Vantory/Settings/CalendarLinkSheet.h"
+#include "Vantory/Shell/DesktopAppearance.h"
+
+#include "TestSupport/Screenshots.h"
+#include "Vantory/MenuBar/TimelineFixtures.h"
+#include "Vantory/Preferences/PreferencesTestSupport.h"
+#include "VantoryDBus/SettingsPortalProcess.h"
+#include "VantoryDBus/TextContrast.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <functional>
+#include <memory>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::SettingsPortalProcess;
+namespace TextContrast = test::TextContrast;
+
+// What the desktop says: the palette Qt was given and the portal's colour scheme.
+struct DesktopState {
+    const char* name;
+    bool qtPaletteDark;
+    uint portalScheme; // 1 dark, 2 light
+    bool dark; // what the application must show
+};
+
+// Each state with its opposite, the one a live switch comes from (the portal changes, Qt's
+// palette stays).
+const DesktopState lightDesktop{"light", false, 2u, false};
+const DesktopState darkDesktop{"dark", false, 1u, true};
+const DesktopState qtDarkPortalLight{"qt-dark-portal-light", true, 2u, false};
+const DesktopState qtDarkPortalDark{"qt-dark-portal-dark", true, 1u, true};
+
+const DesktopState& opposite(const DesktopState& state)
+{
+    if (&state == &lightDesktop)
+        return darkDesktop;
+    if (&state == &darkDesktop)
+        return lightDesktop;
+    return &state == &qtDarkPortalLight ? qtDarkPortalDark : qtDarkPortalLight;
+}
+
+// A dark palette as a dark desktop colour scheme gives Qt (window, text and controls in its own
+// greys).
+QPalette darkQtPalette()
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, QColor(49, 54, 59));
+        palette.setColor(group, QPalette::WindowText, QColor(239, 240, 241));
+        palette.setColor(group, QPalette::Base, QColor(35, 38, 41));
+        palette.setColor(group, QPalette::AlternateBase, QColor(49, 54, 59));
+        palette.setColor(group, QPalette::Text, QColor(239, 240, 241));
+        palette.setColor(group, QPalette::Button, QColor(49, 54, 59));
+        palette.setColor(group, QPalette::ButtonText, QColor(239, 240, 241));
+        palette.setColor(group, QPalette::ToolTipBase, QColor(49, 54, 59));
+        palette.setColor(group, QPalette::ToolTipText, QColor(239, 240, 241));
+        palette.setColor(group, QPalette::PlaceholderText, QColor(161, 169, 177));
+        palette.setColor(group, QPalette::Highlight, QColor(61, 174, 233));
+        palette.setColor(group, QPalette::HighlightedText, QColor(252, 252, 252));
+        palette.setColor(group, QPalette::Light, QColor(64, 70, 76));
+        palette.setColor(group, QPalette::Midlight, QColor(56, 62, 67));
+        palette.setColor(group, QPalette::Mid, QColor(38, 42, 46));
+        palette.setColor(group, QPalette::Dark, QColor(28, 31, 34));
+        palette.setColor(group, QPalette::Link, QColor(41, 128, 185));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 113, 115));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 113, 115));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 113, 115));
+    return palette;
+}
+
+// Everything the surfaces are made from: a settings file with a bookmark and a calendar link, the
+// stores, the morning's meetings.
+class World {
+public:
+    World()
+    {
+        VantorySettings settings;
+        settings.bookmarks.append(
+            {u"9C1E5C8A-3D5B-4F1E-9A4C-2B7D8E6F1A20"_s, u"Team room"_s, u"https://zoom.us/j/1"_s});
+        link = CalendarLink{*Uuid::parse(u"00000000-0000-4000-8000-000000000011"_s), u"Team"_s, u"me@example.com"_s};
+        settings.calendars.calendarLinks.append(link);
+        preferences.openStore(settings);
+        [[maybe_unused]] const auto error =
+            preferences.secrets->setURL(*Url::parse(u"https://example.com/team.ics?token=s3cret"_s), link.id);
+        models.settingsStore = preferences.settingsStore.get();
+        models.rankedServices = [](QStringView) {
+            return QList<CreateMeetingService>{CreateMeetingService::zoom, CreateMeetingService::meet,
+                                               CreateMeetingService::teams};
+        };
+    }
+
+    test::PreferencesWorld preferences;
+    MeetingListModels models;
+    CalendarLink link;
+};
+
+// One open surface: the top-level widget to read, and what keeps it open.
+struct Shown {
+    QPointer<QWidget> target;
+    // Scrolls its pane a page further; false at the end (windows without a pane have one page).
+    std::function<bool()> nextPage = [] { return false; };
+    std::vector<std::shared_ptr<void>> keep;
+};
+
+template <typename T> std::shared_ptr<void> owned(T* object)
+{
+    return std::shared_ptr<void>(object, [](void* pointer) { delete static_cast<T*>(pointer); });
+}
+
+QScrollArea* scrollAreaAround(QWidget* widget)
+{
+    for (QWidget* parent = widget; parent; parent = parent->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            return area;
+    return nullptr;
+}
+
+std::unique_ptr<Shown> settingsWindow(World& world, PreferencesSection section, bool addCalendarLink = false)
+{
+    auto shown = std::make_unique<Shown>();
+    auto* view = new PreferencesView(world.preferences.services(), section, addCalendarLink);
+    auto* window = new AppWindow(view, u"Vantory Settings"_s, true);
+    window->resize(760, 560);
+    window->show();
+    shown->keep.push_back(owned(window));
+    shown->target = window;
+    if (QScrollArea* area = scrollAreaAround(view->pane(section))) {
+        area->verticalScrollBar()->setValue(0);
+        shown->nextPage = [area] {
+            QScrollBar* bar = area->verticalScrollBar();
+            if (bar->value() >= bar->maximum())
+                return false;
+            bar->setValue(bar->value() + bar->pageStep());
+            return true;
+        };
+    }
+    return shown;
+}
+
+template <typename Pane> Pane* paneOf(Shown& shown)
+{
+    return shown.target ? shown.target->findChild<Pane*>() : nullptr;
+}
+
+// A popup menu of a surface that stays open: the menu to read.
+std::unique_ptr<Shown> menuOf(std::unique_ptr<Shown> owner, QMenu* menu)
+{
+    if (!menu)
+        return nullptr;
+    menu->popup(QPoint(40, 40));
+    owner->target = menu;
+    owner->nextPage = [] { return false; };
+    return owner;
+}
+
+std::unique_ptr<Shown> meetingList(World& world)
+{
+    auto shown = std::make_unique<Shown>();
+    MeetingListView* list = makeMeetingListView(world.models, MeetingListActions{}, false);
+    const Instant now = test::berlinTime(0, 9, 41);
+    list->setLoadState(test::loaded(test::snapshotOf(test::busyMorning(), now, now)));
+    list->resize(360, 560);
+    list->show();
+    shown->keep.push_back(owned(list));
+    shown->target = list;
+    return shown;
+}
+
+std::unique_ptr<Shown> reminderCard(World& world)
+{
+    auto shown = std::make_unique<Shown>();
+    auto* cards = new NotificationPanelController(*world.preferences.settingsStore, ReminderCardCallbacks{});
+    shown->keep.push_back(owned(cards));
+    cards->present(NotificationPanelKind::calendar(test::soonMeeting()), 0);
+    cards->stackView()->finishAnimations();
+    shown->target = cards->stackView()->cardViews().value(0);
+    return shown;
+}
+
+using Opener = std::function<std::unique_ptr<Shown>(World&)>;
+
+struct Surface {
+    const char* name;
+    Opener open;
+    // Goes away on any change, as a tool tip does: after a switch the next one is read.
+    bool transient = false;
+};
+
+// Every window, pane, sheet, dialog, menu and drop-down the application shows.
+const QList<Surface>& surfaces()
+{
+    static const QList<Surface> table{
+        {"settings-meetings", [](World& w) { return settingsWindow(w, PreferencesSection::meetings); }},
+        {"settings-calendars", [](World& w) { return settingsWindow(w, PreferencesSection::calendars); }},
+        {"settings-joining", [](World& w) { return settingsWindow(w, PreferencesSection::joining); }},
+        {"settings-general", [](World& w) { return settingsWindow(w, PreferencesSection::general); }},
+        {"settings-about", [](World& w) { return settingsWindow(w, PreferencesSection::about); }},
+        {"shortcut-recorder-recording",
+         [](World& w) {
+             auto shown = settingsWindow(w, PreferencesSection::joining);
+             auto* recorder = shown->target->findChild<ShortcutRecorder*>();
+             if (!recorder)
+                 return std::unique_ptr<Shown>();
+             recorder->startRecording();
+             return shown;
+         }},
+        {"about-window",
+         [](World&) {
+             auto shown = std::make_unique<Shown>();
+             auto* window =
+                 new AppWindow(new AboutView({}, AboutInfo::fromBuild(), [](const Url&) {}), u"About Vantory"_s, false);
+             window->show();
+             shown->keep.push_back(owned(window));
+             shown->target = window;
+             return shown;
+         }},
+        {"meeting-list", [](World& w) { return meetingList(w); }},
+        {"meeting-detail",
+         [](World& w) {
+             auto shown = std::make_unique<Shown>();
+             auto* presenter = new MeetingPresenter(*w.preferences.settingsStore, {}, MeetingPresenter::Actions{});
+             shown->keep.push_back(owned(presenter));
+             presenter->openDetail(test::busyMorning().constFirst());
+             shown->target = presenter->detailPanel();
+             return shown;
+         }},
+        {"reminder-card", [](World& w) { return reminderCard(w); }},
+        {"add-calendar-link-sheet",
+         [](World& w) {
+             auto shown = settingsWindow(w, PreferencesSection::calendars, true);
+             auto* view = qobject_cast<PreferencesView*>(qobject_cast<AppWindow*>(shown->target.data())->content());
+             CalendarLinkSheetPresenter* presenter = view->sheetPresenter();
+             if (!test::waitFor([&] { return presenter->addSheet() != nullptr; }))
+                 return std::unique_ptr<Shown>();
+             shown->target = presenter->addSheet();
+             shown->nextPage = [] { return false; };
+             return shown;
+         }},
+        {"edit-calendar-link-sheet",
+         [](World& w) {
+             auto shown = settingsWindow(w, PreferencesSection::calendars);
+             auto* view = qobject_cast<PreferencesView*>(qobject_cast<AppWindow*>(shown->target.data())->content());
+             view->controller().setEditingCalendarLink(w.link);
+             CalendarLinkSheetPresenter* presenter = view->sheetPresenter();
+             if (!test::waitFor([&] { return presenter->editSheet() != nullptr; }))
+                 return std::unique_ptr<Shown>();
+             shown->target = presenter->editSheet();
+             shown->nextPage = [] { return false; };
+             return shown;
+         }},
+        {"reset-confirmation",
+         [](World& w) {
+             auto shown = settingsWindow(w, PreferencesSection::general);
+             auto* pane = paneOf<GeneralPane>(*shown);
+             pane->resetButton()->click();
+             shown->target = pane->resetDialog();
+             shown->nextPage = [] { return false; };
+             return shown;
+         }},
+        {"remove-link-confirmation",
+         [](World& w) {
+             auto shown = settingsWindow(w, PreferencesSection::calendars);
+             CalendarLinkRows* rows = paneOf<CalendarsPane>(*shown)->calendarLinkRows();
+             rows->confirmRemoval(w.link);
+             shown->target = rows->removalDialog();
+             shown->nextPage = [] { return false; };
+             return shown;
+         }},
+        {"new-meeting-menu",
+         [](World& w) {
+             auto list = meetingList(w);
+             QMenu* menu = qobject_cast<MeetingListView*>(list->target.data())->header()->newMeetingMenu();
+             return menuOf(std::move(list), menu);
+         }},
+        {"bookmark-menu",
+         [](World& w) {
+             auto list = meetingList(w);
+             QMenu* menu = qobject_cast<MeetingListView*>(list->target.data())->header()->bookmarksMenu();
+             return menuOf(std::move(list), menu);
+         }},
+        {"list-more-menu",
+         [](World& w) {
+             auto list = meetingList(w);
+             QMenu* menu = qobject_cast<MeetingListView*>(list->target.data())->footer()->moreMenu();
+             return menuOf(std::move(list), menu);
+         }},
+        {"meeting-actions-menu",
+         [](World& w) {
+             auto list = meetingList(w);
+             MeetingActionsMenu::Actions actions;
+             actions.onJoin = [](const Meeting&) {};
+             actions.onShowDetail = [](const Meeting&) {};
+             actions.onDismiss = [](const Meeting&) {};
+             QMenu* menu = MeetingActionsMenu::makeMenu(test::busyMorning().constFirst(), actions, list->target);
+             return menuOf(std::move(list), menu);
+         }},
+        {"card-snooze-menu",
+         [](World& w) {
+             auto card = reminderCard(w);
+             auto* view = qobject_cast<NotificationCardView*>(card->target.data());
+             view->snoozeButton()->chevronButton()->click();
+             return menuOf(std::move(card), view->openMenu());
+         }},
+        {"time-zone-drop-down",
+         [](World& w) {
+             auto shown = settingsWindow(w, PreferencesSection::general);
+             QComboBox* combo = paneOf<GeneralPane>(*shown)->timeZoneModePicker();
+             combo->showPopup();
+             shown->target = combo->view()->window();
+             shown->nextPage = [] { return false; };
+             return shown;
+         }},
+        {"browser-drop-down",
+         [](World& w) {
+             auto shown = settingsWindow(w, PreferencesSection::joining);
+             QComboBox* combo = paneOf<JoiningPane>(*shown)->browserPicker();
+             combo->showPopup();
+             shown->target = combo->view()->window();
+             shown->nextPage = [] { return false; };
+             return shown;
+         }},
+        {"tool-tip",
+         [](World& w) {
+             auto shown = settingsWindow(w, PreferencesSection::calendars);
+             QWidget* anchor = paneOf<CalendarsPane>(*shown)->refreshButton();
+             QToolTip::showText(anchor->mapToGlobal(QPoint(4, 4)), u"Reload the calendars"_s, anchor);
+             shown->target = nullptr;
+             for (QWidget* widget : QApplication::topLevelWidgets())
+                 if (widget->inherits("QTipLabel") && widget->isVisible())
+                     shown->target = widget;
+             shown->nextPage = [] { return false; };
+             return shown;
+         },
+         true},
+    };
+    return table;
+}
+
+class AppearanceTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("VANTORY_PRIVATE_SESSION_BUS"))
+            GTEST_SKIP() << "runs only inside the private session bus that CTest starts for it";
+        lightPalette = QApplication::style()->standardPalette();
+        portal = std::make_unique<SettingsPortalProcess>(2u);
+        ASSERT_TRUE(portal->isRegistered());
+        DesktopAppearance::instance();
+    }
+    void TearDown() override
+    {
+        if (portal)
+            become(lightDesktop);
+        QToolTip::hideText();
+    }
+
+    // Puts the desktop in `state` and waits until the application shows it.
+    void become(const DesktopState& state)
+    {
+        QApplication::setPalette(state.qtPaletteDark ? darkQtPalette() : lightPalette);
+        ASSERT_TRUE(portal->change(state.portalScheme));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return DesktopAppearance::instance().isDark() == state.dark
+                   && Appearance::isDarkPalette(QGuiApplication::palette()) == state.dark;
+        })) << state.name;
+        QTest::qWait(30);
+    }
+
+    // Reads every page of the surface; returns what falls short.
+    QStringList check(Shown& shown, const QString& caseName, bool dark)
+    {
+        QStringList problems;
+        int page = 0;
+        do {
+            QCoreApplication::processEvents();
+            if (!shown.target)
+                return {u"closed while being read"_s};
+            const QImage image = shown.target->grab().toImage();
+            test::saveScreenshot(image,
+                                 u"appearance/"_s + caseName + (page ? u"-"_s + QString::number(page) : QString()));
+            const double background = TextContrast::relativeLuminance(TextContrast::dominantColor(image, image.rect()));
+            if (dark ? background > 0.1 : background < 0.4)
+                problems.append(u"background luminance %1"_s.arg(background, 0, 'f', 2));
+            const QList<TextContrast::Reading> readings = TextContrast::readWindow(*shown.target, image);
+            if (readings.isEmpty())
+                problems.append(u"no text found"_s);
+            for (const TextContrast::Reading& reading : readings)
+                if (reading.ratio < reading.required)
+                    problems.append(u"%1: %2:1 (%3 on %4)"_s.arg(reading.what)
+                                        .arg(reading.ratio, 0, 'f', 2)
+                                        .arg(reading.ink.name(), reading.background.name()));
+            ++page;
+        } while (page < 8 && shown.nextPage());
+        return problems;
+    }
+
+    QPalette lightPalette;
+    std::unique_ptr<SettingsPortalProcess> portal;
+};
+
+// Every surface × each desktop state × {opened in it, open while the desktop switches to it}: its
+// background has the scheme's lightness, each text reads at 4.5:1 and each glyph at 3:1 against
+// what is behind it.
+TEST_F(AppearanceTable, EveryTextReadsInEverySchemeOpenedOrSwitchedLive)
+{
+    for (const DesktopState* state : {&lightDesktop, &darkDesktop, &qtDarkPortalLight, &qtDarkPortalDark}) {
+        for (const bool live : {false, true}) {
+            for (const Surface& surface : surfaces()) {
+                const QString caseName = QString::fromLatin1(surface.name) + u"-"_s + QString::fromLatin1(state->name)
+                                         + (live ? u"-switched"_s : u"-opened"_s);
+                SCOPED_TRACE(caseName.toStdString());
+                become(live ? opposite(*state) : *state);
+                World world;
+                std::unique_ptr<Shown> shown = surface.open(world);
+                ASSERT_TRUE(shown && shown->target) << "could not open";
+                if (live) {
+                    become(*state);
+                    if (surface.transient) {
+                        // It goes on the switch; the next one comes up in the new scheme.
+                        QToolTip::hideText();
+                        shown.reset();
+                        QTest::qWait(400);
+                        shown = surface.open(world);
+                    }
+                    ASSERT_TRUE(shown && shown->target) << "closed by the switch";
+                }
+                const QStringList problems = check(*shown, caseName, state->dark);
+                EXPECT_TRUE(problems.isEmpty()) << problems.join(u"\n"_s).toStdString();
+                if (auto* menu = qobject_cast<QMenu*>(shown->target.data()))
+                    menu->close();
+                QToolTip::hideText();
+                shown.reset();
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vantory
