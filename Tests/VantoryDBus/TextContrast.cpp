@@ -65,6 +65,23 @@ public:
         if (pixels.width() < 3 || pixels.height() < 3)
             return;
         const QColor background = dominantColor(image_, pixels);
+        appendStrongest(pixels, background, what, required);
+    }
+
+    // A glyph (a box's outline, an arrow) inside `box` against the most frequent colour around it.
+    void glyph(const QWidget& widget, const QRect& box, const QRect& surroundings, const QString& what)
+    {
+        const QRect pixels = toImage(widget, box);
+        const QRect around = toImage(widget, surroundings);
+        if (pixels.width() < 3 || pixels.height() < 3 || around.isEmpty())
+            return;
+        const QColor background = dominantColor(image_, around);
+        appendStrongest(pixels, background, what, 3.0);
+    }
+
+    // The pixel inside `pixels` that stands out most from `background`: the ink of a text or glyph.
+    void appendStrongest(const QRect& pixels, const QColor& background, const QString& what, double required)
+    {
         QColor best = background;
         double bestRatio = 1;
         for (int y = pixels.top(); y <= pixels.bottom(); ++y)
@@ -77,28 +94,6 @@ public:
                 }
             }
         readings_.append({what, bestRatio, required, best, background});
-    }
-
-    // A glyph (a box's outline, an arrow) inside `box` against the most frequent colour around it.
-    void glyph(const QWidget& widget, const QRect& box, const QRect& surroundings, const QString& what)
-    {
-        const QRect pixels = toImage(widget, box);
-        const QRect around = toImage(widget, surroundings);
-        if (pixels.width() < 3 || pixels.height() < 3 || around.isEmpty())
-            return;
-        const QColor background = dominantColor(image_, around);
-        QColor best = background;
-        double bestRatio = 1;
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-            for (int x = pixels.left(); x <= pixels.right(); ++x) {
-                const QColor pixel = QColor::fromRgb(image_.pixel(x, y));
-                const double ratio = contrastRatio(pixel, background);
-                if (ratio > bestRatio) {
-                    bestRatio = ratio;
-                    best = pixel;
-                }
-            }
-        readings_.append({what, bestRatio, 3.0, best, background});
     }
 
     void read(QWidget& widget)
