@@ -10,6 +10,7 @@
 #include "Vantory/Components/Symbol.h"
 #include "Vantory/Preferences/PreferenceRowStyle.h"
 #include "Vantory/Preferences/ShortcutKeyEvent.h"
+#include "Vantory/Shell/SchemePalette.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -274,7 +275,7 @@ void ShortcutRecorder::refresh()
     recordButton_->setText(buttonText());
     QPalette buttonPalette = colours;
     if (recording_)
-        buttonPalette.setColor(QPalette::ButtonText, colours.color(QPalette::Highlight));
+        buttonPalette.setColor(QPalette::ButtonText, SchemePalette::accentText(colours));
     recordButton_->setPalette(buttonPalette);
     // It takes no clicks while recording: a press on it ends recording like any other, and must
     // not start a new one. The window picks the press's target after the filter has ended

@@ -96,6 +96,13 @@ QColor warningText(const QPalette& palette)
     return readableOn(palette, isDarkWindow(palette) ? QColor(255, 159, 10) : QColor(150, 78, 0));
 }
 
+QColor accentText(const QPalette& palette)
+{
+    QColor accent = palette.color(QPalette::Highlight);
+    accent.setAlpha(255);
+    return readableOn(palette, accent);
+}
+
 QPalette make(const QPalette& desktop, const Appearance& appearance)
 {
     QPalette palette = desktop;

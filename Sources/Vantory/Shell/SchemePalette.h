@@ -15,5 +15,8 @@ QPalette make(const QPalette& desktop, const Appearance& appearance);
 // button colours of `palette`: deeper on a light window, lighter on a dark one.
 QColor errorText(const QPalette& palette);
 QColor warningText(const QPalette& palette);
+// The palette's accent (its highlight) for a text on the window or a button, at 4.5:1 there: the
+// highlight itself is made to carry white text, too deep to read on a dark button.
+QColor accentText(const QPalette& palette);
 
 } // namespace vantory::SchemePalette
