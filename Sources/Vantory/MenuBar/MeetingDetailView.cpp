@@ -2,6 +2,7 @@
 
 #include "LauncherCore/Panel/MeetingDetailText.h"
 #include "Vantory/Components/MeetingActions.h"
+#include "Vantory/Components/PaletteSymbolIcon.h"
 #include "Vantory/Components/PlatformIcon.h"
 #include "Vantory/Components/Symbol.h"
 #include "Vantory/Components/SymbolButton.h"
@@ -233,6 +234,9 @@ QWidget* MeetingDetailView::makeHeader()
         join_ = smallButton(QStringLiteral("Join"), header);
         join_->setDefault(true);
         join_->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
+        // In the button's own text colour, chosen again whenever the button's palette changes:
+        // on a switch of scheme the button may take its new palette only after the card hears of it.
+        PaletteSymbolIcon::set(join_, QStringLiteral("arrow.up.right"), QPalette::ButtonText, 12);
         connect(join_, &QPushButton::clicked, this, [this] {
             const Meeting meeting = meeting_;
             if (actions_.onJoin)
@@ -442,8 +446,6 @@ void MeetingDetailView::applyColors()
         widget->setPalette(palette);
     }
     const QColor icon = style_.color(theme.text.primary);
-    if (join_)
-        join_->setIcon(Symbol::icon(u"arrow.up.right", join_->palette().color(QPalette::ButtonText), 12));
     if (copyLink_)
         copyLink_->setIcon(Symbol::icon(didCopyLink_ ? u"checkmark" : u"link", icon, 12));
     if (calendar_)
