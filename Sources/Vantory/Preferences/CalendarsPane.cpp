@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -38,6 +39,35 @@ QLabel* secondaryLabel(const QString& text, qreal scale, QWidget* parent)
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
+
+// The title-pattern editor in its rounded outline, both drawn in roles of its palette when painted,
+// so they follow a switch of scheme: a style sheet keeps the colours of the palette it was set on.
+class PatternEditor final : public QPlainTextEdit {
+public:
+    explicit PatternEditor(QWidget* parent) : QPlainTextEdit(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        // The text's page sits inside the outline's rounded corners.
+        constexpr int inset = 3;
+        setViewportMargins(inset, inset, inset, inset);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // A scroll area paints its own face here; paintEvent paints the text's page.
+        if (event->type() != QEvent::Paint)
+            return QPlainTextEdit::event(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QColor outline = palette().color(QPalette::PlaceholderText);
+        outline.setAlphaF(0.3f * outline.alphaF());
+        painter.setPen(QPen(outline, 1));
+        painter.setBrush(palette().color(QPalette::Base));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -174,18 +204,13 @@ PreferencesFormSection* CalendarsPane::makeHiddenMeetingsSection()
     content->setSpacing(6);
     const QString editorTitle = QStringLiteral("Hide events whose title matches");
     content->addWidget(plainLabel(editorTitle, hiddenContent_));
-    patternEditor_ = new QPlainTextEdit(hiddenContent_);
+    patternEditor_ = new PatternEditor(hiddenContent_);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     patternEditor_->setFont(mono);
     patternEditor_->setFixedHeight(54);
     patternEditor_->setAccessibleName(editorTitle);
     patternEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    patternEditor_->setFrameShape(QFrame::NoFrame);
-    QColor outline = palette().color(QPalette::PlaceholderText);
-    outline.setAlphaF(0.3f);
-    patternEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 5px; }")
-                                      .arg(outline.name(QColor::HexArgb)));
     connect(patternEditor_, &QPlainTextEdit::textChanged, this,
             [this] { controller_.editIgnoredPatterns(patternEditor_->toPlainText()); });
     content->addWidget(patternEditor_);
