@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,6 +47,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -141,6 +143,11 @@ struct Shown {
     QPointer<QWidget> target;
     // Scrolls its pane a page further; false at the end (windows without a pane have one page).
     std::function<bool()> nextPage = [] { return false; };
+    // What the case is about but the surface does not show, checked before anything is read; empty
+    // when it shows it.
+    std::function<QString()> missing = [] { return QString(); };
+    // Texts some reading must have read, in the form readings name them (“Type shortcut…”).
+    QStringList mustRead;
     std::vector<std::shared_ptr<void>> keep;
 };
 
@@ -240,10 +247,36 @@ const QList<Surface>& surfaces()
         {"shortcut-recorder-recording",
          [](World& w) {
              auto shown = settingsWindow(w, PreferencesSection::joining);
-             auto* recorder = shown->target->findChild<ShortcutRecorder*>();
+             // The joining pane's first, the one on screen: every pane is built, the others hidden.
+             auto* pane = paneOf<JoiningPane>(*shown);
+             QPointer<ShortcutRecorder> recorder = pane ? pane->findChild<ShortcutRecorder*>() : nullptr;
              if (!recorder)
                  return std::unique_ptr<Shown>();
              recorder->startRecording();
+             const QString recordingText = u"Type shortcut…"_s;
+             shown->missing = [recorder, recordingText] {
+                 if (!recorder || !recorder->isVisible())
+                     return u"the recorder is not on screen"_s;
+                 if (!recorder->isRecording())
+                     return u"the recorder is not recording"_s;
+                 if (recorder->recordButton()->text() != recordingText)
+                     return u"the recorder shows “%1”, not “%2”"_s.arg(recorder->recordButton()->text(), recordingText);
+                 return QString();
+             };
+             shown->mustRead.append(u"“"_s + recordingText + u"”"_s);
+             return shown;
+         }},
+        {"settings-calendars-hidden-meetings",
+         [](World& w) {
+             auto shown = settingsWindow(w, PreferencesSection::calendars);
+             auto* view = qobject_cast<PreferencesView*>(qobject_cast<AppWindow*>(shown->target.data())->content());
+             view->controller().editIgnoredPatterns(u"^Focus time$\nLunch"_s);
+             view->controller().setDisclosed(PreferencesDisclosure::hiddenMeetings, true);
+             QPointer<QPlainTextEdit> box = paneOf<CalendarsPane>(*shown)->patternEditor();
+             shown->missing = [box] {
+                 return box && box->isVisible() ? QString() : u"the Hidden meetings box is not open"_s;
+             };
+             shown->mustRead.append(u"“Hide events whose title matches box”"_s);
              return shown;
          }},
         {"about-window",
@@ -391,20 +424,19 @@ protected:
     }
     void TearDown() override
     {
-        if (portal)
+        if (portal && !HasFatalFailure())
             become(lightDesktop);
         QToolTip::hideText();
     }
 
-    // Puts the desktop in `state` and waits until the application shows it.
+    // Puts the desktop in `state` and waits until the application says it follows: whether its
+    // windows show it is for the readings to find out. A failure here is fatal to the test.
     void become(const DesktopState& state)
     {
         QApplication::setPalette(state.qtPaletteDark ? darkQtPalette() : lightPalette);
-        ASSERT_TRUE(portal->change(state.portalScheme));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return DesktopAppearance::instance().isDark() == state.dark
-                   && Appearance::isDarkPalette(QGuiApplication::palette()) == state.dark;
-        })) << state.name;
+        ASSERT_TRUE(portal->change(state.portalScheme)) << state.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return DesktopAppearance::instance().isDark() == state.dark; }))
+            << state.name << ": the application never reported the scheme";
         QTest::qWait(30);
     }
 
@@ -412,27 +444,33 @@ protected:
     QStringList check(Shown& shown, const QString& caseName, bool dark)
     {
         QStringList problems;
+        QList<TextContrast::Reading> readings;
         int page = 0;
         do {
             QCoreApplication::processEvents();
             if (!shown.target)
                 return {u"closed while being read"_s};
+            if (const QString missing = page ? QString() : shown.missing(); !missing.isEmpty())
+                return {missing};
             const QImage image = shown.target->grab().toImage();
             test::saveScreenshot(image,
                                  u"appearance/"_s + caseName + (page ? u"-"_s + QString::number(page) : QString()));
-            const double background = TextContrast::relativeLuminance(TextContrast::dominantColor(image, image.rect()));
-            if (dark ? background > 0.1 : background < 0.4)
-                problems.append(u"background luminance %1"_s.arg(background, 0, 'f', 2));
-            const QList<TextContrast::Reading> readings = TextContrast::readWindow(*shown.target, image);
-            if (readings.isEmpty())
-                problems.append(u"no text found"_s);
-            for (const TextContrast::Reading& reading : readings)
-                if (reading.ratio < reading.required)
-                    problems.append(u"%1: %2:1 (%3 on %4)"_s.arg(reading.what)
-                                        .arg(reading.ratio, 0, 'f', 2)
-                                        .arg(reading.ink.name(), reading.background.name()));
+            const QColor background = TextContrast::dominantColor(image, image.rect());
+            if (!TextContrast::backgroundMatches(background, dark))
+                problems.append(u"page %1: background %2 (luminance %3)"_s.arg(page)
+                                    .arg(background.name())
+                                    .arg(TextContrast::relativeLuminance(background), 0, 'f', 2));
+            readings.append(TextContrast::readWindow(*shown.target, image));
             ++page;
         } while (page < 8 && shown.nextPage());
+        const QList<TextContrast::Reading> settled = TextContrast::settle(readings);
+        if (settled.isEmpty())
+            problems.append(u"no text found"_s);
+        for (const QString& text : shown.mustRead)
+            if (std::none_of(settled.cbegin(), settled.cend(),
+                             [&](const TextContrast::Reading& reading) { return reading.what.contains(text); }))
+                problems.append(text + u": never read"_s);
+        problems.append(TextContrast::shortfalls(settled, dark));
         return problems;
     }
 
@@ -452,11 +490,15 @@ TEST_F(AppearanceTable, EveryTextReadsInEverySchemeOpenedOrSwitchedLive)
                                          + (live ? u"-switched"_s : u"-opened"_s);
                 SCOPED_TRACE(caseName.toStdString());
                 become(live ? opposite(*state) : *state);
+                if (HasFatalFailure())
+                    return;
                 World world;
                 std::unique_ptr<Shown> shown = surface.open(world);
                 ASSERT_TRUE(shown && shown->target) << "could not open";
                 if (live) {
                     become(*state);
+                    if (HasFatalFailure())
+                        return;
                     if (surface.transient) {
                         // It goes on the switch; the next one comes up in the new scheme.
                         QToolTip::hideText();

@@ -6,37 +6,64 @@
 #include <QRect>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 namespace vantory::test {
 
 // Reads how well the texts and glyphs of a rendered window stand out from what is behind them, by
-// the WCAG 2 contrast ratio of their colours' relative luminance.
+// the WCAG 2 contrast ratio of their colours' relative luminance, and whether its input boxes have
+// the scheme's lightness.
 //
 // The texts are found by walking the window's widgets (labels, buttons, check boxes, line edits,
 // combo boxes, list entries, menu entries) for the rectangle each one draws its text in; the image
 // gives the colours. Behind the text is the rectangle's most frequent colour (text covers far less
 // than its box); the text's colour is the pixel that differs most from it, the full-strength core
 // of a stroke rather than its anti-aliased edge. A text drawn in the wrong colour shows as a low
-// ratio whatever the font does, and an empty box as none at all.
+// ratio whatever the font does. A box of which nothing is on screen gives a reading that found
+// nothing, never no reading at all.
 namespace TextContrast {
 
 struct Reading {
+    enum class Kind {
+        ink, // a text or glyph: `ratio` against `background`
+        field, // an input box: its `background`
+    };
+
     QString what;
+    Kind kind = Kind::ink;
+    // False where nothing of the box was on screen (scrolled away, cut off, no size).
+    bool found = false;
+    // Only part of the box was on screen: a scroll or window edge cut it.
+    bool partial = false;
     double ratio = 0;
     double required = 0;
     QColor ink;
     QColor background;
+    // What was read, the same on every page of a window.
+    const QObject* source = nullptr;
 };
 
 double relativeLuminance(const QColor& color);
 double contrastRatio(const QColor& first, const QColor& second);
 // The most frequent colour of the image inside `rect`.
 QColor dominantColor(const QImage& image, const QRect& rect);
+// Whether a window's or an input box's background has the lightness of the dark or light scheme.
+bool backgroundMatches(const QColor& background, bool dark);
 
-// Every visible text (4.5:1) and indicator glyph (3:1: chevrons, check-box outlines, combo-box
-// arrows) of `window` as rendered in `image` (`window->grab()`); disabled controls are exempt.
+// Every visible text (4.5:1), indicator glyph (3:1: chevrons, check-box outlines, combo-box
+// arrows, a button's icon) and input box of `window` as rendered in `image` (`window->grab()`);
+// disabled controls are exempt.
 QList<Reading> readWindow(QWidget& window, const QImage& image);
+
+// The readings of every page of one window (scrolled a page further each time) made into one per
+// thing read: each reading of a box that was whole on a page counts; a box that no page showed
+// whole counts by its best part, and one that no page showed at all as found nothing.
+QList<Reading> settle(const QList<Reading>& pages);
+
+// What falls short in `readings`, one line each, named: a text or glyph below its ratio, an input
+// box off the scheme's lightness, and a reading that found nothing.
+QStringList shortfalls(const QList<Reading>& readings, bool dark);
 
 } // namespace TextContrast
 } // namespace vantory::test
