@@ -1,7 +1,6 @@
 #include "Vantory/Shell/SchemePalette.h"
 
-#include <algorithm>
-#include <cmath>
+#include "Vantory/Shell/ReadableColor.h"
 
 namespace vantory::SchemePalette {
 
@@ -12,26 +11,6 @@ bool isDarkWindow(const QPalette& palette)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
-double channel(double value)
-{
-    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-// WCAG 2 contrast of `ink` drawn over `background`.
-double contrast(const QColor& ink, const QColor& background)
-{
-    const auto luminance = [](const QColor& color) {
-        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-    };
-    const double alpha = ink.alphaF();
-    const QColor over = QColor::fromRgbF(float(ink.redF() * alpha + background.redF() * (1 - alpha)),
-                                         float(ink.greenF() * alpha + background.greenF() * (1 - alpha)),
-                                         float(ink.blueF() * alpha + background.blueF() * (1 - alpha)));
-    const double a = luminance(over);
-    const double b = luminance(background);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
 // Placeholders and the captions drawn in their role at 4.5:1 on the window and in fields: Qt's own
 // half-transparent text falls just short on a light palette. A palette whose colour reads is kept.
 void makePlaceholdersReadable(QPalette& palette)
@@ -40,13 +19,13 @@ void makePlaceholdersReadable(QPalette& palette)
         QColor color = palette.color(group, QPalette::PlaceholderText);
         const QColor window = palette.color(group, QPalette::Window);
         const QColor base = palette.color(group, QPalette::Base);
-        if (contrast(color, window) >= 4.5 && contrast(color, base) >= 4.5)
+        if (ReadableColor::contrast(color, window) >= 4.5 && ReadableColor::contrast(color, base) >= 4.5)
             continue;
         color = palette.color(group, QPalette::Text);
         const float opaque = float(color.alphaF());
         for (float alpha = 0.5f; alpha < 1.0f; alpha += 0.05f) {
             color.setAlphaF(alpha * opaque);
-            if (contrast(color, window) >= 4.5 && contrast(color, base) >= 4.5)
+            if (ReadableColor::contrast(color, window) >= 4.5 && ReadableColor::contrast(color, base) >= 4.5)
                 break;
         }
         palette.setColor(group, QPalette::PlaceholderText, color);
@@ -58,13 +37,10 @@ void makePlaceholdersReadable(QPalette& palette)
 void makeHighlightReadable(QPalette& palette)
 {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        const QColor text = palette.color(group, QPalette::HighlightedText);
-        QColor highlight = palette.color(group, QPalette::Highlight);
-        const bool lightText = text.lightness() >= 128;
-        for (int step = 0; step < 20 && contrast(text, highlight) < 4.5; ++step)
-            highlight = lightText ? highlight.darker(108) : highlight.lighter(108);
-        if (highlight != palette.color(group, QPalette::Highlight))
-            palette.setColor(group, QPalette::Highlight, highlight);
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        const QColor readable = ReadableColor::on(highlight, {palette.color(group, QPalette::HighlightedText)});
+        if (readable != highlight)
+            palette.setColor(group, QPalette::Highlight, readable);
     }
 }
 
@@ -72,18 +48,9 @@ void makeHighlightReadable(QPalette& palette)
 
 // `color` made lighter (on a dark window) or deeper until it reads at 4.5:1 on the palette's
 // window and on button faces, which styles draw up to half again lighter than the button colour.
-static QColor readableOn(const QPalette& palette, QColor color)
+static QColor readableOn(const QPalette& palette, const QColor& color)
 {
-    const QColor window = palette.color(QPalette::Window);
-    const QColor button = palette.color(QPalette::Button);
-    const bool dark = isDarkWindow(palette);
-    for (int step = 0; step < 20 && (contrast(color, window) < 4.5 || contrast(color, button.lighter(150)) < 4.5);
-         ++step)
-        color = dark ? QColor::fromRgbF(float(color.redF() + (1 - color.redF()) * 0.1),
-                                        float(color.greenF() + (1 - color.greenF()) * 0.1),
-                                        float(color.blueF() + (1 - color.blueF()) * 0.1))
-                     : color.darker(110);
-    return color;
+    return ReadableColor::on(color, {palette.color(QPalette::Window), palette.color(QPalette::Button).lighter(150)});
 }
 
 QColor errorText(const QPalette& palette)
