@@ -6,6 +6,7 @@
 #include "Vantory/Components/PlatformIcon.h"
 #include "Vantory/Shared/MeetingTimeFormatter.h"
 #include "Vantory/Shared/PanelText.h"
+#include "Vantory/Shell/ReadableColor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -293,9 +294,14 @@ QString MeetingRow::trailingText() const
 
 QColor MeetingRow::backgroundColor() const
 {
+    return backgroundColor(hovered_);
+}
+
+QColor MeetingRow::backgroundColor(bool hovered) const
+{
     const VantoryTheme& theme = style_->theme;
     const bool dark = style_->isDark();
-    if (hovered_)
+    if (hovered)
         return style_->color(theme.surface.elevated, dark ? 1.4 : 1.0);
     switch (model_.state) {
     case TimelineRowState::current:
@@ -317,13 +323,63 @@ QColor MeetingRow::strokeColor() const
     return style_->color(style_->theme.surface.stroke);
 }
 
+QColor MeetingRow::badgeBackground() const
+{
+    // White reads on the violet only once it is deepened; the NEXT tint is faint enough as it is.
+    if (model_.state == TimelineRowState::current)
+        return ReadableColor::on(style_->color(style_->theme.accent.current), {QColor(Qt::white)});
+    return style_->color(accentColor(style_->theme, model_.meeting.platform()), 0.16);
+}
+
 QColor MeetingRow::badgeForeground() const
 {
     if (model_.state == TimelineRowState::current)
         return Qt::white;
-    if (style_->isDark())
-        return style_->color(accentColor(style_->theme, model_.meeting.platform()));
-    return style_->color(style_->theme.text.primary);
+    const QColor tint = style_->isDark() ? style_->color(accentColor(style_->theme, model_.meeting.platform()))
+                                         : style_->color(style_->theme.text.primary);
+    // The platform's tint on a faint wash of itself reads only once it is lighter (or deeper): the
+    // badge lies on the row, which is the calendar's colour at rest and the elevated grey hovered.
+    const QColor window = style_->color(style_->theme.surface.background);
+    const QColor badge = badgeBackground();
+    const QColor atRest = ReadableColor::over(badge, ReadableColor::over(backgroundColor(false), window));
+    const QColor hovered = ReadableColor::over(badge, ReadableColor::over(backgroundColor(true), window));
+    const QColor readable = ReadableColor::on(tint, {atRest, hovered});
+    if (std::min(ReadableColor::contrast(readable, atRest), ReadableColor::contrast(readable, hovered))
+        >= ReadableColor::textRatio)
+        return readable;
+    // A translucent tint that still lets too much of the badge through (the secondary grey of a
+    // meeting without a platform, already white) is taken as it looks on the badge, and lightened.
+    return ReadableColor::on(ReadableColor::over(tint, atRest), {atRest, hovered});
+}
+
+qreal MeetingRow::columnLeft() const
+{
+    return cardRect().left() + innerHorizontal + dotSize + spacing + iconFrameWidth + spacing;
+}
+
+qreal MeetingRow::secondLineHeight() const
+{
+    if (!badgeText(model_.state) && !subtitleLine_)
+        return 0;
+    return std::max(badgeText(model_.state) ? badgeHeight() : 0.0,
+                    subtitleLine_ ? QFontMetricsF(subtitleFont()).height() : 0.0);
+}
+
+qreal MeetingRow::secondLineCenter() const
+{
+    const qreal title = QFontMetricsF(titleFont(model_.density, model_.state)).height();
+    const qreal secondLine = secondLineHeight();
+    const qreal columnHeight = title + (secondLine > 0 ? titleToSubtitle + secondLine : 0);
+    return cardRect().center().y() - columnHeight / 2 + title + titleToSubtitle + secondLine / 2;
+}
+
+QRectF MeetingRow::badgeRect() const
+{
+    const std::optional<QString> badge = badgeText(model_.state);
+    if (!badge)
+        return {};
+    const qreal width = QFontMetricsF(badgeFont()).horizontalAdvance(*badge) + 10;
+    return QRectF(columnLeft(), secondLineCenter() - badgeHeight() / 2, width, badgeHeight());
 }
 
 void MeetingRow::paintEvent(QPaintEvent*)
@@ -366,31 +422,23 @@ void MeetingRow::paintEvent(QPaintEvent*)
     const qreal columnWidth = std::max(0.0, trailing.left() - spacing - x);
     const QFont title = titleFont(model_.density, model_.state);
     const QFontMetricsF titleMetrics(title);
-    const std::optional<QString> badge = badgeText(model_.state);
     const QFontMetricsF subtitleMetrics(subtitleFont());
-    const qreal secondLine = badge || subtitleLine_
-                                 ? std::max(badge ? badgeHeight() : 0.0, subtitleLine_ ? subtitleMetrics.height() : 0.0)
-                                 : 0.0;
+    const qreal secondLine = secondLineHeight();
     const qreal columnHeight = titleMetrics.height() + (secondLine > 0 ? titleToSubtitle + secondLine : 0);
-    qreal y = centerY - columnHeight / 2;
+    const qreal titleTop = centerY - columnHeight / 2;
+    const qreal lineCenter = secondLineCenter();
 
     painter.setFont(title);
     painter.setPen(style_->color(theme.text.primary));
-    painter.drawText(QRectF(x, y, columnWidth, titleMetrics.height()),
+    painter.drawText(QRectF(x, titleTop, columnWidth, titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      titleMetrics.elidedText(titleLine_, Qt::ElideRight, columnWidth));
-    y += titleMetrics.height() + titleToSubtitle;
 
     qreal lineX = x;
-    const qreal lineCenter = y + secondLine / 2;
-    if (badge) {
-        const QFontMetricsF badgeMetrics(badgeFont());
-        const QRectF capsule(lineX, lineCenter - badgeHeight() / 2, badgeMetrics.horizontalAdvance(*badge) + 10,
-                             badgeHeight());
+    if (const std::optional<QString> badge = badgeText(model_.state)) {
+        const QRectF capsule = badgeRect();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(model_.state == TimelineRowState::current
-                             ? style_->color(theme.accent.current)
-                             : style_->color(accentColor(theme, model_.meeting.platform()), 0.16));
+        painter.setBrush(badgeBackground());
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         painter.setFont(badgeFont());
         painter.setPen(badgeForeground());

@@ -63,7 +63,11 @@ public:
     // The colours of the row as drawn now.
     QColor backgroundColor() const;
     QColor strokeColor() const;
+    // The NOW or NEXT badge: its capsule, and its text, which reads at 4.5:1 on it at rest and hovered.
+    QColor badgeBackground() const;
     QColor badgeForeground() const;
+    // Where the badge is drawn; empty without one.
+    QRectF badgeRect() const;
     // The platform's tint.
     static const ThemeColor& accentColor(const VantoryTheme& theme, MeetingPlatform platform);
     // "Zoom · Work", "Zoom", "Work" or nothing.
@@ -88,8 +92,13 @@ private:
     void modelChanged(const Model& previous);
     void layoutJoinButton();
     void setHovered(bool hovered);
+    QColor backgroundColor(bool hovered) const;
     QColor calendarColor() const;
     QRectF cardRect() const;
+    // The text column's left edge, and the height and middle of its second line (badge, subtitle).
+    qreal columnLeft() const;
+    qreal secondLineHeight() const;
+    qreal secondLineCenter() const;
 
     const PanelStyle* style_;
     const MeetingRowActions* actions_;

@@ -1,6 +1,7 @@
 #include "Vantory/MenuBar/NewMeetingButton.h"
 
 #include "Vantory/Components/Symbol.h"
+#include "Vantory/Shell/ReadableColor.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,6 +14,9 @@ namespace {
 
 constexpr qreal glyphSize = 12;
 constexpr qreal glyphGap = 4;
+// How much stronger the pill's tint is while the pointer is over it, and while it is pressed.
+constexpr qreal hoveredTint = 1.4;
+constexpr qreal pressedTint = 1.8;
 
 QFont labelFont()
 {
@@ -39,6 +43,17 @@ QSize NewMeetingButton::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
+QColor NewMeetingButton::foreground() const
+{
+    // One green for every state of the pill, readable on the strongest tint as on the faintest.
+    const VantoryTheme& theme = style_->theme;
+    const QColor header = style_->color(theme.surface.background);
+    QList<QColor> backgrounds;
+    for (const qreal tint : {1.0, hoveredTint, pressedTint})
+        backgrounds.append(ReadableColor::over(style_->color(theme.accent.newMeetingBackground, tint), header));
+    return ReadableColor::on(style_->color(theme.accent.newMeeting), backgrounds);
+}
+
 void NewMeetingButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -47,10 +62,11 @@ void NewMeetingButton::paintEvent(QPaintEvent*)
     const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = std::min(theme.radius.pill, pill.height() / 2);
     painter.setPen(QPen(style_->color(theme.accent.newMeetingStroke), 1));
-    painter.setBrush(style_->color(theme.accent.newMeetingBackground, isDown() ? 1.8 : underMouse() ? 1.4 : 1.0));
+    const qreal tint = isDown() ? pressedTint : underMouse() ? hoveredTint : 1.0;
+    painter.setBrush(style_->color(theme.accent.newMeetingBackground, tint));
     painter.drawRoundedRect(pill, radius, radius);
 
-    const QColor foreground = style_->color(theme.accent.newMeeting);
+    const QColor foreground = this->foreground();
     qreal x = theme.spacing.sm;
     Symbol::paint(painter, QRectF(x, (height() - glyphSize) / 2, glyphSize, glyphSize), u"video.badge.plus",
                   foreground);

@@ -14,6 +14,8 @@ public:
     explicit NewMeetingButton(const PanelStyle* style, QWidget* parent = nullptr);
 
     static QString text() { return QStringLiteral("New meeting"); }
+    // The green of the title and glyph as drawn.
+    QColor foreground() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

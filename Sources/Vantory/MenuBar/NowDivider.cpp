@@ -1,5 +1,7 @@
 #include "Vantory/MenuBar/NowDivider.h"
 
+#include "Vantory/Shell/ReadableColor.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRadialGradient>
@@ -55,11 +57,24 @@ int NowDivider::preferredHeight() const
     return int(std::ceil(2 * verticalPadding + std::max(dotSize, QFontMetricsF(labelFont()).height())));
 }
 
+QColor NowDivider::color() const
+{
+    // The red of "now", deeper on a light list and lighter on a dark one where it would not read.
+    return ReadableColor::on(style_->color(style_->theme.accent.now),
+                             {style_->color(style_->theme.surface.background)});
+}
+
+QRectF NowDivider::labelRect() const
+{
+    const qreal left = horizontalPadding + dotSize + spacing;
+    return QRectF(left, 0, QFontMetricsF(labelFont()).horizontalAdvance(text()) + 1, height());
+}
+
 void NowDivider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor now = style_->color(style_->theme.accent.now);
+    const QColor now = color();
     const qreal centerY = height() / 2.0;
     qreal x = horizontalPadding;
 
@@ -78,14 +93,11 @@ void NowDivider::paintEvent(QPaintEvent*)
     painter.drawEllipse(center, dotSize / 2, dotSize / 2);
     x += dotSize + spacing;
 
-    const QFont font = labelFont();
-    const QString label = text();
-    const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(label);
-    painter.setFont(font);
+    const QRectF label = labelRect();
+    painter.setFont(labelFont());
     painter.setPen(now);
-    painter.drawText(QRectF(x, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     label);
-    x += labelWidth + spacing;
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    x = label.right() - 1 + spacing;
 
     const qreal lineEnd = width() - horizontalPadding;
     if (lineEnd > x) {

@@ -17,6 +17,10 @@ public:
     const QString& timeText() const { return timeText_; }
     void setTimeText(QString timeText);
     QString text() const;
+    // The marker's red as drawn: its dot, text and line.
+    QColor color() const;
+    // Where the text is drawn.
+    QRectF labelRect() const;
 
     QSize sizeHint() const override;
     int preferredHeight() const;

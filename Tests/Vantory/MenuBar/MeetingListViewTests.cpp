@@ -8,6 +8,8 @@
 #include "Vantory/MenuBar/MeetingListHeader.h"
 #include "Vantory/MenuBar/MeetingListView.h"
 #include "Vantory/MenuBar/MeetingTimelineView.h"
+#include "Vantory/MenuBar/NewMeetingButton.h"
+#include "Vantory/Shell/ReadableColor.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,24 @@ TEST_F(MeetingListViewTest, HeaderMenus)
 
     view->setSettings(berlinSettings());
     EXPECT_FALSE(bookmarks->isVisible());
+}
+
+// The pill's green keeps its hue and reads at 4.5:1 on its tint at rest, hovered and pressed, in
+// both appearances: one colour for all three, so the title does not flicker as the tint deepens.
+TEST_F(MeetingListViewTest, NewMeetingPillReadsInEveryState)
+{
+    for (const PanelStyle& style : {lightStyle(), darkStyle()}) {
+        const NewMeetingButton pill(&style);
+        const QColor header = style.color(style.theme.surface.background);
+        const QColor green = style.color(style.theme.accent.newMeeting);
+        for (const qreal tint : {1.0, 1.4, 1.8}) {
+            const QColor behind =
+                ReadableColor::over(style.color(style.theme.accent.newMeetingBackground, tint), header);
+            EXPECT_GE(ReadableColor::contrast(pill.foreground(), behind), 4.5) << style.isDark() << " " << tint;
+        }
+        EXPECT_NEAR(pill.foreground().hslHueF(), green.hslHueF(), 0.01) << style.isDark();
+        EXPECT_NEAR(pill.foreground().hslSaturationF(), green.hslSaturationF(), 0.03) << style.isDark();
+    }
 }
 
 TEST_F(MeetingListViewTest, FooterAndTheLoadingFace)

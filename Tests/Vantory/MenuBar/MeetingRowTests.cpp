@@ -1,6 +1,7 @@
 #include "TimelineFixtures.h"
 
 #include "Vantory/MenuBar/MeetingRow.h"
+#include "Vantory/Shell/ReadableColor.h"
 
 #include <gtest/gtest.h>
 
@@ -112,12 +113,54 @@ TEST_F(MeetingRowTest, StrokeAndBadgeColours)
     EXPECT_EQ(makeRow(modelOf(zoomMeeting(), State::past))->strokeColor(), ThemeColor::black(0.085));
     EXPECT_EQ(makeRow(modelOf(zoomMeeting(), State::future), &dark)->strokeColor(), ThemeColor::white(0.085));
     EXPECT_EQ(makeRow(modelOf(zoomMeeting(), State::current), &dark)->badgeForeground(), QColor(Qt::white));
-    // NEXT: the platform's tint in dark, the primary text in light.
-    EXPECT_EQ(makeRow(modelOf(zoomMeeting(), State::next), &dark)->badgeForeground(), QColor(41, 120, 250));
+    // NEXT: the platform's tint in dark (lighter, so that it reads on its own wash), the primary text
+    // in light.
+    const QColor zoomBlue(41, 120, 250);
+    const QColor darkNext = makeRow(modelOf(zoomMeeting(), State::next), &dark)->badgeForeground();
+    EXPECT_NEAR(darkNext.hslHueF(), zoomBlue.hslHueF(), 0.01);
+    EXPECT_GT(darkNext.lightnessF(), zoomBlue.lightnessF());
     EXPECT_EQ(makeRow(modelOf(zoomMeeting(), State::next))->badgeForeground(), Appearance::standardLight().label);
     // A colour text that cannot be read tints with the secondary colour instead.
     auto odd = makeRow(modelOf(zoomMeeting(u"Odd"_s, u"not a colour"_s), State::future));
     EXPECT_EQ(odd->backgroundColor().rgb(), Appearance::standardLight().secondaryLabel.rgb());
+}
+
+// Each badge's text against its capsule as drawn over the row and the list, at rest and hovered:
+// every platform's tint, on a deep and a bright calendar, in both appearances.
+TEST_F(MeetingRowTest, BadgeTextsReadAtFourAndAHalfToOne)
+{
+    for (const PanelStyle* style : {&light, &dark}) {
+        const QColor list = style->color(style->theme.surface.background);
+        for (const QString& calendar : {u"#2F7FE0"_s, u"#FFD60A"_s}) {
+            for (const MeetingPlatform platform : EnumCases<MeetingPlatform>::values) {
+                for (const State state : {State::current, State::next}) {
+                    for (const bool hovered : {false, true}) {
+                        auto row = makeRow(modelOf(Meeting({.id = u"E"_s,
+                                                            .title = u"T"_s,
+                                                            .startDate = nine,
+                                                            .platform = platform,
+                                                            .calendarColorHex = calendar}),
+                                                   state),
+                                           style);
+                        hover(*row, hovered);
+                        const QColor behind = ReadableColor::over(row->badgeBackground(),
+                                                                  ReadableColor::over(row->backgroundColor(), list));
+                        EXPECT_GE(ReadableColor::contrast(row->badgeForeground(), behind), 4.5)
+                            << rawValue(platform).toStdString() << " " << int(state) << " dark " << style->isDark()
+                            << " hovered " << hovered << " " << calendar.toStdString();
+                    }
+                }
+            }
+        }
+    }
+    // NOW stays white, on the violet made deeper.
+    const QColor violet(124, 116, 255);
+    for (const PanelStyle* style : {&light, &dark}) {
+        const auto row = makeRow(modelOf(zoomMeeting(), State::current), style);
+        EXPECT_EQ(row->badgeForeground(), QColor(Qt::white));
+        EXPECT_NEAR(row->badgeBackground().hslHueF(), violet.hslHueF(), 0.01);
+        EXPECT_LT(row->badgeBackground().lightnessF(), violet.lightnessF());
+    }
 }
 
 TEST_F(MeetingRowTest, PlatformAccents)

@@ -6,6 +6,7 @@
 #include "Vantory/MenuBar/MeetingTimelineView.h"
 #include "Vantory/MenuBar/NowDivider.h"
 #include "Vantory/MenuBar/SnapToNowButton.h"
+#include "Vantory/Shell/ReadableColor.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,23 @@ TEST_F(MeetingTimelineViewTest, NowMarkerReadsTheTicksTimeInTheDisplayZone)
     divider = qobject_cast<NowDivider*>(view->itemWidget(u"timeline-now-marker"_s));
     ASSERT_TRUE(divider);
     EXPECT_EQ(divider->text().replace(QChar(0x202F), u' '), u"NOW \u00B7 3:41 AM"_s);
+}
+
+// The marker's red, deeper on a light list and lighter on a dark desktop's own grey: its text
+// reads at 4.5:1 on the list behind it.
+TEST_F(MeetingTimelineViewTest, NowMarkerReadsOnTheListInEitherAppearance)
+{
+    const QColor red(255, 69, 58);
+    Appearance desktopDark = Appearance::standardDark();
+    desktopDark.windowBackground = QColor(49, 54, 59);
+    for (const Appearance& appearance : {Appearance::standardLight(), Appearance::standardDark(), desktopDark}) {
+        const PanelStyle style{VantoryTheme::standard(), appearance};
+        const NowDivider marker(&style, u"09:41"_s);
+        EXPECT_GE(ReadableColor::contrast(marker.color(), appearance.windowBackground), 4.5)
+            << appearance.windowBackground.name().toStdString();
+        EXPECT_NEAR(marker.color().hslHueF(), red.hslHueF(), 0.01);
+        EXPECT_NEAR(marker.color().hslSaturationF(), red.hslSaturationF(), 0.03);
+    }
 }
 
 TEST_F(MeetingTimelineViewTest, Screenshots)
