@@ -526,6 +526,35 @@ QRectF NotificationCardView::textColumn() const
     return QRectF(left, cardRect().top(), std::max<qreal>(0, right - left), cardHeight);
 }
 
+QRectF NotificationCardView::titleRect() const
+{
+    const QRectF column = textColumn();
+    const qreal titleHeight = titleLineHeight_ * titleLines_.size();
+    const qreal top = column.top() + (column.height() - titleHeight - columnSpacing - statusLineHeight()) / 2;
+    return QRectF(column.left(), top, column.width(), titleHeight);
+}
+
+QRectF NotificationCardView::statusLineRect() const
+{
+    const QRectF title = titleRect();
+    return QRectF(title.left(), title.bottom() + columnSpacing, title.width(), statusLineHeight());
+}
+
+qreal NotificationCardView::statusLineHeight()
+{
+    return std::max(QFontMetricsF(statusFont()).height(),
+                    QFontMetricsF(badgeFont()).height() + 2 * badgeVerticalPadding);
+}
+
+QRectF NotificationCardView::statusTextRect() const
+{
+    const QRectF line = statusLineRect();
+    QRectF status = statusParts(statusLine_).status.translated(line.topLeft());
+    if (statusLine_ == StatusLine::shrunk)
+        status.setRight(line.right());
+    return status;
+}
+
 void NotificationCardView::layoutTitle(int width)
 {
     titleLines_.clear();
@@ -704,20 +733,15 @@ void NotificationCardView::paintEvent(QPaintEvent*)
     PlatformIcon::paint(painter, QRectF(tile.center() - QPointF(logo / 2, logo / 2), QSizeF(logo, logo)),
                         meeting().platform(), theme.text.secondary.resolve(appearance));
 
-    const QRectF column = textColumn();
-    const QFontMetricsF statusMetrics(statusFont());
-    const qreal statusHeight =
-        std::max(statusMetrics.height(), QFontMetricsF(badgeFont()).height() + 2 * badgeVerticalPadding);
-    const qreal titleHeight = titleLineHeight_ * titleLines_.size();
-    const qreal top = column.top() + (column.height() - titleHeight - columnSpacing - statusHeight) / 2;
+    const QRectF title = titleRect();
     painter.setFont(titleFont());
     painter.setPen(theme.text.primary.resolve(appearance));
     for (qsizetype i = 0; i < titleLines_.size(); ++i) {
-        painter.drawText(QRectF(column.left(), top + i * titleLineHeight_, column.width(), titleLineHeight_),
+        painter.drawText(QRectF(title.left(), title.top() + i * titleLineHeight_, title.width(), titleLineHeight_),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, titleLines_[i]);
     }
     painter.save();
-    const QRectF line(column.left(), top + titleHeight + columnSpacing, column.width(), statusHeight);
+    const QRectF line = statusLineRect();
     painter.setClipRect(line.adjusted(0, -2, 0, 2));
     paintStatusLine(painter, line);
     painter.restore();
@@ -729,17 +753,11 @@ QString NotificationCardView::helpText(QPoint position) const
 {
     if (input_.isPeeking)
         return {};
-    const QRectF column = textColumn();
-    const QFontMetricsF statusMetrics(statusFont());
-    const qreal statusHeight =
-        std::max(statusMetrics.height(), QFontMetricsF(badgeFont()).height() + 2 * badgeVerticalPadding);
-    const qreal titleHeight = titleLineHeight_ * titleLines_.size();
-    const qreal top = column.top() + (column.height() - titleHeight - columnSpacing - statusHeight) / 2;
     const QPointF point(position);
-    if (QRectF(column.left(), top, column.width(), titleHeight).contains(point))
+    if (titleRect().contains(point))
         return title();
     const StatusParts parts = statusParts(statusLine_);
-    const QPointF origin(column.left(), top + titleHeight + columnSpacing);
+    const QPointF origin = statusLineRect().topLeft();
     if (parts.dot.translated(origin).adjusted(-2, -2, 2, 2).contains(point))
         return meeting().calendarName().value_or(QStringLiteral("Calendar"));
     if (parts.status.translated(origin).contains(point))

@@ -92,6 +92,8 @@ public:
     StatusLine statusLine() const;
     // The title as laid out: one or two lines, the last elided.
     QStringList titleLines() const { return titleLines_; }
+    // Where the status text ("In 5 min", "Starting now") is drawn, in widget coordinates.
+    QRectF statusTextRect() const;
     // The help text shown at `position` (widget coordinates) outside the buttons; empty for none.
     QString helpText(QPoint position) const;
 
@@ -155,6 +157,10 @@ private:
     QRectF shapeRect() const;
     QRectF iconRect() const;
     QRectF textColumn() const;
+    // The title's lines and the status line under them, centred together in the text column.
+    QRectF titleRect() const;
+    QRectF statusLineRect() const;
+    static qreal statusLineHeight();
     int buttonGroupLeft() const;
     StatusParts statusParts(StatusLine line) const;
     qreal statusWidth(StatusLine line) const;

@@ -1,6 +1,7 @@
 #include "Vantory/Notifications/ReminderViewContext.h"
 
 #include "Vantory/Shell/DesktopAppearance.h"
+#include "Vantory/Shell/ReadableColor.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -21,14 +22,25 @@ void ReminderViewContext::followAppearance(QObject* widget, std::function<void()
 
 namespace ReminderColors {
 
+namespace {
+
+// `color` made to read on the card, whatever shows through its slightly translucent material.
+QColor readableOnCard(const QColor& color, const Appearance& appearance)
+{
+    const QColor card = material(appearance);
+    return ReadableColor::on(color, {ReadableColor::over(card, Qt::black), ReadableColor::over(card, Qt::white)});
+}
+
+} // namespace
+
 QColor green(const Appearance& appearance)
 {
-    return appearance.isDark ? QColor(48, 209, 88) : QColor(40, 167, 69);
+    return readableOnCard(appearance.isDark ? QColor(48, 209, 88) : QColor(40, 167, 69), appearance);
 }
 
 QColor orange(const Appearance& appearance)
 {
-    return appearance.isDark ? QColor(255, 159, 10) : QColor(230, 126, 0);
+    return readableOnCard(appearance.isDark ? QColor(255, 159, 10) : QColor(230, 126, 0), appearance);
 }
 
 QColor material(const Appearance& appearance)

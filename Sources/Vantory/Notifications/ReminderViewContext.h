@@ -31,8 +31,8 @@ struct ReminderViewContext {
     void followAppearance(QObject* widget, std::function<void()> update) const;
 };
 
-// The desktop's colours the cards use beyond the theme: a positive green, a warning orange, the
-// background of the cards and the accent of their main buttons.
+// The desktop's colours the cards use beyond the theme: a positive green and a warning orange (each
+// at 4.5:1 on the card), the background of the cards and the accent of their main buttons.
 namespace ReminderColors {
 QColor green(const Appearance& appearance);
 QColor orange(const Appearance& appearance);

@@ -5,6 +5,7 @@
 #include "Vantory/Notifications/ReminderCardButton.h"
 #include "Vantory/Notifications/ReminderSplitButton.h"
 #include "Vantory/Shared/FakeViewClock.h"
+#include "Vantory/Shell/ReadableColor.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,34 @@ TEST_F(NotificationCardViewTest, StatusTextsAndColours)
         const auto card = makeCard(ten.addSecs(-c.secondsToStart));
         EXPECT_EQ(card->status().text(), QString::fromUtf8(c.text)) << c.secondsToStart;
         EXPECT_EQ(card->statusColor(), c.color) << c.secondsToStart;
+    }
+}
+
+// "Starting now" and "Started 1 min ago" keep their green and orange hues and read at 4.5:1 on the
+// card in both appearances, whatever shows through its translucent background.
+TEST_F(NotificationCardViewTest, StatusColoursReadOnTheCard)
+{
+    const struct {
+        const char* what;
+        QColor (*color)(const Appearance&);
+        QColor dark;
+        QColor light;
+    } colours[] = {
+        {"green", &ReminderColors::green, QColor(48, 209, 88), QColor(40, 167, 69)},
+        {"orange", &ReminderColors::orange, QColor(255, 159, 10), QColor(230, 126, 0)},
+    };
+    for (const auto& c : colours) {
+        for (const Appearance& appearance : {Appearance::standardLight(), Appearance::standardDark()}) {
+            SCOPED_TRACE(std::string(c.what) + (appearance.isDark ? " dark" : " light"));
+            const QColor color = c.color(appearance);
+            const QColor design = appearance.isDark ? c.dark : c.light;
+            for (const QColor behind : {QColor(Qt::black), QColor(Qt::white)})
+                EXPECT_GE(
+                    ReadableColor::contrast(color, ReadableColor::over(ReminderColors::material(appearance), behind)),
+                    4.5);
+            EXPECT_NEAR(color.hslHueF(), design.hslHueF(), 0.01);
+            EXPECT_NEAR(color.hslSaturationF(), design.hslSaturationF(), 0.03);
+        }
     }
 }
 
