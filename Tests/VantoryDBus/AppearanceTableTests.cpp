@@ -1,3 +1,4 @@
+#include "LauncherCore/Links/MeetingPlatform.h"
 #include "LauncherCore/Meetings/SoonMeeting.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
@@ -9,6 +10,9 @@
 #include "Vantory/MenuBar/MeetingListModels.h"
 #include "Vantory/MenuBar/MeetingListView.h"
 #include "Vantory/MenuBar/MeetingPresenter.h"
+#include "Vantory/MenuBar/MeetingRow.h"
+#include "Vantory/MenuBar/NewMeetingButton.h"
+#include "Vantory/MenuBar/NowDivider.h"
 #include "Vantory/Notifications/NotificationCardView.h"
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Notifications/ReminderCardButton.h"
@@ -27,6 +31,7 @@
 #include "TestSupport/Screenshots.h"
 #include "Vantory/MenuBar/TimelineFixtures.h"
 #include "Vantory/Preferences/PreferencesTestSupport.h"
+#include "Vantory/Shared/FakeViewClock.h"
 #include "VantoryDBus/SettingsPortalProcess.h"
 #include "VantoryDBus/TextContrast.h"
 
@@ -37,6 +42,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -46,6 +52,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -57,6 +64,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::SettingsPortalProcess;
 namespace TextContrast = test::TextContrast;
+using TextContrast::PaintedText;
 
 // What the desktop says: the palette Qt was given and the portal's colour scheme.
 struct DesktopState {
@@ -149,6 +157,8 @@ struct Shown {
     // Texts some reading must have read, in the form readings name them (“Type shortcut…”).
     QStringList mustRead;
     std::vector<std::shared_ptr<void>> keep;
+    // The painted texts it shows, as they are now.
+    std::function<QList<PaintedText>()> paintedTexts = [] { return QList<PaintedText>(); };
 };
 
 template <typename T> std::shared_ptr<void> owned(T* object)
@@ -223,6 +233,163 @@ std::unique_ptr<Shown> reminderCard(World& world)
     cards->present(NotificationPanelKind::calendar(test::soonMeeting()), 0);
     cards->stackView()->finishAnimations();
     shown->target = cards->stackView()->cardViews().value(0);
+    return shown;
+}
+
+PanelStyle desktopPanelStyle()
+{
+    return PanelStyle{VantoryTheme::standard(), DesktopAppearance::instance().current()};
+}
+
+// A row's badge without its rounded ends, where the row shows through beside the capsule.
+QRectF badgeText(const MeetingRow& row)
+{
+    const QRectF badge = row.badgeRect();
+    return badge.adjusted(badge.height() / 2, 0, -badge.height() / 2, 0);
+}
+
+// The list at twenty to ten: the design review under way (NOW), the one-to-one next (NEXT), the now
+// marker between them, and the New meeting pill in the header.
+std::unique_ptr<Shown> meetingListNowAndNext(World& world)
+{
+    auto shown = std::make_unique<Shown>();
+    const Instant now = test::berlinTime(0, 9, 41);
+    MeetingListModels models = world.models;
+    models.clock = [now] { return now; };
+    MeetingListView* list = makeMeetingListView(models, MeetingListActions{}, false);
+    list->setLoadState(test::loaded(test::snapshotOf(test::busyMorning(), now, now)));
+    list->resize(360, 560);
+    list->show();
+    shown->keep.push_back(owned(list));
+    shown->target = list;
+    shown->paintedTexts = [list = QPointer<MeetingListView>(list)] {
+        QList<PaintedText> texts{{nullptr, {}, u"NOW badge"_s}, {nullptr, {}, u"NEXT badge"_s}};
+        if (!list)
+            return texts;
+        for (MeetingRow* row : list->findChildren<MeetingRow*>()) {
+            // The day's holiday is under way too, further down: the meeting in progress is the one.
+            if (row->model().meeting.isAllDay())
+                continue;
+            if (row->model().state == TimelineRowState::current)
+                texts[0] = {row, badgeText(*row), u"NOW badge"_s};
+            else if (row->model().state == TimelineRowState::next)
+                texts[1] = {row, badgeText(*row), u"NEXT badge"_s};
+        }
+        auto* marker = list->findChild<NowDivider*>();
+        texts.append({marker, marker ? marker->labelRect() : QRectF(), u"now marker"_s});
+        auto* pill = qobject_cast<NewMeetingButton*>(list->header()->newMeetingButton());
+        // Inside its outline.
+        texts.append({pill, pill ? QRectF(pill->rect()).adjusted(2, 2, -2, -2) : QRectF(), u"New meeting pill"_s});
+        return texts;
+    };
+    return shown;
+}
+
+// The list's rows as it draws them, one NEXT row for each tint a platform gives its badge, on
+// calendars of several colours, following the desktop's scheme.
+class NextBadgeBoard final : public QWidget {
+public:
+    NextBadgeBoard()
+    {
+        const QStringList calendarColors{u"#2F7FE0"_s, u"#FFD60A"_s, u"#8E5CF7"_s, u"#1B7F3B"_s, u"#E0442F"_s};
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 8, 0, 8);
+        layout->setSpacing(0);
+        QList<ThemeColor> tints;
+        for (const MeetingPlatform platform : EnumCases<MeetingPlatform>::values) {
+            const ThemeColor& tint = MeetingRow::accentColor(style_.theme, platform);
+            if (tints.contains(tint))
+                continue;
+            tints.append(tint);
+            const Instant start = test::berlinTime(0, 11);
+            const Meeting meeting({.id = u"next-"_s + rawValue(platform),
+                                   .title = displayName(platform),
+                                   .startDate = start,
+                                   .endDate = start.addSecs(1800),
+                                   .url = Url::parse(u"https://example.com/room"_s),
+                                   .platform = platform,
+                                   .calendarName = u"Work"_s,
+                                   .calendarColorHex = calendarColors[(tints.size() - 1) % calendarColors.size()]});
+            auto* row = new MeetingRow(&style_, &actions_,
+                                       {meeting, TimelineRowState::next, RowDensity::compact, true, test::berlin()});
+            layout->addWidget(row);
+            rows_.append(row);
+        }
+        QObject::connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this, [this] {
+            style_ = desktopPanelStyle();
+            update();
+            for (MeetingRow* row : std::as_const(rows_))
+                row->update();
+        });
+    }
+
+    const QList<MeetingRow*>& rows() const { return rows_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), style_.color(style_.theme.surface.background));
+    }
+
+private:
+    PanelStyle style_ = desktopPanelStyle();
+    MeetingRowActions actions_;
+    QList<MeetingRow*> rows_;
+};
+
+std::unique_ptr<Shown> nextBadges(World&)
+{
+    auto shown = std::make_unique<Shown>();
+    auto* board = new NextBadgeBoard;
+    board->resize(360, board->sizeHint().height());
+    board->show();
+    shown->keep.push_back(owned(board));
+    shown->target = board;
+    shown->paintedTexts = [board = QPointer<NextBadgeBoard>(board)] {
+        QList<PaintedText> texts;
+        if (!board)
+            return QList<PaintedText>{{nullptr, {}, u"NEXT badges"_s}};
+        for (MeetingRow* row : board->rows())
+            texts.append({row, badgeText(*row), u"NEXT badge on "_s + row->model().meeting.title()});
+        return texts;
+    };
+    return shown;
+}
+
+// A reminder card whose clock has run to `secondsToStart` before its meeting (after it when
+// negative): shown a minute earlier, it reads the clock again every 15 seconds meanwhile, so its
+// status line shows `status`.
+std::unique_ptr<Shown> reminderCardAt(World& world, qint64 secondsToStart, const QString& status)
+{
+    // The clock outlives the controller that times with it.
+    struct Cards {
+        explicit Cards(Instant now) : clock(now) { }
+        test::FakeViewClock clock;
+        std::unique_ptr<NotificationPanelController> controller;
+    };
+    const Instant start = test::berlinTime(0, 10);
+    auto cards = std::make_shared<Cards>(start.addSecs(-secondsToStart - 60));
+    NotificationPanelController::Environment environment;
+    environment.view.clock = &cards->clock;
+    environment.view.animated = false;
+    cards->controller = std::make_unique<NotificationPanelController>(*world.preferences.settingsStore,
+                                                                      ReminderCardCallbacks{}, environment);
+    cards->controller->present(
+        NotificationPanelKind::calendar(
+            test::makeMeeting({u"Design review"_s, start, 60, u"https://zoom.us/j/222"_s, u"Product"_s, u"#8E5CF7"_s})),
+        0);
+    cards->clock.advanceSeconds(60);
+    auto shown = std::make_unique<Shown>();
+    shown->keep.push_back(cards);
+    QPointer<NotificationCardView> card = cards->controller->stackView()->cardViews().value(0);
+    shown->target = card;
+    shown->paintedTexts = [card, status] {
+        if (!card)
+            return QList<PaintedText>{{nullptr, {}, status}};
+        if (card->status().text() != status)
+            return QList<PaintedText>{{nullptr, {}, card->status().text() + u" instead of "_s + status}};
+        return QList<PaintedText>{{card.data(), card->statusTextRect(), status}};
+    };
     return shown;
 }
 
@@ -407,6 +574,13 @@ const QList<Surface>& surfaces()
              return shown;
          },
          true},
+        {"meeting-list-now-and-next", [](World& w) { return meetingListNowAndNext(w); }},
+        {"next-badge-every-platform", [](World& w) { return nextBadges(w); }},
+        {"reminder-card-in-5-min", [](World& w) { return reminderCardAt(w, 5 * 60, u"In 5 min"_s); }},
+        {"reminder-card-in-1-hr-30-min", [](World& w) { return reminderCardAt(w, 90 * 60, u"In 1 hr 30 min"_s); }},
+        {"reminder-card-in-2-hr", [](World& w) { return reminderCardAt(w, 120 * 60, u"In 2 hr"_s); }},
+        {"reminder-card-starting-now", [](World& w) { return reminderCardAt(w, 0, u"Starting now"_s); }},
+        {"reminder-card-started-1-min-ago", [](World& w) { return reminderCardAt(w, -60, u"Started 1 min ago"_s); }},
     };
     return table;
 }
@@ -460,7 +634,7 @@ protected:
                 problems.append(u"page %1: background %2 (luminance %3)"_s.arg(page)
                                     .arg(background.name())
                                     .arg(TextContrast::relativeLuminance(background), 0, 'f', 2));
-            readings.append(TextContrast::readWindow(*shown.target, image));
+            readings.append(TextContrast::readWindow(*shown.target, image, shown.paintedTexts()));
             ++page;
         } while (page < 8 && shown.nextPage());
         const QList<TextContrast::Reading> settled = TextContrast::settle(readings);

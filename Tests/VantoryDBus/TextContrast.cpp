@@ -249,6 +249,22 @@ public:
         }
     }
 
+    // A text painted by hand, read as a label's; one whose widget is gone or not in the window
+    // (not on screen) found nothing.
+    void painted(const PaintedText& text)
+    {
+        QWidget* widget = text.widget.data();
+        if (widget && (widget == &window_ || (window_.isAncestorOf(widget) && widget->isVisibleTo(&window_)))) {
+            ink(*widget, text.rect.toAlignedRect(), text.what, 4.5);
+            return;
+        }
+        Reading nothing;
+        nothing.what = text.what;
+        nothing.required = 4.5;
+        nothing.source = widget;
+        readings_.append(nothing);
+    }
+
     void readEntries(QAbstractItemView& view)
     {
         const QAbstractItemModel* model = view.model();
@@ -345,7 +361,7 @@ bool backgroundMatches(const QColor& background, bool dark)
     return dark ? luminance <= 0.1 : luminance >= 0.4;
 }
 
-QList<Reading> readWindow(QWidget& window, const QImage& image)
+QList<Reading> readWindow(QWidget& window, const QImage& image, const QList<PaintedText>& painted)
 {
     Reader reader(window, image);
     QList<QWidget*> widgets{&window};
@@ -357,6 +373,8 @@ QList<Reading> readWindow(QWidget& window, const QImage& image)
             continue;
         reader.read(*widget);
     }
+    for (const PaintedText& text : painted)
+        reader.painted(text);
     return reader.readings();
 }
 

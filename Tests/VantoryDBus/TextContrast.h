@@ -3,11 +3,12 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 class QObject;
-class QWidget;
 
 namespace vantory::test {
 
@@ -51,10 +52,19 @@ QColor dominantColor(const QImage& image, const QRect& rect);
 // Whether a window's or an input box's background has the lightness of the dark or light scheme.
 bool backgroundMatches(const QColor& background, bool dark);
 
+// A text a view paints by hand (a badge, the now marker, a card's status), which no widget of its
+// own stands for: the widget it is drawn on, its box there, and what it is. Without a widget inside
+// the window it reads as nothing, by name.
+struct PaintedText {
+    QPointer<QWidget> widget;
+    QRectF rect;
+    QString what;
+};
+
 // Every visible text (4.5:1), indicator glyph (3:1: chevrons, check-box outlines, combo-box
-// arrows, a button's icon) and input box of `window` as rendered in `image` (`window->grab()`);
-// disabled controls are exempt.
-QList<Reading> readWindow(QWidget& window, const QImage& image);
+// arrows, a button's icon) and input box of `window` as rendered in `image` (`window->grab()`),
+// and each of `painted` (4.5:1); disabled controls are exempt.
+QList<Reading> readWindow(QWidget& window, const QImage& image, const QList<PaintedText>& painted = {});
 
 // The readings of every page of one window (scrolled a page further each time) made into one per
 // thing read: each reading of a box that was whole on a page counts; a box that no page showed

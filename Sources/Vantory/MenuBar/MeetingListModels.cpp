@@ -44,6 +44,8 @@ MeetingListView* makeMeetingListView(const MeetingListModels& models, const Meet
     hooks.onDismissCalendarAccessHint = models.dismissCalendarAccessHint;
     hooks.rankedServices = models.rankedServices;
     hooks.calendarOpener = models.calendarOpener;
+    if (models.clock)
+        hooks.clock = models.clock;
 
     auto* view = new MeetingListView(desktopStyle(), actions, std::move(hooks), isWindowed, parent);
     if (models.isCalendarAccessHintDismissed)

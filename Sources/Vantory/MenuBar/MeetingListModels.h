@@ -5,6 +5,7 @@
 #include "LauncherCore/Launching/CreateMeetingService.h"
 #include "LauncherCore/Panel/MeetingListViewModel.h"
 #include "SettingsCore/Storage/SettingsStore.h"
+#include "SharedCore/Instant.h"
 #include "Vantory/MenuBar/MeetingListActions.h"
 
 #include <QList>
@@ -32,6 +33,8 @@ struct MeetingListModels {
     std::function<void()> dismissCalendarAccessHint;
     // Shows events in the calendar application; none: not offered.
     CalendarEventOpening* calendarOpener = nullptr;
+    // The clock the list reads its minute from; none: the system's.
+    std::function<Instant()> clock = {};
 };
 
 // A meeting list bound to `models`: it shows their current values and follows every change (and
