@@ -105,11 +105,13 @@ std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode
     return std::nullopt;
 }
 
-void removeLeftovers(const QString& folder, const std::function<bool(QStringView fileName)>& isOwnFile)
+void removeLeftovers(const QString& folder, FolderLink folderLink,
+                     const std::function<bool(QStringView fileName)>& isOwnFile)
 {
-    // The folder as it is now, not a link to another: every look and removal below is made
-    // relative to it, and none of them follows a link.
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // Every look and removal below is made relative to the folder as it is opened now, and none
+    // of them follows a link.
+    const int noLink = folderLink == FolderLink::refuse ? O_NOFOLLOW : 0;
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noLink);
     if (folderFd < 0)
         return;
     DIR* listing = ::fdopendir(folderFd);
@@ -134,11 +136,11 @@ void removeLeftovers(const QString& folder, const std::function<bool(QStringView
     ::closedir(listing);
 }
 
-void removeLeftovers(const QString& path)
+void removeLeftovers(const QString& path, FolderLink folderLink)
 {
     const QFileInfo file(path);
     const QString name = file.fileName();
-    removeLeftovers(file.path(), [&name](QStringView fileName) { return fileName == name; });
+    removeLeftovers(file.path(), folderLink, [&name](QStringView fileName) { return fileName == name; });
 }
 
 } // namespace vantory::AtomicFile

@@ -23,13 +23,21 @@ using BeforeReplace = std::function<std::optional<QString>()>;
 [[nodiscard]] std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode,
                                            const BeforeReplace& beforeReplace = {});
 
+// Whether a folder named by a link is the folder the link leads to.
+enum class FolderLink {
+    follow, // the user's folders: a dotfile manager may link the settings folder
+    refuse, // the application's own (the feed cache): nothing where a link leads is touched
+};
+
 // A process that dies during `write` leaves its temporary file ("<name>.tmp-<random>") behind.
 // These remove such leftovers in `folder`: regular files with exactly such a name whose <name>
-// `isOwnFile` accepts. Nothing of any other name is touched, and no link is followed or removed
-// (a link named like a temporary stays, and so does what it leads to). The caller makes sure that
-// no write of those files runs meanwhile in this process, since its temporary has the same form.
-void removeLeftovers(const QString& folder, const std::function<bool(QStringView fileName)>& isOwnFile);
+// `isOwnFile` accepts. Nothing of any other name is touched, and no entry of the folder that is a
+// link is followed or removed (a link named like a temporary stays, and so does what it leads to).
+// The caller makes sure that no write of those files runs meanwhile in this process, since its
+// temporary has the same form.
+void removeLeftovers(const QString& folder, FolderLink folderLink,
+                     const std::function<bool(QStringView fileName)>& isOwnFile);
 // The leftovers of writes of the one file `path`.
-void removeLeftovers(const QString& path);
+void removeLeftovers(const QString& path, FolderLink folderLink);
 
 } // namespace vantory::AtomicFile

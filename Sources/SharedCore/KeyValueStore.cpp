@@ -336,10 +336,11 @@ void KeyValueStore::removeLeftovers()
 void KeyValueStore::State::removeLeftovers()
 {
     // Only this state writes this file in the process, and never while it is here: it holds the
-    // mutex.
-    AtomicFile::removeLeftovers(filePath);
+    // mutex. The settings folder and the one a linked file lies in are the user's: a link in
+    // their place is followed.
+    AtomicFile::removeLeftovers(filePath, AtomicFile::FolderLink::follow);
     if (const QString target = writeTarget(filePath); target != filePath)
-        AtomicFile::removeLeftovers(target);
+        AtomicFile::removeLeftovers(target, AtomicFile::FolderLink::follow);
 }
 
 } // namespace vantory

@@ -67,9 +67,10 @@ public:
     bool foundUnreadableFile() const;
 
     // Removes the temporary files that writes of the file cut off in an earlier run (a kill, a
-    // crash) left beside it, and beside the file a link leads to; every write does so too. Called
-    // at launch by the one process that owns the file: a write of another process in progress
-    // uses a temporary file of the same form.
+    // crash) left beside it, and beside the file a link leads to, also when the file's folder is
+    // a link (a dotfiles folder); every write does so too. Called at launch by the one process
+    // that owns the file: a write of another process in progress uses a temporary file of the
+    // same form.
     void removeLeftovers();
 
     // Each returns nothing on success, or a user-readable reason why the file was not written.

@@ -453,12 +453,14 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileStaysUnderItsNameUntilAWriteHasReplace
 }
 
 // A write cut off by a kill leaves its temporary file beside the settings file (and beside the
-// file a link leads to). Such leftovers go at launch and at the next write; no other file is
-// touched, and a link named like a temporary is neither removed nor followed.
+// file a link leads to). Such leftovers go at launch and at the next write, also when the settings
+// folder is a link to the user's dotfiles; no other file is touched, and a link named like a
+// temporary is neither removed nor followed.
 TEST_F(KeyValueStoreTest, TemporariesOfCutOffWritesGoAtLaunchAndAtTheNextWrite)
 {
     const QString folder = dir.path() + QStringLiteral("/Vantory");
     const QString dotfiles = dir.path() + QStringLiteral("/dotfiles");
+    const QString linkedFolder = dotfiles + QStringLiteral("/Vantory");
     const QString outside = dir.path() + QStringLiteral("/outside.json");
     const QStringList leftovers{
         folder + QStringLiteral("/defaults.json.tmp-1w5e11264sgsf"),
@@ -477,23 +479,31 @@ TEST_F(KeyValueStoreTest, TemporariesOfCutOffWritesGoAtLaunchAndAtTheNextWrite)
         dotfiles + QStringLiteral("/other.json.tmp-abc"),
     };
     const QString link = folder + QStringLiteral("/defaults.json.tmp-link");
+    const auto launch = [](KeyValueStore& store) { store.removeLeftovers(); };
+    const auto nextWrite = [](KeyValueStore& store) { ASSERT_EQ(store.set(QStringLiteral("k"), false), std::nullopt); };
+    enum class Link { none, file, folder };
     const struct {
         const char* name;
-        bool linked;
+        Link link;
         std::function<void(KeyValueStore&)> moment;
     } cases[] = {
-        {"launch", false, [](KeyValueStore& store) { store.removeLeftovers(); }},
-        {"next write", false,
-         [](KeyValueStore& store) { ASSERT_EQ(store.set(QStringLiteral("k"), false), std::nullopt); }},
-        {"launch through a link", true, [](KeyValueStore& store) { store.removeLeftovers(); }},
-        {"next write through a link", true,
-         [](KeyValueStore& store) { ASSERT_EQ(store.set(QStringLiteral("k"), false), std::nullopt); }},
+        {"launch", Link::none, launch},
+        {"next write", Link::none, nextWrite},
+        {"launch through a link", Link::file, launch},
+        {"next write through a link", Link::file, nextWrite},
+        {"launch in a linked folder", Link::folder, launch},
+        {"next write in a linked folder", Link::folder, nextWrite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The link first: removing a linked folder recursively would empty the folder it leads to.
+        QFile::remove(folder);
         ASSERT_TRUE(QDir(folder).removeRecursively() && QDir(dotfiles).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(dotfiles));
-        if (c.linked) {
+        ASSERT_TRUE(QDir().mkpath(dotfiles));
+        const bool made = c.link == Link::folder ? QDir().mkpath(linkedFolder) && QFile::link(linkedFolder, folder)
+                                                 : QDir().mkpath(folder);
+        ASSERT_TRUE(made);
+        if (c.link == Link::file) {
             const QFileInfo target(dotfiles + QStringLiteral("/vantory.json"));
             writeFile("{}");
             ASSERT_TRUE(QFile::rename(path(), target.filePath()) && QFile::link(target.filePath(), path()));
@@ -522,8 +532,8 @@ TEST_F(KeyValueStoreTest, TemporariesOfCutOffWritesGoAtLaunchAndAtTheNextWrite)
         c.moment(*store);
 
         for (const QString& file : leftovers) {
-            // A link's target folder holds no temporary of ours when nothing is linked.
-            const bool ours = c.linked || !file.startsWith(dotfiles);
+            // A link's target folder holds no temporary of ours when the file is not linked.
+            const bool ours = c.link == Link::file || !file.startsWith(dotfiles);
             EXPECT_EQ(QFileInfo::exists(file), !ours) << file.toStdString();
         }
         for (const QString& file : others)

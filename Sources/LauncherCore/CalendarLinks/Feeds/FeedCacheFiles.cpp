@@ -26,7 +26,7 @@ constexpr auto ownFile = RegularFile::Links::refuse;
 
 bool writeAtomically(const QString& path, const QByteArray& data)
 {
-    AtomicFile::removeLeftovers(path);
+    AtomicFile::removeLeftovers(path, AtomicFile::FolderLink::refuse);
     return !AtomicFile::write(path, data, 0600);
 }
 
@@ -206,7 +206,8 @@ QList<FeedCacheFiles::LinkFile> FeedCacheFiles::linkFiles() const
 void FeedCacheFiles::removeLeftovers() const
 {
     if (directory_)
-        AtomicFile::removeLeftovers(*directory_, [](QStringView name) { return linkOf(name).has_value(); });
+        AtomicFile::removeLeftovers(*directory_, AtomicFile::FolderLink::refuse,
+                                    [](QStringView name) { return linkOf(name).has_value(); });
 }
 
 } // namespace vantory

@@ -82,7 +82,7 @@ public:
     // Every such file; other files are left out. Nothing when the folder cannot be listed.
     QList<LinkFile> linkFiles() const;
     // Removes the temporary files that writes of such files, cut off in an earlier run, left in
-    // the folder; nothing else.
+    // the folder; nothing else, and nothing in a folder that a link in its place leads to.
     void removeLeftovers() const;
 
 private:

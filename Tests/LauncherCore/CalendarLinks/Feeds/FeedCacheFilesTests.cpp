@@ -387,6 +387,9 @@ TEST_F(FeedCacheFilesTest, ALinkedCacheFolderIsNeitherReadNorWrittenNorMadePriva
     theirs.etag = u"\"theirs\""_s;
     writeFile(elsewhere + u'/' + linkID.text() + u".ics"_s, "BEGIN:VCALENDAR");
     writeFile(elsewhere + u'/' + linkID.text() + u".status.json"_s, theirs.encode());
+    // Named like a temporary that a cut-off write of the store left: still not the store's.
+    const QString temporary = elsewhere + u'/' + linkID.text() + u".ics.tmp-3k2l9"_s;
+    writeFile(temporary, "BEGIN:VCAL");
     const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(elsewhere, open));
@@ -401,12 +404,14 @@ TEST_F(FeedCacheFilesTest, ALinkedCacheFolderIsNeitherReadNorWrittenNorMadePriva
     EXPECT_FALSE(files.saveStatus(CalendarLinkStatus{}, linkID));
     files.deleteBody(linkID);
     files.deleteStatusFile(linkID);
+    files.removeLeftovers();
 
     EXPECT_EQ(QFileInfo(elsewhere).permissions() & open, open) << "the folder the link leads to keeps its mode";
     EXPECT_EQ(readFile(elsewhere + u'/' + linkID.text() + u".ics"_s), QByteArray("BEGIN:VCALENDAR"));
     EXPECT_EQ(readFile(elsewhere + u'/' + linkID.text() + u".status.json"_s), theirs.encode());
+    EXPECT_EQ(readFile(temporary), QByteArray("BEGIN:VCAL"));
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
-              2);
+              3);
     EXPECT_TRUE(QFileInfo(folder).isSymLink());
 }
 
