@@ -48,6 +48,47 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+bool hasEntry(const QByteArray& name)
+{
+    struct stat info { };
+    return ::lstat(name.constData(), &info) == 0 || errno != ENOENT;
+}
+
+// The folder's listing; nothing when it cannot be opened.
+DIR* openFolder(const QString& folder, FolderLink folderLink)
+{
+    const int noLink = folderLink == FolderLink::refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noLink);
+    if (fd < 0)
+        return nullptr;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing)
+        ::close(fd);
+    return listing;
+}
+
+std::function<bool(QStringView)> isTheFile(const QString& name)
+{
+    return [name](QStringView fileName) { return fileName == name; };
+}
+
+// The names of the leftovers in the listed folder.
+QList<QByteArray> leftoversIn(DIR* listing, const std::function<bool(QStringView fileName)>& isOwnFile)
+{
+    QList<QByteArray> leftovers;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArrayView name(entry->d_name);
+        const std::optional<QByteArrayView> target = targetOfTemporary(name);
+        if (!target || !isOwnFile(QFile::decodeName(target->toByteArray())))
+            continue;
+        // `write` makes only regular files.
+        struct stat info { };
+        if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            leftovers.append(name.toByteArray());
+    }
+    return leftovers;
+}
+
 // Every byte, or the error that stopped the writing: a full disk often takes a part and then fails.
 int writeAll(int fd, QByteArrayView bytes)
 {
@@ -69,7 +110,7 @@ int writeAll(int fd, QByteArrayView bytes)
 
 } // namespace
 
-std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode, const BeforeReplace& beforeReplace)
+std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode, const Replace& replace)
 {
     const QByteArray target = QFile::encodeName(path);
     // A fresh name in the same folder, so the rename stays on one file system. O_EXCL and
@@ -93,16 +134,19 @@ std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode
         error = errno;
     if (::close(fd) != 0 && !error)
         error = errno;
-    std::optional<QString> refused;
-    if (!error && beforeReplace)
-        refused = beforeReplace();
-    if (!error && !refused && std::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error || refused) {
+    if (error) {
         ::unlink(temporary.constData());
-        return refused ? refused : reason(error);
+        return reason(error);
     }
-    return std::nullopt;
+    std::optional<QString> failure;
+    if (replace)
+        failure = replace(temporary, target);
+    else if (std::rename(temporary.constData(), target.constData()) != 0)
+        failure = reason(errno);
+    // The new file is whole: when the failed replacement left the name empty, it is what is left.
+    if (failure && hasEntry(target))
+        ::unlink(temporary.constData());
+    return failure;
 }
 
 void removeLeftovers(const QString& folder, FolderLink folderLink,
@@ -110,37 +154,31 @@ void removeLeftovers(const QString& folder, FolderLink folderLink,
 {
     // Every look and removal below is made relative to the folder as it is opened now, and none
     // of them follows a link.
-    const int noLink = folderLink == FolderLink::refuse ? O_NOFOLLOW : 0;
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noLink);
-    if (folderFd < 0)
+    DIR* listing = openFolder(folder, folderLink);
+    if (!listing)
         return;
-    DIR* listing = ::fdopendir(folderFd);
-    if (!listing) {
-        ::close(folderFd);
-        return;
-    }
-    QList<QByteArray> leftovers;
-    while (const dirent* entry = ::readdir(listing)) {
-        const QByteArrayView name(entry->d_name);
-        const std::optional<QByteArrayView> target = targetOfTemporary(name);
-        if (!target || !isOwnFile(QFile::decodeName(target->toByteArray())))
-            continue;
-        // `write` makes only regular files.
-        struct stat info { };
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            leftovers.append(name.toByteArray());
-    }
+    const QList<QByteArray> leftovers = leftoversIn(listing, isOwnFile);
     // Removed once the listing is done: a folder changed while it is read may list entries twice.
-    for (const QByteArray& name : std::as_const(leftovers))
-        ::unlinkat(folderFd, name.constData(), 0);
+    for (const QByteArray& name : leftovers)
+        ::unlinkat(::dirfd(listing), name.constData(), 0);
     ::closedir(listing);
 }
 
 void removeLeftovers(const QString& path, FolderLink folderLink)
 {
     const QFileInfo file(path);
-    const QString name = file.fileName();
-    removeLeftovers(file.path(), folderLink, [&name](QStringView fileName) { return fileName == name; });
+    removeLeftovers(file.path(), folderLink, isTheFile(file.fileName()));
+}
+
+bool hasLeftovers(const QString& path, FolderLink folderLink)
+{
+    const QFileInfo file(path);
+    DIR* listing = openFolder(file.path(), folderLink);
+    if (!listing)
+        return false;
+    const bool found = !leftoversIn(listing, isTheFile(file.fileName())).isEmpty();
+    ::closedir(listing);
+    return found;
 }
 
 } // namespace vantory::AtomicFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -11,17 +12,19 @@
 // disk or when the process dies half-way.
 namespace vantory::AtomicFile {
 
-// Called once the new content is whole on the disk, just before it replaces the file; an error
-// it gives stops the write there.
-using BeforeReplace = std::function<std::optional<QString>()>;
+// Puts the new file, whole on the disk under the name `temporary`, in the place of the entry at
+// `target`, or gives the reason it could not. The plain replacement is one rename over it.
+using Replace = std::function<std::optional<QString>(const QByteArray& temporary, const QByteArray& target)>;
 
-// Writes `bytes` to a new file beside `path` (mode `mode`, exactly) and renames it over `path`.
-// The entry at `path` itself is replaced: a link, a FIFO or a device node there is never
-// followed or opened, so nothing outside the folder changes. Every write, the flush to the disk
-// and the rename are checked: on any failure the temporary file is removed, `path` keeps its
-// previous content byte for byte, and the reason ("No space left on device") is returned.
+// Writes `bytes` to a new file beside `path` (mode `mode`, exactly) and puts it in `path`'s place
+// with `replace`. The entry at `path` itself is replaced: a link, a FIFO or a device node there is
+// never followed or opened, so nothing outside the folder changes. Every write, the flush to the
+// disk and the replacement are checked: on any failure `path` keeps its previous content byte for
+// byte, the reason ("No space left on device") is returned, and the temporary file is removed,
+// unless a replacement that failed half-way left nothing at `path`: then the new file stays
+// beside it, where the next launch finds it.
 [[nodiscard]] std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode,
-                                           const BeforeReplace& beforeReplace = {});
+                                           const Replace& replace = {});
 
 // Whether a folder named by a link is the folder the link leads to.
 enum class FolderLink {
@@ -39,5 +42,7 @@ void removeLeftovers(const QString& folder, FolderLink folderLink,
                      const std::function<bool(QStringView fileName)>& isOwnFile);
 // The leftovers of writes of the one file `path`.
 void removeLeftovers(const QString& path, FolderLink folderLink);
+// Whether writes of the one file `path` left any.
+bool hasLeftovers(const QString& path, FolderLink folderLink);
 
 } // namespace vantory::AtomicFile

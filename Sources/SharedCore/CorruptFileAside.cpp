@@ -1,19 +1,33 @@
 #include "SharedCore/CorruptFileAside.h"
 
+#include "SharedCore/AtomicFile.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-namespace vantory {
+namespace vantory::CorruptFileAside {
 
 namespace {
+
+const QString asideMark = QStringLiteral(".corrupt-");
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Renames without replacing anything that is there; errno EEXIST when something is.
 bool renameToFreeName(const QByteArray& from, const QByteArray& to)
@@ -31,39 +45,101 @@ bool renameToFreeName(const QByteArray& from, const QByteArray& to)
     return std::rename(from.constData(), to.constData()) == 0;
 }
 
+// The entry cannot have a second name: a folder, another owner's file (fs.protected_hardlinks),
+// a file system without hard links, or no more links to it.
+bool cannotLink(int error)
+{
+    return error == EPERM || error == EMLINK || error == EOPNOTSUPP;
+}
+
+// The file system cannot trade two names in one step.
+bool cannotExchange(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+enum class Outcome { replaced, nameTaken, failed };
+
+// One try under the free name `aside`; errno says why it failed.
+Outcome replaceKeeping(const QByteArray& temporary, const QByteArray& path, const QByteArray& aside)
+{
+    // linkat without AT_SYMLINK_FOLLOW links the entry itself.
+    if (::linkat(AT_FDCWD, path.constData(), AT_FDCWD, aside.constData(), 0) == 0) {
+        if (std::rename(temporary.constData(), path.constData()) == 0)
+            return Outcome::replaced;
+        const int error = errno;
+        ::unlink(aside.constData());
+        errno = error;
+        return Outcome::failed;
+    }
+    if (errno == EEXIST)
+        return Outcome::nameTaken;
+    if (!cannotLink(errno))
+        return Outcome::failed;
+
+    // The new file under the free name first, then one exchange: a kill before it leaves the
+    // unreadable entry in its place (and a copy of the new file aside), one after it leaves
+    // the new file in place and the unreadable entry aside.
+    if (!renameToFreeName(temporary, aside))
+        return errno == EEXIST ? Outcome::nameTaken : Outcome::failed;
+    if (::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, path.constData(), RENAME_EXCHANGE) == 0)
+        return Outcome::replaced;
+    const int exchangeError = errno;
+    // Back under its own name, which it left just now.
+    if (!renameToFreeName(aside, temporary) || !cannotExchange(exchangeError)) {
+        errno = exchangeError;
+        return Outcome::failed;
+    }
+
+    // Neither a second name nor an exchange: the entry is moved away, then the new file takes its
+    // place. Between the two, the place is empty with both beside it (see replacementCutOff).
+    if (!renameToFreeName(path, aside))
+        return errno == EEXIST ? Outcome::nameTaken : Outcome::failed;
+    if (std::rename(temporary.constData(), path.constData()) == 0)
+        return Outcome::replaced;
+    const int error = errno;
+    renameToFreeName(aside, path);
+    errno = error;
+    return Outcome::failed;
+}
+
 } // namespace
 
-std::optional<CorruptFileAside> CorruptFileAside::make(const QString& path)
+std::optional<QString> replace(const QByteArray& temporary, const QByteArray& path)
 {
-    const QByteArray entry = QFile::encodeName(path);
-    const QString stem = path + QStringLiteral(".corrupt-")
-                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QByteArray stem =
+        path + QFile::encodeName(asideMark)
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
     for (int attempt = 1; attempt <= 100; ++attempt) {
-        const QString aside = attempt == 1 ? stem : stem + QStringLiteral("-%1").arg(attempt);
-        const QByteArray name = QFile::encodeName(aside);
-        // linkat without AT_SYMLINK_FOLLOW links the entry itself.
-        if (::linkat(AT_FDCWD, entry.constData(), AT_FDCWD, name.constData(), 0) == 0)
-            return CorruptFileAside(path, aside, false);
-        if (errno == EEXIST)
-            continue;
-        // EPERM: a folder, or a file system without hard links; EMLINK: no more links to it.
-        if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
+        const QByteArray aside = attempt == 1 ? stem : stem + '-' + QByteArray::number(attempt);
+        switch (replaceKeeping(temporary, path, aside)) {
+        case Outcome::replaced:
             return std::nullopt;
-        if (renameToFreeName(entry, name))
-            return CorruptFileAside(path, aside, true);
-        if (errno != EEXIST)
-            return std::nullopt;
+        case Outcome::failed:
+            return reason(errno);
+        case Outcome::nameTaken:
+            break;
+        }
     }
-    return std::nullopt;
+    return reason(EEXIST);
 }
 
-void CorruptFileAside::undo() const
+bool replacementCutOff(const QString& path)
 {
-    const QByteArray aside = QFile::encodeName(asidePath_);
-    if (moved_)
-        renameToFreeName(aside, QFile::encodeName(path_));
-    else
-        ::unlink(aside.constData());
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT)
+        return false;
+    // The settings folder is the user's: a link in its place is followed.
+    if (!AtomicFile::hasLeftovers(path, AtomicFile::FolderLink::follow))
+        return false;
+    const QFileInfo file(path);
+    static const QRegularExpression keptName(QStringLiteral("^[0-9]{8}T[0-9]{6}Z(-[0-9]+)?$"));
+    const QStringList kept = QDir(file.path())
+                                 .entryList({file.fileName() + asideMark + u'*'},
+                                            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const qsizetype stem = file.fileName().size() + asideMark.size();
+    return std::any_of(kept.cbegin(), kept.cend(),
+                       [&](const QString& name) { return keptName.match(name.mid(stem)).hasMatch(); });
 }
 
-} // namespace vantory
+} // namespace vantory::CorruptFileAside

@@ -1,41 +1,32 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
 
-namespace vantory {
+// A file that could not be read, kept under a name of its own beside it when a new file takes its
+// place: "<file>.corrupt-<UTC time>", with "-2", "-3"… when that name is taken. Users and support
+// look for it there.
+namespace vantory::CorruptFileAside {
 
-// A file that could not be read, kept under a name of its own beside it before something else
-// takes its place: "<file>.corrupt-<UTC time>", with "-2", "-3"… when that name is taken. Users
-// and support look for it there.
-class CorruptFileAside {
-public:
-    // Gives the entry at `path` a second name and leaves it where it is: a second link to a link
-    // or a FIFO is one to the entry itself, never to what it leads to. A folder, which cannot
-    // have a second link (nor can anything on a file system without them), is moved to the new
-    // name instead. Nothing when neither worked (a full disk, a read-only folder).
-    static std::optional<CorruptFileAside> make(const QString& path);
+// Puts the new file, whole on the disk under the name `temporary`, in the place of the entry at
+// `path`, and keeps that entry itself under the free name: a link, a FIFO or a folder as it is,
+// never what a link leads to. At every moment `path` holds the one or the other, so a process
+// killed half-way never leaves an empty place that would read as a first launch: the entry gets
+// its second name as a hard link before the new file is renamed over it, or, where it cannot have
+// one (a folder, another owner's file, a file system without hard links), the new file takes the
+// free name and then trades names with the entry in one step. Only a file system that can do
+// neither (exFAT, some FUSE file systems) has the entry moved away before the new file takes its
+// place; a kill between the two leaves the place empty with both beside it, which
+// `replacementCutOff` recognises. On failure `path` is as it was, and the reason is returned.
+// Matches AtomicFile::Replace.
+[[nodiscard]] std::optional<QString> replace(const QByteArray& temporary, const QByteArray& path);
 
-    const QString& asidePath() const { return asidePath_; }
-    // Whether the entry left `path` for the new name, rather than having both.
-    bool moved() const { return moved_; }
+// Whether nothing is at `path` while a replacement cut off between its two renames left both of
+// its entries beside it: the unreadable one under its kept name and a temporary file of a write
+// of `path`. Either alone is no sign of one: a write killed before its rename leaves only the
+// temporary, and an entry kept by an earlier replacement stays after the user deleted the file.
+bool replacementCutOff(const QString& path);
 
-    // Takes it back when the replacement failed after all: the second name goes, or the moved
-    // entry returns to `path`, unless something else is there by now.
-    void undo() const;
-
-private:
-    CorruptFileAside(QString path, QString asidePath, bool moved)
-        : path_(std::move(path)),
-          asidePath_(std::move(asidePath)),
-          moved_(moved)
-    {
-    }
-
-    QString path_;
-    QString asidePath_;
-    bool moved_ = false;
-};
-
-} // namespace vantory
+} // namespace vantory::CorruptFileAside

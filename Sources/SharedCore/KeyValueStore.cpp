@@ -140,8 +140,13 @@ struct KeyValueStore::State {
         seen = identity;
         object = {};
         unreadableFile = false;
-        if (!identity.exists())
+        if (!identity.exists()) {
+            // No file, yet what a replacement of an unreadable one cut off half-way leaves beside
+            // it: the user's record was there a moment ago, so this is no first launch.
+            if (CorruptFileAside::replacementCutOff(filePath))
+                foundUnreadableFile = true;
             return;
+        }
         const std::optional<QByteArray> bytes = RegularFile::read(filePath, RegularFile::Links::follow);
         if (!bytes) {
             // Unreadable (permissions, I/O, not a regular file, a link to anything else or to
@@ -307,21 +312,14 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
     removeLeftovers();
 
     const QByteArray bytes = QJsonDocument(next).toJson(QJsonDocument::Indented);
-    // An unreadable entry is replaced itself, never what it leads to, and it is kept under a name
-    // of its own only once the new file is whole on the disk: until then it stays under its own
-    // name, so a write that fails (a full disk) leaves it for the next launch to find again.
+    // An unreadable entry is replaced itself, never what it leads to, and kept under a name of its
+    // own only as the new file, whole on the disk, takes its place: until then it stays under its
+    // own name, so a write that fails (a full disk) or is cut off by a kill leaves it for the next
+    // launch to find again, never an empty place that would read as a first launch.
     const bool replacesUnreadable = unreadableFile && FileIdentity::of(filePath).exists();
-    std::optional<CorruptFileAside> aside;
-    const auto keepAside = [&]() -> std::optional<QString> {
-        aside = CorruptFileAside::make(filePath);
-        return aside ? std::nullopt : std::optional(QStringLiteral("the unreadable file could not be kept aside"));
-    };
-    if (auto error = replacesUnreadable ? AtomicFile::write(filePath, bytes, 0600, keepAside)
-                                        : AtomicFile::write(writeTarget(filePath), bytes, 0600)) {
-        if (aside)
-            aside->undo();
+    if (auto error = replacesUnreadable ? AtomicFile::write(filePath, bytes, 0600, &CorruptFileAside::replace)
+                                        : AtomicFile::write(writeTarget(filePath), bytes, 0600))
         return QStringLiteral("Could not write %1: %2").arg(filePath, *error);
-    }
     unreadableFile = false;
     seen = FileIdentity::of(filePath);
     return std::nullopt;
@@ -337,8 +335,10 @@ void KeyValueStore::State::removeLeftovers()
 {
     // Only this state writes this file in the process, and never while it is here: it holds the
     // mutex. The settings folder and the one a linked file lies in are the user's: a link in
-    // their place is followed.
-    AtomicFile::removeLeftovers(filePath, AtomicFile::FolderLink::follow);
+    // their place is followed. While a replacement cut off half-way has left no file, its
+    // temporary is what tells the next launch that the record was there: it stays until a file is.
+    if (!CorruptFileAside::replacementCutOff(filePath))
+        AtomicFile::removeLeftovers(filePath, AtomicFile::FolderLink::follow);
     if (const QString target = writeTarget(filePath); target != filePath)
         AtomicFile::removeLeftovers(target, AtomicFile::FolderLink::follow);
 }

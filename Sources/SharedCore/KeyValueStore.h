@@ -22,9 +22,9 @@ namespace vantory {
 // read through and written through, so the link stays. A file that cannot be read as a JSON
 // object (a link to nothing or to anything but a regular file, a FIFO, a folder) is never
 // overwritten or followed: the next write keeps it as "<file>.corrupt-<time>" as it replaces it.
-// Until a new file is whole on the disk it stays under its own name, so a write that fails (a
-// full disk) leaves it where the next launch finds it unreadable again, never an empty place
-// that would read as a first launch. Thread-safe.
+// Until a new file is whole on the disk and takes its place it stays under its own name, so a
+// write that fails (a full disk) or is cut off by a kill leaves it where the next launch finds it
+// unreadable again, never an empty place that would read as a first launch. Thread-safe.
 //
 // Every store of the process (settings, join history, platform usage, notification state) keeps
 // its key in the same file, so two objects on one file must never write back each other's stale
@@ -61,9 +61,10 @@ public:
     // The member under `key` exactly as the file holds it, also one of a kind `value` cannot
     // give back (an array, null, an object other than the data form, bad base64).
     std::optional<QJsonValue> storedMember(const QString& key) const;
-    // Whether the file existed but could not be read when first loaded. Stays true for the life
-    // of this object, also after a write has moved the file aside: the owner of a record that
-    // was in it must not take the empty store for a first launch.
+    // Whether the file existed but could not be read when first loaded, or was missing while
+    // what a replacement of an unreadable file cut off half-way leaves lay beside it. Stays true
+    // for the life of this object, also after a write has moved the file aside: the owner of a
+    // record that was in it must not take the empty store for a first launch.
     bool foundUnreadableFile() const;
 
     // Removes the temporary files that writes of the file cut off in an earlier run (a kill, a

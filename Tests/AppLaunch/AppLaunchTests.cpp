@@ -342,7 +342,12 @@ protected:
             return;
         if (qEnvironmentVariable("VANTORY_PRIVATE_KEYRING") != QLatin1String("1"))
             GTEST_SKIP() << "needs the keyring of run-in-x11-session --keyring";
-        // Each test starts from a keyring without the application's items.
+        layOut();
+    }
+
+    // Lays out what an earlier run left, in a keyring without any other item of the application.
+    void layOut()
+    {
         const CalendarLinkSecretIDs earlier = secrets.allIDs();
         ASSERT_EQ(earlier.error, std::nullopt);
         for (const Uuid& id : earlier.ids)
@@ -478,6 +483,78 @@ TEST_F(AppLaunchCleanupTest, ADamagedSettingsFileOnAFullDiskKeepsEveryLinkAcross
         for (const Uuid& id : {kept, orphan})
             for (const QString& cached : cacheFiles(id))
                 EXPECT_TRUE(QFile::exists(cached)) << cached.toStdString();
+    }
+}
+
+// An unreadable settings entry that cannot have a second name (a folder named like the settings
+// file; a damaged file on a file system without hard links, such as exFAT). The first launch
+// replaces it as it marks the settings unconfirmed, and is killed just before the new file takes
+// the settings file's name: the rename onto it, or the exchange with it where the file system can
+// trade two names in one step. The second launch must not take what it finds for a first launch:
+// its clean-up deletes nothing, and the unreadable entry is kept under a ".corrupt-" name.
+TEST_F(AppLaunchCleanupTest, AKillWhileAnUnreadableSettingsEntryIsSetAsideKeepsEveryLink)
+{
+    const QString settingsFile = KeyValueStore::defaultFilePath();
+    const QString settingsFolder = QFileInfo(settingsFile).absolutePath();
+    const QByteArray damaged = "{\"vantory.settings.v1\": {\"data\": \"e30=\"}, trunc";
+    const auto isTheEntry = [&](const QString& at, bool folder) {
+        QFile file(folder ? at + QStringLiteral("/note") : at);
+        return QFileInfo(at).isDir() == folder && file.open(QIODevice::ReadOnly) && file.readAll() == damaged;
+    };
+    const struct {
+        const char* name;
+        bool folder;
+        const char* without;
+    } cases[] = {
+        {"a folder", true, ""},
+        {"a folder, on a file system without an exchange", true, "exchange"},
+        {"a damaged file, on a file system without hard links or an exchange", false, "link,exchange"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList earlier =
+            QDir(settingsFolder).entryList({QStringLiteral("defaults.json*")}, QDir::AllEntries);
+        for (const QString& name : earlier)
+            ASSERT_TRUE(QFile::remove(settingsFolder + u'/' + name)
+                        || QDir(settingsFolder + u'/' + name).removeRecursively());
+        ASSERT_NO_FATAL_FAILURE(layOut());
+        ASSERT_TRUE(QFile::remove(settingsFile));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(settingsFile));
+        }
+        QFile entry(c.folder ? settingsFile + QStringLiteral("/note") : settingsFile);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly) && entry.write(damaged) == damaged.size());
+        entry.close();
+
+        QProcessEnvironment killed = sessionEnvironment();
+        killed.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        killed.remove(QStringLiteral("VANTORY_UITEST_OPEN"));
+        killed.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VANTORY_KILL_AT_RENAME));
+        killed.insert(QStringLiteral("VANTORY_KILL_AT_RENAME"), QStringLiteral("before:defaults.json"));
+        killed.insert(QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QString::fromLatin1(c.without));
+        QProcess* first = start(killed);
+        ASSERT_TRUE(first->waitForFinished(20'000));
+        // A launch never cut off there would test nothing.
+        ASSERT_EQ(first->exitStatus(), QProcess::CrashExit) << first->readAllStandardError().toStdString();
+        ASSERT_EQ(first->exitCode(), SIGKILL);
+
+        QProcess* second = start(false);
+        QString log;
+        EXPECT_TRUE(
+            waitForLog(second, log, QStringLiteral("Calendar link cleanup skipped: stored settings failed to load")))
+            << log.toStdString();
+        log += quit(second);
+        EXPECT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept, orphan}, std::nullopt}));
+        for (const Uuid& id : {kept, orphan})
+            for (const QString& cached : cacheFiles(id))
+                EXPECT_TRUE(QFile::exists(cached)) << cached.toStdString();
+        const QStringList aside =
+            QDir(settingsFolder)
+                .entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::AllEntries | QDir::Hidden);
+        EXPECT_TRUE(std::any_of(aside.cbegin(), aside.cend(), [&](const QString& name) {
+            return isTheEntry(settingsFolder + u'/' + name, c.folder);
+        })) << aside.join(u' ').toStdString();
+        EXPECT_TRUE(QFileInfo(settingsFile).isFile());
     }
 }
 

@@ -9,12 +9,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <ostream>
 
@@ -544,5 +547,215 @@ TEST_F(KeyValueStoreTest, TemporariesOfCutOffWritesGoAtLaunchAndAtTheNextWrite)
         EXPECT_EQ(read.readAll(), "theirs");
         store.reset();
         ASSERT_TRUE(QFile::remove(outside));
+    }
+}
+
+namespace {
+
+// The unreadable entry the tests put in the settings file's place: a damaged file, or a folder.
+struct UnreadableEntry {
+    bool isFolder = false;
+    static inline const QByteArray bytes = "{\"vantory.settings.v1\": {\"data\": \"e30=\"}, trunc";
+
+    bool make(const QString& at) const
+    {
+        if (isFolder)
+            return QDir().mkpath(at) && write(at + QStringLiteral("/note"));
+        return write(at);
+    }
+    bool isAt(const QString& at) const
+    {
+        if (isFolder)
+            return QFileInfo(at).isDir() && !QFileInfo(at).isSymLink() && read(at + QStringLiteral("/note")) == bytes;
+        return QFileInfo(at).isFile() && read(at) == bytes;
+    }
+    // Whether it is kept beside the file at `path` under a ".corrupt-" name.
+    bool isKeptAside(const QString& path) const
+    {
+        const QFileInfo file(path);
+        const QStringList aside = QDir(file.path())
+                                      .entryList({file.fileName() + QStringLiteral(".corrupt-*")},
+                                                 QDir::AllEntries | QDir::System | QDir::Hidden);
+        return std::any_of(aside.cbegin(), aside.cend(),
+                           [&](const QString& name) { return isAt(file.path() + u'/' + name); });
+    }
+
+private:
+    static bool write(const QString& at)
+    {
+        QFile file(at);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    static QByteArray read(const QString& at)
+    {
+        QFile file(at);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+// What the folder of the settings file holds, for messages.
+std::string entriesBeside(const QString& path)
+{
+    return QDir(QFileInfo(path).path())
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+        .join(QStringLiteral(", "))
+        .toStdString();
+}
+
+// Sets `key` in the file at `path` from a process of its own, with Tests/Helpers/KillAtRename.c
+// preloaded and set by the environment variables `interposer`, and waits for it to end.
+void writeInAProcessOfItsOwn(QProcess& writer, const QString& path, const QString& key,
+                             const QList<std::pair<QString, QString>>& interposer)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VANTORY_KILL_AT_RENAME));
+    for (const auto& [name, value] : interposer)
+        environment.insert(name, value);
+    writer.setProcessEnvironment(environment);
+    writer.start(QStringLiteral(VANTORY_KEY_VALUE_STORE_WRITER), {path, key});
+    ASSERT_TRUE(writer.waitForFinished(10'000));
+}
+
+} // namespace
+
+// A write that replaces an unreadable settings entry, cut off by a kill at each of its renames,
+// on a file system with hard links and an exchange of two names, and on ones without either or
+// both (exFAT has neither). Whatever the moment, the next launch finds the unreadable entry
+// still in place (and keeps the settings unconfirmed) or the whole new file, never an empty
+// place that would read as a first launch; the entry itself is never lost, and once the next
+// write is done it is kept under a ".corrupt-" name, with no temporary left.
+TEST_F(KeyValueStoreTest, AWriteReplacingAnUnreadableEntryCutOffAtAnyRenameLeavesNoEmptyPlace)
+{
+    const QString folder = dir.path() + QStringLiteral("/Vantory");
+    const QString key = QStringLiteral("vantory.settings.v1.unconfirmed");
+    const struct {
+        const char* name;
+        UnreadableEntry entry;
+        const char* without;
+        // Whether it tries the exchange and, refused, takes the new file back to its temporary name.
+        bool exchangeRefused;
+    } systems[] = {
+        {"damaged file", {false}, "", false},
+        {"damaged file, no hard links", {false}, "link", false},
+        {"folder", {true}, "", false},
+        {"damaged file, neither hard links nor an exchange", {false}, "link,exchange", true},
+        {"folder, no exchange", {true}, "exchange", true},
+    };
+    for (const auto& system : systems) {
+        QStringList moments{
+            QStringLiteral("before:defaults.json.corrupt-*"),
+            QStringLiteral("after:defaults.json.corrupt-*"),
+            QStringLiteral("before:defaults.json"),
+            QStringLiteral("after:defaults.json"),
+        };
+        if (system.exchangeRefused)
+            moments.append(QStringLiteral("after:defaults.json.tmp-*"));
+        for (const QString& moment : moments) {
+            SCOPED_TRACE(std::string(system.name) + ", killed " + moment.toStdString());
+            ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+            ASSERT_TRUE(system.entry.make(path()));
+
+            QProcess writer;
+            ASSERT_NO_FATAL_FAILURE(writeInAProcessOfItsOwn(
+                writer, path(), key,
+                {{QStringLiteral("VANTORY_KILL_AT_RENAME"), moment},
+                 {QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QString::fromLatin1(system.without)}}));
+            // A moment the write never reaches would test nothing.
+            if (writer.exitStatus() != QProcess::CrashExit || writer.exitCode() != SIGKILL) {
+                ADD_FAILURE() << "the write was not cut off there: " << writer.readAllStandardError().toStdString();
+                continue;
+            }
+
+            // Where the file system can give a second name or trade two in one step, the settings
+            // file's name is never empty.
+            EXPECT_TRUE(system.exchangeRefused || QFileInfo::exists(path())) << entriesBeside(path());
+            {
+                // The next launch.
+                KeyValueStore next(path());
+                next.removeLeftovers();
+                EXPECT_TRUE(next.foundUnreadableFile() || next.boolean(key) == true) << entriesBeside(path());
+                EXPECT_TRUE(system.entry.isAt(path()) || system.entry.isKeptAside(path())) << entriesBeside(path());
+                ASSERT_EQ(next.set(QStringLiteral("later"), true), std::nullopt) << entriesBeside(path());
+            }
+            // The one after it.
+            KeyValueStore after(path());
+            after.removeLeftovers();
+            EXPECT_FALSE(after.foundUnreadableFile());
+            EXPECT_EQ(after.boolean(QStringLiteral("later")), true);
+            EXPECT_TRUE(system.entry.isKeptAside(path())) << entriesBeside(path());
+            EXPECT_EQ(QDir(folder).entryList({QStringLiteral("defaults.json.tmp-*")}, QDir::AllEntries | QDir::Hidden),
+                      QStringList())
+                << entriesBeside(path());
+        }
+    }
+}
+
+// On a file system without an exchange, renames that fail once the unreadable entry has been
+// moved away (a failing disk) cannot move it back either: the whole new file then stays beside
+// the empty place, so that the next launch still finds the settings unreadable, not a first one.
+TEST_F(KeyValueStoreTest, AReplacementFailingHalfWayKeepsTheNewFileBesideTheEmptyPlace)
+{
+    const UnreadableEntry entry{true};
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path()).path()) && entry.make(path()));
+    QProcess writer;
+    ASSERT_NO_FATAL_FAILURE(
+        writeInAProcessOfItsOwn(writer, path(), QStringLiteral("k"),
+                                {{QStringLiteral("VANTORY_FAIL_RENAME"), QStringLiteral("defaults.json")},
+                                 {QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QStringLiteral("exchange")}}));
+    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(writer.exitCode(), 1);
+    EXPECT_TRUE(writer.readAllStandardError().contains("Input/output error"));
+    ASSERT_FALSE(QFileInfo::exists(path())) << "the renames did not fail half-way: " << entriesBeside(path());
+
+    KeyValueStore next(path());
+    next.removeLeftovers();
+    EXPECT_TRUE(next.foundUnreadableFile()) << entriesBeside(path());
+    EXPECT_TRUE(entry.isKeptAside(path())) << entriesBeside(path());
+}
+
+// What a replacement cut off between moving the unreadable entry away and renaming the new file
+// into its place leaves (on a file system without hard links or an exchange) reads as unreadable
+// settings, and its temporary stays while no file is there, so a launch that cannot write (a full
+// disk) leaves the next one the same sign. Either entry alone, or one of another file, is no sign.
+TEST_F(KeyValueStoreTest, OnlyBothEntriesOfACutOffReplacementBesideNoFileReadAsUnreadable)
+{
+    const QString folder = dir.path() + QStringLiteral("/Vantory");
+    const QString temporary = folder + QStringLiteral("/defaults.json.tmp-3k2l9");
+    const struct {
+        const char* name;
+        QStringList entries;
+        bool unreadable;
+    } cases[] = {
+        {"kept entry and temporary", {"defaults.json.corrupt-20251201T090000Z", "defaults.json.tmp-3k2l9"}, true},
+        {"kept under a later name", {"defaults.json.corrupt-20251201T090000Z-2", "defaults.json.tmp-3k2l9"}, true},
+        {"temporary alone: a first write killed", {"defaults.json.tmp-3k2l9"}, false},
+        {"kept entry alone: the file deleted since", {"defaults.json.corrupt-20251201T090000Z"}, false},
+        {"kept entry of another name", {"defaults.json.corrupt-old", "defaults.json.tmp-3k2l9"}, false},
+        {"another file's entries", {"other.json.corrupt-20251201T090000Z", "other.json.tmp-3k2l9"}, false},
+        {"not a temporary's name", {"defaults.json.corrupt-20251201T090000Z", "defaults.json.tmp-ABC"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+        for (const QString& name : c.entries) {
+            QFile made(folder + u'/' + name);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write("{}") == 2);
+        }
+        {
+            KeyValueStore store(path());
+            store.removeLeftovers();
+            EXPECT_EQ(store.foundUnreadableFile(), c.unreadable);
+            EXPECT_EQ(QFile::exists(temporary), c.unreadable);
+        }
+        if (!c.unreadable)
+            continue;
+        // The next launch finds the same sign; once a write has made a file, the temporary goes.
+        KeyValueStore again(path());
+        again.removeLeftovers();
+        EXPECT_TRUE(again.foundUnreadableFile());
+        ASSERT_EQ(again.set(QStringLiteral("k"), true), std::nullopt);
+        EXPECT_TRUE(QFile::exists(temporary)) << "removed while there was no file yet";
+        again.removeLeftovers();
+        EXPECT_FALSE(QFile::exists(temporary));
     }
 }

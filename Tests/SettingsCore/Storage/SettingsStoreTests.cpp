@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vantory {
 namespace {
@@ -258,6 +260,27 @@ TEST_F(SettingsStoreTest, AnUnreadableDefaultsFileLeavesTheSettingsUnconfirmed)
     EXPECT_TRUE(launch().loadFailedToDecode());
     const QStringList aside = QDir(QFileInfo(filePath()).path()).entryList({QStringLiteral("defaults.json.corrupt-*")});
     EXPECT_EQ(aside.size(), 1);
+}
+
+TEST_F(SettingsStoreTest, ASetAsideCutOffBeforeTheNewFileTookItsPlaceLeavesTheSettingsUnconfirmed)
+{
+    // On a file system without hard links or an exchange of names, a process killed after it
+    // moved the unreadable file aside and before it renamed the new one into its place leaves
+    // no file, only both of them beside the empty place.
+    const QString folder = QFileInfo(filePath()).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("defaults.json.corrupt-20251201T090000Z"),
+                                                QByteArray(R"({"vantory.settings.v1": {"data": )")},
+                                      std::pair{QStringLiteral("defaults.json.tmp-3k2l9"),
+                                                QByteArray(R"({"vantory.settings.v1.unconfirmed": true})")}}) {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    SettingsStore& store = launch();
+    EXPECT_TRUE(store.loadFailedToDecode());
+    EXPECT_EQ(store.settings(), VantorySettings::defaults());
+    EXPECT_EQ(defaults().boolean(unconfirmed), true);
+    EXPECT_TRUE(launch().loadFailedToDecode());
 }
 
 TEST_F(SettingsStoreTest, TheUnconfirmedMarkIsWrittenWithTheFirstSaveWhenMarkingFailedAtCreation)
