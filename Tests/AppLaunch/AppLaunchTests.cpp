@@ -34,6 +34,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace vantory;
@@ -559,43 +561,75 @@ TEST_F(AppLaunchCleanupTest, AKillWhileAnUnreadableSettingsEntryIsSetAsideKeepsE
 }
 
 // Temporary files that writes cut off by a kill left beside the settings file and in the feed
-// cache go at the next launch. Nothing else there is touched, and a link named like a temporary
-// is neither removed nor followed.
+// cache go at the next launch, also when the settings folder is a link to a dotfiles folder.
+// That launch writes nothing to the settings file (an earlier one has brought them up to date), so
+// the temporaries beside it go by the launch's own removal, not by that of a write. Nothing else
+// there is touched, and a link named like a temporary is neither removed nor followed.
 TEST_F(AppLaunchCleanupTest, TheLaunchRemovesTheTemporariesOfWritesCutOffBefore)
 {
     const QString settings = KeyValueStore::defaultFilePath();
+    const QString settingsFolder = QFileInfo(settings).absolutePath();
     const QString cache = cacheFolder() + u'/' + kept.text();
-    const QStringList leftovers{settings + QStringLiteral(".tmp-5xk1q0"),
-                                cache + QStringLiteral(".ics.tmp-1w5e11264sgsf"),
-                                cache + QStringLiteral(".status.json.tmp-9")};
-    const QStringList others{settings + QStringLiteral(".tmp-5XK1Q0"),
-                             settings + QStringLiteral(".corrupt-20251201T090000Z"),
-                             cache + QStringLiteral(".ics.tmp-"), cacheFolder() + QStringLiteral("/notes.txt")};
-    for (const QString& name : leftovers + others) {
-        QFile made(name);
-        ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write("{\"half") == 6) << name.toStdString();
-    }
     const QString outside = home_.path() + QStringLiteral("/outside.ics");
-    QFile target(outside);
-    ASSERT_TRUE(target.open(QIODevice::WriteOnly) && target.write("theirs") == 6);
-    target.close();
     const QString link = cache + QStringLiteral(".ics.tmp-link");
-    ASSERT_TRUE(QFile::link(outside, link));
+    // A write makes a new file (a new inode); an edit in place changes the times.
+    const auto footprint = [&] {
+        struct stat info { };
+        if (::stat(QFile::encodeName(settings).constData(), &info) != 0)
+            return std::tuple<ino_t, qint64>();
+        return std::tuple(info.st_ino, qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec);
+    };
+    {
+        // Whatever a launch changes in the settings (the meeting apps installed here), it has changed.
+        QProcess* earlier = start(false);
+        ASSERT_TRUE(waitUntil([&] { return !secrets.allIDs().ids.contains(orphan); })) << "the launch did not go on";
+        const QString log = quit(earlier);
+        ASSERT_EQ(errorLines(log), QString()) << log.toStdString();
+    }
 
-    QProcess* app = start(false);
-    ASSERT_TRUE(app->waitForStarted());
-    EXPECT_TRUE(waitUntil([&] {
-        return std::none_of(leftovers.cbegin(), leftovers.cend(),
-                            [](const QString& name) { return QFile::exists(name); });
-    })) << "temporaries are left";
-    const QString log = quit(app);
-    EXPECT_EQ(errorLines(log), QString()) << log.toStdString();
-    for (const QString& name : others)
-        EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    QFile read(outside);
-    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
-    EXPECT_EQ(read.readAll(), "theirs");
+    for (const bool linkedFolder : {false, true}) {
+        SCOPED_TRACE(linkedFolder ? "linked settings folder" : "settings folder");
+        if (linkedFolder) {
+            const QString dotfiles = home_.path() + QStringLiteral("/dotfiles/Vantory");
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(dotfiles).absolutePath()));
+            ASSERT_TRUE(QDir().rename(settingsFolder, dotfiles) && QFile::link(dotfiles, settingsFolder));
+        }
+        const QStringList leftovers{settings + QStringLiteral(".tmp-5xk1q0"),
+                                    cache + QStringLiteral(".ics.tmp-1w5e11264sgsf"),
+                                    cache + QStringLiteral(".status.json.tmp-9")};
+        const QStringList others{settings + QStringLiteral(".tmp-5XK1Q0"),
+                                 settings + QStringLiteral(".corrupt-20251201T090000Z"),
+                                 cache + QStringLiteral(".ics.tmp-"), cacheFolder() + QStringLiteral("/notes.txt")};
+        for (const QString& name : leftovers + others) {
+            QFile made(name);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write("{\"half") == 6) << name.toStdString();
+        }
+        QFile target(outside);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly) && target.write("theirs") == 6);
+        target.close();
+        ASSERT_TRUE(QFile::link(outside, link));
+        const auto before = footprint();
+        ASSERT_NE(std::get<ino_t>(before), ino_t(0));
+
+        QProcess* app = start(false);
+        ASSERT_TRUE(app->waitForStarted());
+        EXPECT_TRUE(waitUntil([&] {
+            return std::none_of(leftovers.cbegin(), leftovers.cend(),
+                                [](const QString& name) { return QFile::exists(name); });
+        })) << "temporaries are left";
+        const QString log = quit(app);
+        EXPECT_EQ(errorLines(log), QString()) << log.toStdString();
+        // Had the launch written the settings file, its write would have removed them.
+        EXPECT_EQ(footprint(), before) << "the launch wrote the settings file";
+        for (const QString& name : others)
+            EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        QFile read(outside);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read.readAll(), "theirs");
+        for (const QString& name : others + QStringList{link, outside})
+            ASSERT_TRUE(QFile::remove(name)) << name.toStdString();
+    }
 }
 
 TEST_F(AppLaunchCleanupTest, QuitsAtOnceWhileTheKeyringAnswersNothing)
