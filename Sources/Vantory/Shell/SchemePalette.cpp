@@ -47,10 +47,12 @@ void makeHighlightReadable(QPalette& palette)
 } // namespace
 
 // `color` made lighter (on a dark window) or deeper until it reads at 4.5:1 on the palette's
-// window and on button faces, which styles draw up to half again lighter than the button colour.
+// window and on button faces, which styles draw from the button colour itself (the foot of
+// Fusion's gradient) up to half again lighter.
 static QColor readableOn(const QPalette& palette, const QColor& color)
 {
-    return ReadableColor::on(color, {palette.color(QPalette::Window), palette.color(QPalette::Button).lighter(150)});
+    const QColor button = palette.color(QPalette::Button);
+    return ReadableColor::on(color, {palette.color(QPalette::Window), button, button.lighter(150)});
 }
 
 QColor errorText(const QPalette& palette)
