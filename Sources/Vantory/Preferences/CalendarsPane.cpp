@@ -5,6 +5,7 @@
 #include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/PreferencesFormSection.h"
 #include "Vantory/Settings/ActivitySpinner.h"
+#include "Vantory/Shell/SchemePalette.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -60,9 +61,8 @@ protected:
             return QPlainTextEdit::event(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        QColor outline = palette().color(QPalette::PlaceholderText);
-        outline.setAlphaF(0.3f * outline.alphaF());
-        painter.setPen(QPen(outline, 1));
+        // Its fill is the group's own colour: the outline alone shows where the box is.
+        painter.setPen(QPen(SchemePalette::edge(palette()), 1));
         painter.setBrush(palette().color(QPalette::Base));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
         return true;

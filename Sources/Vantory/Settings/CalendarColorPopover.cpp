@@ -3,7 +3,10 @@
 #include "Vantory/Settings/CalendarColorHex.h"
 #include "Vantory/Settings/CalendarColorPalette.h"
 #include "Vantory/Settings/CalendarColorSwatch.h"
+#include "Vantory/Shell/ReadableColor.h"
+#include "Vantory/Shell/SchemePalette.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -14,15 +17,21 @@ namespace vantory {
 
 namespace {
 
-QIcon chip(const QColor& color)
+// The colour in a round chip, ringed in the palette's edge colour made to read on the button face
+// too: a light colour on a light button (the green on a light face reads 1.9:1) still shows where
+// it is.
+QIcon chip(const QColor& color, const QPalette& palette)
 {
+    const QColor edge =
+        ReadableColor::on(SchemePalette::edge(palette), {palette.color(QPalette::Button)}, ReadableColor::graphicRatio);
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    // Two pixels wide, so that a curve drawn anti-aliased still has whole pixels of the edge colour.
+    painter.setPen(QPen(edge, 2));
     painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, 12, 12));
+    painter.drawEllipse(QRectF(1, 1, 10, 10));
     return QIcon(pixmap);
 }
 
@@ -78,7 +87,26 @@ void CalendarColorPopover::setShowsReset(bool shows)
 
 void CalendarColorPopover::setCustomColor(const QColor& color)
 {
-    custom_->setIcon(chip(color));
+    customColor_ = color;
+    custom_->setIcon(chip(customColor_, palette()));
+}
+
+void CalendarColorPopover::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && customColor_.isValid())
+        custom_->setIcon(chip(customColor_, palette()));
+}
+
+void CalendarColorPopover::paintEvent(QPaintEvent*)
+{
+    // Its window colour is the settings window's own: only an edge tells the popup from what it
+    // opens over. Square, as the window it is drawn in.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(QPen(SchemePalette::edge(palette()), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void CalendarColorPopover::showEvent(QShowEvent* event)

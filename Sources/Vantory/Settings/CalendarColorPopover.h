@@ -38,6 +38,8 @@ Q_SIGNALS:
     void visibilityChanged(bool visible);
 
 protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -45,6 +47,7 @@ private:
     QList<CalendarColorSwatch*> swatches_;
     QPushButton* custom_ = nullptr;
     QPushButton* reset_ = nullptr;
+    QColor customColor_;
 };
 
 } // namespace vantory

@@ -80,4 +80,12 @@ QColor on(const QColor& color, const QList<QColor>& backgrounds, double minimum)
     return weakest(darkest, backgrounds) >= weakest(lightest, backgrounds) ? darkest : lightest;
 }
 
+QColor solidOn(const QColor& color, const QList<QColor>& backgrounds, double minimum)
+{
+    const QColor readable = on(color, backgrounds, minimum);
+    if (backgrounds.isEmpty() || weakest(readable, backgrounds) >= minimum)
+        return readable;
+    return on(over(color, backgrounds.constFirst()), backgrounds, minimum);
+}
+
 } // namespace vantory::ReadableColor

@@ -12,6 +12,8 @@ namespace vantory::ReadableColor {
 
 // What the WCAG asks of text: 4.5:1.
 inline constexpr double textRatio = 4.5;
+// What it asks of glyphs and of the edges that show where a control or a box ends: 3:1.
+inline constexpr double graphicRatio = 3.0;
 
 // `top` drawn over the opaque `bottom`.
 QColor over(const QColor& top, const QColor& bottom);
@@ -21,8 +23,14 @@ double contrast(const QColor& ink, const QColor& background);
 
 // `color` with its lightness moved as little as it takes to reach `minimum` against every one of
 // the opaque `backgrounds`, in whole 8-bit steps as it will be drawn, with a little to spare for
-// the rounding of backgrounds that are themselves blends. A colour that reads already comes back
-// unchanged; one that can reach `minimum` in neither direction comes back at the end that reads best.
+// the rounding of backgrounds that are themselves blends. A colour that reads with 3 % to spare
+// comes back unchanged; one that reads with less is moved too, and one that can reach `minimum` in
+// neither direction comes back at the end that reads best.
 QColor on(const QColor& color, const QList<QColor>& backgrounds, double minimum = textRatio);
+
+// As `on`, for a translucent colour that lets so much of what it lies on show through that no
+// lightness reaches `minimum` (white at 35 % on a grey): that one is taken as it shows on the first
+// of `backgrounds`, opaque, and moved from there.
+QColor solidOn(const QColor& color, const QList<QColor>& backgrounds, double minimum = textRatio);
 
 } // namespace vantory::ReadableColor

@@ -46,9 +46,9 @@ void makeHighlightReadable(QPalette& palette)
 
 } // namespace
 
-// `color` made lighter (on a dark window) or deeper until it reads at 4.5:1 on the palette's
-// window and on button faces, which styles draw from the button colour itself (the foot of
-// Fusion's gradient) up to half again lighter.
+// `color` at the lightness nearest its own that reads at 4.5:1 on the palette's window and on button
+// faces, which styles draw from the button colour itself (the foot of Fusion's gradient) up to half
+// again lighter.
 static QColor readableOn(const QPalette& palette, const QColor& color)
 {
     const QColor button = palette.color(QPalette::Button);
@@ -70,6 +70,13 @@ QColor accentText(const QPalette& palette)
     QColor accent = palette.color(QPalette::Highlight);
     accent.setAlpha(255);
     return readableOn(palette, accent);
+}
+
+QColor edge(const QPalette& palette)
+{
+    return ReadableColor::on(palette.color(QPalette::Mid),
+                             {palette.color(QPalette::Window), palette.color(QPalette::Base)},
+                             ReadableColor::graphicRatio);
 }
 
 QPalette make(const QPalette& desktop, const Appearance& appearance)

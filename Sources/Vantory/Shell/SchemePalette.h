@@ -12,11 +12,17 @@ namespace vantory::SchemePalette {
 QPalette make(const QPalette& desktop, const Appearance& appearance);
 
 // Red for errors and destructive actions, and orange for warnings, at 4.5:1 against the window and
-// button colours of `palette`: deeper on a light window, lighter on a dark one.
+// button colours of `palette`: a deep shade on a light window and a light one on a dark window, each
+// then taking whichever lightness nearest its own reads there.
 QColor errorText(const QPalette& palette);
 QColor warningText(const QPalette& palette);
 // The palette's accent (its highlight) for a text on the window or a button, at 4.5:1 there: the
 // highlight itself is made to carry white text, too deep to read on a dark button.
 QColor accentText(const QPalette& palette);
+
+// The outline of a box the application draws itself (an input box, the pattern box, a popover):
+// the palette's mid colour at the lightness nearest its own that reads at 3:1 on the window and on
+// the base colour, the two a box sits on or is filled with.
+QColor edge(const QPalette& palette);
 
 } // namespace vantory::SchemePalette

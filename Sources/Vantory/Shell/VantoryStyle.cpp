@@ -1,21 +1,14 @@
 #include "Vantory/Shell/VantoryStyle.h"
 
+#include "Vantory/Shell/ReadableColor.h"
+#include "Vantory/Shell/SchemePalette.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 namespace vantory {
-
-namespace {
-QColor opaqueOver(const QColor& color, const QColor& background)
-{
-    const qreal alpha = color.alphaF();
-    return QColor::fromRgbF(float(color.redF() * alpha + background.redF() * (1 - alpha)),
-                            float(color.greenF() * alpha + background.greenF() * (1 - alpha)),
-                            float(color.blueF() * alpha + background.blueF() * (1 - alpha)));
-}
-} // namespace
 
 VantoryStyle::VantoryStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
 {
@@ -24,7 +17,7 @@ VantoryStyle::VantoryStyle() : QProxyStyle(QStyleFactory::create(QApplication::s
 QColor VantoryStyle::checkBoxOutline(const QPalette& palette)
 {
     const QColor window = palette.color(QPalette::Window);
-    const QColor text = opaqueOver(palette.color(QPalette::WindowText), window);
+    const QColor text = ReadableColor::over(palette.color(QPalette::WindowText), window);
     // 55% of the way from the window to the text: at least 3:1 against the window and the box's
     // own base colour in the light and the dark palettes alike.
     constexpr qreal share = 0.55;
@@ -33,12 +26,20 @@ QColor VantoryStyle::checkBoxOutline(const QPalette& palette)
                             float(window.blueF() + (text.blueF() - window.blueF()) * share));
 }
 
+bool VantoryStyle::isFusion() const
+{
+    return baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
 void VantoryStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const
 {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
-    if (element != PE_IndicatorCheckBox
-        || baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+    if (element == PE_FrameLineEdit && isFusion()) {
+        drawLineEditEdge(option, painter);
+        return;
+    }
+    if (element != PE_IndicatorCheckBox || !isFusion())
         return;
     // Over Fusion's own stroke, on the same half-pixel rectangle; a focus ring stays Fusion's.
     if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
@@ -49,6 +50,22 @@ void VantoryStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(checkBoxOutline(option->palette), 1));
     painter->drawRect(QRectF(option->rect).adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+// Fusion strokes an input box in the window colour made 40% darker: 2.3:1 around a white box on a
+// light window, 1.1:1 on a dark one. The edge is drawn again, over Fusion's, in the palette's edge
+// colour; a focused box keeps Fusion's highlighted outline.
+void VantoryStyle::drawLineEditEdge(const QStyleOption* option, QPainter* painter) const
+{
+    if (option->state & State_HasFocus)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(SchemePalette::edge(option->palette), 1));
+    // Fusion's own rounded rectangle, on the same half pixels.
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     painter->restore();
 }
 

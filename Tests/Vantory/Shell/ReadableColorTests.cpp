@@ -142,5 +142,22 @@ TEST(ReadableColor, OutOfReachGivesTheEndThatReadsBest)
     EXPECT_EQ(ReadableColor::on(QColor(40, 40, 200), {QColor(Qt::black)}, 22.0), QColor(255, 255, 255));
 }
 
+// A translucent grey lets so much of a grey ground through that no lightness of its own reads: it is
+// taken as it shows there and moved from that. One that reads, or can, goes as `on` takes it.
+TEST(ReadableColor, SolidOnFlattensOnlyWhatNoLightnessMakesRead)
+{
+    const QColor litRow(72, 75, 77);
+    const QColor faintWhite = QColor::fromRgbF(1, 1, 1, 0.35f);
+    ASSERT_LT(ReadableColor::contrast(ReadableColor::on(faintWhite, {litRow}), litRow), 4.5);
+    const QColor solid = ReadableColor::solidOn(faintWhite, {litRow});
+    EXPECT_GE(ReadableColor::contrast(solid, litRow), 4.5) << describe(solid);
+    EXPECT_EQ(solid.alpha(), 255);
+    EXPECT_GE(ReadableColor::contrast(ReadableColor::solidOn(faintWhite, {litRow}, 3.0), litRow), 3.0);
+    for (const QColor& color : {QColor(255, 69, 58), QColor::fromRgbF(0, 0, 0, 0.6f)})
+        EXPECT_EQ(ReadableColor::solidOn(color, {QColor(236, 236, 236)}),
+                  ReadableColor::on(color, {QColor(236, 236, 236)}))
+            << describe(color);
+}
+
 } // namespace
 } // namespace vantory

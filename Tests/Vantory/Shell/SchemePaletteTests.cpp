@@ -66,5 +66,24 @@ TEST(SchemePaletteTest, TextColoursReadOnTheWindowAndEveryButtonFace)
     }
 }
 
+// The outline of a box of the application's own shows at 3:1 on the window and on the base colour
+// (a box filled with the group's colour has nothing else to show where it ends), in each scheme.
+TEST(SchemePaletteTest, EdgesShowOnTheWindowAndTheBase)
+{
+    const QList<SchemeCase> schemes{{"light desktop, light", false, false},
+                                    {"light desktop, dark", false, true},
+                                    {"dark desktop, light", true, false},
+                                    {"dark desktop, dark", true, true}};
+    for (const SchemeCase& scheme : schemes) {
+        const QPalette desktop = scheme.desktopDark ? darkDesktopPalette() : QApplication::style()->standardPalette();
+        const QPalette palette = SchemePalette::make(desktop, Appearance::fromPalette(desktop, scheme.dark));
+        const QColor edge = SchemePalette::edge(palette);
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+            EXPECT_GE(ReadableColor::contrast(edge, palette.color(role)), ReadableColor::graphicRatio)
+                << scheme.name << ": " << edge.name().toStdString() << " on "
+                << palette.color(role).name().toStdString();
+    }
+}
+
 } // namespace
 } // namespace vantory
