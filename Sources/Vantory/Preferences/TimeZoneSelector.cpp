@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace vantory {
@@ -32,6 +33,46 @@ protected:
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
+};
+
+// A row: the chosen one's tint in a rounded rectangle across the row, the mark and the label inside
+// it, padded. Drawn in the view's palette of the moment, never a style sheet's (which keeps the
+// palette it was set on, so names and scroll bar stayed in the scheme the list was built in).
+class RowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(2 * horizontal, 2 * vertical);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (const QVariant tint = index.data(Qt::BackgroundRole); tint.canConvert<QColor>()) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(tint.value<QColor>());
+            painter->drawRoundedRect(QRectF(option.rect), 6, 6);
+            painter->restore();
+        }
+        QStyleOptionViewItem inner = option;
+        inner.rect = option.rect.adjusted(horizontal, vertical, -horizontal, -vertical);
+        QStyledItemDelegate::paint(painter, inner, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The tint is painted across the whole row above.
+        option->backgroundBrush = Qt::NoBrush;
+    }
+
+private:
+    static constexpr int horizontal = 6;
+    static constexpr int vertical = 4;
 };
 
 } // namespace
@@ -63,10 +104,10 @@ TimeZoneSelector::TimeZoneSelector(QWidget* parent) : QWidget(parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setTextElideMode(Qt::ElideRight);
     list_->setIconSize(QSize(16, 16));
+    // The backdrop shows through.
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
-    list_->setStyleSheet(
-        QStringLiteral("QListView { background: transparent; } QListView::item { padding: 4px 6px; }"));
+    list_->setItemDelegate(new RowDelegate(list_));
     inner->addWidget(list_);
     empty_ = new QLabel(QStringLiteral("No matching time zones"), backdrop);
     empty_->setTextFormat(Qt::PlainText);

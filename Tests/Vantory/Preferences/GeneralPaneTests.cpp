@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,7 +22,10 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace vantory {
 namespace {
@@ -139,6 +143,55 @@ TEST_F(GeneralPaneTest, TheZoneListFollowsTheModeAndTheFooterNamesTheZone)
 
     pane.use24HourToggle()->click();
     EXPECT_TRUE(SettingsStore(*world_.defaults).settings().general.use24HourClock);
+}
+
+// The zone names, their marks and the list's scroll bar are drawn in the palette of the moment: a
+// switch of scheme while the list is open reaches them, both ways.
+TEST_F(GeneralPaneTest, TheZoneListFollowsASwitchOfPalette)
+{
+    VantorySettings stored;
+    stored.general.timeZoneMode = TimeZoneMode::manual;
+    stored.general.manualTimeZoneIdentifier = u"Africa/Accra"_s;
+    world_.openStore(stored);
+    auto controller = makeController({});
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    for (const auto& [role, color] : {std::pair{QPalette::Window, QColor(49, 54, 59)},
+                                      {QPalette::WindowText, QColor(239, 240, 241)},
+                                      {QPalette::Base, QColor(35, 38, 41)},
+                                      {QPalette::Text, QColor(239, 240, 241)},
+                                      {QPalette::Button, QColor(49, 54, 59)},
+                                      {QPalette::ButtonText, QColor(239, 240, 241)}})
+        dark.setColor(role, color);
+    for (const bool builtDark : {false, true}) {
+        QApplication::setPalette(builtDark ? dark : light);
+        GeneralPane pane(*controller);
+        pane.show();
+        TimeZoneSelector* selector = pane.timeZoneSelector();
+        ASSERT_FALSE(selector->isHidden());
+        QApplication::setPalette(builtDark ? light : dark);
+        QCoreApplication::processEvents();
+        const QColor text = QApplication::palette().color(QPalette::Text);
+        QListView* list = selector->list();
+        EXPECT_EQ(list->palette().color(QPalette::Text), text) << "built dark " << builtDark;
+        EXPECT_EQ(list->verticalScrollBar()->palette().color(QPalette::Button),
+                  QApplication::palette().color(QPalette::Button))
+            << "built dark " << builtDark;
+        // A name as the list draws it now: its darkest or lightest pixel is the text colour's side.
+        const QRect first = list->visualRect(selector->model()->index(0));
+        const QImage image = list->viewport()->grab(first).toImage().convertToFormat(QImage::Format_RGB32);
+        int extreme = builtDark ? 255 : 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = image.width() / 3; x < image.width(); ++x) {
+                const int lightness = QColor::fromRgb(image.pixel(x, y)).lightness();
+                extreme = builtDark ? std::min(extreme, lightness) : std::max(extreme, lightness);
+            }
+        if (builtDark)
+            EXPECT_LT(extreme, 80) << "no dark name on the light list";
+        else
+            EXPECT_GT(extreme, 180) << "no light name on the dark list";
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(GeneralPaneTest, ResetAsksFirstAndCancelChangesNothing)
