@@ -11,6 +11,7 @@
 #include "Vantory/Shared/MeetingTimeFormatter.h"
 #include "Vantory/Shared/PanelBox.h"
 #include "Vantory/Shared/PanelText.h"
+#include "Vantory/Shell/ReadableColor.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -99,6 +100,25 @@ private:
     qreal size_;
 };
 
+// The disclosure chevron in `box` (8 by 8), pointing right or down, in a bold stroke: the symbol's
+// own hairline at this size shows only its anti-aliased edge, lighter than the colour it is given.
+void paintChevron(QPainter& painter, const QRectF& box, bool down, const QColor& color)
+{
+    QPen pen(color, 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const qreal unit = box.width() / 8;
+    const auto at = [&](qreal x, qreal y) {
+        return down ? box.topLeft() + QPointF(y, x) * unit : box.topLeft() + QPointF(x, y) * unit;
+    };
+    const QPointF points[] = {at(2.5, 1.25), at(5.25, 4), at(2.5, 6.75)};
+    painter.drawPolyline(points, 3);
+    painter.restore();
+}
+
 QPushButton* smallButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -128,10 +148,32 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetricsF metrics(font());
-        const qreal width = 12 + 5 + metrics.horizontalAdvance(QStringLiteral("Participants")) + 5
-                            + metrics.horizontalAdvance(QString::number(count_)) + 5 + 8;
-        return {int(std::ceil(width)), int(std::ceil(std::max(14.0, metrics.height())))};
+        return {int(std::ceil(chevronRect().right())), int(std::ceil(std::max(14.0, QFontMetricsF(font()).height())))};
+    }
+
+    // Where the parts are drawn, left to right: the symbol, "Participants", the count, the chevron.
+    QRectF labelRect() const
+    {
+        return {12 + 5, 0, QFontMetricsF(font()).horizontalAdvance(label()) + 1, qreal(height())};
+    }
+    QRectF countRect() const
+    {
+        return {labelRect().right() - 1 + 5, 0, QFontMetricsF(font()).horizontalAdvance(count()) + 1, qreal(height())};
+    }
+    QRectF chevronRect() const { return {countRect().right() - 1 + 5, height() / 2.0 - 4, 8, 8}; }
+
+    // The count in the tertiary grey and the chevron in the secondary one, each deepened or lightened
+    // until it reads on the invitation box (the chevron at 3:1, a glyph's ratio).
+    QColor countColor() const
+    {
+        const PanelStyle& style = view_->style_;
+        return ReadableColor::solidOn(style.color(style.theme.text.tertiary), {boxColor()});
+    }
+    QColor chevronColor() const
+    {
+        const PanelStyle& style = view_->style_;
+        return ReadableColor::solidOn(style.color(style.theme.text.secondary), {boxColor()},
+                                      ReadableColor::graphicRatio);
     }
 
 protected:
@@ -141,25 +183,27 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const PanelStyle& style = view_->style_;
         const QColor secondary = style.color(style.theme.text.secondary);
-        const QFontMetricsF metrics(font());
         const qreal mid = height() / 2.0;
-        qreal x = 0;
-        Symbol::paint(painter, QRectF(x, mid - 6, 12, 12), u"person.2", secondary);
-        x += 12 + 5;
+        Symbol::paint(painter, QRectF(0, mid - 6, 12, 12), u"person.2", secondary);
         painter.setFont(font());
         painter.setPen(secondary);
-        const QString label = QStringLiteral("Participants");
-        painter.drawText(QRectF(x, 0, metrics.horizontalAdvance(label) + 1, height()), Qt::AlignVCenter, label);
-        x += metrics.horizontalAdvance(label) + 5;
-        const QString count = QString::number(count_);
-        painter.setPen(style.color(style.theme.text.tertiary));
-        painter.drawText(QRectF(x, 0, metrics.horizontalAdvance(count) + 1, height()), Qt::AlignVCenter, count);
-        x += metrics.horizontalAdvance(count) + 5;
-        Symbol::paint(painter, QRectF(x, mid - 4, 8, 8),
-                      view_->participantsExpanded_ ? u"chevron.down" : u"chevron.right", secondary);
+        painter.drawText(labelRect(), Qt::AlignVCenter, label());
+        painter.setPen(countColor());
+        painter.drawText(countRect(), Qt::AlignVCenter, count());
+        paintChevron(painter, chevronRect(), view_->participantsExpanded_, chevronColor());
     }
 
 private:
+    static QString label() { return QStringLiteral("Participants"); }
+    QString count() const { return QString::number(count_); }
+    // The invitation box the button lies in, over the card.
+    QColor boxColor() const
+    {
+        const PanelStyle& style = view_->style_;
+        return ReadableColor::over(style.color(style.theme.surface.elevated),
+                                   style.color(style.theme.surface.background));
+    }
+
     MeetingDetailView* view_;
     qsizetype count_;
 };
@@ -401,6 +445,21 @@ QWidget* MeetingDetailView::makeActionsRow()
     });
     buttons->addWidget(hide_);
     return row;
+}
+
+QRectF MeetingDetailView::participantsLabelRect() const
+{
+    return participants_ ? static_cast<DisclosureButton*>(participants_)->labelRect() : QRectF();
+}
+
+QRectF MeetingDetailView::participantsCountRect() const
+{
+    return participants_ ? static_cast<DisclosureButton*>(participants_)->countRect() : QRectF();
+}
+
+QRectF MeetingDetailView::participantsChevronRect() const
+{
+    return participants_ ? static_cast<DisclosureButton*>(participants_)->chevronRect() : QRectF();
 }
 
 void MeetingDetailView::toggleParticipants()

@@ -69,6 +69,11 @@ public:
     QPushButton* calendarButton() const { return calendar_; }
     QPushButton* hideButton() const { return hide_; }
     QAbstractButton* participantsButton() const { return participants_; }
+    // Where the participants button draws "Participants", the count and the chevron, in its own
+    // coordinates; empty without participants.
+    QRectF participantsLabelRect() const;
+    QRectF participantsCountRect() const;
+    QRectF participantsChevronRect() const;
     ClampedLabel* titleLabel() const { return title_; }
     QLabel* timeLabel() const { return time_; }
     QLabel* subtitleLabel() const { return subtitle_; }

@@ -339,17 +339,24 @@ QColor MeetingRow::badgeForeground() const
                                          : style_->color(style_->theme.text.primary);
     // The platform's tint on a faint wash of itself reads only once it is lighter (or deeper): the
     // badge lies on the row, which is the calendar's colour at rest and the elevated grey hovered.
-    const QColor window = style_->color(style_->theme.surface.background);
-    const QColor badge = badgeBackground();
-    const QColor atRest = ReadableColor::over(badge, ReadableColor::over(backgroundColor(false), window));
-    const QColor hovered = ReadableColor::over(badge, ReadableColor::over(backgroundColor(true), window));
-    const QColor readable = ReadableColor::on(tint, {atRest, hovered});
-    if (std::min(ReadableColor::contrast(readable, atRest), ReadableColor::contrast(readable, hovered))
-        >= ReadableColor::textRatio)
-        return readable;
     // A translucent tint that still lets too much of the badge through (the secondary grey of a
-    // meeting without a platform, already white) is taken as it looks on the badge, and lightened.
-    return ReadableColor::on(ReadableColor::over(tint, atRest), {atRest, hovered});
+    // meeting without a platform, already white) is taken as it looks on the badge.
+    const QColor badge = badgeBackground();
+    const QList<QColor> rows = rowColors();
+    return ReadableColor::solidOn(tint, {ReadableColor::over(badge, rows[0]), ReadableColor::over(badge, rows[1])});
+}
+
+QList<QColor> MeetingRow::rowColors() const
+{
+    const QColor window = style_->color(style_->theme.surface.background);
+    return {ReadableColor::over(backgroundColor(false), window), ReadableColor::over(backgroundColor(true), window)};
+}
+
+QColor MeetingRow::secondaryTextColor() const
+{
+    // The theme's secondary grey, white at 60 % in dark, falls to 4.4:1 on a NEXT row lit in a
+    // light calendar colour on a desktop's own dark grey.
+    return ReadableColor::solidOn(style_->color(style_->theme.text.secondary), rowColors());
 }
 
 qreal MeetingRow::columnLeft() const
@@ -367,10 +374,7 @@ qreal MeetingRow::secondLineHeight() const
 
 qreal MeetingRow::secondLineCenter() const
 {
-    const qreal title = QFontMetricsF(titleFont(model_.density, model_.state)).height();
-    const qreal secondLine = secondLineHeight();
-    const qreal columnHeight = title + (secondLine > 0 ? titleToSubtitle + secondLine : 0);
-    return cardRect().center().y() - columnHeight / 2 + title + titleToSubtitle + secondLine / 2;
+    return titleRect().bottom() + titleToSubtitle + secondLineHeight() / 2;
 }
 
 QRectF MeetingRow::badgeRect() const
@@ -380,6 +384,36 @@ QRectF MeetingRow::badgeRect() const
         return {};
     const qreal width = QFontMetricsF(badgeFont()).horizontalAdvance(*badge) + 10;
     return QRectF(columnLeft(), secondLineCenter() - badgeHeight() / 2, width, badgeHeight());
+}
+
+QRectF MeetingRow::trailingRect() const
+{
+    const QRectF card = cardRect();
+    const qreal right = model_.meeting.url() ? join_->geometry().left() - spacing : card.right() - innerHorizontal;
+    const qreal height = QFontMetricsF(trailingFont()).height();
+    return QRectF(right - trailingWidth, card.center().y() - height / 2, trailingWidth, height);
+}
+
+qreal MeetingRow::columnRight() const
+{
+    return std::max(columnLeft(), trailingRect().left() - spacing);
+}
+
+QRectF MeetingRow::titleRect() const
+{
+    const qreal height = QFontMetricsF(titleFont(model_.density, model_.state)).height();
+    const qreal secondLine = secondLineHeight();
+    const qreal columnHeight = height + (secondLine > 0 ? titleToSubtitle + secondLine : 0);
+    return QRectF(columnLeft(), cardRect().center().y() - columnHeight / 2, columnRight() - columnLeft(), height);
+}
+
+QRectF MeetingRow::subtitleRect() const
+{
+    if (!subtitleLine_)
+        return {};
+    const qreal left = badgeText(model_.state) ? badgeRect().right() + badgeToSubtitle : columnLeft();
+    const qreal height = QFontMetricsF(subtitleFont()).height();
+    return QRectF(left, secondLineCenter() - height / 2, std::max(0.0, columnRight() - left), height);
 }
 
 void MeetingRow::paintEvent(QPaintEvent*)
@@ -408,33 +442,21 @@ void MeetingRow::paintEvent(QPaintEvent*)
     PlatformIcon::paint(painter,
                         QRectF(x + (iconFrameWidth - iconSize) / 2, centerY - iconSize / 2, iconSize, iconSize),
                         model_.meeting.platform(), style_->color(theme.text.secondary));
-    x += iconFrameWidth + spacing;
 
-    qreal right = card.right() - innerHorizontal;
-    if (model_.meeting.url())
-        right = join_->geometry().left() - spacing;
-    const QRectF trailing(right - trailingWidth, card.top(), trailingWidth, card.height());
+    const QColor secondary = secondaryTextColor();
+    const QRectF trailing = trailingRect();
     painter.setFont(trailingFont());
-    painter.setPen(style_->color(theme.text.secondary));
+    painter.setPen(secondary);
     painter.drawText(trailing, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, trailingText());
 
-    // The text column: title, then badge and subtitle.
-    const qreal columnWidth = std::max(0.0, trailing.left() - spacing - x);
-    const QFont title = titleFont(model_.density, model_.state);
-    const QFontMetricsF titleMetrics(title);
-    const QFontMetricsF subtitleMetrics(subtitleFont());
-    const qreal secondLine = secondLineHeight();
-    const qreal columnHeight = titleMetrics.height() + (secondLine > 0 ? titleToSubtitle + secondLine : 0);
-    const qreal titleTop = centerY - columnHeight / 2;
-    const qreal lineCenter = secondLineCenter();
-
-    painter.setFont(title);
+    // The text column: title, then badge and subtitle, in the rectangles the row reports.
+    const QRectF titleBox = titleRect();
+    const QFontMetricsF titleMetrics(titleFont(model_.density, model_.state));
+    painter.setFont(titleFont(model_.density, model_.state));
     painter.setPen(style_->color(theme.text.primary));
-    painter.drawText(QRectF(x, titleTop, columnWidth, titleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     titleMetrics.elidedText(titleLine_, Qt::ElideRight, columnWidth));
+    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     titleMetrics.elidedText(titleLine_, Qt::ElideRight, titleBox.width()));
 
-    qreal lineX = x;
     if (const std::optional<QString> badge = badgeText(model_.state)) {
         const QRectF capsule = badgeRect();
         painter.setPen(Qt::NoPen);
@@ -443,15 +465,13 @@ void MeetingRow::paintEvent(QPaintEvent*)
         painter.setFont(badgeFont());
         painter.setPen(badgeForeground());
         painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, *badge);
-        lineX = capsule.right() + badgeToSubtitle;
     }
     if (subtitleLine_) {
-        const qreal width = std::max(0.0, x + columnWidth - lineX);
+        const QRectF subtitle = subtitleRect();
         painter.setFont(subtitleFont());
-        painter.setPen(style_->color(theme.text.secondary));
-        painter.drawText(QRectF(lineX, lineCenter - subtitleMetrics.height() / 2, width, subtitleMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         subtitleMetrics.elidedText(*subtitleLine_, Qt::ElideRight, width));
+        painter.setPen(secondary);
+        painter.drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(subtitleFont()).elidedText(*subtitleLine_, Qt::ElideRight, subtitle.width()));
     }
 }
 

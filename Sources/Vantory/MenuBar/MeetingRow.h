@@ -68,6 +68,14 @@ public:
     QColor badgeForeground() const;
     // Where the badge is drawn; empty without one.
     QRectF badgeRect() const;
+    // Where the title, the subtitle (platform and calendar; empty without one) and the start time or
+    // "All day" are drawn, each a line high.
+    QRectF titleRect() const;
+    QRectF subtitleRect() const;
+    QRectF trailingRect() const;
+    // The subtitle's and the start time's colour: the theme's secondary grey at 4.5:1 on the row,
+    // at rest and hovered.
+    QColor secondaryTextColor() const;
     // The platform's tint.
     static const ThemeColor& accentColor(const VantoryTheme& theme, MeetingPlatform platform);
     // "Zoom · Work", "Zoom", "Work" or nothing.
@@ -95,8 +103,11 @@ private:
     QColor backgroundColor(bool hovered) const;
     QColor calendarColor() const;
     QRectF cardRect() const;
-    // The text column's left edge, and the height and middle of its second line (badge, subtitle).
+    // The row's colour at rest and hovered, over the list.
+    QList<QColor> rowColors() const;
+    // The text column's edges, and the height and middle of its second line (badge, subtitle).
     qreal columnLeft() const;
+    qreal columnRight() const;
     qreal secondLineHeight() const;
     qreal secondLineCenter() const;
 

@@ -11,6 +11,8 @@
 #include <QEnterEvent>
 #include <QTest>
 
+#include <algorithm>
+
 namespace vantory {
 namespace {
 
@@ -160,6 +162,57 @@ TEST_F(MeetingRowTest, BadgeTextsReadAtFourAndAHalfToOne)
         EXPECT_EQ(row->badgeForeground(), QColor(Qt::white));
         EXPECT_NEAR(row->badgeBackground().hslHueF(), violet.hslHueF(), 0.01);
         EXPECT_LT(row->badgeBackground().lightnessF(), violet.lightnessF());
+    }
+}
+
+// The second line (platform and calendar) and the start time, in the secondary grey, read at 4.5:1
+// on the row at rest and hovered: a NEXT row lit in a light calendar colour on a desktop's own dark
+// grey too, where the theme's 60 % white falls short.
+TEST_F(MeetingRowTest, SecondLineAndStartTimeReadOnTheRowAtRestAndHovered)
+{
+    const PanelStyle desktopDark{VantoryTheme::standard(), Appearance{true, QColor(49, 54, 59), QColor(239, 240, 241),
+                                                                      withAlpha(QColor(239, 240, 241), 0.55),
+                                                                      withAlpha(QColor(239, 240, 241), 0.25)}};
+    for (const PanelStyle* style : std::initializer_list<const PanelStyle*>{&light, &dark, &desktopDark}) {
+        const QColor list = style->color(style->theme.surface.background);
+        for (const QString& calendar : {u"#2F7FE0"_s, u"#FFD60A"_s, u"#C7C7CC"_s}) {
+            for (const State state : {State::current, State::next, State::future, State::past}) {
+                for (const bool hovered : {false, true}) {
+                    auto row = makeRow(modelOf(zoomMeeting(u"Design review"_s, calendar), state), style);
+                    hover(*row, hovered);
+                    const QColor behind = ReadableColor::over(row->backgroundColor(), list);
+                    EXPECT_GE(ReadableColor::contrast(row->secondaryTextColor(), behind), 4.5)
+                        << int(state) << " dark " << style->isDark() << " hovered " << hovered << " "
+                        << calendar.toStdString() << " " << behind.name().toStdString();
+                }
+            }
+        }
+    }
+}
+
+// What the row paints in its text column and trailing time lies inside the rectangles it reports
+// for them, the ones the appearance table reads.
+TEST_F(MeetingRowTest, TextsArePaintedInTheRectanglesTheRowReports)
+{
+    for (const State state : {State::current, State::next, State::future}) {
+        auto row = makeRow(modelOf(zoomMeeting(u"A rather long title that the row elides at its end"_s), state));
+        const QImage image = row->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QList<QRectF> boxes{row->titleRect(), row->badgeRect(), row->subtitleRect(), row->trailingRect()};
+        ASSERT_FALSE(row->subtitleRect().isEmpty());
+        const QRgb background = image.pixel(int(row->titleRect().left()) - 2, 3 + image.height() / 2);
+        const int right = row->joinButton()->geometry().left() - 1;
+        int inked = 0;
+        for (int y = 6; y < image.height() - 6; ++y)
+            for (int x = int(row->titleRect().left()); x < right; ++x) {
+                if (image.pixel(x, y) == background)
+                    continue;
+                ++inked;
+                const QPointF pixel(x + 0.5, y + 0.5);
+                EXPECT_TRUE(std::any_of(boxes.cbegin(), boxes.cend(),
+                                        [&](const QRectF& box) { return box.adjusted(-1, -1, 1, 1).contains(pixel); }))
+                    << "state " << int(state) << ": ink at " << x << "," << y << " outside every reported box";
+            }
+        EXPECT_GT(inked, 0);
     }
 }
 
