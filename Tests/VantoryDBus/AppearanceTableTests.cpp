@@ -5,6 +5,7 @@
 #include "Vantory/Components/AboutView.h"
 #include "Vantory/Components/MeetingActionsMenu.h"
 #include "Vantory/MenuBar/AppWindow.h"
+#include "Vantory/MenuBar/MeetingDetailView.h"
 #include "Vantory/MenuBar/MeetingListFooter.h"
 #include "Vantory/MenuBar/MeetingListHeader.h"
 #include "Vantory/MenuBar/MeetingListModels.h"
@@ -24,6 +25,9 @@
 #include "Vantory/Preferences/JoiningPane.h"
 #include "Vantory/Preferences/PreferencesView.h"
 #include "Vantory/Preferences/ShortcutRecorder.h"
+#include "Vantory/Preferences/TimeZoneListModel.h"
+#include "Vantory/Preferences/TimeZoneSelector.h"
+#include "Vantory/Settings/CalendarColorControl.h"
 #include "Vantory/Settings/CalendarLinkRows.h"
 #include "Vantory/Settings/CalendarLinkSheet.h"
 #include "Vantory/Shell/DesktopAppearance.h"
@@ -40,6 +44,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -159,6 +164,8 @@ struct Shown {
     std::vector<std::shared_ptr<void>> keep;
     // The painted texts it shows, as they are now.
     std::function<QList<PaintedText>()> paintedTexts = [] { return QList<PaintedText>(); };
+    // The edges of its own boxes that must show against what surrounds them.
+    QList<TextContrast::Edge> edges;
 };
 
 template <typename T> std::shared_ptr<void> owned(T* object)
@@ -393,6 +400,116 @@ std::unique_ptr<Shown> reminderCardAt(World& world, qint64 secondsToStart, const
     return shown;
 }
 
+// Item views, hand-painted counts and glyphs, and the edges of the application's own boxes.
+
+// The settings' time-zone list, open (a zone chosen, so one row is marked), with its search field.
+std::unique_ptr<Shown> timeZoneList(World& world)
+{
+    auto shown = settingsWindow(world, PreferencesSection::general);
+    auto* view = qobject_cast<PreferencesView*>(qobject_cast<AppWindow*>(shown->target.data())->content());
+    view->controller().editDraft([](VantorySettings& settings) {
+        settings.general.timeZoneMode = TimeZoneMode::manual;
+        settings.general.manualTimeZoneIdentifier = u"Africa/Accra"_s;
+    });
+    QPointer<TimeZoneSelector> selector = paneOf<GeneralPane>(*shown)->timeZoneSelector();
+    shown->missing = [selector] {
+        return selector && selector->isVisible() && selector->model()->rowCount() > 0
+                   ? QString()
+                   : u"the time-zone list is not open"_s;
+    };
+    shown->mustRead.append({u"“Search time zones”"_s, u"“Africa/Abidjan"_s, u"“Africa/Accra"_s});
+    shown->edges.append({selector ? selector->searchField() : nullptr, u"time-zone search field edge"_s, {}});
+    return shown;
+}
+
+// The joining pane's custom New meeting address.
+std::unique_ptr<Shown> customURLField(World& world)
+{
+    auto shown = settingsWindow(world, PreferencesSection::joining);
+    QPointer<QLineEdit> field = paneOf<JoiningPane>(*shown)->customURLField();
+    shown->mustRead.append(u"“https://example.com/new-room”"_s);
+    shown->edges.append({field.data(), u"custom URL field edge"_s, nullptr});
+    return shown;
+}
+
+// A calendar link's colour popover, open over the settings window.
+std::unique_ptr<Shown> calendarColorPopover(World& world)
+{
+    auto shown = settingsWindow(world, PreferencesSection::calendars);
+    QWidget* window = shown->target;
+    auto* control = paneOf<CalendarsPane>(*shown)->calendarLinkRows()->findChild<CalendarColorControl*>();
+    if (!control)
+        return nullptr;
+    if (QScrollArea* area = scrollAreaAround(control))
+        area->ensureWidgetVisible(control, 0, 120);
+    QCoreApplication::processEvents();
+    control->swatch()->click();
+    QPointer<CalendarColorPopover> popover = control->popover();
+    if (!popover || !popover->isVisible())
+        return nullptr;
+    shown->target = popover;
+    shown->nextPage = [] { return false; };
+    shown->edges.append({popover.data(), u"calendar colour popover edge"_s, window});
+    return shown;
+}
+
+// The detail of a meeting with participants, folded or unfolded: "Participants", the count and the
+// chevron painted by hand on the invitation box.
+std::unique_ptr<Shown> detailWithParticipants(World& world, bool expanded)
+{
+    Meeting::Fields fields = test::makeMeeting({u"Planning"_s, test::berlinTime(0, 14), 60, u"https://zoom.us/j/333"_s,
+                                                u"Work"_s, u"#2F7FE0"_s})
+                                 .fields();
+    fields.organizer = MeetingParticipant(u"Dana Scully"_s, u"dana@example.com"_s, MeetingParticipant::Role::organizer,
+                                          MeetingParticipant::Status::accepted, false);
+    for (const QString& name : {u"Dana Scully"_s, u"Fox Mulder"_s, u"Walter Skinner"_s})
+        fields.participants.append(MeetingParticipant(name, std::nullopt, MeetingParticipant::Role::attendee,
+                                                      MeetingParticipant::Status::accepted, false));
+    auto shown = std::make_unique<Shown>();
+    auto* presenter = new MeetingPresenter(*world.preferences.settingsStore, {}, MeetingPresenter::Actions{});
+    shown->keep.push_back(owned(presenter));
+    presenter->openDetail(Meeting(fields));
+    shown->target = presenter->detailPanel();
+    auto* detail = shown->target ? shown->target->findChild<MeetingDetailView*>() : nullptr;
+    if (detail && expanded && detail->participantsButton())
+        detail->participantsButton()->click();
+    shown->paintedTexts = [detail = QPointer<MeetingDetailView>(detail)] {
+        QAbstractButton* button = detail ? detail->participantsButton() : nullptr;
+        return QList<PaintedText>{
+            {button, detail ? detail->participantsLabelRect() : QRectF(), u"“Participants”"_s},
+            {button, detail ? detail->participantsCountRect() : QRectF(), u"participant count “3”"_s},
+            {button, detail ? detail->participantsChevronRect() : QRectF(), u"participants chevron"_s, 3.0},
+        };
+    };
+    return shown;
+}
+
+// The NEXT rows of every platform's tint, at rest or hovered: their second line (platform and
+// calendar) and start time, painted by hand on the row.
+std::unique_ptr<Shown> nextRowTexts(World& world, bool hovered)
+{
+    auto shown = nextBadges(world);
+    auto* board = static_cast<NextBadgeBoard*>(shown->target.data());
+    if (hovered)
+        for (MeetingRow* row : board->rows())
+            row->followPointer(row);
+    shown->paintedTexts = [board = QPointer<NextBadgeBoard>(board), hovered] {
+        if (!board)
+            return QList<PaintedText>{{nullptr, {}, u"NEXT rows"_s}};
+        QList<PaintedText> texts;
+        const QString state = hovered ? u" (hovered)"_s : QString();
+        for (MeetingRow* row : board->rows()) {
+            const QString title = row->model().meeting.title();
+            if (hovered && !row->isHovered())
+                texts.append({nullptr, {}, title + u" row not hovered"_s});
+            texts.append({row, row->subtitleRect(), title + u" row subtitle"_s + state});
+            texts.append({row, row->trailingRect(), title + u" row start time"_s + state});
+        }
+        return texts;
+    };
+    return shown;
+}
+
 using Opener = std::function<std::unique_ptr<Shown>(World&)>;
 
 struct Surface {
@@ -444,6 +561,7 @@ const QList<Surface>& surfaces()
                  return box && box->isVisible() ? QString() : u"the Hidden meetings box is not open"_s;
              };
              shown->mustRead.append(u"“Hide events whose title matches box”"_s);
+             shown->edges.append({box.data(), u"Hidden meetings pattern box edge"_s, nullptr});
              return shown;
          }},
         {"about-window",
@@ -581,6 +699,13 @@ const QList<Surface>& surfaces()
         {"reminder-card-in-2-hr", [](World& w) { return reminderCardAt(w, 120 * 60, u"In 2 hr"_s); }},
         {"reminder-card-starting-now", [](World& w) { return reminderCardAt(w, 0, u"Starting now"_s); }},
         {"reminder-card-started-1-min-ago", [](World& w) { return reminderCardAt(w, -60, u"Started 1 min ago"_s); }},
+        {"time-zone-list", [](World& w) { return timeZoneList(w); }},
+        {"custom-url-field", [](World& w) { return customURLField(w); }},
+        {"calendar-colour-popover", [](World& w) { return calendarColorPopover(w); }},
+        {"meeting-detail-participants", [](World& w) { return detailWithParticipants(w, false); }},
+        {"meeting-detail-participants-open", [](World& w) { return detailWithParticipants(w, true); }},
+        {"next-row-texts", [](World& w) { return nextRowTexts(w, false); }},
+        {"next-row-texts-hovered", [](World& w) { return nextRowTexts(w, true); }},
     };
     return table;
 }
@@ -634,7 +759,7 @@ protected:
                 problems.append(u"page %1: background %2 (luminance %3)"_s.arg(page)
                                     .arg(background.name())
                                     .arg(TextContrast::relativeLuminance(background), 0, 'f', 2));
-            readings.append(TextContrast::readWindow(*shown.target, image, shown.paintedTexts()));
+            readings.append(TextContrast::readWindow(*shown.target, image, shown.paintedTexts(), shown.edges));
             ++page;
         } while (page < 8 && shown.nextPage());
         const QList<TextContrast::Reading> settled = TextContrast::settle(readings);

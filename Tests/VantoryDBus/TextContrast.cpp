@@ -255,14 +255,72 @@ public:
     {
         QWidget* widget = text.widget.data();
         if (widget && (widget == &window_ || (window_.isAncestorOf(widget) && widget->isVisibleTo(&window_)))) {
-            ink(*widget, text.rect.toAlignedRect(), text.what, 4.5);
+            ink(*widget, text.rect.toAlignedRect(), text.what, text.required);
             return;
         }
         Reading nothing;
         nothing.what = text.what;
-        nothing.required = 4.5;
+        nothing.required = text.required;
         nothing.source = widget;
         readings_.append(nothing);
+    }
+
+    // An edge: the pixel of the box's outer two-pixel band that stands out most from the most
+    // frequent colour of the band two to five pixels outside it. A box inside the window is read in
+    // the window's image; a popup (the window itself) against `behind`'s image around where it is.
+    void edge(const Edge& edge)
+    {
+        QWidget* widget = edge.widget.data();
+        Reading nothing;
+        nothing.what = edge.what;
+        nothing.required = 3.0;
+        nothing.source = widget;
+        const bool inside =
+            widget && widget != &window_ && window_.isAncestorOf(widget) && widget->isVisibleTo(&window_);
+        const bool popup = widget == &window_ && edge.behind && edge.behind->isVisible();
+        if (!inside && !popup) {
+            readings_.append(nothing);
+            return;
+        }
+        // A popup is the whole image.
+        const Place box = inside ? toImage(*widget, widget->rect()) : Place{image_.rect(), false};
+        const QRect band = box.pixels;
+        QRect around;
+        QImage aroundImage;
+        if (inside) {
+            around = band.adjusted(-5, -5, 5, 5);
+            aroundImage = image_;
+        } else {
+            QWidget& behind = *edge.behind;
+            aroundImage = behind.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal scale = aroundImage.devicePixelRatio() > 0 ? aroundImage.devicePixelRatio() : 1.0;
+            const QRect there(behind.mapFromGlobal(widget->mapToGlobal(QPoint())), widget->size());
+            around = QRect(there.topLeft() * scale, there.size() * scale).adjusted(-5, -5, 5, 5);
+        }
+        const QRect hole = (inside ? band : around.adjusted(5, 5, -5, -5)).adjusted(-2, -2, 2, 2);
+        const QRect outside = around & aroundImage.rect();
+        if (box.partial || band.width() < 6 || band.height() < 6 || outside.isEmpty() || hole.contains(outside)) {
+            nothing.partial = box.partial;
+            readings_.append(nothing);
+            return;
+        }
+        const QColor background = dominantColorAround(aroundImage, outside, hole);
+        QColor best = background;
+        double bestRatio = 1;
+        const QRect core = band.adjusted(2, 2, -2, -2);
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) {
+                if (core.contains(x, y))
+                    continue;
+                const QColor pixel = QColor::fromRgb(image_.pixel(x, y));
+                if (const double ratio = contrastRatio(pixel, background); ratio > bestRatio) {
+                    bestRatio = ratio;
+                    best = pixel;
+                }
+            }
+        Reading reading{edge.what, Reading::Kind::ink, true, false, bestRatio, 3.0, best, background};
+        reading.source = widget;
+        readings_.append(reading);
     }
 
     void readEntries(QAbstractItemView& view)
@@ -361,7 +419,8 @@ bool backgroundMatches(const QColor& background, bool dark)
     return dark ? luminance <= 0.1 : luminance >= 0.4;
 }
 
-QList<Reading> readWindow(QWidget& window, const QImage& image, const QList<PaintedText>& painted)
+QList<Reading> readWindow(QWidget& window, const QImage& image, const QList<PaintedText>& painted,
+                          const QList<Edge>& edges)
 {
     Reader reader(window, image);
     QList<QWidget*> widgets{&window};
@@ -375,6 +434,8 @@ QList<Reading> readWindow(QWidget& window, const QImage& image, const QList<Pain
     }
     for (const PaintedText& text : painted)
         reader.painted(text);
+    for (const Edge& edge : edges)
+        reader.edge(edge);
     return reader.readings();
 }
 

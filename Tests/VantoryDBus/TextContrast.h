@@ -59,12 +59,25 @@ struct PaintedText {
     QPointer<QWidget> widget;
     QRectF rect;
     QString what;
+    // 3:1 for a glyph (a chevron, a symbol) painted by hand.
+    double required = 4.5;
+};
+
+// The edge of a box the application draws itself (an input box, the pattern box, a popover): the
+// outline of `widget`'s rectangle must stand out at 3:1 from what lies around it. That is the
+// window's pixels around a box inside it, and `behind`'s (the window a popup opens over) around a
+// popup. Without a box on screen, or with nothing around it on screen, it reads as nothing, by name.
+struct Edge {
+    QPointer<QWidget> widget;
+    QString what;
+    QPointer<QWidget> behind;
 };
 
 // Every visible text (4.5:1), indicator glyph (3:1: chevrons, check-box outlines, combo-box
 // arrows, a button's icon) and input box of `window` as rendered in `image` (`window->grab()`),
-// and each of `painted` (4.5:1); disabled controls are exempt.
-QList<Reading> readWindow(QWidget& window, const QImage& image, const QList<PaintedText>& painted = {});
+// each of `painted` (4.5:1, or its own ratio) and each of `edges` (3:1); disabled controls are exempt.
+QList<Reading> readWindow(QWidget& window, const QImage& image, const QList<PaintedText>& painted = {},
+                          const QList<Edge>& edges = {});
 
 // The readings of every page of one window (scrolled a page further each time) made into one per
 // thing read: each reading of a box that was whole on a page counts; a box that no page showed
