@@ -3,10 +3,14 @@
 
 #include "X11WindowTree.h"
 
+#include "Platform/DBus/FakeNotificationServer.h"
+#include "VantoryDBus/FakeStatusNotifierWatcher.h"
+
 #include "Platform/Secret/KeychainCalendarLinkSecretStore.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 #include "TestSupport/CalendarLinkSecretPrinters.h"
+#include "TestSupport/Screenshots.h"
 #include "TestSupport/SmallFileSystem.h"
 #include "TestSupport/TemporaryHome.h"
 
@@ -22,9 +26,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -224,6 +231,72 @@ TEST_F(AppLaunchTest, LockOfAKilledCopyDoesNotBlockTheNextStart)
     ASSERT_TRUE(next->waitForStarted());
     EXPECT_TRUE(waitForTestWindow(clock)) << next->readAllStandardError().toStdString();
     EXPECT_EQ(next->state(), QProcess::Running);
+}
+
+// A desktop with neither a status notifier host nor a system tray (stock GNOME Shell, a bare
+// compositor): the meeting list opens in its window, the log and a notification say why, and a later
+// start brings the list back, until a panel host comes and takes the status item.
+TEST_F(AppLaunchTest, WithoutAPanelTheListOpensInItsWindowAndALaterStartBringsItBack)
+{
+    const QString listTitle = QStringLiteral("Vantory");
+    const auto listWindows = [&] {
+        QList<xcb_window_t> found;
+        const xcb_atom_t netName = finder_.atom("_NET_WM_NAME"), utf8 = finder_.atom("UTF8_STRING");
+        for (const xcb_window_t window : finder_.windows())
+            if (QString::fromUtf8(finder_.property(window, netName, utf8)) == listTitle && finder_.isViewable(window))
+                found.append(window);
+        return found;
+    };
+    const auto waitFor = [](const std::function<bool()>& done, qint64 limit = 20'000) {
+        return QTest::qWaitFor(done, int(limit));
+    };
+    test::FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.isRegistered());
+
+    QProcess* app = start(false);
+    ASSERT_TRUE(app->waitForStarted());
+    QString log;
+    ASSERT_TRUE(waitForLog(app, log, QStringLiteral("No panel offers a place for the status icon")))
+        << log.toStdString();
+    ASSERT_TRUE(waitFor([&] { return listWindows().size() == 1; })) << "the meeting list did not open in its window";
+    ASSERT_TRUE(waitFor([&] { return notifications.notifications().size() == 1; }));
+    EXPECT_EQ(notifications.notifications().constFirst().summary, QStringLiteral("Vantory has no icon in the panel"));
+    // Never a tray icon that nobody shows.
+    EXPECT_FALSE(log.contains(QStringLiteral("tray icon"))) << log.toStdString();
+    // Let the list draw, then look at the screen as the user sees it.
+    QTest::qWait(1000);
+    const QTemporaryDir shots;
+    ASSERT_TRUE(shots.isValid());
+    const QString shot = shots.filePath(QStringLiteral("screen.png"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}),
+              0);
+    EXPECT_FALSE(test::saveScreenshot(QImage(shot), QStringLiteral("app-launch-without-panel")).isEmpty());
+
+    // Closed by the user; a later start ends at once and brings it back.
+    finder_.requestClose(listWindows().constFirst());
+    ASSERT_TRUE(waitFor([&] { return listWindows().isEmpty(); }));
+    QProcess* later = start(false);
+    ASSERT_TRUE(later->waitForFinished(10'000));
+    EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_TRUE(later->readAllStandardError().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return listWindows().size() == 1; })) << "a later start did not bring the list back";
+
+    // A panel host comes: the status item is there, and a later start leaves the screen as it is.
+    test::FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.isRegistered());
+    ASSERT_TRUE(waitFor([&] { return watcher.registeredItems().size() == 1; }));
+    finder_.requestClose(listWindows().constFirst());
+    ASSERT_TRUE(waitFor([&] { return listWindows().isEmpty(); }));
+    QProcess* withPanel = start(false);
+    ASSERT_TRUE(withPanel->waitForFinished(10'000));
+    EXPECT_EQ(withPanel->exitCode(), 0);
+    QTest::qWait(1000);
+    EXPECT_TRUE(listWindows().isEmpty());
+    EXPECT_EQ(notifications.notifications().size(), 1) << "told once";
+    EXPECT_EQ(app->state(), QProcess::Running);
+    log += QString::fromUtf8(app->readAllStandardError());
+    EXPECT_EQ(errorLines(log), QString()) << log.toStdString();
 }
 
 TEST_F(AppLaunchTest, WithoutAnXDisplayItSaysSoInOneLineAndEndsWithStatusOne)

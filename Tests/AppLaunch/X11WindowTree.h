@@ -24,6 +24,9 @@ public:
     xcb_atom_t atom(const char* name);
     // The property's raw value (at most 1 KiB), empty when the window has none of this type.
     QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
+    // Asks the window's application to close it, as a window manager's close button does
+    // (WM_DELETE_WINDOW).
+    void requestClose(xcb_window_t window);
 
 private:
     xcb_connection_t* connection_;

@@ -7,6 +7,7 @@
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "Vantory/Container/AppContainer.h"
+#include "Vantory/MenuBar/MeetingListPopover.h"
 #include "Vantory/MenuBar/PanelStatusItem.h"
 #include "Vantory/MenuBar/RecordingNotificationScheduler.h"
 #include "Vantory/MenuBar/StatusItemController.h"
@@ -391,6 +392,81 @@ TEST_F(StatusItemTest, TrayUntilAWatcherComesAndRegistersAgainWithEachNewOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::tray; }));
 }
 
+// The status item's own lines in the log.
+QStringList itemLines(test::ScopedLogCapture& log)
+{
+    QStringList lines;
+    for (const test::RecordingLogSink::Line& line : log.sink().lines())
+        if (line.category == rawValue(LogCategory::statusItem))
+            lines.append(line.message);
+    return lines;
+}
+
+const QString noPlaceLine =
+    u"No panel offers a place for the status icon: there is neither a status notifier host nor a system tray"_s;
+const QString trayLine = u"The status item shows as a tray icon, its title in the tool tip"_s;
+
+// Neither a panel host nor a system tray (stock GNOME Shell, a bare compositor): the item says it has
+// no place instead of claiming a tray icon nobody shows, and goes to a tray or a panel that comes later.
+TEST_F(StatusItemTest, WithNeitherPanelHostNorTrayItHasNoPlaceUntilOneComes)
+{
+    test::ScopedLogCapture log;
+    auto item = makeItem();
+    item->setTrayAvailable(false);
+    item->setTitle(u" Standup 5m"_s);
+    QSignalSpy hosts(item.get(), &StatusItem::hostChanged);
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::nowhere; }));
+    EXPECT_EQ(hosts.size(), 1);
+    EXPECT_EQ(itemLines(log), QStringList{noPlaceLine});
+    EXPECT_TRUE(!item->trayIcon() || !item->trayIcon()->isVisible());
+
+    // A tray comes: the item takes it at once, and only now says it is a tray icon.
+    item->setTrayAvailable(true);
+    EXPECT_EQ(item->host(), StatusItem::Host::tray);
+    ASSERT_NE(item->trayIcon(), nullptr);
+    EXPECT_TRUE(item->trayIcon()->isVisible());
+    EXPECT_EQ(itemLines(log), (QStringList{noPlaceLine, trayLine}));
+
+    // The tray restarts within the delay: the icon stays in it.
+    item->setTrayAvailable(false);
+    item->setTrayAvailable(true);
+    QTest::qWait(400);
+    EXPECT_EQ(item->host(), StatusItem::Host::tray);
+    // It goes for good: no place again, said again.
+    item->setTrayAvailable(false);
+    EXPECT_EQ(item->host(), StatusItem::Host::tray);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::nowhere; }));
+    EXPECT_FALSE(item->trayIcon()->isVisible());
+    EXPECT_EQ(itemLines(log), (QStringList{noPlaceLine, trayLine, noPlaceLine}));
+
+    // A panel host comes: the item is in the panel.
+    FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
+    EXPECT_FALSE(item->trayIcon()->isVisible());
+    ASSERT_EQ(hosts.size(), 4);
+    EXPECT_EQ(hosts.last().at(0).value<StatusItem::Host>(), StatusItem::Host::panel);
+}
+
+// A panel that starts beside the application (at login) comes within the delay: the item goes
+// there without ever being reported as having no place.
+TEST_F(StatusItemTest, APanelComingWithinTheDelayTakesTheItemWithoutANoPlaceMoment)
+{
+    test::ScopedLogCapture log;
+    auto item = makeItem();
+    item->setTrayFallbackDelay(10'000);
+    item->setTrayAvailable(false);
+    QSignalSpy hosts(item.get(), &StatusItem::hostChanged);
+    item->show();
+    // The watcher's absence has been answered by then.
+    QTest::qWait(300);
+    EXPECT_EQ(item->host(), StatusItem::Host::none);
+    FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
+    ASSERT_EQ(hosts.size(), 1);
+    EXPECT_FALSE(itemLines(log).contains(noPlaceLine));
+}
+
 TEST_F(StatusItemTest, NeverWaitsForTheWatcher)
 {
     FakeStatusNotifierWatcher watcher;
@@ -519,11 +595,12 @@ TEST_F(StatusItemTest, ClicksReachThePrimaryAction)
 
 // The status item controller over the application's own status item, on each of its back-ends:
 // what the panel shows for the calendar's meetings.
-enum class Backend { panel, tray };
+// `nowhere`: neither a panel host nor a system tray.
+enum class Backend { panel, tray, nowhere };
 
 void PrintTo(Backend backend, std::ostream* out)
 {
-    *out << (backend == Backend::panel ? "StatusNotifierItem" : "tray icon");
+    *out << (backend == Backend::panel ? "StatusNotifierItem" : backend == Backend::tray ? "tray icon" : "no place");
 }
 
 class OpensNothing final : public WorkspaceOpening {
@@ -532,17 +609,17 @@ public:
     bool openOwnAddress(const Url&) override { return false; }
 };
 
-class StatusItemControllerTest : public StatusItemTest, public ::testing::WithParamInterface<Backend> {
+class StatusItemControllerFixture : public StatusItemTest {
 protected:
     static Instant at(int hour, int minute)
     {
         return Instant::fromDateTime(QDateTime(QDate(2025, 3, 4), QTime(hour, minute), QTimeZone("Europe/Berlin")));
     }
 
-    // Starts the controller at `now` with these meetings and waits for its first title.
-    void start(Instant now, QList<Meeting> meetings)
+    // Starts the controller at `now` with these meetings and waits for its first title and its host.
+    void start(Backend backend, Instant now, QList<Meeting> meetings)
     {
-        if (GetParam() == Backend::panel)
+        if (backend == Backend::panel)
             watcher_ = std::make_unique<FakeStatusNotifierWatcher>();
         clock_ = std::make_unique<test::FakeViewClock>(now);
         AppContainer::Parts parts;
@@ -558,8 +635,9 @@ protected:
         parts.meetingRepository = std::make_shared<MeetingRepository>(provider_, QTimeZone("Europe/Berlin"));
         parts.workspace = std::make_unique<OpensNothing>();
         parts.meetingLauncher = std::make_unique<MeetingLauncher>(*parts.workspace);
-        parts.notificationScheduler =
-            std::make_unique<test::RecordingNotificationScheduler>([this] { return clock_->now(); });
+        auto notifications = std::make_unique<test::RecordingNotificationScheduler>([this] { return clock_->now(); });
+        notifications_ = notifications.get();
+        parts.notificationScheduler = std::move(notifications);
         SettingsStore* store = parts.settingsStore.get();
         parts.meetingListViewModel = std::make_unique<MeetingListViewModel>(
             parts.meetingRepository, [store] { return LauncherSettings(store->settings()); },
@@ -572,8 +650,9 @@ protected:
         StatusItemController::Views views;
         auto item = std::make_unique<PanelStatusItem>(
             [store] { return store->settings(); },
-            GetParam() == Backend::panel ? std::optional(QDBusConnection::sessionBus()) : std::nullopt);
+            backend == Backend::tray ? std::nullopt : std::optional(QDBusConnection::sessionBus()));
         item->item().setTrayFallbackDelay(200);
+        item->item().setTrayAvailable(backend != Backend::nowhere);
         panel_ = item.get();
         views.statusItem = std::move(item);
         StatusItemController::Environment environment;
@@ -584,9 +663,26 @@ protected:
                                                              std::move(views), std::move(environment));
         controller_->start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !panel_->item().title().isEmpty(); }));
-        const StatusItem::Host host = GetParam() == Backend::panel ? StatusItem::Host::panel : StatusItem::Host::tray;
+        const StatusItem::Host host = backend == Backend::panel  ? StatusItem::Host::panel
+                                      : backend == Backend::tray ? StatusItem::Host::tray
+                                                                 : StatusItem::Host::nowhere;
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->item().host() == host; }));
     }
+
+    QTemporaryDir files_;
+    std::unique_ptr<FakeStatusNotifierWatcher> watcher_;
+    std::unique_ptr<test::FakeViewClock> clock_;
+    std::shared_ptr<test::FakeCalendarProvider> provider_;
+    std::unique_ptr<AppContainer> container_;
+    std::unique_ptr<KeyValueStore> stateDefaults_;
+    PanelStatusItem* panel_ = nullptr;
+    test::RecordingNotificationScheduler* notifications_ = nullptr;
+    std::unique_ptr<StatusItemController> controller_;
+};
+
+class StatusItemControllerTest : public StatusItemControllerFixture, public ::testing::WithParamInterface<Backend> {
+protected:
+    void start(Instant now, QList<Meeting> meetings) { StatusItemControllerFixture::start(GetParam(), now, meetings); }
 
     // What the panel shows as the title: the host's label, or the tray icon's tool tip.
     QString shownTitle()
@@ -598,15 +694,6 @@ protected:
             .value(u"XAyatanaLabel"_s)
             .toString();
     }
-
-    QTemporaryDir files_;
-    std::unique_ptr<FakeStatusNotifierWatcher> watcher_;
-    std::unique_ptr<test::FakeViewClock> clock_;
-    std::shared_ptr<test::FakeCalendarProvider> provider_;
-    std::unique_ptr<AppContainer> container_;
-    std::unique_ptr<KeyValueStore> stateDefaults_;
-    PanelStatusItem* panel_ = nullptr;
-    std::unique_ptr<StatusItemController> controller_;
 };
 
 // No panel host draws a Join pill beside the title, so nothing but the title's " now" says that the
@@ -647,6 +734,55 @@ TEST_P(StatusItemControllerTest, TheTitleOfAMeetingInProgressKeepsItsNow)
 
 INSTANTIATE_TEST_SUITE_P(Backends, StatusItemControllerTest, ::testing::Values(Backend::panel, Backend::tray),
                          [](const auto& info) { return info.param == Backend::panel ? "StatusNotifierItem" : "Tray"; });
+
+// Nothing on screen leads to the list while the item has no place: the list opens in its window at
+// once, the user is told why once, and a later start brings the list back, only while that lasts.
+TEST_F(StatusItemControllerFixture, WithoutAPlaceTheListOpensInItsWindowAndTheUserIsToldOnce)
+{
+    start(Backend::nowhere, at(8, 1),
+          {Meeting({.id = u"m1"_s,
+                    .title = u"Standup"_s,
+                    .startDate = at(7, 50),
+                    .endDate = at(8, 30),
+                    .url = Url::parse(u"https://meet.google.com/abc-defg-hij"_s),
+                    .platform = MeetingPlatform::meet})});
+    StatusItemWindows& windows = *controller_->windows();
+    const auto shownList = [&]() -> MeetingListWindow* {
+        MeetingListWindow* window = windows.listPresentation().detachedWindow();
+        return window && window->isVisible() ? window : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownList() != nullptr; }));
+    EXPECT_EQ(shownList()->windowTitle(), u"Vantory"_s);
+    EXPECT_FALSE(windows.popover()->isVisible());
+    ASSERT_EQ(notifications_->notices.size(), 1);
+    EXPECT_EQ(notifications_->notices[0][0], u"Vantory has no icon in the panel"_s);
+    EXPECT_TRUE(notifications_->notices[0][1].contains(u"On GNOME, turn on the AppIndicator extension"_s));
+
+    // Closed by the user, brought back by a later start; a second request brings the same window forward.
+    shownList()->close();
+    ASSERT_EQ(shownList(), nullptr);
+    controller_->showMeetingListForLaterStart();
+    ASSERT_NE(shownList(), nullptr);
+    MeetingListWindow* reopened = shownList();
+    controller_->showMeetingListForLaterStart();
+    EXPECT_EQ(shownList(), reopened);
+
+    // A tray comes: the item is there, and a later start changes nothing.
+    panel_->item().setTrayAvailable(true);
+    ASSERT_EQ(panel_->item().host(), StatusItem::Host::tray);
+    reopened->close();
+    controller_->showMeetingListForLaterStart();
+    EXPECT_EQ(shownList(), nullptr);
+
+    // It goes again: the list does not pop up again, nor is the user told again.
+    panel_->item().setTrayAvailable(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->item().host() == StatusItem::Host::nowhere; }));
+    QTest::qWait(100);
+    EXPECT_EQ(shownList(), nullptr);
+    EXPECT_EQ(notifications_->notices.size(), 1);
+    controller_->showMeetingListForLaterStart();
+    EXPECT_NE(shownList(), nullptr);
+}
 
 } // namespace
 } // namespace vantory

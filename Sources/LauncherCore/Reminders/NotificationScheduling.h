@@ -25,6 +25,9 @@ public:
     virtual void cancel(const QStringList& ids) = 0;
     // The identifiers of the pending requests that begin with `prefix`.
     virtual QCoro::Task<QStringList> pendingRequestIDs(QString prefix) = 0;
+    // Shows a notice of the application's own at once, not a meeting's; plain texts. Nothing is kept
+    // pending: where no notification can be shown it is only logged.
+    virtual void showNotice(const QString& title, const QString& body) = 0;
 };
 
 } // namespace vantory

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <functional>
 
 namespace vantory {
 
@@ -32,8 +33,8 @@ QString describe(const QDBusMessage& reply)
     return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
 }
 
-// Takes its own copies: the scheduler may be gone when the server answers.
-QCoro::Task<> show(QDBusConnection bus, MeetingNotificationRequest request)
+// Takes its own copies: the scheduler may be gone when the server answers. `failed` logs a refusal.
+QCoro::Task<> show(QDBusConnection bus, QString title, QString body, std::function<void(const QString&)> failed)
 {
     // Servers that read markup in the body say so; to them the text is escaped, to the others it is
     // sent as it stands. The summary is plain text by the protocol.
@@ -47,7 +48,7 @@ QCoro::Task<> show(QDBusConnection bus, MeetingNotificationRequest request)
     notify << QStringLiteral("Vantory") // application name
            << 0u // replaces no earlier notification
            << QString() // icon
-           << request.title << (bodyMarkup ? request.body.toHtmlEscaped() : request.body) << QStringList() // no actions
+           << title << (bodyMarkup ? body.toHtmlEscaped() : body) << QStringList() // no actions
            << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("com.vantory.app")},
                           // The theme's sound for a new message, the default sound of a notification.
                           {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}
@@ -55,10 +56,16 @@ QCoro::Task<> show(QDBusConnection bus, MeetingNotificationRequest request)
     QDBusPendingCall notifyCall = bus.asyncCall(notify, callTimeoutMSecs);
     const QDBusMessage reply = co_await notifyCall;
     if (reply.type() != QDBusMessage::ReplyMessage)
+        failed(describe(reply));
+}
+
+QCoro::Task<> show(QDBusConnection bus, const MeetingNotificationRequest& request)
+{
+    return show(std::move(bus), request.title, request.body, [id = request.id](const QString& why) {
         logger.error([&] {
-            return QStringLiteral("failed to schedule meeting notification id=") + request.id + QStringLiteral(": ")
-                   + describe(reply);
+            return QStringLiteral("failed to schedule meeting notification id=") + id + QStringLiteral(": ") + why;
         });
+    });
 }
 
 } // namespace
@@ -111,6 +118,15 @@ QCoro::Task<QStringList> UserNotificationScheduler::pendingRequestIDs(QString pr
     co_return ids;
 }
 
+void UserNotificationScheduler::showNotice(const QString& title, const QString& body)
+{
+    // The notice says what the application does anyway; without a server it is only missed.
+    show(bus_, title, body, [title](const QString& why) {
+        logger.notice(
+            [&] { return QStringLiteral("The notice \"") + title + QStringLiteral("\" was not shown: ") + why; });
+    });
+}
+
 void UserNotificationScheduler::recheck()
 {
     const Instant now = clock_();
@@ -137,8 +153,8 @@ void UserNotificationScheduler::recheck()
         it = pending_.erase(it);
     }
     arm(now);
-    for (MeetingNotificationRequest& request : due)
-        show(bus_, std::move(request));
+    for (const MeetingNotificationRequest& request : due)
+        show(bus_, request);
 }
 
 void UserNotificationScheduler::arm(Instant now)

@@ -47,6 +47,7 @@ public:
     void cancel(const QStringList& ids) override;
     // In identifier order, after showing or dropping what fell due.
     QCoro::Task<QStringList> pendingRequestIDs(QString prefix) override;
+    void showNotice(const QString& title, const QString& body) override;
 
 public Q_SLOTS:
     // Shows the requests that fell due, drops those too late to show, and waits for the next one.

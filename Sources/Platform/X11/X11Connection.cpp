@@ -15,7 +15,6 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-
 namespace vantory {
 
 namespace {
@@ -118,7 +117,7 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::optional<QByteArra
     xcb_flush(connection);
     std::unique_ptr<X11Connection> opened(
         new X11Connection(connection, root, deviceId, xkbEventBase, context, keymap, state, parent));
-    opened->watchCompositingManager(screenNumber);
+    opened->watchSelections(screenNumber);
     return opened;
 }
 
@@ -149,32 +148,38 @@ X11Connection::~X11Connection()
     xcb_disconnect(connection_);
 }
 
-void X11Connection::watchCompositingManager(int screenNumber)
+void X11Connection::watchSelections(int screenNumber)
 {
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
-    const XcbReply<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.constData()), nullptr)};
-    if (!atom)
-        return;
-    compositingSelection_ = atom->atom;
-    // Changes are asked for before the owner is read, so none falls between the two.
+    // Changes are asked for before the owners are read, so none falls between the two.
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
     if (xfixes && xfixes->present) {
         // The extension answers nothing until told which version the client speaks.
         const XcbReply<xcb_xfixes_query_version_reply_t> version{
             xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 1, 0), nullptr)};
-        if (version) {
+        if (version)
             xfixesEventBase_ = xfixes->first_event;
-            xcb_xfixes_select_selection_input(connection_, rootWindow_, compositingSelection_,
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        }
     }
-    const XcbReply<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, compositingSelection_), nullptr)};
-    compositingManagerRunning_ = owner && owner->owner != XCB_NONE;
+    const QByteArray screen = QByteArray::number(screenNumber);
+    compositingSelection_ = watchSelection("_NET_WM_CM_S" + screen, compositingManagerRunning_);
+    systemTraySelection_ = watchSelection("_NET_SYSTEM_TRAY_S" + screen, systemTrayRunning_);
     scheduleEventProcessing();
+}
+
+quint32 X11Connection::watchSelection(const QByteArray& name, bool& owned)
+{
+    const XcbReply<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, uint16_t(name.size()), name.constData()), nullptr)};
+    if (!atom)
+        return 0;
+    if (xfixesEventBase_ != 0)
+        xcb_xfixes_select_selection_input(connection_, rootWindow_, atom->atom,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    const XcbReply<xcb_get_selection_owner_reply_t> owner{
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom->atom), nullptr)};
+    owned = owner && owner->owner != XCB_NONE;
+    return atom->atom;
 }
 
 void X11Connection::setCompositingManagerRunning(bool running)
@@ -183,6 +188,14 @@ void X11Connection::setCompositingManagerRunning(bool running)
         return;
     compositingManagerRunning_ = running;
     Q_EMIT compositingManagerChanged(running);
+}
+
+void X11Connection::setSystemTrayRunning(bool running)
+{
+    if (running == systemTrayRunning_)
+        return;
+    systemTrayRunning_ = running;
+    Q_EMIT systemTrayChanged(running);
 }
 
 bool X11Connection::isConnected() const
@@ -251,11 +264,12 @@ void X11Connection::handleEvent(const void* genericEvent)
 void X11Connection::handleSelectionEvent(const void* event)
 {
     const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-    if (notify->selection != compositingSelection_)
-        return;
-    // The owner's window went away, or its client: no compositing manager until another takes it.
-    setCompositingManagerRunning(notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
-                                 && notify->owner != XCB_NONE);
+    // The owner's window went away, or its client: nobody holds the selection until another takes it.
+    const bool owned = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify->owner != XCB_NONE;
+    if (notify->selection == compositingSelection_)
+        setCompositingManagerRunning(owned);
+    else if (notify->selection == systemTraySelection_)
+        setSystemTrayRunning(owned);
 }
 
 void X11Connection::handleKeyboardEvent(const void* event)

@@ -15,7 +15,7 @@ class QSocketNotifier;
 namespace vantory {
 
 // The application's own connection to the X server, for the global hot keys, the key caps of the
-// keyboard layout and whether a compositing manager runs. It does not depend on how the widgets are
+// keyboard layout and whether a compositing manager and a system tray run. It does not depend on how the widgets are
 // shown (xcb, Wayland, offscreen): its events come through the Qt event loop by a socket notifier
 // on the connection. GUI thread only.
 class X11Connection : public QObject {
@@ -42,6 +42,9 @@ public:
     // Whether a compositing manager owns the screen's _NET_WM_CM_S<n> selection now: only then are
     // translucent windows blended with what lies behind them.
     bool compositingManagerRunning() const { return compositingManagerRunning_; }
+    // Whether a system tray (a panel's notification area for tray icons) owns the screen's
+    // _NET_SYSTEM_TRAY_S<n> selection now: only then has a tray icon a place to show.
+    bool systemTrayRunning() const { return systemTrayRunning_; }
 
     // xcb reads the events that arrive while it waits for a reply, and the socket never announces
     // them again: whoever waits for a reply calls this, and they are handled from the event loop.
@@ -60,14 +63,21 @@ Q_SIGNALS:
     // A compositing manager started or stopped (followed through the XFixes extension; a server
     // without it reports only the state at the start).
     void compositingManagerChanged(bool running);
+    // A system tray came or went (followed the same way).
+    void systemTrayChanged(bool running);
     void disconnected();
 
 private:
     X11Connection(xcb_connection_t* connection, quint32 rootWindow, qint32 keyboardDeviceId, quint8 xkbEventBase,
                   xkb_context* context, xkb_keymap* keymap, xkb_state* state, QObject* parent);
 
-    void watchCompositingManager(int screenNumber);
+    // Follows the owners of the compositing manager's and the system tray's selections.
+    void watchSelections(int screenNumber);
+    // The selection's atom (0 when it cannot be had), followed when XFixes is there; `owned` is set
+    // to whether it has an owner now.
+    quint32 watchSelection(const QByteArray& name, bool& owned);
     void setCompositingManagerRunning(bool running);
+    void setSystemTrayRunning(bool running);
 
     void processEvents();
     // xcb's event type has no name to declare here: these take an xcb_generic_event_t.
@@ -84,10 +94,13 @@ private:
     xkb_context* context_;
     xkb_keymap* keymap_;
     xkb_state* state_;
-    // The compositing manager's selection and the XFixes extension's first event (0: no extension).
+    // The compositing manager's and the system tray's selections, and the XFixes extension's first
+    // event (0: no extension).
     quint32 compositingSelection_ = 0;
+    quint32 systemTraySelection_ = 0;
     quint8 xfixesEventBase_ = 0;
     bool compositingManagerRunning_ = false;
+    bool systemTrayRunning_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
     bool processingScheduled_ = false;
     // Keys now held down, so that auto-repeat reports one press.

@@ -14,6 +14,7 @@
 #include "Platform/X11/X11PanelBackground.h"
 #include "Vantory/App/HotkeyManager.h"
 #include "Vantory/App/PopupHotkeyFilter.h"
+#include "Vantory/App/SingleInstanceService.h"
 #include "Vantory/Container/AppContainer.h"
 #include "Vantory/MenuBar/MeetingListModels.h"
 #include "Vantory/MenuBar/MeetingListView.h"
@@ -26,10 +27,28 @@
 #include "Vantory/Shell/DesktopCompositing.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 namespace vantory {
+
+namespace {
+
+// The tray icon has a place only while a system tray runs: followed on the X server where there is
+// one, else asked of Qt once.
+void followSystemTray(StatusItem& item, X11Connection* x11)
+{
+    if (!x11) {
+        item.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+        return;
+    }
+    item.setTrayAvailable(x11->systemTrayRunning());
+    QObject::connect(x11, &X11Connection::systemTrayChanged, &item, &StatusItem::setTrayAvailable);
+}
+
+} // namespace
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
 {
@@ -44,8 +63,13 @@ bool AppDelegate::applicationDidFinishLaunching()
 {
     if (auto guard = SingleInstanceGuard::make(QString::fromUtf16(SingleInstanceGuard::applicationIdentifier)))
         singleInstance_.emplace(std::move(*guard));
-    if (!singleInstance_ || !singleInstance_->acquire())
+    if (!singleInstance_)
         return false;
+    if (!singleInstance_->acquire()) {
+        // Another copy runs: where its status item has no place, it shows the meeting list now.
+        SingleInstanceService::askRunningCopyToShowMeetingList(QDBusConnection::sessionBus());
+        return false;
+    }
     // Where the windows go decides whether they can place themselves (xcb) or not.
     log_.info([] { return QStringLiteral("Vantory started on the %1 platform").arg(QGuiApplication::platformName()); });
 
@@ -62,6 +86,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     StatusItemController::Views views;
     auto statusItem = std::make_unique<PanelStatusItem>(
         [container = container_.get()] { return container->settingsStore().settings(); });
+    followSystemTray(statusItem->item(), x11_.get());
     statusItem->item().setPanelBackground(
         [x11 = QPointer<X11Connection>(x11_.get())](std::optional<QPoint> near) -> std::optional<QColor> {
             return x11 ? X11PanelBackground::read(*x11, near) : std::nullopt;
@@ -104,9 +129,22 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (qEnvironmentVariable("VANTORY_UITEST_OPEN") == QLatin1String("1") && !statusController_->testWindow())
         statusController_->toggleTestWindow();
     startHotkeys();
+    answerLaterStarts();
     reconcileSavedCalendarLinks();
     runFirstRefresh();
     return true;
+}
+
+void AppDelegate::answerLaterStarts()
+{
+    QPointer<StatusItemController> controller(statusController_.get());
+    instanceService_ = std::make_unique<SingleInstanceService>(QDBusConnection::sessionBus(), [controller] {
+        if (controller)
+            controller->showMeetingListForLaterStart();
+    });
+    if (!instanceService_->publish())
+        log_.notice(QStringLiteral("Later starts cannot reach this copy: the session bus or the application's name "
+                                   "on it is not available"));
 }
 
 void AppDelegate::startCalendarLinkRefresher()
@@ -232,6 +270,7 @@ void AppDelegate::applicationWillTerminate()
         calendarLinkRefresher_->stop();
     if (statusController_)
         statusController_->stop();
+    instanceService_.reset();
     const bool held = singleInstance_ && singleInstance_->descriptor() >= 0;
     if (singleInstance_)
         singleInstance_->release();

@@ -16,6 +16,7 @@ class CalendarLinkRefresher;
 class HotkeyManager;
 class KeyboardLayoutKeyLabel;
 class PopupHotkeyFilter;
+class SingleInstanceService;
 class StatusItemController;
 class X11Connection;
 class X11KeyGrabber;
@@ -31,7 +32,9 @@ public:
     ~AppDelegate() override;
 
     // The start-up sequence. False when another copy runs or the lock cannot be taken: nothing
-    // has been built then, and the caller ends the process at once, without a message.
+    // has been built then (a running copy has been asked to show the meeting list, which it does
+    // while its status item has no place on screen), and the caller ends the process at once,
+    // without a message.
     bool applicationDidFinishLaunching();
     // A window of ours gained the focus: re-read the calendar access, the hot keys and refresh.
     void applicationDidBecomeActive();
@@ -49,6 +52,7 @@ private:
     void runFirstRefresh();
     void startCalendarLinkRefresher();
     void startHotkeys();
+    void answerLaterStarts();
     void reconcileSavedCalendarLinks();
 
     const FileLogger log_{LogCategory::appDelegate};
@@ -69,6 +73,8 @@ private:
     // Downloads the calendar links; torn down before the controller it refreshes.
     std::unique_ptr<CalendarLinkRefresher> calendarLinkRefresher_;
     std::optional<SingleInstanceGuard> singleInstance_;
+    // Answers later starts while the lock is held.
+    std::unique_ptr<SingleInstanceService> instanceService_;
     bool terminated_ = false;
 };
 

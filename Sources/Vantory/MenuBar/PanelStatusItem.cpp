@@ -45,7 +45,16 @@ void PanelStatusItem::install(const StatusItemActions& actions)
         .quit = actions.quit,
     };
     item_.setMenuProvider([menu] { return statusMenuEntries(menu); });
+    QObject::connect(&item_, &StatusItem::hostChanged, &item_, [noPlace = actions.foundNoPlace](StatusItem::Host host) {
+        if (host == StatusItem::Host::nowhere && noPlace)
+            noPlace();
+    });
     item_.show();
+}
+
+bool PanelStatusItem::hasPlace() const
+{
+    return item_.host() != StatusItem::Host::nowhere;
 }
 
 std::optional<QRect> PanelStatusItem::anchor() const

@@ -26,6 +26,7 @@ public:
     // The tray icon's geometry where the tray reports one, else the last position a host reported
     // with a click, else the end of the panel (`workAreaCorner` of the primary screen).
     std::optional<QRect> anchor() const override;
+    bool hasPlace() const override;
 
     // Where a status item most likely is when no host has said: a one-pixel spot just outside the
     // screen's available area, at the far end of the panel that cuts it (the right end of a top or

@@ -49,8 +49,8 @@ StatusItem::StatusItem(std::optional<QDBusConnection> bus, QString iconFolder, Q
                 setHost(Host::panel);
             } else if (host_ == Host::panel) {
                 fallback_.start();
-            } else if (shown_ && host_ == Host::none) {
-                showTray();
+            } else if (shown_ && host_ == Host::none && !fallback_.isActive()) {
+                settleWithoutPanel(false);
             }
         });
     }
@@ -58,7 +58,7 @@ StatusItem::StatusItem(std::optional<QDBusConnection> bus, QString iconFolder, Q
     fallback_.setInterval(3000);
     connect(&fallback_, &QTimer::timeout, this, [this] {
         if (!item_ || !item_->isRegistered())
-            showTray();
+            settleWithoutPanel(true);
     });
     // A change of theme usually repaints the panel too, a moment later.
     panelRecheck_.setSingleShot(true);
@@ -92,7 +92,37 @@ void StatusItem::show()
     pushIcon();
     pushTexts();
     if (!item_ || !item_->publish())
+        settleWithoutPanel(false);
+}
+
+void StatusItem::settleWithoutPanel(bool atOnce)
+{
+    if (trayAvailable_) {
+        fallback_.stop();
         showTray();
+    } else if (atOnce) {
+        setHost(Host::nowhere);
+    } else {
+        fallback_.start();
+    }
+}
+
+void StatusItem::setTrayAvailable(bool available)
+{
+    if (available == trayAvailable_)
+        return;
+    trayAvailable_ = available;
+    if (!shown_)
+        return;
+    if (available) {
+        // The item without a place, or waiting to be found without one, goes into the tray; one in
+        // the tray stays there.
+        if (host_ == Host::nowhere || host_ == Host::tray || (host_ == Host::none && fallback_.isActive()))
+            settleWithoutPanel(true);
+    } else if (host_ == Host::tray) {
+        // A tray that restarts takes its icons back within the delay.
+        fallback_.start();
+    }
 }
 
 void StatusItem::setHost(Host host)
@@ -102,6 +132,9 @@ void StatusItem::setHost(Host host)
     host_ = host;
     if (tray_)
         tray_->setVisible(host == Host::tray);
+    if (host == Host::nowhere)
+        log_.notice(QStringLiteral("No panel offers a place for the status icon: there is neither a status notifier "
+                                   "host nor a system tray"));
     reportFirstTitle();
     Q_EMIT hostChanged(host);
 }
@@ -109,7 +142,7 @@ void StatusItem::setHost(Host host)
 void StatusItem::reportFirstTitle()
 {
     // Once, so that the start can be followed to the moment the panel has the next meeting's title.
-    if (titleReported_ || host_ == Host::none || label().isEmpty())
+    if (titleReported_ || host_ == Host::none || host_ == Host::nowhere || label().isEmpty())
         return;
     titleReported_ = true;
     log_.info(host_ == Host::panel ? QStringLiteral("The panel shows the status item with its title")

@@ -24,7 +24,8 @@ class StatusNotifierItem;
 // The status item in the desktop's panel, fed with plain values: the calendar icon, the title, the
 // Join pill, and the menu entries with their actions. It shows as our StatusNotifierItem when a
 // watcher is on the bus (the label beside the icon, a tool tip and a menu), and as a classic tray
-// icon when none is, switching to the panel item as soon as a watcher appears.
+// icon when none is but a system tray runs, switching to the panel item as soon as a watcher
+// appears. With neither it has no place on screen (`Host::nowhere`) until one of them comes.
 //
 // Panel hosts have no pill to click, so a visible "Join" pill becomes the menu's first command;
 // hosts that do not draw the label show the title in the tool tip and at the top of the menu.
@@ -32,7 +33,9 @@ class StatusItem : public QObject {
     Q_OBJECT
 
 public:
-    enum class Host { none, panel, tray };
+    // `none` until the first answer of the bus; `nowhere` while neither a panel host nor a tray
+    // takes the item.
+    enum class Host { none, panel, tray, nowhere };
 
     // `bus`: where to look for a panel (none: the tray icon alone). `iconFolder`: private folder for
     // the icon files some panels read.
@@ -46,6 +49,9 @@ public:
     // Publishes the item; the tray icon comes up only when no watcher answers.
     void show();
     Host host() const { return host_; }
+    // Whether a system tray runs, for the tray icon; as nobody has said otherwise, one is taken to
+    // run. Follow its changes: a tray that comes takes an item that has no place.
+    void setTrayAvailable(bool available);
 
     void setIcon(const MenuBarIcon& icon);
     // The title as the menu bar would draw it (" Standup 5m"), plain text; empty for none.
@@ -82,7 +88,8 @@ public:
     StatusNotifierItem* panelItem() const { return item_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
     // Delay before the tray icon replaces a panel item whose watcher went away (a panel restart
-    // brings a new watcher within it).
+    // brings a new watcher within it), and before the item is found to have no place at all (a
+    // panel starting beside the application at login comes within it).
     void setTrayFallbackDelay(int msecs) { fallback_.setInterval(msecs); }
 
 Q_SIGNALS:
@@ -91,6 +98,9 @@ Q_SIGNALS:
 private:
     void setHost(Host host);
     void showTray();
+    // Without a panel item: the tray icon where a tray runs, else no place (after the fallback
+    // delay unless `atOnce`).
+    void settleWithoutPanel(bool atOnce);
     void pushIcon();
     void pushTexts();
     void reportFirstTitle();
@@ -111,6 +121,7 @@ private:
     std::optional<MenuBarIcon::TemplateLook> pushedLook_;
     Host host_ = Host::none;
     bool shown_ = false;
+    bool trayAvailable_ = true;
     bool titleReported_ = false;
     std::optional<MenuBarIcon> icon_;
     QString title_;

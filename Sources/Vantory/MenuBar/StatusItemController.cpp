@@ -163,6 +163,7 @@ void StatusItemController::start()
             .showAbout = weakly(&StatusItemController::showAbout),
             .checkForUpdates = checkForUpdates_,
             .quit = [] { QCoreApplication::quit(); },
+            .foundNoPlace = weakly(&StatusItemController::statusItemFoundNoPlace),
         });
     }
     if (views_.makeReminderCards)
@@ -309,6 +310,25 @@ void StatusItemController::showAbout()
 {
     if (windows_)
         windows_->showAbout();
+}
+
+void StatusItemController::statusItemFoundNoPlace()
+{
+    if (toldNoPlace_ || !windows_)
+        return;
+    toldNoPlace_ = true;
+    windows_->showDetachedList();
+    container_.notificationScheduler().showNotice(
+        QStringLiteral("Vantory has no icon in the panel"),
+        QStringLiteral("No panel on this desktop shows status icons, so the meeting list opens as a window; start "
+                       "Vantory again to bring it back. On GNOME, turn on the AppIndicator extension to have Vantory "
+                       "in the top bar."));
+}
+
+void StatusItemController::showMeetingListForLaterStart()
+{
+    if (windows_ && views_.statusItem && !views_.statusItem->hasPlace())
+        windows_->showDetachedList();
 }
 
 // Meeting actions

@@ -123,6 +123,10 @@ public:
     MeetingListWindow* testWindow() const { return windows_ ? windows_->testWindow() : nullptr; }
     void showSettings(PreferencesSection section, bool addCalendarLink);
     void showAbout();
+    // A later start of the application (which the single-instance guard ends) asks for the meeting
+    // list: shown in its window while the status item has no place on screen, since nothing else
+    // then leads to it; otherwise the status item is there and nothing changes.
+    void showMeetingListForLaterStart();
     // The popover, the detached list and the application's windows, made by `start()`.
     StatusItemWindows* windows() const { return windows_.get(); }
 
@@ -190,6 +194,9 @@ private:
     ReminderCardCallbacks makeReminderCardCallbacks();
     MeetingListActions makeMeetingListActions();
     QTimeZone displayTimeZone() const;
+    // The first time in a run that the status item finds no place: the list opens in its window and
+    // the user is told why, once.
+    void statusItemFoundNoPlace();
 
     const FileLogger log_{LogCategory::statusItem};
     AppContainer& container_;
@@ -211,6 +218,7 @@ private:
     std::optional<Meeting> statusJoinMeeting_;
     CalendarLinkRefresher* calendarLinkRefresher_ = nullptr;
     bool started_ = false;
+    bool toldNoPlace_ = false;
 };
 
 } // namespace vantory

@@ -40,6 +40,8 @@ struct StatusItemActions {
     // Empty: there is no update action (the system's package manager updates the application).
     std::function<void()> checkForUpdates;
     std::function<void()> quit;
+    // The item found no place on screen: neither a panel host nor a system tray takes it.
+    std::function<void()> foundNoPlace;
 };
 
 // The status item in the desktop's panel, as the controller drives it.
@@ -54,6 +56,9 @@ public:
     // Where the item is on screen, in global coordinates, as far as it is known: panel hosts tell
     // only where the item was clicked. None before the first click.
     virtual std::optional<QRect> anchor() const { return std::nullopt; }
+    // False while the item has no place on screen (`foundNoPlace` said so, and no host or tray has
+    // taken it since): then nothing on screen opens the meeting list.
+    virtual bool hasPlace() const { return true; }
 };
 
 } // namespace vantory

@@ -106,6 +106,21 @@ void StatusItemWindows::openMeetingList()
         togglePopover();
 }
 
+void StatusItemWindows::showDetachedList()
+{
+    if (MeetingListWindow* detached = listPresentation_.detachedWindow()) {
+        bringForward(detached);
+        return;
+    }
+    closePopover();
+    if (config_.refresh)
+        config_.refresh();
+    MeetingListWindow* window = makeDetachedMeetingWindow();
+    centre(window);
+    listPresentation_.detachedTo(window);
+    bringForward(window);
+}
+
 void StatusItemWindows::closePopover()
 {
     if (popover_->isVisible())

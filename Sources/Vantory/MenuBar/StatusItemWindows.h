@@ -66,6 +66,10 @@ public:
     // the popover when nothing shows the list, and never closes it.
     void openMeetingList();
     void closePopover();
+    // Shows the meeting list in its detached window (made anew and centred when there is none),
+    // brought forward: the way to the list, the settings and Quit while the status item has no
+    // place on screen.
+    void showDetachedList();
     // Opens the meeting list in the test window, or closes it when shown.
     void toggleTestWindow();
     void showSettings(PreferencesSection section, bool addCalendarLink);

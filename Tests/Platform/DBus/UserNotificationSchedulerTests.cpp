@@ -221,5 +221,34 @@ TEST_F(UserNotificationSchedulerTest, AFailedNotificationIsLogged)
     EXPECT_EQ(pending(scheduler), QStringList{});
 }
 
+// The application's own notice is shown at once, never kept pending; where no server takes it, the
+// log says so without calling it an error (the notice only repeats what the application does).
+TEST_F(UserNotificationSchedulerTest, ANoticeIsShownAtOnceOrLoggedAsMissed)
+{
+    UserNotificationScheduler scheduler(QDBusConnection::sessionBus(), clock());
+    {
+        FakeNotificationServer server;
+        ASSERT_TRUE(server.isRegistered());
+        scheduler.showNotice(u"Vantory has no place in the panel"_s, u"The meeting list <opens> in a window."_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.notifications().isEmpty(); }, 10'000));
+        const FakeNotificationServer::Notification shown = server.notifications().constFirst();
+        EXPECT_EQ(shown.applicationName, u"Vantory"_s);
+        EXPECT_EQ(shown.summary, u"Vantory has no place in the panel"_s);
+        EXPECT_EQ(shown.body, u"The meeting list <opens> in a window."_s);
+        EXPECT_EQ(shown.hints.value(u"desktop-entry"_s), u"com.vantory.app"_s);
+        EXPECT_EQ(pending(scheduler, u""_s), QStringList{});
+        QTest::qWait(100);
+        EXPECT_EQ(server.notifications().size(), 1);
+    }
+
+    test::ScopedLogCapture log;
+    scheduler.showNotice(u"Vantory has no place in the panel"_s, u"Body"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.sink().lines().isEmpty(); }, 10'000));
+    const test::RecordingLogSink::Line line = log.sink().lines().constLast();
+    EXPECT_EQ(line.level, LogLevel::notice);
+    EXPECT_TRUE(line.message.startsWith(u"The notice \"Vantory has no place in the panel\" was not shown: "_s))
+        << line.message.toStdString();
+}
+
 } // namespace
 } // namespace vantory

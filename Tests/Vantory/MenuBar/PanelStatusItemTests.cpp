@@ -45,6 +45,7 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
         .showAbout = [&] { ran.append(u"about"_s); },
         .checkForUpdates = {},
         .quit = [&] { ran.append(u"quit"_s); },
+        .foundNoPlace = {},
     });
     EXPECT_EQ(status.item().host(), StatusItem::Host::tray);
 

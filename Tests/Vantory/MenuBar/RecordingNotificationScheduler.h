@@ -11,7 +11,7 @@
 namespace vantory::test {
 
 // The notification centre as the reminder pass sees it: pending requests by identifier, what was
-// cancelled and scheduled, and whether permission is granted.
+// cancelled and scheduled, whether permission is granted, and the application's own notices.
 class RecordingNotificationScheduler final : public NotificationScheduling {
 public:
     explicit RecordingNotificationScheduler(std::function<Instant()> clock) : clock_(std::move(clock)) { }
@@ -43,12 +43,15 @@ public:
         }
         co_return ids;
     }
+    void showNotice(const QString& title, const QString& body) override { notices.append({title, body}); }
 
     bool authorized = true;
     int authorizationRequests = 0;
     QMap<QString, MeetingNotificationRequest> pending;
     QList<QStringList> cancelled;
     QList<MeetingNotificationRequest> scheduled;
+    // Title and body of each notice shown.
+    QList<QStringList> notices;
 
 private:
     std::function<Instant()> clock_;

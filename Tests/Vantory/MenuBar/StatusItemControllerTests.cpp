@@ -109,6 +109,7 @@ public:
         journal_.append(u"pass"_s);
         return inner_.pendingRequestIDs(std::move(prefix));
     }
+    void showNotice(const QString& title, const QString& body) override { inner_.showNotice(title, body); }
 
 private:
     Journal& journal_;
