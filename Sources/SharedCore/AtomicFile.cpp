@@ -139,12 +139,17 @@ std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode
         return reason(error);
     }
     std::optional<QString> failure;
-    if (replace)
+    bool emptied = false;
+    if (replace) {
+        const bool existed = hasEntry(target);
         failure = replace(temporary, target);
-    else if (std::rename(temporary.constData(), target.constData()) != 0)
+        emptied = failure && existed && !hasEntry(target);
+    } else if (std::rename(temporary.constData(), target.constData()) != 0) {
         failure = reason(errno);
-    // The new file is whole: when the failed replacement left the name empty, it is what is left.
-    if (failure && hasEntry(target))
+    }
+    // The new file is whole: when a failed replacement left the name of an entry empty, it is
+    // what is left of the record, for the next launch to find.
+    if (failure && !emptied)
         ::unlink(temporary.constData());
     return failure;
 }

@@ -21,8 +21,8 @@ using Replace = std::function<std::optional<QString>(const QByteArray& temporary
 // never followed or opened, so nothing outside the folder changes. Every write, the flush to the
 // disk and the replacement are checked: on any failure `path` keeps its previous content byte for
 // byte, the reason ("No space left on device") is returned, and the temporary file is removed,
-// unless a replacement that failed half-way left nothing at `path`: then the new file stays
-// beside it, where the next launch finds it.
+// unless a replacement that failed half-way left nothing where an entry was: then the new file
+// stays beside it, where the next launch finds it.
 [[nodiscard]] std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode,
                                            const Replace& replace = {});
 

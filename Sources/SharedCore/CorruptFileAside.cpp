@@ -85,8 +85,15 @@ Outcome replaceKeeping(const QByteArray& temporary, const QByteArray& path, cons
     if (::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, path.constData(), RENAME_EXCHANGE) == 0)
         return Outcome::replaced;
     const int exchangeError = errno;
-    // Back under its own name, which it left just now.
-    if (!renameToFreeName(aside, temporary) || !cannotExchange(exchangeError)) {
+    // Back under its own name, which it left just now. Where even that fails (no room), the new
+    // file goes: a kept name holds only what was set aside, and the next save writes it again.
+    if (!renameToFreeName(aside, temporary)) {
+        const int error = cannotExchange(exchangeError) ? errno : exchangeError;
+        ::unlink(aside.constData());
+        errno = error;
+        return Outcome::failed;
+    }
+    if (!cannotExchange(exchangeError)) {
         errno = exchangeError;
         return Outcome::failed;
     }
@@ -133,7 +140,9 @@ bool replacementCutOff(const QString& path)
     if (!AtomicFile::hasLeftovers(path, AtomicFile::FolderLink::follow))
         return false;
     const QFileInfo file(path);
-    static const QRegularExpression keptName(QStringLiteral("^[0-9]{8}T[0-9]{6}Z(-[0-9]+)?$"));
+    // Anchored at the very end: "$" would also take a name ending in a line break.
+    static const QRegularExpression keptName(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{8}T[0-9]{6}Z(-[0-9]+)?")));
     const QStringList kept = QDir(file.path())
                                  .entryList({file.fileName() + asideMark + u'*'},
                                             QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);

@@ -12,15 +12,16 @@ namespace vantory::CorruptFileAside {
 
 // Puts the new file, whole on the disk under the name `temporary`, in the place of the entry at
 // `path`, and keeps that entry itself under the free name: a link, a FIFO or a folder as it is,
-// never what a link leads to. At every moment `path` holds the one or the other, so a process
-// killed half-way never leaves an empty place that would read as a first launch: the entry gets
-// its second name as a hard link before the new file is renamed over it, or, where it cannot have
-// one (a folder, another owner's file, a file system without hard links), the new file takes the
-// free name and then trades names with the entry in one step. Only a file system that can do
-// neither (exFAT, some FUSE file systems) has the entry moved away before the new file takes its
-// place; a kill between the two leaves the place empty with both beside it, which
-// `replacementCutOff` recognises. On failure `path` is as it was, and the reason is returned.
-// Matches AtomicFile::Replace.
+// never what a link leads to. Where the file system can give the entry a second name or trade two
+// names in one step, `path` holds the one or the other at every moment, so a kill never empties
+// it: the entry gets its second name as a hard link before the new file is renamed over it, or,
+// where it cannot have one (a folder, another owner's file, a file system without hard links),
+// the new file takes the free name and then trades names with the entry in one step. A file
+// system that can do neither (exFAT, some FUSE file systems) has the entry moved away before the
+// new file takes its place: a kill between the two leaves `path` empty with both beside it, which
+// `replacementCutOff` recognises, and so does a failure to move the entry back. Otherwise, on
+// failure, `path` is as it was, a kept name holds nothing but the entry (the new file may be
+// dropped), and the reason that stopped the write is returned. Matches AtomicFile::Replace.
 [[nodiscard]] std::optional<QString> replace(const QByteArray& temporary, const QByteArray& path);
 
 // Whether nothing is at `path` while a replacement cut off between its two renames left both of

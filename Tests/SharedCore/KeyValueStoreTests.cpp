@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 using namespace vantory;
@@ -713,6 +714,46 @@ TEST_F(KeyValueStoreTest, AReplacementFailingHalfWayKeepsTheNewFileBesideTheEmpt
     EXPECT_TRUE(entry.isKeptAside(path())) << entriesBeside(path());
 }
 
+// A write that fails says what stopped it and leaves only what was there before: the entry under
+// its own name, never the new file under a ".corrupt-" name where someone looking for the old
+// settings would find it, nor a temporary beside a name that held nothing to begin with.
+TEST_F(KeyValueStoreTest, AFailedWriteSaysWhyAndLeavesNothingNewBehind)
+{
+    const QString folder = dir.path() + QStringLiteral("/Vantory");
+    const struct {
+        const char* name;
+        std::optional<UnreadableEntry> entry;
+        const char* failing; // the renames onto such names fail, as on a failing or full disk
+        const char* without;
+    } cases[] = {
+        {"no file yet", std::nullopt, "defaults.json", ""},
+        {"a damaged file, no hard links or exchange, and the new file cannot go back to its name",
+         UnreadableEntry{false}, "defaults.json.tmp-*", "link,exchange"},
+        {"a folder, no exchange, and the new file cannot go back to its name", UnreadableEntry{true},
+         "defaults.json.tmp-*", "exchange"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+        if (c.entry) {
+            ASSERT_TRUE(c.entry->make(path()));
+        }
+        QProcess writer;
+        ASSERT_NO_FATAL_FAILURE(
+            writeInAProcessOfItsOwn(writer, path(), QStringLiteral("k"),
+                                    {{QStringLiteral("VANTORY_FAIL_RENAME"), QString::fromLatin1(c.failing)},
+                                     {QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QString::fromLatin1(c.without)}}));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), 1);
+        const QByteArray error = writer.readAllStandardError();
+        EXPECT_TRUE(error.contains("Input/output error")) << error.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  c.entry ? QStringList{QStringLiteral("defaults.json")} : QStringList())
+            << entriesBeside(path());
+        EXPECT_TRUE(!c.entry || c.entry->isAt(path())) << entriesBeside(path());
+    }
+}
+
 // What a replacement cut off between moving the unreadable entry away and renaming the new file
 // into its place leaves (on a file system without hard links or an exchange) reads as unreadable
 // settings, and its temporary stays while no file is there, so a launch that cannot write (a full
@@ -733,6 +774,9 @@ TEST_F(KeyValueStoreTest, OnlyBothEntriesOfACutOffReplacementBesideNoFileReadAsU
         {"kept entry of another name", {"defaults.json.corrupt-old", "defaults.json.tmp-3k2l9"}, false},
         {"another file's entries", {"other.json.corrupt-20251201T090000Z", "other.json.tmp-3k2l9"}, false},
         {"not a temporary's name", {"defaults.json.corrupt-20251201T090000Z", "defaults.json.tmp-ABC"}, false},
+        {"kept name ending in a line break",
+         {"defaults.json.corrupt-20251201T090000Z\n", "defaults.json.tmp-3k2l9"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
