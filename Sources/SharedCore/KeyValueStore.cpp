@@ -3,6 +3,7 @@
 #include "SharedCore/AtomicFile.h"
 #include "SharedCore/CorruptFileAside.h"
 #include "SharedCore/RegularFile.h"
+#include "SharedCore/UnreachableFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,15 +88,20 @@ struct FileIdentity {
     };
     std::optional<Entry> entry;
     std::optional<Entry> linkTarget;
+    // Why there is no entry, when it is not a plain absence: looked at afresh while there is none,
+    // so a folder that comes back (a disk mounted late) reads as changed.
+    std::optional<UnreachableFolder> unreachable;
 
     bool exists() const { return entry.has_value(); }
 
     static FileIdentity of(const QString& path)
     {
         const QByteArray name = QFile::encodeName(path);
-        FileIdentity identity{Entry::of(name, false), std::nullopt};
+        FileIdentity identity{Entry::of(name, false), std::nullopt, std::nullopt};
         if (identity.entry && S_ISLNK(identity.entry->mode))
             identity.linkTarget = Entry::of(name, true);
+        if (!identity.entry)
+            identity.unreachable = UnreachableFolder::of(path);
         return identity;
     }
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
@@ -140,6 +146,11 @@ struct KeyValueStore::State {
         seen = identity;
         object = {};
         unreadableFile = false;
+        if (identity.unreachable) {
+            // Nothing can be known of what is there: the record may well be.
+            foundUnreadableFile = true;
+            return;
+        }
         if (!identity.exists()) {
             // No file, yet what a replacement of an unreadable one cut off half-way leaves beside
             // it: the user's record was there a moment ago, so this is no first launch.
@@ -267,6 +278,13 @@ bool KeyValueStore::foundUnreadableFile() const
     return state_->foundUnreadableFile;
 }
 
+std::optional<UnreachableFolder> KeyValueStore::unreachableFolder() const
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->refresh();
+    return state_->seen ? state_->seen->unreachable : std::nullopt;
+}
+
 std::optional<QString> KeyValueStore::set(const QString& key, const Value& value)
 {
     return apply({Change{key, value}});
@@ -302,6 +320,10 @@ std::optional<QString> KeyValueStore::apply(const QList<Change>& changes)
 
 std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
 {
+    // Nothing is made through a link that leads nowhere, nor beside a place that cannot be seen.
+    // Which folder and why is the owner's to say, once (SettingsStore does at launch).
+    if (seen && seen->unreachable)
+        return QStringLiteral("Could not write %1: a folder on its way cannot be reached.").arg(filePath);
     const QFileInfo info(filePath);
     QDir folder = info.absoluteDir();
     if (!folder.exists()) {
@@ -313,9 +335,9 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
 
     const QByteArray bytes = QJsonDocument(next).toJson(QJsonDocument::Indented);
     // An unreadable entry is replaced itself, never what it leads to, and kept under a name of its
-    // own only as the new file, whole on the disk, takes its place: until then it stays under its
-    // own name, so a write that fails (a full disk) or is cut off by a kill leaves it for the next
-    // launch to find again, never an empty place that would read as a first launch.
+    // own only once the new file is whole on the disk, so a write that fails (a full disk) leaves
+    // it for the next launch to find again. Only without hard links or an exchange can a kill
+    // leave its name empty, and then with both files beside it, which refresh() recognises.
     const bool replacesUnreadable = unreadableFile && FileIdentity::of(filePath).exists();
     if (auto error = replacesUnreadable ? AtomicFile::write(filePath, bytes, 0600, &CorruptFileAside::replace)
                                         : AtomicFile::write(writeTarget(filePath), bytes, 0600))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedCore/UnreachableFolder.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -21,10 +23,14 @@ namespace vantory {
 // keeps its times. The file may be a link to a regular file (dotfile managers make them): it is
 // read through and written through, so the link stays. A file that cannot be read as a JSON
 // object (a link to nothing or to anything but a regular file, a FIFO, a folder) is never
-// overwritten or followed: the next write keeps it as "<file>.corrupt-<time>" as it replaces it.
-// Until a new file is whole on the disk and takes its place it stays under its own name, so a
-// write that fails (a full disk) or is cut off by a kill leaves it where the next launch finds it
-// unreadable again, never an empty place that would read as a first launch. Thread-safe.
+// overwritten or followed: the next write keeps it as "<file>.corrupt-<time>" as it replaces it
+// (CorruptFileAside::replace). A write that fails (a full disk) leaves it under its own name. A
+// kill leaves it there too, or the whole new file, except on a file system without hard links or
+// an exchange of two names (exFAT): there a kill between moving it aside and renaming the new
+// file in leaves the name empty with both beside it, which the next launch reads as an unreadable
+// file (foundUnreadableFile), not as a first launch. A folder on the way that cannot be reached (a
+// link to a disk not mounted yet, a folder the user may not open) is no missing file either: it
+// reads as unreadable, and writes fail without making anything. Thread-safe.
 //
 // Every store of the process (settings, join history, platform usage, notification state) keeps
 // its key in the same file, so two objects on one file must never write back each other's stale
@@ -61,11 +67,15 @@ public:
     // The member under `key` exactly as the file holds it, also one of a kind `value` cannot
     // give back (an array, null, an object other than the data form, bad base64).
     std::optional<QJsonValue> storedMember(const QString& key) const;
-    // Whether the file existed but could not be read when first loaded, or was missing while
-    // what a replacement of an unreadable file cut off half-way leaves lay beside it. Stays true
-    // for the life of this object, also after a write has moved the file aside: the owner of a
-    // record that was in it must not take the empty store for a first launch.
+    // Whether the file existed but could not be read when first loaded, or its folder could not
+    // be reached, or it was missing while what a replacement of an unreadable file cut off
+    // half-way leaves lay beside it. Stays true for the life of this object, also after a write
+    // has moved the file aside or the folder came back: the owner of a record that was in it must
+    // not take the empty store for a first launch.
     bool foundUnreadableFile() const;
+    // Which folder on the way to the file cannot be reached and why, while one cannot; every
+    // write fails meanwhile and makes nothing.
+    std::optional<UnreachableFolder> unreachableFolder() const;
 
     // Removes the temporary files that writes of the file cut off in an earlier run (a kill, a
     // crash) left beside it, and beside the file a link leads to, also when the file's folder is

@@ -23,6 +23,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -101,12 +102,16 @@ protected:
         return start(environment);
     }
 
-    QProcess* start(const QProcessEnvironment& environment)
+    // `launcher`: a program and its arguments that start the executable in their place (setpriv).
+    QProcess* start(const QProcessEnvironment& environment, const QStringList& launcher = {})
     {
         auto* process = new QProcess;
         processes_.append(process);
         process->setProcessEnvironment(environment);
-        process->start(QStringLiteral(VANTORY_EXECUTABLE), {});
+        if (launcher.isEmpty())
+            process->start(QStringLiteral(VANTORY_EXECUTABLE), {});
+        else
+            process->start(launcher.constFirst(), launcher.mid(1) + QStringList{QStringLiteral(VANTORY_EXECUTABLE)});
         return process;
     }
 
@@ -631,6 +636,135 @@ TEST_F(AppLaunchCleanupTest, AKillWhileAnUnreadableSettingsEntryIsSetAsideKeepsE
         })) << aside.join(u' ').toStdString();
         EXPECT_TRUE(QFileInfo(settingsFile).isFile());
     }
+}
+
+// The settings folder, or the config home it lies in, there but out of reach at launch: a link
+// into a dotfiles folder on a disk not mounted yet when the login starts the application, a link
+// loop, a file in the folder's place, a folder the user may not open (left by one run as another
+// user). None is a first launch: the clean-up deletes no keyring item and no cached feed, nothing
+// is made there or through the link, and the log says once which folder and why. Once the folder
+// can be reached again, the next launch reads the settings and keeps their link.
+TEST_F(AppLaunchCleanupTest, ASettingsFolderOutOfReachAtLaunchKeepsEveryLink)
+{
+    const QString root = home_.path(), config = home_.configHome();
+    const QString folder = config + QStringLiteral("/Vantory");
+    const QString disk = root + QStringLiteral("/disk"), off = root + QStringLiteral("/off");
+    const auto rename = [](const QString& from, const QString& to) { return QDir().rename(from, to); };
+    const auto link = [](const QString& target, const QString& at) { return QFile::link(target, at); };
+    const auto mode = [](const QString& at, int bits) { return ::chmod(QFile::encodeName(at).constData(), bits) == 0; };
+    const auto moveToDisk = [&](const QString& from) {
+        return QDir().mkpath(disk) && rename(from, disk + u'/' + QFileInfo(from).fileName());
+    };
+    // Everything under the home but the application's own data and cache, links not followed.
+    const auto entries = [&] {
+        QStringList found;
+        QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.startsWith(home_.dataHome() + u'/') && !path.startsWith(home_.cacheHome() + u'/'))
+                found.append(path.mid(root.size()));
+        }
+        found.sort();
+        return found;
+    };
+    // Without the rights that pass over folder modes, which root has: as the user runs it.
+    const QStringList heedingModes =
+        ::geteuid() == 0
+            ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--inh-caps=-dac_override,-dac_read_search"),
+                          QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), QStringLiteral("--")}
+            : QStringList();
+    const struct {
+        const char* name;
+        std::function<bool()> make, mend;
+        QString unreachable;
+        const char* why;
+    } cases[] = {
+        {"the settings folder, a link to a disk not mounted yet",
+         [&] { return moveToDisk(folder) && link(disk + QStringLiteral("/Vantory"), folder) && rename(disk, off); },
+         [&] { return rename(off, disk); }, folder, "it is a link to a place that does not exist"},
+        {"the config home, a link to a disk not mounted yet",
+         [&] { return moveToDisk(config) && link(disk + QStringLiteral("/config"), config) && rename(disk, off); },
+         [&] { return rename(off, disk); }, config, "it is a link to a place that does not exist"},
+        {"the settings folder, a link loop",
+         [&] {
+             return moveToDisk(folder) && link(config + QStringLiteral("/loop"), folder)
+                    && link(folder, config + QStringLiteral("/loop"));
+         },
+         [&] {
+             return QFile::remove(config + QStringLiteral("/loop"))
+                    && link(disk + QStringLiteral("/Vantory"), config + QStringLiteral("/loop"));
+         },
+         folder, "it is a link that leads round in a circle"},
+        {"a file in the settings folder's place",
+         [&] {
+             QFile file(folder);
+             return moveToDisk(folder) && file.open(QIODevice::WriteOnly) && file.write("notes") == 5;
+         },
+         [&] { return QFile::remove(folder) && link(disk + QStringLiteral("/Vantory"), folder); }, folder,
+         "it is not a folder"},
+        {"a settings folder the user may not open", [&] { return mode(folder, 0); }, [&] { return mode(folder, 0700); },
+         folder, "you are not allowed to open it"},
+        {"a config home the user may not open", [&] { return mode(config, 0); }, [&] { return mode(config, 0700); },
+         config, "you are not allowed to open it"},
+    };
+    // Puts the settings folder back in its place as a plain folder, for the next case.
+    const auto settle = [&] {
+        for (const QString& place : {config, folder}) {
+            const QFileInfo entry(place);
+            if (entry.isSymLink() || (entry.exists() && !entry.isDir())) {
+                const QString target = entry.canonicalFilePath();
+                QFile::remove(place);
+                if (!target.isEmpty() && QFileInfo(target).isDir())
+                    rename(target, place);
+            }
+            mode(place, 0700);
+        }
+        QFile::remove(config + QStringLiteral("/loop"));
+        return QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink() && QDir(disk).removeRecursively()
+               && QDir(off).removeRecursively();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settle()) << entries().join(u' ').toStdString();
+        ASSERT_NO_FATAL_FAILURE(layOut());
+        ASSERT_TRUE(c.make()) << entries().join(u' ').toStdString();
+        const QStringList before = entries();
+
+        QProcessEnvironment environment = sessionEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("VANTORY_UITEST_OPEN"));
+        QProcess* app = start(environment, heedingModes);
+        QString log;
+        EXPECT_TRUE(
+            waitForLog(app, log, QStringLiteral("Calendar link cleanup skipped: stored settings failed to load")))
+            << log.toStdString();
+        // Time for what the launch writes (notification state, the meeting apps found) to be tried.
+        QThread::msleep(1000);
+        log += quit(app);
+        const QString said = QStringLiteral("Your settings cannot be read: the folder %1 cannot be reached (%2).")
+                                 .arg(c.unreachable, QLatin1String(c.why));
+        EXPECT_EQ(log.count(said), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("cannot be reached (")), 1) << log.toStdString();
+        EXPECT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept, orphan}, std::nullopt}));
+        for (const Uuid& id : {kept, orphan})
+            for (const QString& cached : cacheFiles(id))
+                EXPECT_TRUE(QFile::exists(cached)) << cached.toStdString();
+        EXPECT_EQ(entries(), before) << "the launch made something";
+
+        ASSERT_TRUE(c.mend());
+        QProcess* next = start(false);
+        ASSERT_TRUE(next->waitForStarted());
+        // The settings name one link: the other's traces go, the named one's stay.
+        EXPECT_TRUE(waitUntil([&] { return !secrets.allIDs().ids.contains(orphan) && !hasCacheFiles(orphan); }))
+            << "no clean-up pass ran";
+        const QString nextLog = quit(next);
+        EXPECT_EQ(errorLines(nextLog), QString()) << nextLog.toStdString();
+        EXPECT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept}, std::nullopt}));
+        for (const QString& cached : cacheFiles(kept))
+            EXPECT_TRUE(QFile::exists(cached)) << cached.toStdString();
+    }
+    EXPECT_TRUE(settle());
 }
 
 // Temporary files that writes cut off by a kill left beside the settings file and in the feed

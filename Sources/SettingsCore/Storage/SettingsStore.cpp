@@ -38,7 +38,18 @@ SettingsStore::SettingsStore(KeyValueStore& defaults, QString key, QObject* pare
     const bool loadFailed = stored ? !record : (defaults_.contains(key_) || defaults_.foundUnreadableFile());
     settings_ = record.value_or(VantorySettings::defaults());
 
-    if (loadFailed) {
+    if (const std::optional<UnreachableFolder> unreachable = defaults_.unreachableFolder()) {
+        // Not a first launch: the record may be there when the folder comes back (a disk mounted
+        // late). Nothing can be marked there meanwhile, and nothing needs to be: the next launch
+        // that reaches it reads it as it is.
+        loadFailedToDecode_ = true;
+        recordUnseen_ = true;
+        logger.error([&] {
+            return QStringLiteral("Your settings cannot be read: the folder %1 cannot be reached (%2). Vantory uses "
+                                  "its default settings until a launch can read them, and removes no calendar link.")
+                .arg(unreachable->folder, unreachable->why);
+        });
+    } else if (loadFailed) {
         loadFailedToDecode_ = true;
         if (auto error = defaults_.set(unconfirmedKey(key_), true))
             logger.error([&] { return QStringLiteral("Could not mark the settings as unconfirmed: ") + *error; });
@@ -62,8 +73,10 @@ std::optional<KeyValueStore::Change> SettingsStore::backupOfUnreadableValue() co
     // The member as stored, so that one of a kind the store cannot give back as a value (an
     // array, null, a malformed data form) is kept too.
     const std::optional<QJsonValue> stored = defaults_.storedMember(key_);
-    // After the first save the key holds a readable record, so later saves stop here.
-    if (!stored || readRecord(defaults_.value(key_)))
+    // After the first save the key holds a readable record, so later saves stop here. A record
+    // that was out of reach at creation (its folder came back since) was never read, so it is
+    // kept too, readable or not.
+    if (!stored || (!recordUnseen_ && readRecord(defaults_.value(key_))))
         return std::nullopt;
     const QString backupKey = undecodableBackupKey(key_);
     if (defaults_.storedMember(backupKey) == stored)
@@ -85,6 +98,7 @@ std::optional<QString> SettingsStore::save(const VantorySettings& settings)
     // One write: the back-up and the new record land together or not at all.
     if (auto error = defaults_.apply(changes))
         return saveFailure(*error);
+    recordUnseen_ = false;
     publish(settings);
     return std::nullopt;
 }
@@ -107,6 +121,7 @@ std::optional<QString> SettingsStore::resetToDefaults(const VantorySettings& set
         return saveFailure(*error);
     // Cleared before announcing, so that subscribers see the confirmed state with the record.
     loadFailedToDecode_ = false;
+    recordUnseen_ = false;
     publish(settings);
     return std::nullopt;
 }

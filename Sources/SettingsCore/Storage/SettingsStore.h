@@ -15,7 +15,9 @@ namespace vantory {
 // writes every change back at once. A stored value it cannot read is never lost: the defaults are
 // used instead, the settings stay marked unconfirmed across launches until the user resets them,
 // and the first save copies the unreadable value under key + ".undecodable-backup" before
-// replacing it. Used on the GUI thread only.
+// replacing it. A settings folder that cannot be reached (a link to a disk not mounted yet) is
+// such a value too, not a first launch: the settings stay unconfirmed for this run, and a record
+// found there once it comes back is backed up by the first save. Used on the GUI thread only.
 class SettingsStore : public QObject {
     Q_OBJECT
 
@@ -57,6 +59,9 @@ private:
     const QString key_;
     VantorySettings settings_;
     bool loadFailedToDecode_ = false;
+    // The record's folder could not be reached at creation and nothing has been saved since:
+    // whatever the key holds now was never read here.
+    bool recordUnseen_ = false;
 };
 
 } // namespace vantory

@@ -1,10 +1,12 @@
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SettingsCore/Storage/SettingsJson.h"
+#include "TestSupport/HeedingFolderModes.h"
 #include "TestSupport/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,9 +15,11 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -359,6 +363,176 @@ TEST_F(SettingsStoreTest, EverySaveIsAnnouncedAndSubscribersGetTheCurrentRecordF
     }
     ASSERT_EQ(store.save(edited()), std::nullopt);
     EXPECT_EQ(calls, 1);
+}
+
+// Every entry under `root`, links not followed, with what each is and holds: what a launch made.
+QStringList entriesUnder(const QString& root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        entries.append(entry.filePath().mid(root.size()) + u' '
+                       + (entry.isSymLink() ? QStringLiteral("-> ") + entry.symLinkTarget()
+                          : entry.isDir()   ? QStringLiteral("/")
+                                            : QString::fromUtf8(readFile(entry.filePath()))));
+    }
+    entries.sort();
+    return entries;
+}
+
+// A settings folder, or the config home it lies in, that is there but cannot be reached, is no
+// first launch: the settings stay unconfirmed (so nothing of the record, no calendar link, is
+// deleted), nothing is made there or through it, and the log says once which folder and why.
+// Once it can be reached again, the next launch reads the record as it is. A plain absence (no
+// settings folder, no config home, a link to an empty folder) stays a first launch.
+TEST(SettingsStoreReachTest, AFolderThatCannotBeReachedIsNoFirstLaunch)
+{
+    VantorySettings record = edited();
+    record.calendars.calendarLinks = {CalendarLink{Uuid::create(), QStringLiteral("Team"), std::nullopt}};
+    const auto rename = [](const QString& from, const QString& to) { return QDir().rename(from, to); };
+    const auto link = [](const QString& target, const QString& at) { return QFile::link(target, at); };
+    const auto mode = [](const QString& at, int bits) { return ::chmod(QFile::encodeName(at).constData(), bits) == 0; };
+    // `root`: the config home "cfg", and the record in "disk/Vantory" until a case moves it.
+    const struct {
+        const char* name;
+        std::function<bool(const QString&root)> make, mend;
+        const char* folder; // what cannot be reached, under the root; nothing for a first launch
+        const char* why;
+    } cases[] = {
+        {"the settings folder, a link to a disk not mounted yet",
+         [&](const QString& r) {
+             return link(r + "/disk/Vantory", r + "/cfg/Vantory") && rename(r + "/disk", r + "/off");
+         },
+         [&](const QString& r) { return rename(r + "/off", r + "/disk"); }, "/cfg/Vantory",
+         "it is a link to a place that does not exist"},
+        {"the config home, a link to a disk not mounted yet",
+         [&](const QString& r) {
+             return QDir(r + "/cfg").removeRecursively() && link(r + "/disk", r + "/cfg")
+                    && rename(r + "/disk", r + "/off");
+         },
+         [&](const QString& r) { return rename(r + "/off", r + "/disk"); }, "/cfg",
+         "it is a link to a place that does not exist"},
+        {"the settings folder, a link loop",
+         [&](const QString& r) {
+             return link(r + "/cfg/loop", r + "/cfg/Vantory") && link(r + "/cfg/Vantory", r + "/cfg/loop");
+         },
+         [&](const QString& r) { return QFile::remove(r + "/cfg/loop") && link(r + "/disk/Vantory", r + "/cfg/loop"); },
+         "/cfg/Vantory", "it is a link that leads round in a circle"},
+        {"a file in the settings folder's place",
+         [&](const QString& r) {
+             QFile file(r + "/cfg/Vantory");
+             return file.open(QIODevice::WriteOnly) && file.write("notes") == 5;
+         },
+         [&](const QString& r) {
+             return QFile::remove(r + "/cfg/Vantory") && link(r + "/disk/Vantory", r + "/cfg/Vantory");
+         },
+         "/cfg/Vantory", "it is not a folder"},
+        {"a settings folder the user may not open (left by a run as another user)",
+         [&](const QString& r) {
+             return rename(r + "/disk/Vantory", r + "/cfg/Vantory") && mode(r + "/cfg/Vantory", 0);
+         },
+         [&](const QString& r) { return mode(r + "/cfg/Vantory", 0700); }, "/cfg/Vantory",
+         "you are not allowed to open it"},
+        {"a config home the user may not open",
+         [&](const QString& r) { return rename(r + "/disk/Vantory", r + "/cfg/Vantory") && mode(r + "/cfg", 0); },
+         [&](const QString& r) { return mode(r + "/cfg", 0700); }, "/cfg", "you are not allowed to open it"},
+        {"no settings folder", [](const QString&) { return true; }, {}, nullptr, nullptr},
+        {"no config home", [](const QString& r) { return QDir(r + "/cfg").removeRecursively(); }, {}, nullptr, nullptr},
+        {"the settings folder, a link to an empty folder",
+         [&](const QString& r) {
+             return QDir().mkpath(r + "/dotfiles/Vantory") && link(r + "/dotfiles/Vantory", r + "/cfg/Vantory");
+         },
+         {},
+         nullptr,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        const QString file = root + QStringLiteral("/cfg/Vantory/defaults.json");
+        {
+            KeyValueStore earlier(root + QStringLiteral("/disk/Vantory/defaults.json"));
+            ASSERT_EQ(SettingsStore(earlier).save(record), std::nullopt);
+        }
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/cfg")));
+        ASSERT_TRUE(c.make(root));
+        const QStringList before = entriesUnder(root);
+
+        // Launches on a thread that folder modes bind, as they bind the user.
+        const auto launch = [&](const std::function<void(KeyValueStore&, SettingsStore&)>& check) {
+            const std::optional<QString> failure = test::runHeedingFolderModes([&] {
+                KeyValueStore defaults(file);
+                SettingsStore store(defaults);
+                check(defaults, store);
+            });
+            ASSERT_EQ(failure, std::nullopt) << failure->toStdString();
+        };
+        test::ScopedLogCapture log;
+        launch([&](KeyValueStore&, SettingsStore& store) {
+            EXPECT_EQ(store.loadFailedToDecode(), c.folder != nullptr);
+            EXPECT_EQ(store.settings(), VantorySettings::defaults());
+            if (c.folder) {
+                EXPECT_TRUE(store.save(edited()).has_value());
+                EXPECT_TRUE(store.update([](VantorySettings& s) { s.general.daysAhead = 3; }).has_value());
+            }
+        });
+        if (!c.folder) {
+            EXPECT_EQ(log.messages(), QStringList());
+            EXPECT_EQ(entriesUnder(root), before);
+            // A first launch: the first save makes the file, through the link where there is one.
+            launch([&](KeyValueStore&, SettingsStore& store) { EXPECT_EQ(store.save(record), std::nullopt); });
+            launch([&](KeyValueStore&, SettingsStore& store) { EXPECT_EQ(store.settings(), record); });
+            continue;
+        }
+        EXPECT_EQ(entriesUnder(root), before) << "something was made";
+        EXPECT_EQ(
+            log.messages(),
+            QStringList{QStringLiteral("Your settings cannot be read: the folder %1 cannot be reached (%2). Vantory "
+                                       "uses its default settings until a launch can read them, and removes no "
+                                       "calendar link.")
+                            .arg(root + QLatin1String(c.folder), QLatin1String(c.why))});
+
+        ASSERT_TRUE(c.mend(root));
+        log.sink().clear();
+        launch([&](KeyValueStore& defaults, SettingsStore& store) {
+            EXPECT_FALSE(store.loadFailedToDecode());
+            EXPECT_EQ(store.settings(), record);
+            EXPECT_FALSE(defaults.contains(unconfirmed));
+        });
+        EXPECT_EQ(log.messages(), QStringList());
+        mode(root + QStringLiteral("/cfg"), 0700);
+    }
+}
+
+// A folder that could not be reached at creation and comes back while the store lives holds a
+// record that was never read: the first save keeps it as the back-up, readable or not.
+TEST(SettingsStoreReachTest, ARecordOutOfReachAtCreationIsBackedUpByTheFirstSave)
+{
+    QTemporaryDir dir;
+    const QString disk = dir.path() + QStringLiteral("/disk"), off = dir.path() + QStringLiteral("/off");
+    const QString file = dir.path() + QStringLiteral("/cfg/Vantory/defaults.json");
+    {
+        KeyValueStore earlier(disk + QStringLiteral("/Vantory/defaults.json"));
+        ASSERT_EQ(SettingsStore(earlier).save(edited()), std::nullopt);
+    }
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/cfg")));
+    ASSERT_TRUE(QFile::link(disk + QStringLiteral("/Vantory"), dir.path() + QStringLiteral("/cfg/Vantory")));
+    ASSERT_TRUE(QDir().rename(disk, off));
+    test::ScopedLogCapture log;
+    KeyValueStore defaults(file);
+    SettingsStore store(defaults);
+    ASSERT_TRUE(store.loadFailedToDecode());
+
+    ASSERT_TRUE(QDir().rename(off, disk));
+    VantorySettings mine = VantorySettings::defaults();
+    mine.general.daysAhead = 2;
+    ASSERT_EQ(store.save(mine), std::nullopt);
+    ASSERT_EQ(store.save(mine), std::nullopt);
+    EXPECT_EQ(defaults.value(backup), KeyValueStore::Value(SettingsJson::encode(edited())));
+    EXPECT_EQ(defaults.boolean(unconfirmed), true);
 }
 
 // Write failures: a read-only settings folder, and a settings folder whose path is taken by a file.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace vantory {
+
+// A folder on the way to a file that cannot be reached: a link that leads nowhere or round in a
+// circle, a file in a folder's place, a folder the user may not open, a disk that fails. Only a
+// plain absence (nothing there, with every step before it a folder or a link to one) is no such
+// thing: a missing file, folder or config home is a first launch, an unreachable one is not.
+struct UnreachableFolder {
+    QString folder; // the step of the path that cannot be passed
+    QString why; // in the user's words: "it is a link to a place that does not exist"
+
+    // Nothing when the entry at `path` exists or is plainly missing.
+    static std::optional<UnreachableFolder> of(const QString& path);
+
+    friend bool operator==(const UnreachableFolder&, const UnreachableFolder&) = default;
+};
+
+} // namespace vantory
