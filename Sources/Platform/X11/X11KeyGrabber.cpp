@@ -88,9 +88,14 @@ bool X11KeyGrabber::isWaylandSession()
            || qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0;
 }
 
+bool X11KeyGrabber::grabsAreGlobal() const
+{
+    return isConnected() && grabsAreGlobal_;
+}
+
 bool X11KeyGrabber::grab(const ShortcutIdentity& shortcut)
 {
-    if (!isConnected() || !grabsAreGlobal_)
+    if (!grabsAreGlobal())
         return false;
     for (const Grab& held : std::as_const(grabs_)) {
         if (held.shortcut == shortcut)

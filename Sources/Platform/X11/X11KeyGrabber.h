@@ -29,6 +29,7 @@ public:
     ~X11KeyGrabber() override;
 
     bool grab(const ShortcutIdentity& shortcut) override;
+    bool grabsAreGlobal() const override;
     void ungrab(const ShortcutIdentity& shortcut) override;
     void setPressHandler(PressHandler handler) override;
 

@@ -18,6 +18,10 @@ public:
     // Num Lock) are. False when the system or another application holds it, when the key is not
     // on the keyboard, or when there is no window system to ask.
     virtual bool grab(const ShortcutIdentity& shortcut) = 0;
+    // False when the desktop session gives no application global keys (a Wayland session, or no
+    // window system to ask): every grab is refused then, whatever the shortcut, and nothing else
+    // holds it.
+    virtual bool grabsAreGlobal() const = 0;
     // Gives back a shortcut taken by grab (another application can take it once this returns);
     // does nothing for one that is not held.
     virtual void ungrab(const ShortcutIdentity& shortcut) = 0;

@@ -6,22 +6,31 @@
 
 namespace vantory {
 
-// Why a valid shortcut is not registered: an earlier action holds the same shortcut, or the
-// system refused it (another program grabbed it, or the key cannot be grabbed).
+// Why a valid shortcut is not registered: an earlier action holds the same shortcut, the system
+// refused it (another program grabbed it, or the key cannot be grabbed), or the desktop session
+// gives no application global keys at all (a Wayland session), whatever the shortcut.
 class HotkeyRegistrationFailure {
 public:
-    static HotkeyRegistrationFailure duplicate(HotkeyAction owner) { return HotkeyRegistrationFailure(owner); }
-    static HotkeyRegistrationFailure unavailable() { return HotkeyRegistrationFailure(std::nullopt); }
+    static HotkeyRegistrationFailure duplicate(HotkeyAction owner) { return {Kind::duplicate, owner}; }
+    static HotkeyRegistrationFailure unavailable() { return {Kind::unavailable, std::nullopt}; }
+    static HotkeyRegistrationFailure sessionWithoutGlobalShortcuts()
+    {
+        return {Kind::sessionWithoutGlobalShortcuts, std::nullopt};
+    }
 
-    bool isUnavailable() const { return !owner_; }
+    bool isUnavailable() const { return kind_ == Kind::unavailable; }
+    bool isSessionWithoutGlobalShortcuts() const { return kind_ == Kind::sessionWithoutGlobalShortcuts; }
     // The earlier action that holds the shortcut, for a duplicate.
     std::optional<HotkeyAction> duplicateOf() const { return owner_; }
 
     friend bool operator==(const HotkeyRegistrationFailure&, const HotkeyRegistrationFailure&) = default;
 
 private:
-    explicit HotkeyRegistrationFailure(std::optional<HotkeyAction> owner) : owner_(owner) { }
+    enum class Kind { duplicate, unavailable, sessionWithoutGlobalShortcuts };
 
+    HotkeyRegistrationFailure(Kind kind, std::optional<HotkeyAction> owner) : kind_(kind), owner_(owner) { }
+
+    Kind kind_;
     std::optional<HotkeyAction> owner_;
 };
 

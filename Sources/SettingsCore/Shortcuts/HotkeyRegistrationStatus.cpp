@@ -34,6 +34,8 @@ std::optional<QString> HotkeyRegistrationStatus::problemMessage() const
     if (const auto owner = failure_->duplicateOf())
         return QStringLiteral("Shortcut unavailable: already used by \u201C") + displayName(*owner)
                + QStringLiteral("\u201D");
+    if (failure_->isSessionWithoutGlobalShortcuts())
+        return QStringLiteral("Shortcut unavailable: this desktop session doesn't allow global shortcuts");
     return QStringLiteral("Shortcut unavailable: another app or the system is using it");
 }
 

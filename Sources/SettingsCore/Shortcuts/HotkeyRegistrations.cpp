@@ -70,10 +70,9 @@ void HotkeyRegistrations::sync(const ShortcutSettings& shortcuts, const Register
     }
 
     for (const auto& [action, components] : queue) {
-        statuses_.insert(action,
-                         registerHotkey(action, components)
-                             ? HotkeyRegistrationStatus::registered(components)
-                             : HotkeyRegistrationStatus::failed(components, HotkeyRegistrationFailure::unavailable()));
+        const std::optional<HotkeyRegistrationFailure> refusal = registerHotkey(action, components);
+        statuses_.insert(action, refusal ? HotkeyRegistrationStatus::failed(components, *refusal)
+                                         : HotkeyRegistrationStatus::registered(components));
     }
 }
 

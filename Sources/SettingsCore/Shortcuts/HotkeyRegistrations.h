@@ -15,11 +15,13 @@ namespace vantory {
 // Which global hot keys are registered with the system, kept in step with the settings. The
 // system itself is reached only through the two operations each call receives, which are called
 // synchronously during that call:
-//  - register: grab the action's shortcut; true when it is now registered, false when refused;
+//  - register: grab the action's shortcut; nothing when it is now registered, else why it was
+//    refused (unavailable, or a session without global shortcuts);
 //  - unregister: release the action's hot key; called only for registered actions.
 class HotkeyRegistrations {
 public:
-    using RegisterHotkey = std::function<bool(HotkeyAction, const ShortcutComponents&)>;
+    using RegisterHotkey =
+        std::function<std::optional<HotkeyRegistrationFailure>(HotkeyAction, const ShortcutComponents&)>;
     using UnregisterHotkey = std::function<void(HotkeyAction)>;
 
     // What an action's text asks for: its components, and the earlier action that already owns

@@ -101,15 +101,19 @@ HotkeyRegistrations::UnregisterHotkey HotkeyManager::unregisterCallback()
     return [this](HotkeyAction action) { unregisterHotkey(action); };
 }
 
-bool HotkeyManager::registerHotkey(HotkeyAction action, const ShortcutComponents& shortcut)
+std::optional<HotkeyRegistrationFailure> HotkeyManager::registerHotkey(HotkeyAction action,
+                                                                       const ShortcutComponents& shortcut)
 {
     if (shortcut.modifiers.isEmpty())
-        return false;
+        return HotkeyRegistrationFailure::unavailable();
     const ShortcutIdentity identity = ShortcutIdentity::of(shortcut);
-    if (!grabber_.grab(identity))
-        return false;
+    if (!grabber_.grab(identity)) {
+        // Where no grab is global, no other application is to blame: the rows say so.
+        return grabber_.grabsAreGlobal() ? HotkeyRegistrationFailure::unavailable()
+                                         : HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts();
+    }
     hotkeysByAction_.insert(action, identity);
-    return true;
+    return std::nullopt;
 }
 
 void HotkeyManager::unregisterHotkey(HotkeyAction action)

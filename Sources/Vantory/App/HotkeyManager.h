@@ -52,7 +52,7 @@ private:
     // The two operations HotkeyRegistrations calls back.
     HotkeyRegistrations::RegisterHotkey registerCallback();
     HotkeyRegistrations::UnregisterHotkey unregisterCallback();
-    bool registerHotkey(HotkeyAction action, const ShortcutComponents& shortcut);
+    std::optional<HotkeyRegistrationFailure> registerHotkey(HotkeyAction action, const ShortcutComponents& shortcut);
     void unregisterHotkey(HotkeyAction action);
     void installPressHandler();
     void handlePress(const ShortcutIdentity& shortcut);

@@ -30,13 +30,15 @@ class FakeHotkeySystem {
 public:
     QStringList calls;
     QStringList taken;
+    // What a refusal says: another program holds the shortcut, unless the test says otherwise.
+    HotkeyRegistrationFailure refusal = HotkeyRegistrationFailure::unavailable();
 
     HotkeyRegistrations::RegisterHotkey registerHotkey()
     {
         return [this](HotkeyAction action, const ShortcutComponents& components) {
             const QString shortcut = components.normalizedDescription();
             calls.append(QStringLiteral("register %1 %2").arg(rawValue(action), shortcut));
-            return !taken.contains(shortcut);
+            return taken.contains(shortcut) ? std::optional(refusal) : std::nullopt;
         };
     }
 
@@ -139,6 +141,38 @@ TEST_F(HotkeyRegistrationsTests, ARegisteredActionThatBecomesADuplicateIsRelease
     sync();
     EXPECT_EQ(system.takeCalls(), QStringList{"unregister createMeeting"});
     EXPECT_EQ(registrations.status(create).failure(), HotkeyRegistrationFailure::duplicate(toggle));
+}
+
+// A session that gives no application global keys refuses every shortcut alike: the rows say that,
+// not that another program holds them.
+TEST_F(HotkeyRegistrationsTests, ARefusalKeepsItsReasonAndEachReasonReadsAsWhatHappened)
+{
+    system.taken = QStringList{"cmd+shift+o", "cmd+shift+j"};
+    system.refusal = HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts();
+    sync();
+    for (const HotkeyAction action : {toggle, join}) {
+        EXPECT_EQ(registrations.status(action).failure(), HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts());
+        EXPECT_EQ(registrations.status(action).problemMessage(),
+                  QStringLiteral("Shortcut unavailable: this desktop session doesn't allow global shortcuts"));
+    }
+
+    const struct {
+        const char* name;
+        HotkeyRegistrationFailure failure;
+        QString message;
+    } cases[] = {
+        {"held elsewhere", HotkeyRegistrationFailure::unavailable(),
+         QStringLiteral("Shortcut unavailable: another app or the system is using it")},
+        {"no global shortcuts", HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts(),
+         QStringLiteral("Shortcut unavailable: this desktop session doesn't allow global shortcuts")},
+        {"duplicate", HotkeyRegistrationFailure::duplicate(join),
+         QStringLiteral("Shortcut unavailable: already used by \u201CJoin next meeting\u201D")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HotkeyRegistrationStatus::failed(parsed("ctrl+k"), c.failure).problemMessage(), c.message);
+    }
+    EXPECT_NE(HotkeyRegistrationFailure::unavailable(), HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts());
 }
 
 TEST_F(HotkeyRegistrationsTests, TargetsNameTheFirstOwnerOfEachShortcut)

@@ -45,11 +45,12 @@ public:
     bool grab(const ShortcutIdentity& shortcut) override
     {
         calls << QStringLiteral("grab ") + describe(shortcut);
-        if (refused.contains(describe(shortcut)))
+        if (!global || refused.contains(describe(shortcut)))
             return false;
         held.insert(describe(shortcut));
         return true;
     }
+    bool grabsAreGlobal() const override { return global; }
     void ungrab(const ShortcutIdentity& shortcut) override
     {
         calls << QStringLiteral("ungrab ") + describe(shortcut);
@@ -70,6 +71,8 @@ public:
     QStringList calls;
     QSet<QString> held;
     QSet<QString> refused;
+    // False: a session without global grabs, where every grab is refused.
+    bool global = true;
     PressHandler handler;
     int handlerChanges = 0;
 };
@@ -211,6 +214,18 @@ TEST_F(HotkeyManagerTest, DuplicatesAndRefusedShortcutsReadAsFailures)
     EXPECT_EQ(status(HotkeyAction::createMeeting), registered("ctrl+option+n"));
 }
 
+TEST_F(HotkeyManagerTest, InASessionWithoutGlobalGrabsTheRowsSaySoRatherThanBlameAnotherApp)
+{
+    grabber_.global = false;
+    manager_->start();
+    for (const HotkeyAction action : {HotkeyAction::togglePopover, HotkeyAction::joinNextMeeting}) {
+        EXPECT_EQ(status(action).failure(), HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts());
+        EXPECT_EQ(status(action).problemMessage(),
+                  QStringLiteral("Shortcut unavailable: this desktop session doesn't allow global shortcuts"));
+    }
+    EXPECT_TRUE(grabber_.held.isEmpty());
+}
+
 TEST_F(HotkeyManagerTest, ASyncThatChangesNothingPublishesNothing)
 {
     manager_->start();
@@ -308,9 +323,10 @@ TEST(HotkeyManagerWithoutX11, EveryShortcutIsUnavailableAndNothingFails)
     HotkeyManager manager(store, model, grabber, {});
     manager.start();
 
+    // Without a window system no application has global keys: nothing else is to blame.
     for (const HotkeyAction action : {HotkeyAction::togglePopover, HotkeyAction::joinNextMeeting}) {
         EXPECT_EQ(model.registrations().status(action).problemMessage(),
-                  QStringLiteral("Shortcut unavailable: another app or the system is using it"));
+                  QStringLiteral("Shortcut unavailable: this desktop session doesn't allow global shortcuts"));
     }
     EXPECT_EQ(model.registrations().status(HotkeyAction::createMeeting), HotkeyRegistrationStatus::unset());
     EXPECT_EQ(labels.label(*ShortcutKeyCodes::keyCode(u"q")), std::nullopt);

@@ -196,7 +196,8 @@ TEST_F(ShortcutRecorderTests, ARegistrationProblemShowsOnlyUnderTheShortcutItBel
     HotkeyRegistrations registrations;
     registrations.sync(
         ShortcutSettings{u"cmd+shift+j"_s, u"shift+cmd+j"_s, {}, {}},
-        [](HotkeyAction, const ShortcutComponents&) { return true; }, [](HotkeyAction) {});
+        [](HotkeyAction, const ShortcutComponents&) { return std::optional<HotkeyRegistrationFailure>(); },
+        [](HotkeyAction) {});
     model.setRegistrations(registrations);
     const QString duplicate = u"Shortcut unavailable: already used by “Show or hide Vantory”"_s;
 

@@ -200,9 +200,10 @@ TEST_F(X11HotkeyTest, InAWaylandSessionTheXServerIsNotAskedForGlobalGrabs)
         HotkeyRegistrationModel model;
         HotkeyManager manager(store_, model, waylandGrabber, {});
         manager.start();
+        EXPECT_FALSE(waylandGrabber.grabsAreGlobal());
         for (const HotkeyAction action : {HotkeyAction::togglePopover, HotkeyAction::joinNextMeeting}) {
             EXPECT_EQ(model.registrations().status(action).problemMessage(),
-                      QStringLiteral("Shortcut unavailable: another app or the system is using it"));
+                      QStringLiteral("Shortcut unavailable: this desktop session doesn't allow global shortcuts"));
         }
         EXPECT_TRUE(client_.canGrab("AD09", quint16(super_ | XCB_MOD_MASK_SHIFT)));
         manager.stop();
