@@ -5,7 +5,8 @@
 namespace vantory {
 
 // A titled window of the application around one content widget that can be replaced: the settings
-// and About windows. Closing hides it; it is kept for the next opening. Its standard controls take
+// and About windows. Closing (its button, or the desktop's close-window key) hides it; it is kept for
+// the next opening. Its standard controls take
 // the desktop's light or dark appearance, and follow it as it changes.
 class AppWindow : public QWidget {
     Q_OBJECT

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -352,6 +353,51 @@ TEST_F(StatusItemWindowsTest, TheAboutWindowIsMadeOnceAndBroughtForward)
     EXPECT_TRUE(window->isVisible());
     // The content is never rebuilt.
     EXPECT_EQ(window->content(), content);
+}
+
+// The desktop's close-window key closes each window of the application as its close button does:
+// every binding the platform gives the standard key (Ctrl+W; Ctrl+F4 where the theme adds it).
+TEST_F(StatusItemWindowsTest, EachWindowClosesWithTheDesktopsCloseWindowKey)
+{
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::Close);
+    ASSERT_FALSE(bindings.isEmpty()) << "the platform gives no close-window key";
+    const struct {
+        const char* name;
+        std::function<QWidget*(StatusItemWindows&)> open;
+    } windowsToClose[] = {
+        {"settings",
+         [](StatusItemWindows& w) -> QWidget* {
+             w.showSettings(PreferencesSection::general, false);
+             return w.settingsWindow();
+         }},
+        {"about",
+         [](StatusItemWindows& w) -> QWidget* {
+             w.showAbout();
+             return w.aboutWindow();
+         }},
+        {"detached list",
+         [](StatusItemWindows& w) -> QWidget* {
+             w.togglePopover();
+             if (!QTest::qWaitForWindowExposed(w.popover()))
+                 return nullptr;
+             w.detachPopover(w.popover()->pos() + QPoint(40, 40));
+             return w.listPresentation().detachedWindow();
+         }},
+    };
+    for (const QKeySequence& binding : bindings) {
+        for (const auto& entry : windowsToClose) {
+            SCOPED_TRACE(entry.name + (u" "_s + binding.toString()).toStdString());
+            auto windows = makeWindows();
+            QPointer<QWidget> window = entry.open(*windows);
+            ASSERT_TRUE(window);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+            QTest::keySequence(target, binding);
+            EXPECT_TRUE(!window || !window->isVisible());
+            EXPECT_EQ(windows->listPresentation().kind(), Kind::closed);
+        }
+    }
 }
 
 // Screenshots of the popover with a list and of the About window, at the screen's scale.
