@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -113,10 +114,8 @@ protected:
             StatusMenuEntry::command(u"open"_s, u"Open Vantory"_s, [&ran] { ran.append(u"open"_s); }),
             StatusMenuEntry::command(u"refresh"_s, u"Refresh"_s, [&ran] { ran.append(u"refresh"_s); }),
             StatusMenuEntry::separator(u"s1"_s),
-            StatusMenuEntry::command(
-                u"settings"_s, u"Settings…"_s, [&ran] { ran.append(u"settings"_s); }, u","_s),
-            StatusMenuEntry::command(
-                u"quit"_s, u"Quit Vantory"_s, [&ran] { ran.append(u"quit"_s); }, u"q"_s),
+            StatusMenuEntry::command(u"settings"_s, u"Settings…"_s, [&ran] { ran.append(u"settings"_s); }),
+            StatusMenuEntry::command(u"quit"_s, u"Quit Vantory"_s, [&ran] { ran.append(u"quit"_s); }),
         };
     }
 
@@ -529,12 +528,6 @@ TEST_F(StatusItemTest, MenuEntriesRunThroughGroupAndSingleEvents)
     EXPECT_EQ(root.properties.value(u"children-display"_s), u"submenu"_s);
     EXPECT_EQ(describe(root), (QStringList{u"Team__sync now (off)"_s, u"Join"_s, u"-"_s, u"Open Vantory"_s,
                                            u"Refresh"_s, u"-"_s, u"Settings…"_s, u"Quit Vantory"_s}));
-    const DBusMenuLayoutItem quit = root.children.last();
-    EXPECT_EQ(qdbus_cast<QList<QStringList>>(quit.properties.value(u"shortcut"_s).value<QDBusArgument>()),
-              (QList<QStringList>{{u"Super"_s, u"q"_s}}));
-    const DBusMenuLayoutItem settings = root.children.at(root.children.size() - 2);
-    EXPECT_EQ(qdbus_cast<QList<QStringList>>(settings.properties.value(u"shortcut"_s).value<QDBusArgument>()),
-              (QList<QStringList>{{u"Super"_s, u"comma"_s}}));
 
     // The group call, as libdbusmenu hosts make it.
     DBusMenuEvent join{idOf(root, u"Join"_s), u"clicked"_s, QDBusVariant(0), 0};
@@ -730,6 +723,44 @@ TEST_P(StatusItemControllerTest, TheTitleOfAMeetingInProgressKeepsItsNow)
     EXPECT_EQ(controller_->statusJoinPill().kind(), MenuBarJoinPill::Kind::join);
     EXPECT_EQ(shownTitle(),
               GetParam() == Backend::panel ? u"Ship it now"_s : u"<p>Vantory, Ship it now, join current meeting</p>"_s);
+}
+
+// No key does anything to the status menu's entries, whether the menu is open (the panel host or the
+// desktop's tray draws it) or closed: none is shown beside an entry, on either back-end.
+TEST_P(StatusItemControllerTest, NoEntryShowsAKeyThatDoesNothing)
+{
+    start(at(8, 1), {Meeting({.id = u"m1"_s,
+                              .title = u"Standup"_s,
+                              .startDate = at(7, 50),
+                              .endDate = at(8, 30),
+                              .url = Url::parse(u"https://meet.google.com/abc-defg-hij"_s),
+                              .platform = MeetingPlatform::meet})});
+    QStringList entries;
+    QStringList keys;
+    if (GetParam() == Backend::tray) {
+        QMenu* menu = panel_->item().trayIcon()->contextMenu();
+        ASSERT_TRUE(menu);
+        Q_EMIT menu->aboutToShow();
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            entries.append(action->text());
+            if (action->text().contains(u'\t') || !action->shortcut().isEmpty())
+                keys.append(action->text());
+        }
+    } else {
+        const DBusMenuLayoutItem root = HostConnection().layout(panel_->item().panelItem()->serviceName());
+        for (const DBusMenuLayoutItem& child : root.children) {
+            const QString label = child.properties.value(u"label"_s).toString();
+            if (!label.isEmpty())
+                entries.append(label);
+            if (child.properties.contains(u"shortcut"_s))
+                keys.append(label);
+        }
+    }
+    EXPECT_TRUE(entries.contains(u"Settings…"_s) && entries.contains(u"Quit Vantory"_s))
+        << entries.join(u", "_s).toStdString();
+    EXPECT_EQ(keys, QStringList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StatusItemControllerTest, ::testing::Values(Backend::panel, Backend::tray),

@@ -7,23 +7,10 @@ namespace vantory {
 
 namespace {
 
-// Hosts read the key of a shortcut as a key name: punctuation by its name.
-QString shortcutKeyName(const QString& key)
-{
-    static const QHash<QString, QString> names{
-        {QStringLiteral(","), QStringLiteral("comma")},      {QStringLiteral("."), QStringLiteral("period")},
-        {QStringLiteral("/"), QStringLiteral("slash")},      {QStringLiteral(";"), QStringLiteral("semicolon")},
-        {QStringLiteral("-"), QStringLiteral("minus")},      {QStringLiteral("="), QStringLiteral("equal")},
-        {QStringLiteral("'"), QStringLiteral("apostrophe")},
-    };
-    return names.value(key, key);
-}
-
 bool sameLayout(const QList<StatusMenuEntry>& a, const QList<StatusMenuEntry>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const StatusMenuEntry& x, const StatusMenuEntry& y) {
-        return x.kind == y.kind && x.key == y.key && x.title == y.title && x.enabled == y.enabled
-               && x.commandKey == y.commandKey;
+        return x.kind == y.kind && x.key == y.key && x.title == y.title && x.enabled == y.enabled;
     });
 }
 
@@ -79,9 +66,6 @@ QVariantMap DBusMenuExporter::properties(int id, const QStringList& names) const
         } else {
             all.insert(QStringLiteral("label"), escapeLabel(e->title));
             all.insert(QStringLiteral("enabled"), e->enabled && e->kind == StatusMenuEntry::Kind::command);
-            if (!e->commandKey.isEmpty())
-                all.insert(QStringLiteral("shortcut"), QVariant::fromValue(QList<QStringList>{
-                                                           {QStringLiteral("Super"), shortcutKeyName(e->commandKey)}}));
         }
         all.insert(QStringLiteral("visible"), true);
     }

@@ -17,19 +17,17 @@ struct StatusMenuEntry {
     QString key;
     QString title;
     bool enabled = true;
-    // The key shown beside the title, held with the Super modifier ("q"); empty for none.
-    QString commandKey;
     std::function<void()> action;
 
-    static StatusMenuEntry command(QString key, QString title, std::function<void()> action, QString commandKey = {})
+    static StatusMenuEntry command(QString key, QString title, std::function<void()> action)
     {
-        return {Kind::command, std::move(key), std::move(title), true, std::move(commandKey), std::move(action)};
+        return {Kind::command, std::move(key), std::move(title), true, std::move(action)};
     }
-    static StatusMenuEntry separator(QString key) { return {Kind::separator, std::move(key), {}, true, {}, {}}; }
+    static StatusMenuEntry separator(QString key) { return {Kind::separator, std::move(key), {}, true, {}}; }
     // A line of information that cannot be chosen.
     static StatusMenuEntry text(QString key, QString title)
     {
-        return {Kind::text, std::move(key), std::move(title), false, {}, {}};
+        return {Kind::text, std::move(key), std::move(title), false, {}};
     }
 };
 

@@ -37,7 +37,6 @@ void registerStatusNotifierTypes()
         qDBusRegisterMetaType<QList<DBusMenuItemPropertyNames>>();
         qDBusRegisterMetaType<DBusMenuEvent>();
         qDBusRegisterMetaType<QList<DBusMenuEvent>>();
-        qDBusRegisterMetaType<QList<QStringList>>();
     });
 }
 

@@ -1,7 +1,6 @@
 #include "Vantory/MenuBar/StatusItem.h"
 
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
-#include "SettingsCore/Shortcuts/ShortcutSyntax.h"
 #include "Vantory/MenuBar/StatusItemTitle.h"
 #include "Vantory/Shell/DesktopAppearance.h"
 
@@ -301,11 +300,7 @@ QMenu* StatusItem::buildMenu(QMenu* menu) const
             menu->addSeparator();
             continue;
         }
-        QString text = menuText(entry.title);
-        // Written as the key caps everywhere else are ("Super+,"), not as Qt names the key ("Meta").
-        if (!entry.commandKey.isEmpty())
-            text += u'\t' + ShortcutSyntax::displaySymbols({{ShortcutModifier::command}, entry.commandKey});
-        QAction* action = menu->addAction(text);
+        QAction* action = menu->addAction(menuText(entry.title));
         action->setEnabled(entry.kind == StatusMenuEntry::Kind::command && entry.enabled);
         if (entry.action)
             connect(action, &QAction::triggered, menu, [run = entry.action] { run(); });

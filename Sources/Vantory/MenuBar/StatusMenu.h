@@ -21,8 +21,9 @@ struct StatusMenuActions {
 };
 
 // The status menu, built anew each time it is shown: "Open Vantory", "Refresh", a separator,
-// "Settings…" (Super+,), "About Vantory", "Check for Updates…" when there is an update action, a
-// separator and "Quit Vantory" (Super+Q).
+// "Settings…", "About Vantory", "Check for Updates…" when there is an update action, a separator and
+// "Quit Vantory". No entry shows a key: none reaches the menu, open or closed (the panel host or the
+// tray draws it, and a Super key is the desktop's).
 QList<StatusMenuEntry> statusMenuEntries(const StatusMenuActions& actions);
 
 } // namespace vantory

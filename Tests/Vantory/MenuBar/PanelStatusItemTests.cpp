@@ -59,7 +59,7 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
               (QStringList{u"Standup 5m"_s, u"-"_s, u"Open Vantory"_s, u"Refresh"_s, u"-"_s, u"Settings…"_s,
                            u"About Vantory"_s, u"-"_s, u"Quit Vantory"_s}));
 
-    // The tray's own menu writes the Super key as the key caps elsewhere do, not as "Meta".
+    // The tray's own menu shows no key beside an entry: none would reach it.
     ASSERT_TRUE(status.item().trayIcon() && status.item().trayIcon()->contextMenu());
     QStringList trayTexts;
     for (const QAction* action : status.item().trayIcon()->contextMenu()->actions())
@@ -67,8 +67,8 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
             trayTexts << action->text()
                              + (action->shortcut().isEmpty() ? QString()
                                                              : u" ["_s + action->shortcut().toString() + u']');
-    EXPECT_EQ(trayTexts, (QStringList{u"Open Vantory"_s, u"Refresh"_s, u"Settings…\tSuper+,"_s, u"About Vantory"_s,
-                                      u"Quit Vantory\tSuper+Q"_s}));
+    EXPECT_EQ(trayTexts,
+              (QStringList{u"Open Vantory"_s, u"Refresh"_s, u"Settings…"_s, u"About Vantory"_s, u"Quit Vantory"_s}));
 
     // No host draws a pill beside the title: " now" stays to say the meeting is on.
     status.show({at(10, 1), berlin, standup, true, MenuBarJoinPill::join(u"m1"_s)});

@@ -29,8 +29,6 @@ TEST(StatusMenu, EntriesInOrderWithTheUpdateEntryOnlyWhenThereIsAnAction)
     const QList<StatusMenuEntry> withoutUpdates = statusMenuEntries(actions);
     EXPECT_EQ(titles(withoutUpdates), (QStringList{u"Open Vantory"_s, u"Refresh"_s, u"-"_s, u"Settings…"_s,
                                                    u"About Vantory"_s, u"-"_s, u"Quit Vantory"_s}));
-    EXPECT_EQ(withoutUpdates[3].commandKey, u","_s);
-    EXPECT_EQ(withoutUpdates[6].commandKey, u"q"_s);
     for (const StatusMenuEntry& entry : withoutUpdates)
         if (entry.action)
             entry.action();
