@@ -23,6 +23,7 @@
 #include "Vantory/Preferences/CalendarsPane.h"
 #include "Vantory/Preferences/GeneralPane.h"
 #include "Vantory/Preferences/JoiningPane.h"
+#include "Vantory/Preferences/PreferencesFormSection.h"
 #include "Vantory/Preferences/PreferencesView.h"
 #include "Vantory/Preferences/ShortcutRecorder.h"
 #include "Vantory/Preferences/TimeZoneListModel.h"
@@ -44,6 +45,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -815,6 +817,93 @@ TEST_F(AppearanceTable, EveryTextReadsInEverySchemeOpenedOrSwitchedLive)
                 shown.reset();
                 QCoreApplication::processEvents();
             }
+        }
+    }
+}
+
+// Captions under a group --------------------------------------------------------------------------
+
+// A small text as it is drawn: the colour of its main strokes against the most frequent colour of
+// its box. Its strokes are thinner than a pixel, so the strongest pixel overstates it; the main
+// strokes are the weakest of the strongest quarter of the pixels that carry ink.
+TextContrast::Reading mainStrokes(QWidget& window, QLabel& label, const QImage& image)
+{
+    TextContrast::Reading reading;
+    reading.what = u"caption “"_s + label.text().left(40) + u"” in its main strokes"_s;
+    reading.required = 4.5;
+    reading.source = &label;
+    const qreal scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    const QRect box(label.mapTo(&window, label.contentsRect().topLeft()), label.contentsRect().size());
+    const QRect pixels = QRect(QPoint(int(box.left() * scale), int(box.top() * scale)),
+                               QPoint(int((box.right() + 1) * scale) - 1, int((box.bottom() + 1) * scale) - 1))
+                         & image.rect();
+    if (!label.isVisible() || pixels.width() < 3 || pixels.height() < 3)
+        return reading;
+    const QColor background = TextContrast::dominantColor(image, pixels);
+    QList<std::pair<double, QColor>> ink;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor pixel = QColor::fromRgb(image.pixel(x, y));
+            const double ratio = TextContrast::contrastRatio(pixel, background);
+            if (ratio >= 1.5)
+                ink.append({ratio, pixel});
+        }
+    if (ink.size() < 8)
+        return reading;
+    std::sort(ink.begin(), ink.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const auto& stroke = ink.at(ink.size() / 4);
+    reading.found = true;
+    reading.ratio = stroke.first;
+    reading.ink = stroke.second;
+    reading.background = background;
+    return reading;
+}
+
+// The captions below a group, on the window, and those inside one, on its base, read at 4.5:1 as
+// drawn, in every scheme.
+TEST_F(AppearanceTable, CaptionsReadInTheirMainStrokesBelowAGroupAndInsideIt)
+{
+    const struct {
+        const char* name;
+        PreferencesSection section;
+    } panes[] = {{"general", PreferencesSection::general}, {"joining", PreferencesSection::joining}};
+    for (const DesktopState* state : {&lightDesktop, &darkDesktop, &qtDarkPortalLight, &qtDarkPortalDark}) {
+        for (const auto& pane : panes) {
+            const QString caseName =
+                u"captions-"_s + QString::fromLatin1(pane.name) + u"-"_s + QString::fromLatin1(state->name);
+            SCOPED_TRACE(caseName.toStdString());
+            become(*state);
+            if (HasFatalFailure())
+                return;
+            World world;
+            std::unique_ptr<Shown> shown = settingsWindow(world, pane.section);
+            QList<QLabel*> captions;
+            if (pane.section == PreferencesSection::general) {
+                auto* general = paneOf<GeneralPane>(*shown);
+                ASSERT_TRUE(general);
+                captions.append(general->timeFooter());
+            } else {
+                auto* joining = paneOf<JoiningPane>(*shown);
+                ASSERT_TRUE(joining);
+                for (PreferencesFormSection* section : joining->findChildren<PreferencesFormSection*>())
+                    if (section->footer()->isVisible())
+                        captions.append(section->footer());
+            }
+            QCoreApplication::processEvents();
+            QList<TextContrast::Reading> readings;
+            do {
+                QCoreApplication::processEvents();
+                const QImage image = shown->target->grab().toImage();
+                for (QLabel* caption : std::as_const(captions))
+                    if (caption && caption->visibleRegion().boundingRect().size() == caption->size())
+                        readings.append(mainStrokes(*shown->target, *caption, image));
+            } while (shown->nextPage());
+            EXPECT_GE(readings.size(), pane.section == PreferencesSection::general ? 1 : 2)
+                << "captions read: " << readings.size();
+            const QStringList problems = TextContrast::shortfalls(TextContrast::settle(readings), state->dark);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u"\n"_s).toStdString();
+            shown.reset();
+            QCoreApplication::processEvents();
         }
     }
 }

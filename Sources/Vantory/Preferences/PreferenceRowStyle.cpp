@@ -1,5 +1,6 @@
 #include "Vantory/Preferences/PreferenceRowStyle.h"
 
+#include "Vantory/Shell/ReadableColor.h"
 #include "Vantory/Shell/SchemePalette.h"
 
 namespace vantory::PreferenceRowStyle {
@@ -24,6 +25,20 @@ QPalette secondaryPalette(const QPalette& palette)
 QColor warning(const QPalette& palette)
 {
     return SchemePalette::warningText(palette);
+}
+
+QColor captionText(const QPalette& palette)
+{
+    // The main strokes of text this small are narrower than a pixel: drawn, they cover a little over
+    // 80% of it, and so read as the colour at that opacity. The secondary colour as it shows on the
+    // window, opaque, so that its lightness can move both ways.
+    constexpr float strokeCover = 0.82f;
+    const QColor window = palette.color(QPalette::Window);
+    QColor color = ReadableColor::over(secondaryText(palette), window);
+    color.setAlphaF(strokeCover);
+    QColor readable = ReadableColor::on(color, {window, palette.color(QPalette::Base)});
+    readable.setAlphaF(1.0f);
+    return readable;
 }
 
 QFont caption(const QFont& font)

@@ -16,5 +16,9 @@ QPalette secondaryPalette(const QPalette& palette);
 QColor warning(const QPalette& palette);
 // The caption size under a row's label.
 QFont caption(const QFont& font);
+// The colour of a caption in the caption size, below a group on the window or inside it on the
+// group's base: the secondary text colour, deepened (or lightened) just enough that even its thin
+// strokes, which come out lighter than the colour itself, read at 4.5:1 on both.
+QColor captionText(const QPalette& palette);
 
 } // namespace vantory::PreferenceRowStyle

@@ -1,5 +1,8 @@
 #include "Vantory/Preferences/PreferencesFormSection.h"
 
+#include "Vantory/Preferences/PreferenceRowStyle.h"
+#include "Vantory/Shared/SchemeTextColor.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -97,7 +100,9 @@ void PreferencesFormSection::styleAsCaption(QLabel* label)
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
+    // Its own colour, not the palette's placeholder: readable as drawn at this size, in both schemes.
     label->setForegroundRole(QPalette::PlaceholderText);
+    SchemeTextColor::follow(label, QPalette::PlaceholderText, &PreferenceRowStyle::captionText);
 }
 
 QVBoxLayout* makePreferencesForm(QWidget* pane)

@@ -5,19 +5,19 @@
 
 namespace vantory {
 
-SchemeTextColor::SchemeTextColor(QWidget* widget, QPalette::ColorRole role, Choice choice)
-    : QObject(widget),
-      widget_(widget),
-      role_(role),
-      choice_(choice)
+SchemeTextColor::SchemeTextColor(QWidget* widget) : QObject(widget), widget_(widget)
 {
     widget->installEventFilter(this);
-    apply();
 }
 
 void SchemeTextColor::follow(QWidget* widget, QPalette::ColorRole role, Choice choice)
 {
-    new SchemeTextColor(widget, role, choice);
+    auto* colors = widget->findChild<SchemeTextColor*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!colors)
+        colors = new SchemeTextColor(widget);
+    colors->choices_.removeIf([role](const auto& entry) { return entry.first == role; });
+    colors->choices_.append({role, choice});
+    colors->apply();
 }
 
 bool SchemeTextColor::eventFilter(QObject* watched, QEvent* event)
@@ -29,14 +29,19 @@ bool SchemeTextColor::eventFilter(QObject* watched, QEvent* event)
 
 void SchemeTextColor::apply()
 {
-    const QColor color = choice_(widget_->palette());
-    if (widget_->palette().color(QPalette::Active, role_) == color)
-        return;
-    // Only this role becomes the widget's own: the others keep following the window's palette.
+    const QPalette current = widget_->palette();
     QPalette own;
     own.setResolveMask(0);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        own.setColor(group, role_, color);
+    bool changed = false;
+    for (const auto& [role, choice] : std::as_const(choices_)) {
+        const QColor color = choice(current);
+        changed = changed || current.color(QPalette::Active, role) != color;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            own.setColor(group, role, color);
+    }
+    if (!changed)
+        return;
+    // Only these roles become the widget's own: the others keep following the window's palette.
     widget_->setPalette(own);
 }
 

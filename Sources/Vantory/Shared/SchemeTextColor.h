@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPalette>
+
+#include <utility>
 
 class QWidget;
 
@@ -16,19 +19,19 @@ class SchemeTextColor : public QObject {
 public:
     using Choice = QColor (*)(const QPalette&);
 
-    // Follows from now on, for as long as `widget` lives.
+    // Follows from now on, for as long as `widget` lives. Several roles of one widget are kept
+    // together (a caption's colour and, on the same label, an error's), each by its latest choice.
     static void follow(QWidget* widget, QPalette::ColorRole role, Choice choice);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    SchemeTextColor(QWidget* widget, QPalette::ColorRole role, Choice choice);
+    explicit SchemeTextColor(QWidget* widget);
     void apply();
 
     QWidget* widget_;
-    QPalette::ColorRole role_;
-    Choice choice_;
+    QList<std::pair<QPalette::ColorRole, Choice>> choices_;
 };
 
 } // namespace vantory
