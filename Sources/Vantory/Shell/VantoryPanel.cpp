@@ -1,5 +1,6 @@
 #include "Vantory/Shell/VantoryPanel.h"
 
+#include "Platform/X11/X11StickyWindow.h"
 #include "Vantory/Shell/DesktopCompositing.h"
 
 #include <QEvent>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSizeGrip>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -203,6 +205,15 @@ void VantoryPanel::mousePressEvent(QMouseEvent* event)
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void VantoryPanel::showEvent(QShowEvent* event)
+{
+    // Sent before the window is mapped: the window manager takes the hints in with the window. It
+    // drops them when the window is withdrawn, so each showing sets them again.
+    if (!event->spontaneous() && windowHandle())
+        X11StickyWindow::markBeforeShowing(*windowHandle());
+    QWidget::showEvent(event);
 }
 
 void VantoryPanel::resizeEvent(QResizeEvent* event)

@@ -16,10 +16,10 @@ class QSizeGrip;
 
 namespace vantory {
 
-// A floating panel beside the status item: a frameless tool window kept above the others, shown
-// without activation and never taking the keyboard focus, not even when clicked (its buttons still
-// get their clicks), so whatever the user types in keeps the focus. It stays on screen when the
-// application loses the focus. GUI thread only.
+// A floating panel beside the status item: a frameless tool window kept above the others on every
+// desktop (workspace), shown without activation and never taking the keyboard focus, not even when
+// clicked (its buttons still get their clicks), so whatever the user types in keeps the focus. It
+// stays on screen when the application loses the focus. GUI thread only.
 class VantoryPanel : public QWidget {
     Q_OBJECT
 
@@ -70,6 +70,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyChrome(VantoryPanelModel::Mode mode);

@@ -9,6 +9,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -192,6 +193,75 @@ bool X11TestClient::hasWindowState(quint32 window, const char* state)
     }
     std::free(reply);
     return found;
+}
+
+namespace {
+
+std::optional<quint32> cardinalProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<quint32> value;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const quint32*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+} // namespace
+
+int X11TestClient::numberOfDesktops()
+{
+    return int(cardinalProperty(connection_, root_, atom("_NET_NUMBER_OF_DESKTOPS")).value_or(0));
+}
+
+int X11TestClient::currentDesktop()
+{
+    const std::optional<quint32> current = cardinalProperty(connection_, root_, atom("_NET_CURRENT_DESKTOP"));
+    return current ? int(*current) : -1;
+}
+
+bool X11TestClient::switchToDesktop(int number, int timeoutMSecs)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = root_;
+    message.type = atom("_NET_CURRENT_DESKTOP");
+    message.data.data32[0] = quint32(number);
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    sync();
+    return QTest::qWaitFor([&] { return currentDesktop() == number; }, timeoutMSecs);
+}
+
+std::optional<quint32> X11TestClient::windowDesktop(quint32 window)
+{
+    return cardinalProperty(connection_, window, atom("_NET_WM_DESKTOP"));
+}
+
+bool X11TestClient::supports(const char* hint)
+{
+    const quint32 wanted = atom(hint);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024), nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const quint32*>(xcb_get_property_value(reply));
+        found = std::find(atoms, atoms + reply->value_len, wanted) != atoms + reply->value_len;
+    }
+    std::free(reply);
+    return found;
+}
+
+bool X11TestClient::isViewable(quint32 window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
 }
 
 quint16 X11TestClient::modifierState()

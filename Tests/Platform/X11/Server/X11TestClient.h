@@ -70,6 +70,20 @@ public:
     // Whether the window's _NET_WM_STATE lists the atom of this name ("_NET_WM_STATE_ABOVE").
     bool hasWindowState(quint32 window, const char* state);
 
+    // The window manager's desktops (workspaces), as it reports them on the root window: how many
+    // there are (0 when it reports none) and which one is shown (-1 when unknown).
+    int numberOfDesktops();
+    int currentDesktop();
+    // Asks the window manager to show desktop `number`, as a pager does, and waits until it reports
+    // that desktop as the current one; false when it never does.
+    bool switchToDesktop(int number, int timeoutMSecs);
+    // The window's _NET_WM_DESKTOP (0xFFFFFFFF: every desktop), or nothing when it has none.
+    std::optional<quint32> windowDesktop(quint32 window);
+    // Whether the window manager lists the hint of this name in _NET_SUPPORTED.
+    bool supports(const char* hint);
+    // Whether the server shows the window now: it and every window above it in the tree are mapped.
+    bool isViewable(quint32 window);
+
     // Gives the server's keyboard focus to a small window of this client's own, as a window manager
     // gives it to another application's window, and returns that window; destroyWindow removes it.
     quint32 focusWindowOfItsOwn();
