@@ -37,15 +37,16 @@ protected:
 
 VantoryPanel::VantoryPanel(const QRect& contentRect, VantoryPanelModel::Surface surface, VantoryPanelModel::Mode mode,
                            StatusAnchor statusAnchor, std::function<void()> onAutoDismiss, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       panelModel_{surface, mode},
       statusAnchor_(std::move(statusAnchor)),
       onAutoDismiss_(std::move(onAutoDismiss)),
       attachedWidth_(contentRect.width())
 {
-    // Showing must leave the focus where the user works; a click must not take it either.
+    // Showing must leave the focus where the user works; a click in the panel takes it.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    qApp->installEventFilter(this);
     if (contentRect.isValid())
         setGeometry(contentRect);
     applyChrome(mode);
@@ -194,6 +195,18 @@ void VantoryPanel::autoDismissIfAttached()
 {
     if (panelModel_.mode == VantoryPanelModel::Mode::attachedSide && onAutoDismiss_)
         onAutoDismiss_();
+}
+
+bool VantoryPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Seen for every widget, so that a press on one of the panel's buttons counts, and also a press
+    // that another window of ours passed on while it held the pointer, which the window manager
+    // never saw and so never answered by focusing the panel.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this && !windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)
+        && !isActiveWindow())
+        activateWindow();
+    return QWidget::eventFilter(watched, event);
 }
 
 void VantoryPanel::mousePressEvent(QMouseEvent* event)

@@ -17,9 +17,10 @@ class QSizeGrip;
 namespace vantory {
 
 // A floating panel beside the status item: a frameless tool window kept above the others on every
-// desktop (workspace), shown without activation and never taking the keyboard focus, not even when
-// clicked (its buttons still get their clicks), so whatever the user types in keeps the focus. It
-// stays on screen when the application loses the focus. GUI thread only.
+// desktop (workspace), shown without activation, so whatever the user types in keeps the focus.
+// A click in it gives it the keyboard (Tab, Escape, Space reach its controls), unless the window
+// refuses the focus (`Qt::WindowDoesNotAcceptFocus`, as the reminder cards do). It stays on screen
+// when the application loses the focus. GUI thread only.
 class VantoryPanel : public QWidget {
     Q_OBJECT
 
@@ -68,6 +69,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

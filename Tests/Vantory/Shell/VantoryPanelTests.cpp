@@ -54,14 +54,15 @@ TEST(VantoryPanelAnchoring, PlacesThePanelBesideTheStatusItemInsideTheVisibleAre
     }
 }
 
-TEST(VantoryPanel, IsAFramelessToolWindowAboveTheOthersThatNeverTakesTheFocus)
+TEST(VantoryPanel, IsAFramelessToolWindowAboveTheOthersShownWithoutTakingTheFocus)
 {
     VantoryPanel panel(QRect(0, 0, 380, 520), Surface::meetingDetail, Mode::attachedSide, {}, {});
     const Qt::WindowFlags flags = panel.windowFlags();
     EXPECT_EQ(panel.windowType(), Qt::Tool);
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    // A click in it may give it the keyboard (checked under real window managers in X11Tests).
+    EXPECT_FALSE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(panel.attachedWidth(), 380);
     EXPECT_EQ(panel.size(), QSize(380, 520));

@@ -236,6 +236,18 @@ TEST_F(PopupHotkeyListTest, AClickOnTheDetailBesideTheListClosesTheListAndReache
     EXPECT_EQ(joined, QStringList{u"E1"_s});
     EXPECT_FALSE(isOpen());
     EXPECT_TRUE(detail->isVisible());
+    // The window manager never saw that click, which the list held: the detail took the keyboard
+    // itself, as a click on it does with the list closed. Tab reaches it.
+    ASSERT_TRUE(client_.waitUntilFocused(*detail, timeout)) << "the click never gave the detail the keyboard";
+    QWidget* before = QApplication::focusWidget();
+    client_.tap("TAB");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus != before && focus->window() == detail;
+        },
+        timeout))
+        << "Tab never reached the detail";
 }
 
 // The filter against key events made up here and sent to a window as the platform sends them: Qt

@@ -4,9 +4,16 @@
 #include "SharedCore/KeyValueStore.h"
 #include "Vantory/MenuBar/MeetingDetailView.h"
 #include "Vantory/MenuBar/MeetingPresenter.h"
+#include "Vantory/Notifications/NotificationCardView.h"
+#include "Vantory/Notifications/NotificationPanelController.h"
+#include "Vantory/Notifications/ReminderSplitButton.h"
+#include "Vantory/Notifications/ReminderStackView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -14,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace vantory {
 namespace {
@@ -25,8 +34,9 @@ using test::X11TestClient;
 constexpr int timeout = 30'000;
 
 // The meeting detail panel on a real X server under a real window manager: it comes up beside the
-// status item and above the other windows, while the window the user types in keeps the focus,
-// also when one of the panel's buttons is clicked.
+// status item and above the other windows, while the window the user types in keeps the focus;
+// a click in it gives it the keyboard, however it was opened (from the list, or from a reminder
+// card's menu).
 class VantoryPanelFocusTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -34,29 +44,100 @@ protected:
         if (const std::optional<std::string> why = test::whyNoWindowManagerSession())
             GTEST_SKIP() << *why;
         ASSERT_TRUE(client_.isConnected());
+        editor_.setWindowTitle(u"Editor"_s);
+        line_ = new QLineEdit(&editor_);
+        (new QVBoxLayout(&editor_))->addWidget(line_);
+        editor_.setGeometry(100, 300, 400, 200);
+        editor_.show();
+        editor_.activateWindow();
+        ASSERT_TRUE(client_.waitUntilFocused(editor_, timeout));
+        line_->setFocus();
     }
+
+    // The status item at the right end of the screen's top edge: the panel opens to its left.
+    QRect statusItem() const
+    {
+        const QRect screen = editor_.screen()->availableGeometry();
+        return QRect(screen.right() - 40, screen.top(), 30, 24);
+    }
+
+    // Shown, above the others, and the editor still has the focus: typing reaches it.
+    ::testing::AssertionResult shownWithoutTakingTheFocus(VantoryPanel& panel)
+    {
+        if (!QTest::qWaitForWindowExposed(&panel, timeout))
+            return ::testing::AssertionFailure() << "the panel was never shown";
+        // Give the window manager time to act on the new window.
+        QTest::qWait(500);
+        if (client_.activeWindow() != editor_.winId() || !line_->hasFocus() || panel.isActiveWindow())
+            return ::testing::AssertionFailure() << "showing the panel took the focus";
+        if (!client_.hasWindowState(quint32(panel.winId()), "_NET_WM_STATE_ABOVE"))
+            return ::testing::AssertionFailure() << "the panel is not kept above";
+        line_->clear();
+        client_.tap("AC01");
+        if (!QTest::qWaitFor([&] { return line_->text() == u"a"_s; }, timeout))
+            return ::testing::AssertionFailure() << "typing no longer reaches the editor";
+        line_->clear();
+        return ::testing::AssertionSuccess();
+    }
+
+    // After a click in it the panel has the keyboard: Tab moves through its controls, Escape reaches
+    // it, and none of it goes to the editor.
+    ::testing::AssertionResult hasTheKeyboard(VantoryPanel& panel)
+    {
+        if (!client_.waitUntilFocused(panel, timeout))
+            return ::testing::AssertionFailure() << "the click never gave the panel the keyboard";
+        const auto inPanel = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->window() == &panel ? focus : nullptr;
+        };
+        QWidget* before = inPanel();
+        for (int step = 1; step <= 2; ++step) {
+            client_.tap("TAB");
+            if (!QTest::qWaitFor([&] { return inPanel() && inPanel() != before; }, timeout))
+                return ::testing::AssertionFailure() << "Tab number " << step << " never moved the focus in the panel";
+            before = inPanel();
+        }
+        KeyRecorder escapes(panel, Qt::Key_Escape);
+        client_.tap("ESC");
+        if (!QTest::qWaitFor([&] { return escapes.count > 0; }, timeout))
+            return ::testing::AssertionFailure() << "Escape never reached the panel";
+        if (!line_->text().isEmpty())
+            return ::testing::AssertionFailure() << "the editor got keys meant for the panel";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Counts the presses of one key that reach any widget of a window.
+    class KeyRecorder : public QObject {
+    public:
+        KeyRecorder(QWidget& window, int key) : window_(window), key_(key) { qApp->installEventFilter(this); }
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+                && static_cast<QWidget*>(watched)->window() == &window_
+                && static_cast<QKeyEvent*>(event)->key() == key_)
+                ++count;
+            return false;
+        }
+
+    private:
+        QWidget& window_;
+        int key_;
+    };
 
     QTemporaryDir dir_;
     KeyValueStore defaults_{dir_.path() + u"/defaults.json"_s};
     SettingsStore store_{defaults_};
     X11TestClient client_;
+    QWidget editor_;
+    QLineEdit* line_ = nullptr;
 };
 
-TEST_F(VantoryPanelFocusTest, ShowingAndClickingTheDetailPanelKeepsTheFocusInAnotherWindow)
+TEST_F(VantoryPanelFocusTest, TheDetailPanelShowsWithoutTakingTheFocusAndAClickGivesItTheKeyboard)
 {
-    QWidget editor;
-    editor.setWindowTitle(u"Editor"_s);
-    auto* line = new QLineEdit(&editor);
-    (new QVBoxLayout(&editor))->addWidget(line);
-    editor.setGeometry(100, 300, 400, 200);
-    editor.show();
-    editor.activateWindow();
-    ASSERT_TRUE(client_.waitUntilFocused(editor, timeout));
-    line->setFocus();
-
-    // The status item at the right end of the screen's top edge: the panel opens to its left.
-    const QRect screen = editor.screen()->availableGeometry();
-    const QRect item(screen.right() - 40, screen.top(), 30, 24);
+    const QRect item = statusItem();
     QStringList events;
     MeetingPresenter presenter(
         store_, [item] { return item; },
@@ -64,38 +145,72 @@ TEST_F(VantoryPanelFocusTest, ShowingAndClickingTheDetailPanelKeepsTheFocusInAno
     presenter.openDetail(test::soonMeeting());
     VantoryPanel* panel = presenter.detailPanel();
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, timeout));
-    // Give the window manager time to act on the new window.
-    QTest::qWait(500);
-    EXPECT_EQ(client_.activeWindow(), editor.winId());
-    EXPECT_TRUE(editor.isActiveWindow());
-    EXPECT_TRUE(line->hasFocus());
-    EXPECT_FALSE(panel->isActiveWindow());
-    EXPECT_TRUE(client_.hasWindowState(quint32(panel->winId()), "_NET_WM_STATE_ABOVE"));
+    ASSERT_TRUE(shownWithoutTakingTheFocus(*panel));
     EXPECT_EQ(panel->frameGeometry(), QRect(item.left() - 8 - 380, item.bottom() + 1, 380, 520));
 
-    // A click on Join joins, and the focus stays where it was.
+    // A click on Join joins, and the panel has the keyboard from then on.
     auto* view = qobject_cast<MeetingDetailView*>(panel->contentWidget());
     ASSERT_TRUE(view && view->joinButton());
     const QPoint target = view->joinButton()->mapToGlobal(view->joinButton()->rect().center());
     client_.click(target.x(), target.y());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, timeout));
     EXPECT_EQ(events, QStringList{u"join E1"_s});
-    QTest::qWait(300);
-    EXPECT_EQ(client_.activeWindow(), editor.winId());
-    EXPECT_TRUE(line->hasFocus());
-
-    // Typing still reaches the editor.
-    client_.tap("AC01");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->text().isEmpty(); }, timeout));
-    EXPECT_EQ(line->text(), u"a"_s);
+    EXPECT_TRUE(hasTheKeyboard(*panel));
 
     // The editor raised again: the panel stays above it.
-    editor.raise();
+    editor_.raise();
     client_.sync();
     QTest::qWait(200);
     EXPECT_TRUE(client_.hasWindowState(quint32(panel->winId()), "_NET_WM_STATE_ABOVE"));
     EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(VantoryPanelFocusTest, TheDetailOpenedFromACardsMenuTakesTheKeyboardOnAClick)
+{
+    const QRect item = statusItem();
+    MeetingPresenter presenter(store_, [item] { return item; }, {});
+    std::unique_ptr<NotificationPanelController> cards;
+    ReminderCardCallbacks callbacks;
+    // As the status item controller does: the card goes, the detail opens.
+    callbacks.onOpenDetail = [&](const Meeting& meeting) {
+        cards->closeReminders(meeting.id());
+        presenter.openDetail(meeting);
+    };
+    cards = std::make_unique<NotificationPanelController>(store_, callbacks);
+    cards->present(NotificationPanelKind::calendar(test::soonMeeting()), 0);
+    ASSERT_TRUE(cards->panel());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cards->panel(), timeout));
+
+    // Join ▾, then Show Details. The card slides in: aim once it has come to rest.
+    const Uuid id = cards->model().cards().constFirst().id;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cards->stackView()->currentPose(id) == ReminderStackView::targetPose(0, 1, false); }, timeout));
+    NotificationCardView* card = cards->stackView()->cardViews().value(0);
+    ASSERT_TRUE(card);
+    QWidget* chevron = card->primaryButton()->chevronButton();
+    const QPoint arrow = chevron->mapToGlobal(chevron->rect().center());
+    client_.click(arrow.x(), arrow.y());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->openMenu() && card->openMenu()->isVisible(); }, timeout));
+    QMenu* menu = card->openMenu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, timeout));
+    QAction* showDetails = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == u"Show Details"_s)
+            showDetails = action;
+    ASSERT_TRUE(showDetails) << "no Show Details in the card's menu";
+    const QPoint entry = menu->mapToGlobal(menu->actionGeometry(showDetails).center());
+    client_.click(entry.x(), entry.y());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.detailPanel() != nullptr; }, timeout))
+        << "Show Details never opened the detail";
+    VantoryPanel* panel = presenter.detailPanel();
+    ASSERT_TRUE(shownWithoutTakingTheFocus(*panel));
+
+    // A click on the panel's text gives it the keyboard.
+    auto* view = qobject_cast<MeetingDetailView*>(panel->contentWidget());
+    ASSERT_TRUE(view && view->timeLabel());
+    const QPoint text = view->timeLabel()->mapToGlobal(view->timeLabel()->rect().center());
+    client_.click(text.x(), text.y());
+    EXPECT_TRUE(hasTheKeyboard(*panel));
 }
 
 } // namespace
