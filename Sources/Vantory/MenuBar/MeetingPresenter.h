@@ -15,9 +15,9 @@
 namespace vantory {
 
 // Shows a meeting's detail in one floating panel beside the status item, reused for every meeting
-// until it is closed. The panel never takes the focus and stays on screen when the application
-// goes inactive; it goes with its close button, with hiding the meeting it shows, or with the
-// process. GUI thread only.
+// until it is closed. The panel opens without taking the focus, takes the keyboard on a click in
+// it, and stays on screen when the application goes inactive; it goes with its close button, with
+// hiding the meeting it shows, or with the process. GUI thread only.
 class MeetingPresenter : public QObject {
     Q_OBJECT
 
