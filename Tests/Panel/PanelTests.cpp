@@ -58,12 +58,10 @@ protected:
                 StatusMenuEntry::command(u"open"_s, u"Open Vantory"_s, [this] { ran.append(u"open"_s); }),
                 StatusMenuEntry::command(u"refresh"_s, u"Refresh"_s, [this] { ran.append(u"refresh"_s); }),
                 StatusMenuEntry::separator(u"s1"_s),
-                StatusMenuEntry::command(
-                    u"settings"_s, u"Settings…"_s, [this] { ran.append(u"settings"_s); }, u","_s),
+                StatusMenuEntry::command(u"settings"_s, u"Settings…"_s, [this] { ran.append(u"settings"_s); }),
                 StatusMenuEntry::command(u"about"_s, u"About Vantory"_s, [this] { ran.append(u"about"_s); }),
                 StatusMenuEntry::separator(u"s2"_s),
-                StatusMenuEntry::command(
-                    u"quit"_s, u"Quit Vantory"_s, [this] { ran.append(u"quit"_s); }, u"q"_s),
+                StatusMenuEntry::command(u"quit"_s, u"Quit Vantory"_s, [this] { ran.append(u"quit"_s); }),
             };
         });
     }
