@@ -45,6 +45,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -219,6 +220,18 @@ std::unique_ptr<Shown> menuOf(std::unique_ptr<Shown> owner, QMenu* menu)
     owner->target = menu;
     owner->nextPage = [] { return false; };
     return owner;
+}
+
+// The About window.
+std::unique_ptr<Shown> aboutWindow()
+{
+    auto shown = std::make_unique<Shown>();
+    auto* window =
+        new AppWindow(new AboutView({}, AboutInfo::fromBuild(), [](const Url&) {}), u"About Vantory"_s, false);
+    window->show();
+    shown->keep.push_back(owned(window));
+    shown->target = window;
+    return shown;
 }
 
 std::unique_ptr<Shown> meetingList(World& world)
@@ -566,16 +579,7 @@ const QList<Surface>& surfaces()
              shown->edges.append({box.data(), u"Hidden meetings pattern box edge"_s, nullptr});
              return shown;
          }},
-        {"about-window",
-         [](World&) {
-             auto shown = std::make_unique<Shown>();
-             auto* window =
-                 new AppWindow(new AboutView({}, AboutInfo::fromBuild(), [](const Url&) {}), u"About Vantory"_s, false);
-             window->show();
-             shown->keep.push_back(owned(window));
-             shown->target = window;
-             return shown;
-         }},
+        {"about-window", [](World&) { return aboutWindow(); }},
         {"meeting-list", [](World& w) { return meetingList(w); }},
         {"meeting-detail",
          [](World& w) {
@@ -817,6 +821,129 @@ TEST_F(AppearanceTable, EveryTextReadsInEverySchemeOpenedOrSwitchedLive)
                 shown.reset();
                 QCoreApplication::processEvents();
             }
+        }
+    }
+}
+
+// Keyboard focus ------------------------------------------------------------------------------
+
+// The ring around a focused control, read on the window as drawn: the most frequent colour of the
+// band the ring takes just outside the control against the most frequent colour just outside that
+// band, what the ring is seen against. No ring reads as the surroundings against themselves (1:1).
+TextContrast::Reading focusRingReading(QWidget& window, QWidget& control, const QImage& image)
+{
+    TextContrast::Reading reading;
+    reading.what = control.accessibleName().isEmpty() ? QString::fromLatin1(control.metaObject()->className())
+                                                      : control.accessibleName();
+    reading.what += u" focus ring"_s;
+    reading.required = 3.0;
+    reading.source = &control;
+    const qreal scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    const QRect inWindow(control.mapTo(&window, QPoint()), control.size());
+    const auto pixels = [&](const QRect& rect) {
+        return QRect(QPoint(int(rect.left() * scale), int(rect.top() * scale)),
+                     QPoint(int((rect.right() + 1) * scale) - 1, int((rect.bottom() + 1) * scale) - 1));
+    };
+    // The ring's band: the frame's margins just outside the control; the surroundings: the next four
+    // pixels out. Corners are left out.
+    const int margin = qMax(1, qMin(window.style()->pixelMetric(QStyle::PM_FocusFrameHMargin),
+                                    window.style()->pixelMetric(QStyle::PM_FocusFrameVMargin)));
+    QHash<QRgb, int> band;
+    QHash<QRgb, int> around;
+    const QRect visible = window.rect();
+    const QRect ringOuter = pixels(inWindow.adjusted(-margin, -margin, margin, margin));
+    const QRect ringInner = pixels(inWindow);
+    const QRect aroundOuter = pixels(inWindow.adjusted(-margin - 4, -margin - 4, margin + 4, margin + 4));
+    const QRect corners = pixels(inWindow.adjusted(6, 6, -6, -6));
+    const QRect area = aroundOuter & pixels(visible);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const bool alongAnEdge =
+                (x >= corners.left() && x <= corners.right()) || (y >= corners.top() && y <= corners.bottom());
+            if (!alongAnEdge || ringInner.contains(x, y))
+                continue;
+            const QRgb pixel = image.pixel(x, y) | 0xff000000u;
+            ++(ringOuter.contains(x, y) ? band : around)[pixel];
+        }
+    reading.found = !band.isEmpty() && !around.isEmpty();
+    reading.partial = aroundOuter != area;
+    if (!reading.found)
+        return reading;
+    reading.ink = TextContrast::mostFrequent(band);
+    reading.background = TextContrast::mostFrequent(around);
+    reading.ratio = TextContrast::contrastRatio(reading.ink, reading.background);
+    return reading;
+}
+
+// Tabs through a window from its first control to where the focus comes round again; reads the ring
+// around each control it reaches. Names each control read.
+QList<TextContrast::Reading> tabThrough(QWidget& window, QStringList& reached)
+{
+    QList<TextContrast::Reading> readings;
+    QList<QWidget*> seen;
+    for (int step = 0; step < 120; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
+        QTest::qWait(10);
+        focus = QApplication::focusWidget();
+        if (!focus || focus->window() != &window)
+            break;
+        if (seen.contains(focus))
+            break;
+        seen.append(focus);
+        reached.append(focus->accessibleName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className())
+                                                         : focus->accessibleName());
+        const QImage image = window.grab().toImage();
+        readings.append(focusRingReading(window, *focus, image));
+        if (readings.last().ratio < 3)
+            test::saveScreenshot(image, u"appearance/focus-missing-"_s + readings.last().what);
+    }
+    return readings;
+}
+
+// Every control a Tab reaches, in each window that takes the keyboard and in each scheme, shows a
+// ring at 3:1 against what surrounds it: the spin boxes of the Meetings pane too, which have no
+// caret.
+TEST_F(AppearanceTable, EveryControlShowsItsKeyboardFocusInEveryScheme)
+{
+    const struct {
+        const char* name;
+        Opener open;
+        QStringList mustReach;
+    } windows[] = {
+        {"settings-meetings",
+         [](World& w) { return settingsWindow(w, PreferencesSection::meetings); },
+         {u"Show upcoming"_s, u"Show past"_s}},
+        {"settings-calendars", [](World& w) { return settingsWindow(w, PreferencesSection::calendars); }, {}},
+        {"settings-joining", [](World& w) { return settingsWindow(w, PreferencesSection::joining); }, {}},
+        {"settings-general", [](World& w) { return settingsWindow(w, PreferencesSection::general); }, {}},
+        {"about-window", [](World&) { return aboutWindow(); }, {}},
+    };
+    for (const DesktopState* state : {&lightDesktop, &darkDesktop, &qtDarkPortalLight, &qtDarkPortalDark}) {
+        for (const auto& entry : windows) {
+            const QString caseName =
+                u"focus-"_s + QString::fromLatin1(entry.name) + u"-"_s + QString::fromLatin1(state->name);
+            SCOPED_TRACE(caseName.toStdString());
+            become(*state);
+            if (HasFatalFailure())
+                return;
+            World world;
+            std::unique_ptr<Shown> shown = entry.open(world);
+            ASSERT_TRUE(shown && shown->target) << "could not open";
+            QWidget* window = shown->target;
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            QStringList reached;
+            const QList<TextContrast::Reading> readings = tabThrough(*window, reached);
+            test::saveScreenshot(window->grab().toImage(), u"appearance/"_s + caseName);
+            EXPECT_GE(readings.size(), 2) << "the Tab key reached " << reached.join(u", "_s).toStdString();
+            for (const QString& name : entry.mustReach)
+                EXPECT_TRUE(reached.contains(name))
+                    << name.toStdString() << " never had the focus; reached " << reached.join(u", "_s).toStdString();
+            const QStringList problems = TextContrast::shortfalls(readings, state->dark);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u"\n"_s).toStdString();
+            shown.reset();
+            QCoreApplication::processEvents();
         }
     }
 }

@@ -47,14 +47,7 @@ QColor dominantColorAround(const QImage& image, const QRect& rect, const QRect& 
         for (int x = inside.left(); x <= inside.right(); ++x)
             if (!hole.contains(x, y))
                 ++counts[image.pixel(x, y) | 0xff000000u];
-    QRgb best = 0;
-    int bestCount = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > bestCount) {
-            bestCount = it.value();
-            best = it.key();
-        }
-    return QColor::fromRgb(best);
+    return mostFrequent(counts);
 }
 
 // Where the style draws a push button's icon, in the button's own coordinates: the button's label
@@ -406,6 +399,18 @@ double contrastRatio(const QColor& first, const QColor& second)
     const double a = relativeLuminance(first);
     const double b = relativeLuminance(second);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor mostFrequent(const QHash<QRgb, int>& counts)
+{
+    QRgb best = 0;
+    int bestCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > bestCount) {
+            bestCount = it.value();
+            best = it.key();
+        }
+    return QColor::fromRgb(best);
 }
 
 QColor dominantColor(const QImage& image, const QRect& rect)

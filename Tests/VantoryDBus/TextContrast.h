@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -49,6 +50,8 @@ double relativeLuminance(const QColor& color);
 double contrastRatio(const QColor& first, const QColor& second);
 // The most frequent colour of the image inside `rect`.
 QColor dominantColor(const QImage& image, const QRect& rect);
+// The colour counted most often (opaque pixels, as read off an image).
+QColor mostFrequent(const QHash<QRgb, int>& counts);
 // Whether a window's or an input box's background has the lightness of the dark or light scheme.
 bool backgroundMatches(const QColor& background, bool dark);
 

@@ -1,10 +1,12 @@
 #include "Vantory/Shell/VantoryStyle.h"
 
+#include "Vantory/Shell/FocusRing.h"
 #include "Vantory/Shell/ReadableColor.h"
 #include "Vantory/Shell/SchemePalette.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -66,6 +68,70 @@ void VantoryStyle::drawLineEditEdge(const QStyleOption* option, QPainter* painte
     painter->setPen(QPen(SchemePalette::edge(option->palette), 1));
     // Fusion's own rounded rectangle, on the same half pixels.
     painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter->restore();
+}
+
+// Keyboard focus ------------------------------------------------------------------------------
+
+QColor VantoryStyle::focusRing(const QPalette& palette)
+{
+    QColor accent = palette.color(QPalette::Highlight);
+    accent.setAlpha(255);
+    const QColor button = palette.color(QPalette::Button);
+    return ReadableColor::on(
+        accent, {palette.color(QPalette::Window), palette.color(QPalette::Base), button, button.lighter(150)}, 3.0);
+}
+
+void VantoryStyle::polish(QApplication* application)
+{
+    QProxyStyle::polish(application);
+    if (!focusRing_)
+        focusRing_ = new FocusRing(this);
+}
+
+void VantoryStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    // A style set before the application runs is not polished for it: the first widget starts the ring.
+    if (!focusRing_)
+        focusRing_ = new FocusRing(this);
+}
+
+void VantoryStyle::unpolish(QApplication* application)
+{
+    delete focusRing_.data();
+    QProxyStyle::unpolish(application);
+}
+
+int VantoryStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const
+{
+    // Above the control, in its window or scroll area: a row that fits its control tightly would
+    // otherwise cut the ring off.
+    if (hint == SH_FocusFrame_AboveWidget)
+        return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void VantoryStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const
+{
+    if (element != CE_FocusFrame) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The frame's rectangle is the control's grown by the frame's margins (the style's own, which item
+    // views also lay out with): the ring fills them.
+    const int width = qMax(
+        1, qMin(pixelMetric(PM_FocusFrameHMargin, option, widget), pixelMetric(PM_FocusFrameVMargin, option, widget)));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const qreal half = width / 2.0;
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(option->rect).adjusted(half, half, -half, -half), 3, 3);
+    painter->setPen(QPen(focusRing(option->palette), width));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(ring);
     painter->restore();
 }
 

@@ -1,0 +1,99 @@
+#include "Vantory/Shell/FocusRing.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFocusFrame>
+#include <QWidget>
+
+namespace vantory {
+
+namespace {
+
+bool cameByKeyboard(Qt::FocusReason reason, const QWidget& widget)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // Back to a window the keyboard was moving through.
+        return widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+FocusRing::FocusRing(QObject* parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+FocusRing::~FocusRing()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    delete frame_.data();
+}
+
+QWidget* FocusRing::widget() const
+{
+    return frame_ ? frame_->widget() : nullptr;
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            // A window itself (a menu, a pop-up list) shows its focus through its current entry.
+            follow(!widget->isWindow() && cameByKeyboard(static_cast<QFocusEvent*>(event)->reason(), *widget)
+                       ? widget
+                       : nullptr);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == widget())
+            follow(nullptr);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The pointer took over: the control keeps the focus, the ring goes until the next Tab.
+        if (widget() && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == widget()->window())
+            follow(nullptr);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FocusRing::follow(QWidget* widget)
+{
+    if (widget == this->widget())
+        return;
+    if (!widget) {
+        if (frame_)
+            frame_->setWidget(nullptr);
+        return;
+    }
+    if (!frame_) {
+        frame_ = new QFocusFrame;
+        // Never itself in the way of a click.
+        frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    frame_->setWidget(widget);
+    // The frame shows itself only if the control lies inside its scroll area's view as the focus
+    // arrives, and Tab scrolls a control below the fold into view only after that: the frame then
+    // follows the scroll but stays hidden. Shown with its control; the view clips what lies outside.
+    if (widget->isVisible() && !frame_->isVisible()) {
+        frame_->raise();
+        frame_->show();
+    }
+}
+
+} // namespace vantory

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QFocusFrame;
+class QWidget;
+
+namespace vantory {
+
+// The ring around the control that has the keyboard focus, once the focus came by the keyboard (Tab,
+// Backtab, a mnemonic) and until the pointer takes over: one frame for every control, stock or our
+// own, drawn by the style (VantoryStyle, CE_FocusFrame) outside the control, where it reads against
+// what surrounds it. Controls that show the focus their own way (the desktop style's highlighted
+// outline, a text caret) keep it; the ring is what every one of them has in common. GUI thread only.
+class FocusRing : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FocusRing(QObject* parent = nullptr);
+    ~FocusRing() override;
+
+    // The control the ring is around now; none while the focus came by the pointer or is nowhere.
+    QWidget* widget() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow(QWidget* widget);
+
+    QPointer<QFocusFrame> frame_;
+};
+
+} // namespace vantory
