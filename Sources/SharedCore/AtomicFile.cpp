@@ -1,5 +1,7 @@
 #include "SharedCore/AtomicFile.h"
 
+#include "SharedCore/SystemError.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace vantory::AtomicFile {
 
@@ -41,11 +42,6 @@ std::optional<QByteArrayView> targetOfTemporary(QByteArrayView name)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
             return std::nullopt;
     return name.first(mark);
-}
-
-QString reason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool hasEntry(const QByteArray& name)
@@ -121,10 +117,10 @@ std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode
         temporary = temporaryName(target);
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777);
         if (fd < 0 && errno != EEXIST)
-            return reason(errno);
+            return SystemError::text(errno);
     }
     if (fd < 0)
-        return reason(EEXIST);
+        return SystemError::text(EEXIST);
 
     int error = ::fchmod(fd, mode_t(mode & 07777)) == 0 ? 0 : errno;
     if (!error)
@@ -136,7 +132,7 @@ std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode
         error = errno;
     if (error) {
         ::unlink(temporary.constData());
-        return reason(error);
+        return SystemError::text(error);
     }
     std::optional<QString> failure;
     bool emptied = false;
@@ -145,7 +141,7 @@ std::optional<QString> write(const QString& path, QByteArrayView bytes, int mode
         failure = replace(temporary, target);
         emptied = failure && existed && !hasEntry(target);
     } else if (std::rename(temporary.constData(), target.constData()) != 0) {
-        failure = reason(errno);
+        failure = SystemError::text(errno);
     }
     // The new file is whole: when a failed replacement left the name of an entry empty, it is
     // what is left of the record, for the next launch to find.

@@ -1,6 +1,7 @@
 #include "SharedCore/CorruptFileAside.h"
 
 #include "SharedCore/AtomicFile.h"
+#include "SharedCore/SystemError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,18 +17,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace vantory::CorruptFileAside {
 
 namespace {
 
 const QString asideMark = QStringLiteral(".corrupt-");
-
-QString reason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Renames without replacing anything that is there; errno EEXIST when something is.
 bool renameToFreeName(const QByteArray& from, const QByteArray& to)
@@ -123,12 +118,12 @@ std::optional<QString> replace(const QByteArray& temporary, const QByteArray& pa
         case Outcome::replaced:
             return std::nullopt;
         case Outcome::failed:
-            return reason(errno);
+            return SystemError::text(errno);
         case Outcome::nameTaken:
             break;
         }
     }
-    return reason(EEXIST);
+    return SystemError::text(EEXIST);
 }
 
 bool replacementCutOff(const QString& path)
