@@ -100,7 +100,7 @@ struct FileIdentity {
         FileIdentity identity{Entry::of(name, false), std::nullopt, std::nullopt};
         if (identity.entry && S_ISLNK(identity.entry->mode))
             identity.linkTarget = Entry::of(name, true);
-        if (!identity.entry)
+        if (!identity.entry || (S_ISLNK(identity.entry->mode) && !identity.linkTarget))
             identity.unreachable = UnreachableFolder::of(path);
         return identity;
     }
@@ -146,6 +146,7 @@ struct KeyValueStore::State {
         seen = identity;
         object = {};
         unreadableFile = false;
+        cutOff = false;
         if (identity.unreachable) {
             // Nothing can be known of what is there: the record may well be.
             foundUnreadableFile = true;
@@ -154,8 +155,8 @@ struct KeyValueStore::State {
         if (!identity.exists()) {
             // No file, yet what a replacement of an unreadable one cut off half-way leaves beside
             // it: the user's record was there a moment ago, so this is no first launch.
-            if (CorruptFileAside::replacementCutOff(filePath))
-                foundUnreadableFile = true;
+            cutOff = CorruptFileAside::replacementCutOff(filePath);
+            foundUnreadableFile = foundUnreadableFile || cutOff;
             return;
         }
         const std::optional<QByteArray> bytes = RegularFile::read(filePath, RegularFile::Links::follow);
@@ -181,7 +182,11 @@ struct KeyValueStore::State {
     const QString filePath;
     QMutex mutex;
     std::optional<FileIdentity> seen;
+    // What the last look found: the file there but unreadable; no file, with what a replacement
+    // of an unreadable one cut off half-way leaves beside it.
     bool unreadableFile = false;
+    bool cutOff = false;
+    // Either of those, or an unreachable folder, found by any look since the state was made.
     bool foundUnreadableFile = false;
     QJsonObject object;
 };
@@ -271,18 +276,32 @@ std::optional<QJsonValue> KeyValueStore::storedMember(const QString& key) const
     return *it;
 }
 
+KeyValueStore::Snapshot KeyValueStore::snapshot() const
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->refresh();
+    return Snapshot{state_->object, state_->unreadableFile || state_->cutOff, state_->foundUnreadableFile,
+                    state_->seen ? state_->seen->unreachable : std::nullopt};
+}
+
+std::optional<KeyValueStore::Value> KeyValueStore::Snapshot::value(const QString& key) const
+{
+    const auto it = members.constFind(key);
+    if (it == members.constEnd())
+        return std::nullopt;
+    return fromJson(*it);
+}
+
+std::optional<bool> KeyValueStore::Snapshot::boolean(const QString& key) const
+{
+    return valueAs<bool>(value(key));
+}
+
 bool KeyValueStore::foundUnreadableFile() const
 {
     QMutexLocker lock(&state_->mutex);
     state_->refresh();
     return state_->foundUnreadableFile;
-}
-
-std::optional<UnreachableFolder> KeyValueStore::unreachableFolder() const
-{
-    QMutexLocker lock(&state_->mutex);
-    state_->refresh();
-    return state_->seen ? state_->seen->unreachable : std::nullopt;
 }
 
 std::optional<QString> KeyValueStore::set(const QString& key, const Value& value)
@@ -320,10 +339,10 @@ std::optional<QString> KeyValueStore::apply(const QList<Change>& changes)
 
 std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
 {
-    // Nothing is made through a link that leads nowhere, nor beside a place that cannot be seen.
-    // Which folder and why is the owner's to say, once (SettingsStore does at launch).
+    // Nothing is made through a link that leads nowhere, nor beside a place that cannot be seen,
+    // and a link to a file that cannot be reached is not moved aside.
     if (seen && seen->unreachable)
-        return QStringLiteral("Could not write %1: a folder on its way cannot be reached.").arg(filePath);
+        return QStringLiteral("Could not write %1: %2.").arg(filePath, seen->unreachable->description());
     const QFileInfo info(filePath);
     QDir folder = info.absoluteDir();
     if (!folder.exists()) {

@@ -22,15 +22,16 @@ namespace vantory {
 // A change that leaves the record as the file holds it writes nothing: the file is not opened and
 // keeps its times. The file may be a link to a regular file (dotfile managers make them): it is
 // read through and written through, so the link stays. A file that cannot be read as a JSON
-// object (a link to nothing or to anything but a regular file, a FIFO, a folder) is never
+// object (a link to anything but a regular file, a FIFO, a folder) is never
 // overwritten or followed: the next write keeps it as "<file>.corrupt-<time>" as it replaces it
 // (CorruptFileAside::replace). A write that fails (a full disk) leaves it under its own name. A
 // kill leaves it there too, or the whole new file, except on a file system without hard links or
 // an exchange of two names (exFAT): there a kill between moving it aside and renaming the new
 // file in leaves the name empty with both beside it, which the next launch reads as an unreadable
 // file (foundUnreadableFile), not as a first launch. A folder on the way that cannot be reached (a
-// link to a disk not mounted yet, a folder the user may not open) is no missing file either: it
-// reads as unreadable, and writes fail without making anything. Thread-safe.
+// link to a disk not mounted yet, a folder the user may not open), or a file that is a link whose
+// target cannot be reached, is no missing file either: it reads as unreadable, and writes fail
+// without making or moving anything. Thread-safe.
 //
 // Every store of the process (settings, join history, platform usage, notification state) keeps
 // its key in the same file, so two objects on one file must never write back each other's stale
@@ -49,6 +50,21 @@ public:
         std::optional<QJsonValue> member = std::nullopt;
     };
 
+    // What one look at the file found, for an owner that must decide from a single look (a
+    // folder mounted between two looks would make them disagree).
+    struct Snapshot {
+        QJsonObject members; // empty unless the file could be read
+        // The file is there but cannot be read, or it is missing while what a replacement of an
+        // unreadable file cut off half-way leaves lies beside it: as this look found it.
+        bool unreadable = false;
+        // As foundUnreadableFile() says.
+        bool foundUnreadableFile = false;
+        std::optional<UnreachableFolder> unreachable;
+
+        std::optional<Value> value(const QString& key) const;
+        std::optional<bool> boolean(const QString& key) const;
+    };
+
     explicit KeyValueStore(QString filePath);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -64,6 +80,7 @@ public:
     std::optional<bool> boolean(const QString& key) const;
     std::optional<double> number(const QString& key) const;
     bool contains(const QString& key) const;
+    Snapshot snapshot() const;
     // The member under `key` exactly as the file holds it, also one of a kind `value` cannot
     // give back (an array, null, an object other than the data form, bad base64).
     std::optional<QJsonValue> storedMember(const QString& key) const;
@@ -73,9 +90,6 @@ public:
     // has moved the file aside or the folder came back: the owner of a record that was in it must
     // not take the empty store for a first launch.
     bool foundUnreadableFile() const;
-    // Which folder on the way to the file cannot be reached and why, while one cannot; every
-    // write fails meanwhile and makes nothing.
-    std::optional<UnreachableFolder> unreachableFolder() const;
 
     // Removes the temporary files that writes of the file cut off in an earlier run (a kill, a
     // crash) left beside it, and beside the file a link leads to, also when the file's folder is

@@ -1,5 +1,7 @@
 #include "SharedCore/UnreachableFolder.h"
 
+#include "SharedCore/SystemError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -7,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace vantory {
 
@@ -27,7 +28,7 @@ QString reason(int error)
     case EIO:
         return QStringLiteral("the disk could not read it");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return SystemError::text(error);
     }
 }
 
@@ -43,8 +44,19 @@ std::optional<UnreachableFolder> UnreachableFolder::of(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat info { };
-    if (::lstat(name.constData(), &info) == 0)
-        return std::nullopt;
+    if (::lstat(name.constData(), &info) == 0) {
+        if (!S_ISLNK(info.st_mode) || ::stat(name.constData(), &info) == 0)
+            return std::nullopt;
+        // A link to a file on a disk not mounted yet is no missing file: what it leads to may be
+        // the user's record.
+        const int error = errno;
+        return UnreachableFolder{path,
+                                 error == EACCES
+                                     ? QStringLiteral("it is a link into a folder you are not allowed to open")
+                                 : error == ENOENT || error == ENOTDIR ? reason(ENOENT)
+                                                                       : reason(error),
+                                 true};
+    }
     const int lookupError = errno;
 
     // Each folder on the way, from the top, as the system passes it: links are followed, and a
@@ -78,6 +90,12 @@ std::optional<UnreachableFolder> UnreachableFolder::of(const QString& path)
     if (lookupError == ENOENT)
         return std::nullopt;
     return UnreachableFolder{folder, reason(lookupError)};
+}
+
+QString UnreachableFolder::description() const
+{
+    return QStringLiteral("the %1 %2 cannot be reached (%3)")
+        .arg(isTheFile ? QStringLiteral("file") : QStringLiteral("folder"), folder, why);
 }
 
 } // namespace vantory

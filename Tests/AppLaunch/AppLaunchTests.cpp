@@ -31,6 +31,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -638,12 +639,13 @@ TEST_F(AppLaunchCleanupTest, AKillWhileAnUnreadableSettingsEntryIsSetAsideKeepsE
     }
 }
 
-// The settings folder, or the config home it lies in, there but out of reach at launch: a link
-// into a dotfiles folder on a disk not mounted yet when the login starts the application, a link
-// loop, a file in the folder's place, a folder the user may not open (left by one run as another
-// user). None is a first launch: the clean-up deletes no keyring item and no cached feed, nothing
-// is made there or through the link, and the log says once which folder and why. Once the folder
-// can be reached again, the next launch reads the settings and keeps their link.
+// The settings file, the settings folder, or the config home it lies in, there but out of reach
+// at launch: a link into a dotfiles folder on a disk not mounted yet when the login starts the
+// application, a link loop, a file in the folder's place, a folder the user may not open (left by
+// one run as another user). None is a first launch: the clean-up deletes no keyring item and no
+// cached feed, nothing is made there or through the link (nor moved aside), and the log says once
+// which folder or file and why. Once it can be reached again, the next launch reads the settings
+// and keeps their link.
 TEST_F(AppLaunchCleanupTest, ASettingsFolderOutOfReachAtLaunchKeepsEveryLink)
 {
     const QString root = home_.path(), config = home_.configHome();
@@ -674,12 +676,17 @@ TEST_F(AppLaunchCleanupTest, ASettingsFolderOutOfReachAtLaunchKeepsEveryLink)
             ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--inh-caps=-dac_override,-dac_read_search"),
                           QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), QStringLiteral("--")}
             : QStringList();
+    const QString file = folder + QStringLiteral("/defaults.json");
     const struct {
         const char* name;
         std::function<bool()> make, mend;
         QString unreachable;
         const char* why;
+        const char* kind = "folder";
     } cases[] = {
+        {"the settings file, a link to a disk not mounted yet",
+         [&] { return moveToDisk(file) && link(disk + QStringLiteral("/defaults.json"), file) && rename(disk, off); },
+         [&] { return rename(off, disk); }, file, "it is a link to a place that does not exist", "file"},
         {"the settings folder, a link to a disk not mounted yet",
          [&] { return moveToDisk(folder) && link(disk + QStringLiteral("/Vantory"), folder) && rename(disk, off); },
          [&] { return rename(off, disk); }, folder, "it is a link to a place that does not exist"},
@@ -708,8 +715,15 @@ TEST_F(AppLaunchCleanupTest, ASettingsFolderOutOfReachAtLaunchKeepsEveryLink)
         {"a config home the user may not open", [&] { return mode(config, 0); }, [&] { return mode(config, 0700); },
          config, "you are not allowed to open it"},
     };
-    // Puts the settings folder back in its place as a plain folder, for the next case.
+    // Puts the settings folder and file back in their places as a plain folder and file, for the
+    // next case.
     const auto settle = [&] {
+        if (QFileInfo(file).isSymLink()) {
+            const QString target = QFileInfo(file).canonicalFilePath();
+            QFile::remove(file);
+            if (!target.isEmpty())
+                rename(target, file);
+        }
         for (const QString& place : {config, folder}) {
             const QFileInfo entry(place);
             if (entry.isSymLink() || (entry.exists() && !entry.isDir())) {
@@ -742,10 +756,12 @@ TEST_F(AppLaunchCleanupTest, ASettingsFolderOutOfReachAtLaunchKeepsEveryLink)
         // Time for what the launch writes (notification state, the meeting apps found) to be tried.
         QThread::msleep(1000);
         log += quit(app);
-        const QString said = QStringLiteral("Your settings cannot be read: the folder %1 cannot be reached (%2).")
-                                 .arg(c.unreachable, QLatin1String(c.why));
+        const QString said = QStringLiteral("Your settings cannot be read: the %1 %2 cannot be reached (%3).")
+                                 .arg(QLatin1String(c.kind), c.unreachable, QLatin1String(c.why));
         EXPECT_EQ(log.count(said), 1) << log.toStdString();
-        EXPECT_EQ(log.count(QStringLiteral("cannot be reached (")), 1) << log.toStdString();
+        // Whatever tries to write meanwhile, each cause is said once.
+        const QStringList outOfReach = log.split(u'\n').filter(QStringLiteral("cannot be reached ("));
+        EXPECT_EQ(QSet<QString>(outOfReach.cbegin(), outOfReach.cend()).size(), outOfReach.size()) << log.toStdString();
         EXPECT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept, orphan}, std::nullopt}));
         for (const Uuid& id : {kept, orphan})
             for (const QString& cached : cacheFiles(id))

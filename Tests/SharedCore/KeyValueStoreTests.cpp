@@ -1,5 +1,6 @@
 #include "SharedCore/KeyValueStore.h"
 
+#include "TestSupport/HeedingFolderModes.h"
 #include "TestSupport/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +207,6 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollow
     } cases[] = {
         // Opening a FIFO for reading would wait for a writer forever.
         {"FIFO", false, [&] { return ::mkfifo(QFile::encodeName(path()).constData(), 0600) == 0; }},
-        {"dangling link", true, [&] { return QFile::link(target, path()); }},
         {"link to a FIFO elsewhere", true,
          [&] { return ::mkfifo(QFile::encodeName(target).constData(), 0600) == 0 && QFile::link(target, path()); }},
         {"link to a folder elsewhere", true, [&] { return QDir().mkpath(target) && QFile::link(target, path()); }},
@@ -236,6 +236,76 @@ TEST_F(KeyValueStoreTest, OnlyARegularFileIsReadAnythingElseIsMovedAsideUnfollow
         EXPECT_EQ(kind(target), targetKind);
         EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
                   targetKind ? QStringList{QStringLiteral("defaults.json")} : QStringList());
+    }
+}
+
+// A settings file that is a link whose target cannot be reached (a dotfiles disk not mounted yet)
+// is no damaged file and no missing one: nothing is moved aside, written in its place or made
+// where it leads, a write fails saying so, and once the target can be reached it is read and
+// written through the link.
+TEST_F(KeyValueStoreTest, ALinkedFileThatCannotBeReachedIsNeitherMovedAsideNorWrittenOver)
+{
+    const QString folder = dir.path() + QStringLiteral("/Vantory");
+    const QString disk = dir.path() + QStringLiteral("/disk"), off = dir.path() + QStringLiteral("/off");
+    const QString target = disk + QStringLiteral("/defaults.json");
+    const auto rename = [](const QString& from, const QString& to) { return QDir().rename(from, to); };
+    const auto mode = [](const QString& at, int bits) { return ::chmod(QFile::encodeName(at).constData(), bits) == 0; };
+    const struct {
+        const char* name;
+        std::function<bool()> make, mend;
+        const char* why;
+    } cases[] = {
+        {"a link to a disk not mounted yet", [&] { return QFile::link(target, path()) && rename(disk, off); },
+         [&] { return rename(off, disk); }, "it is a link to a place that does not exist"},
+        {"a link to a file not made yet", [&] { return QFile::link(target, path()) && rename(target, off); },
+         [&] { return rename(off, target); }, "it is a link to a place that does not exist"},
+        {"a link into a folder the user may not open", [&] { return QFile::link(target, path()) && mode(disk, 0); },
+         [&] { return mode(disk, 0700); }, "it is a link into a folder you are not allowed to open"},
+        {"a link loop",
+         [&] {
+             return QFile::link(path(), folder + QStringLiteral("/loop"))
+                    && QFile::link(folder + QStringLiteral("/loop"), path());
+         },
+         [&] {
+             return QFile::remove(folder + QStringLiteral("/loop"))
+                    && QFile::link(target, folder + QStringLiteral("/loop"));
+         },
+         "it is a link that leads round in a circle"},
+    };
+    const QByteArray record = "{\"k\": \"the user's\"}";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& place : {folder, disk, off})
+            ASSERT_TRUE(QDir(place).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(disk));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(record) == record.size());
+        file.close();
+        ASSERT_TRUE(c.make());
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+
+        const std::optional<QString> failure = test::runHeedingFolderModes([&] {
+            KeyValueStore store(path());
+            EXPECT_TRUE(store.foundUnreadableFile());
+            EXPECT_EQ(store.snapshot().unreachable, (UnreachableFolder{path(), QString::fromUtf8(c.why), true}));
+            const std::optional<QString> error = store.set(QStringLiteral("k"), true);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(*error, QStringLiteral("Could not write %1: the file %1 cannot be reached (%2).")
+                                  .arg(path(), QString::fromUtf8(c.why)));
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), entries)
+                << "something was moved aside or made";
+            EXPECT_TRUE(QFileInfo(path()).isSymLink());
+
+            ASSERT_TRUE(c.mend());
+            EXPECT_EQ(store.snapshot().unreachable, std::nullopt);
+            EXPECT_EQ(store.string(QStringLiteral("k")), QStringLiteral("the user's"));
+            EXPECT_EQ(store.set(QStringLiteral("more"), true), std::nullopt);
+        });
+        ASSERT_EQ(failure, std::nullopt) << failure->toStdString();
+        EXPECT_TRUE(QFileInfo(path()).isSymLink()) << "the link was replaced";
+        KeyValueStore reread(target);
+        EXPECT_EQ(reread.string(QStringLiteral("k")), QStringLiteral("the user's"));
+        EXPECT_EQ(reread.boolean(QStringLiteral("more")), true);
     }
 }
 

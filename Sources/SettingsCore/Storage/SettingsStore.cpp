@@ -24,6 +24,16 @@ QString saveFailure(const QString& reason)
     return QStringLiteral("Your settings could not be saved. %1").arg(reason);
 }
 
+// A whole record made on the defaults that stood in for the one just read: written, it would
+// replace the user's settings with defaults.
+QString notWrittenOverRecordReadNow()
+{
+    logger.notice(QStringLiteral("A change made on the default settings was not saved: the settings that could "
+                                 "not be reached before have been read and are in use."));
+    return saveFailure(QStringLiteral("Vantory has just read your settings, which it could not reach before, and "
+                                      "shows them now: make this change again."));
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(KeyValueStore& defaults, QString key, QObject* parent)
@@ -31,31 +41,64 @@ SettingsStore::SettingsStore(KeyValueStore& defaults, QString key, QObject* pare
       defaults_(defaults),
       key_(std::move(key))
 {
-    const std::optional<KeyValueStore::Value> stored = defaults_.value(key_);
-    std::optional<VantorySettings> record = readRecord(stored);
+    // One look decides: a folder mounted between two looks would make them disagree.
+    const KeyValueStore::Snapshot look = defaults_.snapshot();
+    if (!look.unreachable) {
+        settings_ = load(look, look.foundUnreadableFile);
+        return;
+    }
+    // Not a first launch: the record may be there when the folder comes back (a disk mounted
+    // late). Nothing can be marked there meanwhile, and nothing needs to be: whoever reads it next
+    // reads it as it is.
+    settings_ = VantorySettings::defaults();
+    loadFailedToDecode_ = true;
+    recordUnseen_ = true;
+    logger.error([&] {
+        return QStringLiteral("Your settings cannot be read: %1. Vantory uses its default settings until it can read "
+                              "them, and removes no calendar link.")
+            .arg(look.unreachable->description());
+    });
+}
+
+VantorySettings SettingsStore::load(const KeyValueStore::Snapshot& look, bool fileUnreadable)
+{
+    const std::optional<VantorySettings> record = readRecord(look.value(key_));
     // Without a value there may still have been a record: one of a kind the file cannot give
     // back, or inside a defaults file that could not be read at all. Neither is a first launch.
-    const bool loadFailed = stored ? !record : (defaults_.contains(key_) || defaults_.foundUnreadableFile());
-    settings_ = record.value_or(VantorySettings::defaults());
-
-    if (const std::optional<UnreachableFolder> unreachable = defaults_.unreachableFolder()) {
-        // Not a first launch: the record may be there when the folder comes back (a disk mounted
-        // late). Nothing can be marked there meanwhile, and nothing needs to be: the next launch
-        // that reaches it reads it as it is.
-        loadFailedToDecode_ = true;
-        recordUnseen_ = true;
-        logger.error([&] {
-            return QStringLiteral("Your settings cannot be read: the folder %1 cannot be reached (%2). Vantory uses "
-                                  "its default settings until a launch can read them, and removes no calendar link.")
-                .arg(unreachable->folder, unreachable->why);
-        });
-    } else if (loadFailed) {
+    const bool loadFailed = look.members.contains(key_) ? !record : fileUnreadable;
+    if (loadFailed) {
         loadFailedToDecode_ = true;
         if (auto error = defaults_.set(unconfirmedKey(key_), true))
             logger.error([&] { return QStringLiteral("Could not mark the settings as unconfirmed: ") + *error; });
     } else {
-        loadFailedToDecode_ = defaults_.boolean(unconfirmedKey(key_)).value_or(false);
+        loadFailedToDecode_ = look.boolean(unconfirmedKey(key_)).value_or(false);
     }
+    return record.value_or(VantorySettings::defaults());
+}
+
+SettingsStore::Reach SettingsStore::reachRecord()
+{
+    if (!recordUnseen_)
+        return {};
+    const KeyValueStore::Snapshot look = defaults_.snapshot();
+    if (look.unreachable) {
+        // Writing now could make a file where the record will reappear, or replace it unread.
+        const QString why = look.unreachable->description();
+        return {saveFailure(why.left(1).toUpper() + why.mid(1) + u'.'), false};
+    }
+    recordUnseen_ = false;
+    const VantorySettings record = load(look, look.unreadable);
+    // An empty place holds nothing to replace: as on a first launch, the defaults in use are the
+    // settings.
+    if (!look.members.contains(key_) && !look.unreadable)
+        return {};
+    logger.notice([&] {
+        return QStringLiteral("Your settings can be read again: Vantory now uses those in %1.")
+            .arg(defaults_.filePath());
+    });
+    publish(record);
+    Q_EMIT storedSettingsReadAgain();
+    return {std::nullopt, true};
 }
 
 QString SettingsStore::undecodableBackupKey(const QString& key)
@@ -70,21 +113,43 @@ QString SettingsStore::unconfirmedKey(const QString& key)
 
 std::optional<KeyValueStore::Change> SettingsStore::backupOfUnreadableValue() const
 {
+    const KeyValueStore::Snapshot look = defaults_.snapshot();
     // The member as stored, so that one of a kind the store cannot give back as a value (an
     // array, null, a malformed data form) is kept too.
-    const std::optional<QJsonValue> stored = defaults_.storedMember(key_);
-    // After the first save the key holds a readable record, so later saves stop here. A record
-    // that was out of reach at creation (its folder came back since) was never read, so it is
-    // kept too, readable or not.
-    if (!stored || (!recordUnseen_ && readRecord(defaults_.value(key_))))
+    const auto stored = look.members.constFind(key_);
+    // After the first save the key holds a readable record, so later saves stop here.
+    if (stored == look.members.constEnd() || readRecord(look.value(key_)))
         return std::nullopt;
     const QString backupKey = undecodableBackupKey(key_);
-    if (defaults_.storedMember(backupKey) == stored)
+    const auto backedUp = look.members.constFind(backupKey);
+    if (backedUp != look.members.constEnd() && *backedUp == *stored)
         return std::nullopt;
-    return KeyValueStore::Change{backupKey, std::nullopt, stored};
+    return KeyValueStore::Change{backupKey, std::nullopt, *stored};
 }
 
 std::optional<QString> SettingsStore::save(const VantorySettings& settings)
+{
+    const Reach reach = reachRecord();
+    if (reach.failure)
+        return reach.failure;
+    if (reach.readNow)
+        return notWrittenOverRecordReadNow();
+    return write(settings);
+}
+
+std::optional<QString> SettingsStore::update(const std::function<void(VantorySettings&)>& change)
+{
+    const Reach reach = reachRecord();
+    if (reach.failure)
+        return reach.failure;
+    // A record just read takes the change: it is made on the record, not on the defaults that
+    // stood in for it.
+    VantorySettings copy = settings_;
+    change(copy);
+    return write(copy);
+}
+
+std::optional<QString> SettingsStore::write(const VantorySettings& settings)
 {
     QList<KeyValueStore::Change> changes;
     if (loadFailedToDecode_) {
@@ -98,20 +163,18 @@ std::optional<QString> SettingsStore::save(const VantorySettings& settings)
     // One write: the back-up and the new record land together or not at all.
     if (auto error = defaults_.apply(changes))
         return saveFailure(*error);
-    recordUnseen_ = false;
     publish(settings);
     return std::nullopt;
 }
 
-std::optional<QString> SettingsStore::update(const std::function<void(VantorySettings&)>& change)
-{
-    VantorySettings copy = settings_;
-    change(copy);
-    return save(copy);
-}
-
 std::optional<QString> SettingsStore::resetToDefaults(const VantorySettings& settings)
 {
+    const Reach reach = reachRecord();
+    if (reach.failure)
+        return reach.failure;
+    // The user asked to reset settings they had not seen: they see them now, and decide again.
+    if (reach.readNow)
+        return notWrittenOverRecordReadNow();
     const QList<KeyValueStore::Change> changes{
         {key_, SettingsJson::encode(settings)},
         {unconfirmedKey(key_), std::nullopt},
@@ -121,7 +184,6 @@ std::optional<QString> SettingsStore::resetToDefaults(const VantorySettings& set
         return saveFailure(*error);
     // Cleared before announcing, so that subscribers see the confirmed state with the record.
     loadFailedToDecode_ = false;
-    recordUnseen_ = false;
     publish(settings);
     return std::nullopt;
 }

@@ -11,13 +11,17 @@
 
 namespace vantory {
 
-// The one owner of the current settings record. It reads the record once, at creation, and
-// writes every change back at once. A stored value it cannot read is never lost: the defaults are
-// used instead, the settings stay marked unconfirmed across launches until the user resets them,
-// and the first save copies the unreadable value under key + ".undecodable-backup" before
-// replacing it. A settings folder that cannot be reached (a link to a disk not mounted yet) is
-// such a value too, not a first launch: the settings stay unconfirmed for this run, and a record
-// found there once it comes back is backed up by the first save. Used on the GUI thread only.
+// The one owner of the current settings record. It reads the record at creation, and writes every
+// change back at once. A stored value it cannot read is never lost: the defaults are used instead,
+// the settings stay marked unconfirmed across launches until the user resets them, and the first
+// save copies the unreadable value under key + ".undecodable-backup" before replacing it.
+//
+// A settings folder that cannot be reached at creation (a link to a disk not mounted yet), or a
+// settings file that is a link to such a place, is no first launch either: the settings are
+// unconfirmed, and whatever is there was never read, so it is never replaced. Writes fail while it
+// is out of reach. The first write that finds it back reads it as a launch would and announces
+// what it read: an update then applies its change to that record, while a whole record (a save or
+// a reset, made on the defaults) is not written. Used on the GUI thread only.
 class SettingsStore : public QObject {
     Q_OBJECT
 
@@ -48,10 +52,25 @@ public:
     static QString unconfirmedKey(const QString& key);
 
 Q_SIGNALS:
-    // After every save, update and reset, also when the record equals the one before.
+    // After every save, update and reset, also when the record equals the one before, and when a
+    // record out of reach at creation has been read.
     void settingsChanged(const vantory::VantorySettings& settings);
+    // Right after settingsChanged for a record that was out of reach at creation and has now been
+    // read: edits made on the defaults that stood in for it no longer apply.
+    void storedSettingsReadAgain();
 
 private:
+    struct Reach {
+        std::optional<QString> failure; // the record is still out of reach: why nothing is written
+        bool readNow = false; // it was out of reach, and has just been read and announced
+    };
+
+    // The record a look finds, as a launch takes it up, with whether it is unconfirmed (marked so
+    // here when it cannot be read).
+    VantorySettings load(const KeyValueStore::Snapshot& look, bool fileUnreadable);
+    // Called before every write: looks for a record that was out of reach at creation.
+    Reach reachRecord();
+    std::optional<QString> write(const VantorySettings& settings);
     std::optional<KeyValueStore::Change> backupOfUnreadableValue() const;
     void publish(const VantorySettings& settings);
 
@@ -59,8 +78,8 @@ private:
     const QString key_;
     VantorySettings settings_;
     bool loadFailedToDecode_ = false;
-    // The record's folder could not be reached at creation and nothing has been saved since:
-    // whatever the key holds now was never read here.
+    // The record's folder, or its file, could not be reached at creation, and no look has found it
+    // since: whatever is there was never read here.
     bool recordUnseen_ = false;
 };
 

@@ -98,13 +98,15 @@ void AppContainer::refreshMeetingAppAvailability(SettingsStore& settingsStore,
         logger.notice(QStringLiteral("installed meeting apps could not be read; the open behaviour stays as saved"));
         return;
     }
-    const MeetingAppSettings normalized =
-        MeetingAppAvailability::normalizedSettings(settingsStore.settings().meetingApps, *installed);
-    if (settingsStore.settings().meetingApps == normalized)
+    if (settingsStore.settings().meetingApps
+        == MeetingAppAvailability::normalizedSettings(settingsStore.settings().meetingApps, *installed))
         return;
-    // A failed save leaves the stored settings as they were; the launcher still works with them.
-    [[maybe_unused]] const auto error =
-        settingsStore.update([&](VantorySettings& settings) { settings.meetingApps = normalized; });
+    // Made on the record the update finds, which is not the one read above when settings out of
+    // reach at launch have come back since. A failed save leaves the stored settings as they were;
+    // the launcher still works with them.
+    [[maybe_unused]] const auto error = settingsStore.update([&](VantorySettings& settings) {
+        settings.meetingApps = MeetingAppAvailability::normalizedSettings(settings.meetingApps, *installed);
+    });
 }
 
 QList<CalendarLink> AppContainer::enabledCalendarLinks(const VantorySettings& settings)

@@ -169,6 +169,7 @@ void StatusItemController::start()
     if (views_.makeReminderCards)
         reminderCards_ = views_.makeReminderCards(makeReminderCardCallbacks());
     observeMenuBarTitleInputs();
+    observeSettingsReadAgain();
     scheduleMinuteTimer();
     observeSystemChanges();
     [](QPointer<StatusItemController> self) -> QCoro::Task<> {
@@ -217,6 +218,14 @@ void StatusItemController::systemChanged(SystemChange change)
     if (change == SystemChange::clockChanged || change == SystemChange::didWake)
         scheduleMinuteTimer();
     refreshCoalescer_.request();
+}
+
+void StatusItemController::observeSettingsReadAgain()
+{
+    // Settings out of reach at launch and read since bring their calendars, filters and hidden
+    // meetings: the list shows them without waiting for the next minute.
+    connect(&container_.settingsStore(), &SettingsStore::storedSettingsReadAgain, this,
+            [this] { refreshCoalescer_.request(); });
 }
 
 void StatusItemController::observeMenuBarTitleInputs()

@@ -190,6 +190,7 @@ private:
     void scheduleMinuteTimer();
     void observeSystemChanges();
     void observeMenuBarTitleInputs();
+    void observeSettingsReadAgain();
     void systemChanged(SystemChange change);
     ReminderCardCallbacks makeReminderCardCallbacks();
     MeetingListActions makeMeetingListActions();

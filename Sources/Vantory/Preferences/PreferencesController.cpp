@@ -34,6 +34,8 @@ PreferencesController::PreferencesController(Services services, PreferencesSecti
     // The current record arrives at once and equals the stored copy: nothing changes then.
     storeSubscription_ =
         services_.settingsStore->subscribe(this, [this](const VantorySettings& record) { storeChanged(record); });
+    readAgainConnection_ = connect(services_.settingsStore, &SettingsStore::storedSettingsReadAgain, this,
+                                   &PreferencesController::storedSettingsReadAgain);
     if (services_.navigator)
         navigatorConnection_ = connect(services_.navigator, &PreferencesNavigator::requested, this,
                                        &PreferencesController::applyNavigatorRequest);
@@ -349,6 +351,7 @@ void PreferencesController::windowDisappeared()
     // The load still running writes nothing; no more requests or records reach this window.
     ++loadGeneration_;
     disconnect(storeSubscription_);
+    disconnect(readAgainConnection_);
     disconnect(navigatorConnection_);
     sync_.discardDraft();
     adoptSyncedDraft();
@@ -372,6 +375,14 @@ void PreferencesController::storeChanged(const VantorySettings& record)
     sync_.storeChanged(record);
     adoptSyncedDraft();
     publishStatus();
+}
+
+void PreferencesController::storedSettingsReadAgain()
+{
+    // The draft was made on the defaults that stood in for the settings just read: saved, its
+    // sections would replace the user's own, calendar links included.
+    sync_.discardDraft();
+    adoptSyncedDraft();
 }
 
 void PreferencesController::publishStatus()

@@ -205,6 +205,7 @@ private:
     std::optional<QString> saveThroughCleanup(const std::function<std::optional<QString>()>& body);
     void applyNavigatorRequest(const PreferencesNavigator::Request& request);
     void storeChanged(const VantorySettings& record);
+    void storedSettingsReadAgain();
     // Tells the caption when the sync record's status differs from the one it last heard.
     void publishStatus();
     QCoro::Task<> loadCalendars();
@@ -231,6 +232,7 @@ private:
     bool disappeared_ = false;
     SettingsDraftSync::Status publishedStatus_ = SettingsDraftSync::Status::inSync();
     QMetaObject::Connection storeSubscription_;
+    QMetaObject::Connection readAgainConnection_;
     QMetaObject::Connection navigatorConnection_;
 };
 

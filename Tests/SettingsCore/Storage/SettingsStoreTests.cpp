@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sched.h>
@@ -400,6 +401,7 @@ TEST(SettingsStoreReachTest, AFolderThatCannotBeReachedIsNoFirstLaunch)
         std::function<bool(const QString&root)> make, mend;
         const char* folder; // what cannot be reached, under the root; nothing for a first launch
         const char* why;
+        const char* kind = "folder";
     } cases[] = {
         {"the settings folder, a link to a disk not mounted yet",
          [&](const QString& r) {
@@ -438,6 +440,22 @@ TEST(SettingsStoreReachTest, AFolderThatCannotBeReachedIsNoFirstLaunch)
         {"a config home the user may not open",
          [&](const QString& r) { return rename(r + "/disk/Vantory", r + "/cfg/Vantory") && mode(r + "/cfg", 0); },
          [&](const QString& r) { return mode(r + "/cfg", 0700); }, "/cfg", "you are not allowed to open it"},
+        {"the settings file, a link to a disk not mounted yet",
+         [&](const QString& r) {
+             return QDir().mkpath(r + "/cfg/Vantory")
+                    && link(r + "/disk/Vantory/defaults.json", r + "/cfg/Vantory/defaults.json")
+                    && rename(r + "/disk", r + "/off");
+         },
+         [&](const QString& r) { return rename(r + "/off", r + "/disk"); }, "/cfg/Vantory/defaults.json",
+         "it is a link to a place that does not exist", "file"},
+        {"the settings file, a link into a folder the user may not open",
+         [&](const QString& r) {
+             return QDir().mkpath(r + "/cfg/Vantory")
+                    && link(r + "/disk/Vantory/defaults.json", r + "/cfg/Vantory/defaults.json")
+                    && mode(r + "/disk/Vantory", 0);
+         },
+         [&](const QString& r) { return mode(r + "/disk/Vantory", 0700); }, "/cfg/Vantory/defaults.json",
+         "it is a link into a folder you are not allowed to open", "file"},
         {"no settings folder", [](const QString&) { return true; }, {}, nullptr, nullptr},
         {"no config home", [](const QString& r) { return QDir(r + "/cfg").removeRecursively(); }, {}, nullptr, nullptr},
         {"the settings folder, a link to an empty folder",
@@ -475,8 +493,12 @@ TEST(SettingsStoreReachTest, AFolderThatCannotBeReachedIsNoFirstLaunch)
             EXPECT_EQ(store.loadFailedToDecode(), c.folder != nullptr);
             EXPECT_EQ(store.settings(), VantorySettings::defaults());
             if (c.folder) {
-                EXPECT_TRUE(store.save(edited()).has_value());
-                EXPECT_TRUE(store.update([](VantorySettings& s) { s.general.daysAhead = 3; }).has_value());
+                const QString notSaved =
+                    QStringLiteral("Your settings could not be saved. The %1 %2 cannot be reached (%3).")
+                        .arg(QLatin1String(c.kind), root + QLatin1String(c.folder), QLatin1String(c.why));
+                EXPECT_EQ(store.save(edited()), notSaved);
+                EXPECT_EQ(store.update([](VantorySettings& s) { s.general.daysAhead = 3; }), notSaved);
+                EXPECT_EQ(store.resetToDefaults(edited()), notSaved);
             }
         });
         if (!c.folder) {
@@ -488,12 +510,11 @@ TEST(SettingsStoreReachTest, AFolderThatCannotBeReachedIsNoFirstLaunch)
             continue;
         }
         EXPECT_EQ(entriesUnder(root), before) << "something was made";
-        EXPECT_EQ(
-            log.messages(),
-            QStringList{QStringLiteral("Your settings cannot be read: the folder %1 cannot be reached (%2). Vantory "
-                                       "uses its default settings until a launch can read them, and removes no "
-                                       "calendar link.")
-                            .arg(root + QLatin1String(c.folder), QLatin1String(c.why))});
+        EXPECT_EQ(log.messages(),
+                  QStringList{QStringLiteral("Your settings cannot be read: the %1 %2 cannot be reached (%3). Vantory "
+                                             "uses its default settings until it can read them, and removes no "
+                                             "calendar link.")
+                                  .arg(QLatin1String(c.kind), root + QLatin1String(c.folder), QLatin1String(c.why))});
 
         ASSERT_TRUE(c.mend(root));
         log.sink().clear();
@@ -507,32 +528,150 @@ TEST(SettingsStoreReachTest, AFolderThatCannotBeReachedIsNoFirstLaunch)
     }
 }
 
-// A folder that could not be reached at creation and comes back while the store lives holds a
-// record that was never read: the first save keeps it as the back-up, readable or not.
-TEST(SettingsStoreReachTest, ARecordOutOfReachAtCreationIsBackedUpByTheFirstSave)
+// A record out of reach at creation that comes back while the store lives (a dotfiles disk
+// mounted a minute after login) was never read, so it is never replaced: the first write takes it
+// up as a launch would, announces it, and puts only a change made on it (an update) on top. A whole
+// record (a save, a reset) was made on the defaults that stood in for it and is not written. A
+// folder that comes back empty holds no record: the write goes through, as on a first launch.
+TEST(SettingsStoreReachTest, ARecordBackWhileTheStoreLivesIsTakenUpNeverReplaced)
+{
+    VantorySettings users = edited();
+    users.calendars.calendarLinks = {CalendarLink{Uuid::create(), QStringLiteral("Team"), std::nullopt},
+                                     CalendarLink{Uuid::create(), QStringLiteral("Partners"), std::nullopt}};
+    const QByteArray unreadable("not a record");
+    enum class Back { record, unconfirmedRecord, unreadableRecord, nothing };
+    enum class Write { save, update, reset };
+    const auto change = [](VantorySettings& s) { s.dismissedMeetingIDs.insert(QStringLiteral("hidden")); };
+    const QString notWritten = QStringLiteral("Your settings could not be saved. Vantory has just read your settings, "
+                                              "which it could not reach before, and shows them now: make this change "
+                                              "again.");
+    for (const Back back : {Back::record, Back::unconfirmedRecord, Back::unreadableRecord, Back::nothing}) {
+        for (const Write write : {Write::save, Write::update, Write::reset}) {
+            SCOPED_TRACE(testing::Message() << "back: " << int(back) << ", write: " << int(write));
+            QTemporaryDir dir;
+            const QString disk = dir.path() + QStringLiteral("/disk"), off = dir.path() + QStringLiteral("/off");
+            const QString file = dir.path() + QStringLiteral("/cfg/Vantory/defaults.json");
+            ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/Vantory")));
+            {
+                KeyValueStore earlier(disk + QStringLiteral("/Vantory/defaults.json"));
+                if (back == Back::record || back == Back::unconfirmedRecord) {
+                    ASSERT_EQ(earlier.set(key, SettingsJson::encode(users)), std::nullopt);
+                }
+                if (back == Back::unconfirmedRecord) {
+                    ASSERT_EQ(earlier.set(unconfirmed, true), std::nullopt);
+                }
+                if (back == Back::unreadableRecord) {
+                    ASSERT_EQ(earlier.set(key, unreadable), std::nullopt);
+                }
+            }
+            ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/cfg")));
+            ASSERT_TRUE(QFile::link(disk + QStringLiteral("/Vantory"), dir.path() + QStringLiteral("/cfg/Vantory")));
+            ASSERT_TRUE(QDir().rename(disk, off));
+
+            test::ScopedLogCapture log;
+            KeyValueStore defaults(file);
+            SettingsStore store(defaults);
+            ASSERT_TRUE(store.loadFailedToDecode());
+            QList<VantorySettings> announced;
+            int readAgain = 0;
+            QObject::connect(&store, &SettingsStore::settingsChanged,
+                             [&](const VantorySettings& record) { announced.append(record); });
+            QObject::connect(&store, &SettingsStore::storedSettingsReadAgain, [&] {
+                ++readAgain;
+                EXPECT_EQ(announced.size(), 1) << "told before the record was announced";
+            });
+            VantorySettings mine = VantorySettings::defaults();
+            change(mine);
+
+            ASSERT_TRUE(QDir().rename(off, disk));
+            const std::optional<QString> error = write == Write::save     ? store.save(mine)
+                                                 : write == Write::update ? store.update(change)
+                                                                          : store.resetToDefaults(mine);
+
+            const VantorySettings found =
+                back == Back::record || back == Back::unconfirmedRecord ? users : VantorySettings::defaults();
+            VantorySettings foundChanged = found;
+            change(foundChanged);
+            EXPECT_EQ(defaults.contains(backup), back == Back::unreadableRecord && write == Write::update);
+            if (back == Back::nothing) {
+                // As on a first launch: the defaults in use are the settings, and they take the write.
+                EXPECT_EQ(error, std::nullopt);
+                EXPECT_EQ(readAgain, 0);
+                EXPECT_EQ(store.settings(), mine);
+                EXPECT_EQ(defaults.data(key), SettingsJson::encode(mine));
+                EXPECT_FALSE(store.loadFailedToDecode());
+                continue;
+            }
+            EXPECT_EQ(readAgain, 1);
+            ASSERT_FALSE(announced.isEmpty());
+            EXPECT_EQ(announced.first(), found);
+            EXPECT_EQ(store.loadFailedToDecode(), back != Back::record);
+            EXPECT_EQ(defaults.boolean(unconfirmed), back == Back::record ? std::nullopt : std::optional(true));
+            if (write == Write::update) {
+                EXPECT_EQ(error, std::nullopt);
+                EXPECT_EQ(store.settings(), foundChanged);
+                EXPECT_EQ(defaults.data(key), SettingsJson::encode(foundChanged));
+                if (back == Back::unreadableRecord) {
+                    EXPECT_EQ(defaults.data(backup), unreadable);
+                }
+                continue;
+            }
+            EXPECT_EQ(error, notWritten);
+            EXPECT_EQ(announced.size(), 1);
+            EXPECT_EQ(store.settings(), found);
+            EXPECT_EQ(defaults.data(key), back == Back::unreadableRecord ? unreadable : SettingsJson::encode(users));
+            EXPECT_TRUE(log.messages().contains(QStringLiteral(
+                "A change made on the default settings was not saved: the settings that could not be reached before "
+                "have been read and are in use.")))
+                << log.messages().join(u'\n').toStdString();
+
+            // Read now, the record takes the next save as any other.
+            ASSERT_EQ(store.save(foundChanged), std::nullopt);
+            EXPECT_EQ(readAgain, 1);
+            EXPECT_EQ(defaults.data(key), SettingsJson::encode(foundChanged));
+        }
+    }
+}
+
+// A launch decides from one look at the settings. A folder that comes back between two looks (a
+// disk mounted while the application starts) must not make it take the user's record for an
+// unreadable one, which the first save would replace unread and without a back-up.
+TEST(SettingsStoreReachTest, ALaunchDecidesFromOneLookAtTheSettings)
 {
     QTemporaryDir dir;
     const QString disk = dir.path() + QStringLiteral("/disk"), off = dir.path() + QStringLiteral("/off");
-    const QString file = dir.path() + QStringLiteral("/cfg/Vantory/defaults.json");
+    const QString folder = dir.path() + QStringLiteral("/cfg/Vantory");
+    VantorySettings users = edited();
+    users.calendars.calendarLinks = {CalendarLink{Uuid::create(), QStringLiteral("Team"), std::nullopt}};
     {
         KeyValueStore earlier(disk + QStringLiteral("/Vantory/defaults.json"));
-        ASSERT_EQ(SettingsStore(earlier).save(edited()), std::nullopt);
+        ASSERT_EQ(SettingsStore(earlier).save(users), std::nullopt);
     }
     ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/cfg")));
-    ASSERT_TRUE(QFile::link(disk + QStringLiteral("/Vantory"), dir.path() + QStringLiteral("/cfg/Vantory")));
+    ASSERT_TRUE(QFile::link(disk + QStringLiteral("/Vantory"), folder));
     ASSERT_TRUE(QDir().rename(disk, off));
-    test::ScopedLogCapture log;
-    KeyValueStore defaults(file);
-    SettingsStore store(defaults);
-    ASSERT_TRUE(store.loadFailedToDecode());
 
-    ASSERT_TRUE(QDir().rename(off, disk));
-    VantorySettings mine = VantorySettings::defaults();
-    mine.general.daysAhead = 2;
-    ASSERT_EQ(store.save(mine), std::nullopt);
-    ASSERT_EQ(store.save(mine), std::nullopt);
-    EXPECT_EQ(defaults.value(backup), KeyValueStore::Value(SettingsJson::encode(edited())));
-    EXPECT_EQ(defaults.boolean(unconfirmed), true);
+    QProcess launch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VANTORY_MOUNT_AFTER_LOOK));
+    environment.insert(QStringLiteral("VANTORY_MOUNT_AFTER_LOOK_AT"), folder);
+    environment.insert(QStringLiteral("VANTORY_MOUNT_FROM"), off);
+    environment.insert(QStringLiteral("VANTORY_MOUNT_TO"), disk);
+    launch.setProcessEnvironment(environment);
+    launch.start(QStringLiteral(VANTORY_SETTINGS_STORE_LAUNCHER), {folder + QStringLiteral("/defaults.json")});
+    ASSERT_TRUE(launch.waitForFinished(10'000));
+    const QString said = QString::fromUtf8(launch.readAllStandardOutput());
+    const QString logged = QString::fromUtf8(launch.readAllStandardError());
+    ASSERT_EQ(launch.exitCode(), 0) << logged.toStdString();
+    ASSERT_TRUE(logged.contains(QStringLiteral("mounted ") + disk))
+        << "the disk never came between two looks: " << logged.toStdString();
+
+    // The first look found the folder out of reach; the save found the record and took it up.
+    EXPECT_TRUE(said.startsWith(QStringLiteral("unconfirmed 1\nnot saved: "))) << said.toStdString();
+    KeyValueStore after(disk + QStringLiteral("/Vantory/defaults.json"));
+    EXPECT_EQ(SettingsJson::decode(after.data(key).value_or(QByteArray())).settings, users)
+        << "the user's record was replaced";
+    EXPECT_FALSE(after.contains(unconfirmed));
 }
 
 // Write failures: a read-only settings folder, and a settings folder whose path is taken by a file.

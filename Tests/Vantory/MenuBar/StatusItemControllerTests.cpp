@@ -697,6 +697,20 @@ TEST_F(StatusItemControllerTest, TitleFollowsMenuBarSettingsAtOnce)
     EXPECT_TRUE(statusItem_->shown.last().meeting);
 }
 
+// Settings out of reach at launch and read since bring their calendars and filters: the list
+// refreshes after the usual second of quiet, without waiting for the next minute.
+TEST_F(StatusItemControllerTest, SettingsReadAgainRefreshTheListAfterASecond)
+{
+    start();
+    clock_.advance(1'000); // 10:15:43, far from the next minute
+    Q_EMIT container_->settingsStore().storedSettingsReadAgain();
+    clock_.advance(999);
+    EXPECT_EQ(fetches(), 1);
+    clock_.advance(1);
+    EXPECT_EQ(fetches(), 2);
+    waitForRefreshes(2);
+}
+
 TEST_F(StatusItemControllerTest, IdleHourWritesTheRecordsOnlyWhenTheRemindersChange)
 {
     // A write replaces the file: a new inode, a new modification time.

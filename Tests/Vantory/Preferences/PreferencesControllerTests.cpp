@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -154,6 +155,63 @@ TEST_F(PreferencesControllerTest, ARecordChangedElsewhereRebasesOnlyTheSectionsT
     VantorySettings same = controller->draft();
     ASSERT_EQ(world_.settingsStore->save(same), std::nullopt);
     EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+}
+
+// Settings out of reach at launch (a dotfiles disk mounted late) come back while the window is
+// open. Its draft was made on the defaults that stood in for them: once they are read, by the
+// window's own next save or by another writer, the window shows them, and no later edit writes a
+// section of the defaults over them.
+TEST_F(PreferencesControllerTest, SettingsReadOnceTheirFolderIsBackReplaceTheDraftMadeOnTheDefaults)
+{
+    VantorySettings users = VantorySettings::defaults();
+    users.calendars.calendarLinks = {makeLink(u"Team"_s), makeLink(u"Partners"_s)};
+    users.calendars.ignoredTitlePatterns = {u"^Lunch$"_s};
+    users.general.daysBack = 2;
+    const QString disk = world_.dir.filePath(u"disk"_s), off = world_.dir.filePath(u"off"_s);
+    {
+        KeyValueStore earlier(disk + u"/Vantory/defaults.json"_s);
+        ASSERT_EQ(SettingsStore(earlier).save(users), std::nullopt);
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(world_.settingsFolder).path()));
+    ASSERT_TRUE(QFile::link(disk + u"/Vantory"_s, world_.settingsFolder));
+    for (const bool readByTheWindow : {true, false}) {
+        SCOPED_TRACE(readByTheWindow ? "read by the window's save" : "read by another writer");
+        ASSERT_TRUE(QDir().rename(disk, off));
+        world_.openStore();
+        ASSERT_TRUE(world_.settingsStore->loadFailedToDecode());
+        auto controller = makeController();
+        // An edit in the section that holds the links, made on the defaults, cannot be saved.
+        controller->editIgnoredPatterns(u"Standup"_s);
+        ASSERT_EQ(controller->sync().status().kind(), Kind::saveFailed);
+
+        ASSERT_TRUE(QDir().rename(off, disk));
+        if (readByTheWindow) {
+            controller->editDraft(
+                [](VantorySettings& s) { s.calendars.includeAllDayEvents = !s.calendars.includeAllDayEvents; });
+            EXPECT_EQ(controller->sync().status(),
+                      SettingsDraftSync::Status::saveFailed(
+                          u"Your settings could not be saved. Vantory has just read your settings, which it could not "
+                          "reach before, and shows them now: make this change again."_s));
+        } else {
+            ASSERT_EQ(world_.settingsStore->update([](VantorySettings& s) { s.dismissedMeetingIDs.insert(u"x"_s); }),
+                      std::nullopt);
+            EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+        }
+        VantorySettings shown = users;
+        if (!readByTheWindow)
+            shown.dismissedMeetingIDs.insert(u"x"_s);
+        EXPECT_EQ(controller->draft(), shown);
+        EXPECT_EQ(controller->ignoredPatternsDraft(), u"^Lunch$"_s);
+
+        // The next edit goes on the settings read.
+        controller->editDraft([](VantorySettings& s) { s.general.daysAhead = 5; });
+        EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+        shown.general.daysAhead = 5;
+        controller.reset();
+        world_.openStore();
+        EXPECT_EQ(world_.settingsStore->settings(), shown);
+        ASSERT_EQ(world_.settingsStore->save(users), std::nullopt);
+    }
 }
 
 TEST_F(PreferencesControllerTest, ThePatternEditorKeepsTheTypedTextWhileTheSettingsHoldTheParsedList)
