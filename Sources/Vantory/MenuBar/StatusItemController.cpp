@@ -502,8 +502,13 @@ void StatusItemController::restoreNotificationState()
 void StatusItemController::persistNotificationState()
 {
     const PersistedNotificationState state{reminders_, inAppNotificationDeduper_.snapshotEntries(clock_.now())};
-    if (const auto error = NotificationStateStore::save(state, notificationStateDefaults_))
+    const std::optional<QString> error = NotificationStateStore::save(state, notificationStateDefaults_);
+    // Tried again at every change of the reminders: a folder out of reach fails each time until it
+    // is back, and one line a cause says all there is to say.
+    if (error && !unsavedStateCauses_.contains(*error)) {
+        unsavedStateCauses_.insert(*error);
         log_.error([&] { return QStringLiteral("failed to persist notification state: ") + *error; });
+    }
 }
 
 void StatusItemController::handleNotificationPrimaryAction(const NotificationPanelKind& kind)

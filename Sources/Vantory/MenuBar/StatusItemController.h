@@ -28,6 +28,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimeZone>
 
 #include <functional>
@@ -161,7 +162,7 @@ public:
 
     // Brings back the reminder states and card keys saved before; what happened since wins.
     void restoreNotificationState();
-    // Saves the reminder states and card keys; a failure is logged.
+    // Saves the reminder states and card keys; a failure is logged once for each cause.
     void persistNotificationState();
     // A card's main button: join, or the detail when the meeting has no link.
     void handleNotificationPrimaryAction(const NotificationPanelKind& kind);
@@ -200,6 +201,8 @@ private:
     void statusItemFoundNoPlace();
 
     const FileLogger log_{LogCategory::statusItem};
+    // Why the reminder states could not be saved, each said once this run.
+    QSet<QString> unsavedStateCauses_;
     AppContainer& container_;
     const std::function<void()> checkForUpdates_;
     KeyValueStore& notificationStateDefaults_;

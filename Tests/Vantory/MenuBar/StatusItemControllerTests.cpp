@@ -711,6 +711,42 @@ TEST_F(StatusItemControllerTest, SettingsReadAgainRefreshTheListAfterASecond)
     waitForRefreshes(2);
 }
 
+// The reminder states are saved after every pass; where they cannot be (a folder out of reach
+// until a disk is mounted), each pass fails alike, and the log says so once for each cause in a
+// run, not once a minute.
+TEST_F(StatusItemControllerTest, ReminderStatesThatCannotBeSavedAreLoggedOnceForEachCause)
+{
+    const QString away = dir_.filePath(u"away"_s);
+    ASSERT_TRUE(QFile::link(dir_.filePath(u"disk"_s), away));
+    stateDefaults_ = std::make_unique<KeyValueStore>(away + u"/state.json"_s);
+    setMeetings({meeting(u"Review"_s, at(10, 40))});
+    test::ScopedLogCapture log;
+    const auto failures = [&] { return log.messages().filter(u"failed to persist notification state: "_s); };
+    start();
+    int refreshes = 1;
+    const auto minutes = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+            waitForRefreshes(++refreshes);
+        }
+    };
+    minutes(5);
+    ASSERT_EQ(failures().size(), 1) << failures().join(u'\n').toStdString();
+    EXPECT_TRUE(failures().constFirst().contains(u"(it is a link to a place that does not exist)"_s))
+        << failures().constFirst().toStdString();
+
+    // Another cause is said once too; the first one, back again, is not said again.
+    ASSERT_TRUE(QFile::remove(away));
+    QFile blocker(away);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly) && blocker.write("notes") == 5);
+    blocker.close();
+    minutes(3);
+    ASSERT_TRUE(QFile::remove(away) && QFile::link(dir_.filePath(u"disk"_s), away));
+    minutes(3);
+    ASSERT_EQ(failures().size(), 2) << failures().join(u'\n').toStdString();
+    EXPECT_TRUE(failures().constLast().contains(u"(it is not a folder)"_s)) << failures().constLast().toStdString();
+}
+
 TEST_F(StatusItemControllerTest, IdleHourWritesTheRecordsOnlyWhenTheRemindersChange)
 {
     // A write replaces the file: a new inode, a new modification time.
