@@ -47,8 +47,8 @@ void MeetingPresenter::openDetail(const Meeting& meeting)
     detailPanel_->setContentWidget(makeDetailView(meeting));
     detailPanel_->attach(statusAnchor_);
     detailPanel_->anchorBesideStatusItem();
-    detailPanel_->show();
-    detailPanel_->raise();
+    // Brought to the front without taking the keyboard: the user may be typing elsewhere.
+    detailPanel_->showInFront();
     presentation_ = MeetingDetailPresentation::showing(meeting.id());
 }
 

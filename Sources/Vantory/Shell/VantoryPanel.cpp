@@ -1,6 +1,7 @@
 #include "Vantory/Shell/VantoryPanel.h"
 
 #include "Platform/X11/X11StickyWindow.h"
+#include "Platform/X11/X11WindowStacking.h"
 #include "Vantory/Shell/DesktopCompositing.h"
 
 #include <QEvent>
@@ -94,6 +95,14 @@ void VantoryPanel::attach(StatusAnchor statusAnchor)
     panelModel_.mode = VantoryPanelModel::Mode::attachedSide;
     applyChrome(panelModel_.mode);
     anchorBesideStatusItem();
+}
+
+void VantoryPanel::showInFront()
+{
+    if (isVisible() && windowHandle() && X11WindowStacking::raiseKeptAboveWithoutActivating(*windowHandle()))
+        return;
+    show();
+    raise();
 }
 
 void VantoryPanel::setContentWidget(QWidget* content)

@@ -48,6 +48,11 @@ public:
     // Anchors to `statusAnchor` from now on; a floating panel returns to the attached mode.
     void attach(StatusAnchor statusAnchor);
 
+    // Shows the panel above the other windows without taking the keyboard: a hidden panel comes up
+    // on top as it is mapped; one on screen already is restacked through the window manager, since
+    // some (xfwm4) take a raise request for a request to activate it.
+    void showInFront();
+
     // Makes `content` (taken over) what the panel shows, deleting what it showed before.
     void setContentWidget(QWidget* content);
     QWidget* contentWidget() const { return content_; }

@@ -2,6 +2,7 @@
 #include "Platform/X11/Server/X11TestClient.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
+#include "TestSupport/Screenshots.h"
 #include "Vantory/MenuBar/MeetingDetailView.h"
 #include "Vantory/MenuBar/MeetingPresenter.h"
 #include "Vantory/Notifications/NotificationCardView.h"
@@ -10,6 +11,7 @@
 #include "Vantory/Notifications/ReminderStackView.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace vantory {
@@ -211,6 +214,87 @@ TEST_F(VantoryPanelFocusTest, TheDetailOpenedFromACardsMenuTakesTheKeyboardOnACl
     const QPoint text = view->timeLabel()->mapToGlobal(view->timeLabel()->rect().center());
     client_.click(text.x(), text.y());
     EXPECT_TRUE(hasTheKeyboard(*panel));
+}
+
+// With the detail open, the user goes back to the window they type in and opens another meeting:
+// from the list (its row calls the presenter as here) or with a click on a reminder card's body.
+// The open panel shows that meeting, above the other windows, and the keyboard stays where it was.
+TEST_F(VantoryPanelFocusTest, OpeningAnotherMeetingIntoTheOpenDetailLeavesTheKeyboardWhereItWas)
+{
+    // At the left end of the screen, so that the detail stays clear of the cards at the right.
+    const QRect screen = editor_.screen()->availableGeometry();
+    const QRect item(screen.left() + 10, screen.top(), 30, 24);
+    MeetingPresenter presenter(store_, [item] { return item; }, {});
+    std::unique_ptr<NotificationPanelController> cards;
+    ReminderCardCallbacks callbacks;
+    callbacks.onOpenDetail = [&](const Meeting& meeting) {
+        cards->closeReminders(meeting.id());
+        presenter.openDetail(meeting);
+    };
+    cards = std::make_unique<NotificationPanelController>(store_, callbacks);
+
+    presenter.openDetail(test::soonMeeting());
+    VantoryPanel* panel = presenter.detailPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(shownWithoutTakingTheFocus(*panel));
+    // Another window kept above the others, as the detail is, that never takes the focus either:
+    // a new one comes up over the detail before each opening.
+    std::unique_ptr<QWidget> onTop;
+
+    const auto fromTheList = [&](const Meeting& meeting) { presenter.openDetail(meeting); };
+    const auto fromACard = [&](const Meeting& meeting) {
+        cards->present(NotificationPanelKind::calendar(meeting), 0);
+        ASSERT_TRUE(cards->panel());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(cards->panel(), timeout));
+        const Uuid id = cards->model().cards().constFirst().id;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return cards->stackView()->currentPose(id) == ReminderStackView::targetPose(0, 1, false); },
+            timeout));
+        NotificationCardView* card = cards->stackView()->cardViews().value(0);
+        ASSERT_TRUE(card);
+        const QPoint body = card->mapToGlobal(card->statusTextRect().center().toPoint());
+        client_.click(body.x(), body.y());
+    };
+    const struct {
+        const char* name;
+        std::function<void(const Meeting&)> open;
+        Meeting meeting;
+    } cases[] = {
+        {"a row of the list", fromTheList, test::soonMeeting(1200, u"E2"_s, u"Budget"_s)},
+        {"a card's body", fromACard, test::soonMeeting(1800, u"E3"_s, u"Retro"_s)},
+        {"a row of the list again", fromTheList, test::soonMeeting(2400, u"E4"_s, u"Planning"_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back in the editor, which comes to the front; the other window comes up above the detail.
+        editor_.raise();
+        editor_.activateWindow();
+        ASSERT_TRUE(client_.waitUntilFocused(editor_, timeout));
+        onTop = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                                       | Qt::WindowDoesNotAcceptFocus);
+        onTop->setAttribute(Qt::WA_ShowWithoutActivating);
+        onTop->setGeometry(panel->geometry().center().x(), panel->geometry().center().y(), 200, 100);
+        onTop->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(onTop.get(), timeout));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return client_.isStackedAbove(quint32(onTop->winId()), quint32(panel->winId())); }, timeout));
+        c.open(c.meeting);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const auto shows = [&] {
+            const auto* view = qobject_cast<MeetingDetailView*>(panel->contentWidget());
+            return view && view->meeting().id() == c.meeting.id();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(shows, timeout)) << "the detail never showed the other meeting";
+        ASSERT_EQ(presenter.detailPanel(), panel) << "the open panel was not reused";
+        EXPECT_TRUE(shownWithoutTakingTheFocus(*panel));
+        EXPECT_TRUE(client_.isStackedAbove(quint32(panel->winId()), quint32(editor_.winId())))
+            << "the detail is not above the editor";
+        EXPECT_TRUE(client_.isStackedAbove(quint32(panel->winId()), quint32(onTop->winId())))
+            << "the detail did not come to the front";
+    }
+    test::saveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                         u"detail-opened-into-"_s + qEnvironmentVariable("VANTORY_X11_WINDOW_MANAGER"));
 }
 
 } // namespace

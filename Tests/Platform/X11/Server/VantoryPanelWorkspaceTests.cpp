@@ -153,6 +153,16 @@ TEST_F(VantoryPanelWorkspaceTest, TheMeetingDetailShowsOnEveryDesktop)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(presenter.detailPanel(), timeout));
     EXPECT_TRUE(shownOnEveryDesktop(*presenter.detailPanel(), u"workspace-detail-shown-before-switch"_s));
 
+    // Another meeting opened into the open panel while the user is on another desktop: it stays on
+    // every desktop, above the others.
+    VantoryPanel* panel = presenter.detailPanel();
+    ASSERT_TRUE(client_.switchToDesktop(1, timeout));
+    presenter.openDetail(test::soonMeeting(1200, u"E2"_s, u"Budget"_s));
+    ASSERT_EQ(presenter.detailPanel(), panel);
+    // The server has what the panel asked of the window manager before the pager's switches.
+    QGuiApplication::sync();
+    EXPECT_TRUE(shownOnEveryDesktop(*panel));
+
     // Closed, and opened again (a new panel) while the user is on another desktop.
     presenter.closeDetail();
     ASSERT_TRUE(client_.switchToDesktop(2, timeout));

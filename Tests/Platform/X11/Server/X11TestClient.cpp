@@ -264,6 +264,27 @@ bool X11TestClient::isViewable(quint32 window)
     return viewable;
 }
 
+bool X11TestClient::isStackedAbove(quint32 upper, quint32 lower)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    int upperAt = -1;
+    int lowerAt = -1;
+    if (reply) {
+        const auto* windows = static_cast<const quint32*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i) {
+            if (windows[i] == upper)
+                upperAt = i;
+            if (windows[i] == lower)
+                lowerAt = i;
+        }
+    }
+    std::free(reply);
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
 quint16 X11TestClient::modifierState()
 {
     xcb_query_pointer_reply_t* reply =

@@ -83,6 +83,9 @@ public:
     bool supports(const char* hint);
     // Whether the server shows the window now: it and every window above it in the tree are mapped.
     bool isViewable(quint32 window);
+    // Whether the window manager stacks `upper` above `lower`, as its _NET_CLIENT_LIST_STACKING
+    // (bottom to top) says; false when it lists either of them not.
+    bool isStackedAbove(quint32 upper, quint32 lower);
 
     // Gives the server's keyboard focus to a small window of this client's own, as a window manager
     // gives it to another application's window, and returns that window; destroyWindow removes it.
