@@ -6,12 +6,21 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
+
 namespace vantory {
 
 HotkeyRegistrations::HotkeyRegistrations()
 {
     for (HotkeyAction action : allCases<HotkeyAction>())
         statuses_.insert(action, HotkeyRegistrationStatus::unset());
+}
+
+bool HotkeyRegistrations::sessionRefusesGlobalShortcuts() const
+{
+    return std::any_of(statuses_.cbegin(), statuses_.cend(), [](const HotkeyRegistrationStatus& status) {
+        return status.failure() && status.failure()->isSessionWithoutGlobalShortcuts();
+    });
 }
 
 QMap<HotkeyAction, std::optional<HotkeyRegistrations::Target>> HotkeyRegistrations::targets(

@@ -40,6 +40,9 @@ public:
     HotkeyRegistrationStatus status(HotkeyAction action) const { return statuses_.value(action); }
     // True between suspend and the next resume or unregisterAll.
     bool isSuspended() const { return isSuspended_; }
+    // True when the system refused a shortcut because the session gives no application global keys:
+    // what holds for one shortcut then holds for every one.
+    bool sessionRefusesGlobalShortcuts() const;
 
     // One entry per action; nothing where the text does not parse.
     static QMap<HotkeyAction, std::optional<Target>> targets(const ShortcutSettings& shortcuts);

@@ -129,7 +129,8 @@ JoiningPane::JoiningPane(PreferencesController& controller, QWidget* parent) : Q
     join->addRow(joinShortcuts_);
     autoJoin_ = new QCheckBox(QStringLiteral("Join automatically when a meeting starts"), join);
     join->addRow(autoJoin_);
-    join->setFooter(QStringLiteral("Shortcuts work in every app. Auto-join opens the meeting link at its start time."));
+    joinSection_ = join;
+    showJoinFooter();
     layout->addWidget(join);
 
     // New meeting.
@@ -183,6 +184,8 @@ JoiningPane::JoiningPane(PreferencesController& controller, QWidget* parent) : Q
         controller_.editDraft([&](VantorySettings& s) { s.meetingApps.customCreateMeetingURL = text; });
     });
     connect(&controller_, &PreferencesController::draftChanged, this, &JoiningPane::showDraft);
+    connect(&controller_.hotkeyRegistrations(), &HotkeyRegistrationModel::registrationsChanged, this,
+            &JoiningPane::showJoinFooter);
     connect(&controller_, &PreferencesController::installedNativeBundleIDsChanged, this, &JoiningPane::showDraft);
     // Apps installed or removed while the window was in the background.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -191,6 +194,15 @@ JoiningPane::JoiningPane(PreferencesController& controller, QWidget* parent) : Q
     });
     showOtherPlatformsDisclosure();
     showDraft();
+}
+
+void JoiningPane::showJoinFooter()
+{
+    // Where the session refuses global shortcuts the rows above say so: the footer must not promise them.
+    const QString autoJoin = QStringLiteral("Auto-join opens the meeting link at its start time.");
+    joinSection_->setFooter(controller_.hotkeyRegistrations().registrations().sessionRefusesGlobalShortcuts()
+                                ? autoJoin
+                                : QStringLiteral("Shortcuts work in every app. ") + autoJoin);
 }
 
 QList<ShortcutRecorder*> JoiningPane::shortcutRecorders() const

@@ -47,6 +47,8 @@ public:
     QWidget* otherPlatformsGroup() const { return otherGroup_; }
     QCheckBox* autoJoinToggle() const { return autoJoin_; }
     QComboBox* startsPicker() const { return starts_; }
+    // The Join section, whose footer promises shortcuts in every app only where the session allows them.
+    PreferencesFormSection* joinSection() const { return joinSection_; }
     QLineEdit* customURLField() const { return customURL_; }
     QLabel* customURLCaption() const { return customCaption_; }
     BookmarksEditor* bookmarksEditor() const { return bookmarks_; }
@@ -63,6 +65,7 @@ private:
     void showPlatformChoice(MeetingPlatform platform);
     void showOtherPlatformsDisclosure();
     void showNewMeeting();
+    void showJoinFooter();
 
     PreferencesController& controller_;
     QComboBox* browser_ = nullptr;
@@ -77,6 +80,7 @@ private:
     QList<MeetingPlatform> otherPlatforms_;
     QSet<QString> pickersInstalled_;
     bool pickersBuilt_ = false;
+    PreferencesFormSection* joinSection_ = nullptr;
     ShortcutRows* joinShortcuts_ = nullptr;
     ShortcutRows* newMeetingShortcuts_ = nullptr;
     QCheckBox* autoJoin_ = nullptr;

@@ -175,6 +175,33 @@ TEST_F(HotkeyRegistrationsTests, ARefusalKeepsItsReasonAndEachReasonReadsAsWhatH
     EXPECT_NE(HotkeyRegistrationFailure::unavailable(), HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts());
 }
 
+// Only a refusal for the session's sake says that the session refuses global shortcuts; a
+// shortcut held elsewhere says nothing of it, nor does a session where no shortcut is refused.
+TEST_F(HotkeyRegistrationsTests, TheSessionRefusesGlobalShortcutsWhenARefusalSaysSo)
+{
+    const struct {
+        const char* name;
+        QStringList taken;
+        HotkeyRegistrationFailure refusal;
+        bool refused;
+    } cases[] = {
+        {"nothing refused", {}, HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts(), false},
+        {"held elsewhere", {"cmd+shift+j"}, HotkeyRegistrationFailure::unavailable(), false},
+        {"one refused by the session",
+         {"cmd+shift+j"},
+         HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts(),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registrations = HotkeyRegistrations();
+        system.taken = c.taken;
+        system.refusal = c.refusal;
+        sync();
+        EXPECT_EQ(registrations.sessionRefusesGlobalShortcuts(), c.refused);
+    }
+}
+
 TEST_F(HotkeyRegistrationsTests, TargetsNameTheFirstOwnerOfEachShortcut)
 {
     shortcuts.togglePopover = QStringLiteral("option+ctrl+k");

@@ -4,6 +4,7 @@
 #include "Vantory/Preferences/BookmarksEditor.h"
 #include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/JoiningPane.h"
+#include "Vantory/Preferences/PreferencesFormSection.h"
 #include "Vantory/Preferences/PreferencesView.h"
 #include "Vantory/Preferences/ShortcutRecorder.h"
 
@@ -227,6 +228,40 @@ TEST_F(JoiningPaneTest, AutoJoinShortcutsAndTheOtherPlatformsGroup)
     EXPECT_FALSE(pane.otherPlatformsGroup()->isHidden());
     // An open group is no setting.
     EXPECT_EQ(world_.settingsChangedCalls, 1);
+}
+
+// The Join footer promises shortcuts in every app only while the session allows them: where it
+// refuses them (a Wayland session), the rows above say so, and the footer follows the registrations.
+TEST_F(JoiningPaneTest, TheJoinFooterPromisesShortcutsInEveryAppOnlyWhereTheSessionAllowsThem)
+{
+    auto controller = makeController();
+    JoiningPane pane(*controller);
+    const QString everyApp = u"Shortcuts work in every app. Auto-join opens the meeting link at its start time."_s;
+    const QString autoJoinOnly = u"Auto-join opens the meeting link at its start time."_s;
+    ASSERT_TRUE(pane.joinSection() && pane.joinSection()->footer());
+    EXPECT_EQ(pane.joinSection()->footer()->text(), everyApp);
+
+    const struct {
+        const char* name;
+        std::optional<HotkeyRegistrationFailure> refusal;
+        QString footer;
+    } cases[] = {
+        {"session without global shortcuts", HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts(), autoJoinOnly},
+        {"registered", std::nullopt, everyApp},
+        {"held by another app", HotkeyRegistrationFailure::unavailable(), everyApp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HotkeyRegistrations registrations;
+        registrations.sync(
+            controller->draft().shortcuts, [&](HotkeyAction, const ShortcutComponents&) { return c.refusal; },
+            [](HotkeyAction) {});
+        controller->hotkeyRegistrations().setRegistrations(registrations);
+        EXPECT_EQ(pane.joinSection()->footer()->text(), c.footer);
+        const bool refusedHere = c.refusal && c.refusal->isSessionWithoutGlobalShortcuts();
+        EXPECT_EQ(pane.shortcutRecorders()[0]->problemText().value_or(QString()).contains(u"doesn't allow"_s),
+                  refusedHere);
+    }
 }
 
 TEST_F(JoiningPaneTest, ScreenshotOfThePaneWithOtherPlatformsOpen)
