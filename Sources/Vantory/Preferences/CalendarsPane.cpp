@@ -48,6 +48,9 @@ public:
     explicit PatternEditor(QWidget* parent) : QPlainTextEdit(parent)
     {
         setFrameShape(QFrame::NoFrame);
+        // No pattern has a use for a tab character: Tab and Shift+Tab move between controls, as
+        // everywhere else in the window.
+        setTabChangesFocus(true);
         // The text's page sits inside the outline's rounded corners.
         constexpr int inset = 3;
         setViewportMargins(inset, inset, inset, inset);

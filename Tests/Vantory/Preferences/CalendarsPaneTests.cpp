@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Vantory/Settings/CalendarLinkRow.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -229,6 +230,34 @@ TEST_F(CalendarsPaneTest, ThePatternEditorKeepsBlankLinesAndTheLabelCountsOnlyPa
     EXPECT_FALSE(pane_->showAgainRow()->isVisible());
     EXPECT_EQ(pane_->hiddenMeetingsToggle()->text(), u"Hidden meetings (1 pattern)"_s);
     EXPECT_EQ(pane_->patternEditor()->toPlainText(), u"^Focus$\n\n"_s);
+}
+
+// Tab and Shift+Tab leave the pattern editor for the next and the previous control, as everywhere
+// else in the window, and write nothing into the patterns.
+TEST_F(CalendarsPaneTest, TabAndShiftTabMoveOutOfThePatternEditor)
+{
+    open(CalendarAccess::granted);
+    controller().setDisclosed(PreferencesDisclosure::hiddenMeetings, true);
+    ASSERT_TRUE(pane_->hiddenMeetingsContent()->isVisible());
+    view_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+    QPlainTextEdit* editor = pane_->patternEditor();
+    editor->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(editor->hasFocus());
+    QTest::keyClicks(editor, u"Standup"_s);
+
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    EXPECT_NE(next, editor) << "Tab stayed in the editor";
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), editor) << "Shift+Tab did not come back to the editor";
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    QWidget* previous = QApplication::focusWidget();
+    EXPECT_NE(previous, editor) << "Shift+Tab stayed in the editor";
+    EXPECT_NE(previous, next);
+
+    EXPECT_EQ(editor->toPlainText(), u"Standup"_s);
+    EXPECT_EQ(world_.settingsStore->settings().calendars.ignoredTitlePatterns, QStringList{u"Standup"_s});
 }
 
 TEST_F(CalendarsPaneTest, EachIncludeToggleEditsItsOwnFlagOnly)
