@@ -42,6 +42,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -241,7 +242,8 @@ TEST_F(AppLaunchTest, LockOfAKilledCopyDoesNotBlockTheNextStart)
 
 // A desktop with neither a status notifier host nor a system tray (stock GNOME Shell, a bare
 // compositor): the meeting list opens in its window, the log and a notification say why, and a later
-// start brings the list back, until a panel host comes and takes the status item.
+// start brings the list back, until a panel host comes and takes the status item (the notification
+// goes then). When that panel goes away, the list opens again.
 TEST_F(AppLaunchTest, WithoutAPanelTheListOpensInItsWindowAndALaterStartBringsItBack)
 {
     const QString listTitle = QStringLiteral("Vantory");
@@ -288,10 +290,13 @@ TEST_F(AppLaunchTest, WithoutAPanelTheListOpensInItsWindowAndALaterStartBringsIt
     EXPECT_TRUE(later->readAllStandardError().isEmpty());
     ASSERT_TRUE(waitFor([&] { return listWindows().size() == 1; })) << "a later start did not bring the list back";
 
-    // A panel host comes: the status item is there, and a later start leaves the screen as it is.
-    test::FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(watcher.isRegistered());
-    ASSERT_TRUE(waitFor([&] { return watcher.registeredItems().size() == 1; }));
+    // A panel host comes: the status item is there, the notification goes, and a later start leaves
+    // the screen as it is.
+    auto watcher = std::make_unique<test::FakeStatusNotifierWatcher>();
+    ASSERT_TRUE(watcher->isRegistered());
+    ASSERT_TRUE(waitFor([&] { return watcher->registeredItems().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return !notifications.closed().isEmpty(); })) << "the notification stayed";
+    EXPECT_EQ(notifications.closed(), QList<uint>{1});
     finder_.requestClose(listWindows().constFirst());
     ASSERT_TRUE(waitFor([&] { return listWindows().isEmpty(); }));
     QProcess* withPanel = start(false);
@@ -299,6 +304,14 @@ TEST_F(AppLaunchTest, WithoutAPanelTheListOpensInItsWindowAndALaterStartBringsIt
     EXPECT_EQ(withPanel->exitCode(), 0);
     QTest::qWait(1000);
     EXPECT_TRUE(listWindows().isEmpty());
+
+    // The panel goes away (it crashed): the list opens again, without another notification.
+    watcher.reset();
+    ASSERT_TRUE(waitFor([&] { return listWindows().size() == 1; })) << "the list did not open when the panel went";
+    QTest::qWait(1000);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}),
+              0);
+    EXPECT_FALSE(test::saveScreenshot(QImage(shot), QStringLiteral("app-launch-panel-gone")).isEmpty());
     EXPECT_EQ(notifications.notifications().size(), 1) << "told once";
     EXPECT_EQ(app->state(), QProcess::Running);
     log += QString::fromUtf8(app->readAllStandardError());

@@ -766,9 +766,10 @@ TEST_P(StatusItemControllerTest, NoEntryShowsAKeyThatDoesNothing)
 INSTANTIATE_TEST_SUITE_P(Backends, StatusItemControllerTest, ::testing::Values(Backend::panel, Backend::tray),
                          [](const auto& info) { return info.param == Backend::panel ? "StatusNotifierItem" : "Tray"; });
 
-// Nothing on screen leads to the list while the item has no place: the list opens in its window at
-// once, the user is told why once, and a later start brings the list back, only while that lasts.
-TEST_F(StatusItemControllerFixture, WithoutAPlaceTheListOpensInItsWindowAndTheUserIsToldOnce)
+// Nothing on screen leads to the list while the item has no place: the list opens in its window
+// each time the item loses its place, the user is told why once (the notice goes once the item has
+// a place), and a later start brings the list back, only while that lasts.
+TEST_F(StatusItemControllerFixture, WithoutAPlaceTheListOpensInItsWindowEachTimeAndTheUserIsToldOnce)
 {
     start(Backend::nowhere, at(8, 1),
           {Meeting({.id = u"m1"_s,
@@ -782,12 +783,14 @@ TEST_F(StatusItemControllerFixture, WithoutAPlaceTheListOpensInItsWindowAndTheUs
         MeetingListWindow* window = windows.listPresentation().detachedWindow();
         return window && window->isVisible() ? window : nullptr;
     };
+    const QString notice = u"Vantory has no icon in the panel"_s;
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownList() != nullptr; }));
     EXPECT_EQ(shownList()->windowTitle(), u"Vantory"_s);
     EXPECT_FALSE(windows.popover()->isVisible());
     ASSERT_EQ(notifications_->notices.size(), 1);
-    EXPECT_EQ(notifications_->notices[0][0], u"Vantory has no icon in the panel"_s);
+    EXPECT_EQ(notifications_->notices[0][0], notice);
     EXPECT_TRUE(notifications_->notices[0][1].contains(u"On GNOME, turn on the AppIndicator extension"_s));
+    EXPECT_EQ(notifications_->withdrawnNotices, QStringList{});
 
     // Closed by the user, brought back by a later start; a second request brings the same window forward.
     shownList()->close();
@@ -798,19 +801,30 @@ TEST_F(StatusItemControllerFixture, WithoutAPlaceTheListOpensInItsWindowAndTheUs
     controller_->showMeetingListForLaterStart();
     EXPECT_EQ(shownList(), reopened);
 
-    // A tray comes: the item is there, and a later start changes nothing.
+    // A tray comes: the item is there, the notice goes, and a later start changes nothing.
     panel_->item().setTrayAvailable(true);
     ASSERT_EQ(panel_->item().host(), StatusItem::Host::tray);
+    EXPECT_EQ(notifications_->withdrawnNotices, QStringList{notice});
     reopened->close();
     controller_->showMeetingListForLaterStart();
     EXPECT_EQ(shownList(), nullptr);
 
-    // It goes again: the list does not pop up again, nor is the user told again.
-    panel_->item().setTrayAvailable(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->item().host() == StatusItem::Host::nowhere; }));
-    QTest::qWait(100);
-    EXPECT_EQ(shownList(), nullptr);
+    // It goes again, and later a panel that took the icon goes too (it crashed): each time the list
+    // opens, as nothing else leads to it; the user is not told again, so there is nothing to withdraw.
+    const auto placeGoes = [&](const std::function<void()>& go) {
+        ASSERT_EQ(shownList(), nullptr);
+        go();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->item().host() == StatusItem::Host::nowhere; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownList() != nullptr; })) << "the list did not open";
+        shownList()->close();
+    };
+    ASSERT_NO_FATAL_FAILURE(placeGoes([&] { panel_->item().setTrayAvailable(false); }));
+    auto watcher = std::make_unique<FakeStatusNotifierWatcher>();
+    ASSERT_TRUE(watcher->isRegistered());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->item().host() == StatusItem::Host::panel; }));
+    ASSERT_NO_FATAL_FAILURE(placeGoes([&] { watcher.reset(); }));
     EXPECT_EQ(notifications_->notices.size(), 1);
+    EXPECT_EQ(notifications_->withdrawnNotices, QStringList{notice});
     controller_->showMeetingListForLaterStart();
     EXPECT_NE(shownList(), nullptr);
 }

@@ -28,6 +28,9 @@ public:
     // Shows a notice of the application's own at once, not a meeting's; plain texts. Nothing is kept
     // pending: where no notification can be shown it is only logged.
     virtual void showNotice(const QString& title, const QString& body) = 0;
+    // Takes the notice shown with this title off the screen once what it said is no longer true,
+    // also one whose showing is still under way; nothing when none is shown.
+    virtual void withdrawNotice(const QString& title) = 0;
 };
 
 } // namespace vantory

@@ -7,6 +7,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -33,8 +34,10 @@ QString describe(const QDBusMessage& reply)
     return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
 }
 
-// Takes its own copies: the scheduler may be gone when the server answers. `failed` logs a refusal.
-QCoro::Task<> show(QDBusConnection bus, QString title, QString body, std::function<void(const QString&)> failed)
+// Takes its own copies: the scheduler may be gone when the server answers. `failed` logs a refusal;
+// `shown` (may be empty) gets the number the server gave the notification.
+QCoro::Task<> show(QDBusConnection bus, QString title, QString body, std::function<void(const QString&)> failed,
+                   std::function<void(uint)> shown = {})
 {
     // Servers that read markup in the body say so; to them the text is escaped, to the others it is
     // sent as it stands. The summary is plain text by the protocol.
@@ -57,6 +60,16 @@ QCoro::Task<> show(QDBusConnection bus, QString title, QString body, std::functi
     const QDBusMessage reply = co_await notifyCall;
     if (reply.type() != QDBusMessage::ReplyMessage)
         failed(describe(reply));
+    else if (shown && !reply.arguments().isEmpty())
+        shown(reply.arguments().constFirst().toUInt());
+}
+
+void close(QDBusConnection& bus, uint id)
+{
+    // A notification the user or the server closed meanwhile is unknown to it: nothing to do then.
+    QDBusMessage message = methodCall(QStringLiteral("CloseNotification"));
+    message << id;
+    bus.asyncCall(message, callTimeoutMSecs);
 }
 
 QCoro::Task<> show(QDBusConnection bus, const MeetingNotificationRequest& request)
@@ -120,11 +133,35 @@ QCoro::Task<QStringList> UserNotificationScheduler::pendingRequestIDs(QString pr
 
 void UserNotificationScheduler::showNotice(const QString& title, const QString& body)
 {
+    // A withdrawal between now and the server's answer counts the showing out: the notice is then
+    // closed as soon as its number is known.
+    const quint64 showing = ++noticeShowings_[title];
+    QPointer<UserNotificationScheduler> self(this);
     // The notice says what the application does anyway; without a server it is only missed.
-    show(bus_, title, body, [title](const QString& why) {
-        logger.notice(
-            [&] { return QStringLiteral("The notice \"") + title + QStringLiteral("\" was not shown: ") + why; });
-    });
+    show(
+        bus_, title, body,
+        [title](const QString& why) {
+            logger.notice(
+                [&] { return QStringLiteral("The notice \"") + title + QStringLiteral("\" was not shown: ") + why; });
+        },
+        [self, title, showing](uint id) {
+            if (!self)
+                return;
+            if (self->noticeShowings_.value(title) != showing)
+                close(self->bus_, id);
+            else
+                self->shownNotices_.insert(title, id);
+        });
+}
+
+void UserNotificationScheduler::withdrawNotice(const QString& title)
+{
+    const auto showing = noticeShowings_.find(title);
+    if (showing == noticeShowings_.end())
+        return;
+    ++*showing;
+    if (shownNotices_.contains(title))
+        close(bus_, shownNotices_.take(title));
 }
 
 void UserNotificationScheduler::recheck()

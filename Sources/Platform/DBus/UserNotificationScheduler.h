@@ -48,6 +48,8 @@ public:
     // In identifier order, after showing or dropping what fell due.
     QCoro::Task<QStringList> pendingRequestIDs(QString prefix) override;
     void showNotice(const QString& title, const QString& body) override;
+    // Closes the notice (CloseNotification) by the number the server gave it.
+    void withdrawNotice(const QString& title) override;
 
 public Q_SLOTS:
     // Shows the requests that fell due, drops those too late to show, and waits for the next one.
@@ -60,6 +62,10 @@ private:
     QDBusConnection bus_;
     Clock clock_;
     QMap<QString, MeetingNotificationRequest> pending_;
+    // By title: how many times each notice was shown or withdrawn, and the server's number of the
+    // one on screen.
+    QMap<QString, quint64> noticeShowings_;
+    QMap<QString, uint> shownNotices_;
     QTimer timer_;
 };
 

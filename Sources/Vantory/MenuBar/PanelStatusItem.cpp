@@ -45,10 +45,15 @@ void PanelStatusItem::install(const StatusItemActions& actions)
         .quit = actions.quit,
     };
     item_.setMenuProvider([menu] { return statusMenuEntries(menu); });
-    QObject::connect(&item_, &StatusItem::hostChanged, &item_, [noPlace = actions.foundNoPlace](StatusItem::Host host) {
-        if (host == StatusItem::Host::nowhere && noPlace)
-            noPlace();
-    });
+    QObject::connect(&item_, &StatusItem::hostChanged, &item_,
+                     [noPlace = actions.foundNoPlace, place = actions.foundPlace](StatusItem::Host host) {
+                         if (host == StatusItem::Host::nowhere) {
+                             if (noPlace)
+                                 noPlace();
+                         } else if (host != StatusItem::Host::none && place) {
+                             place();
+                         }
+                     });
     item_.show();
 }
 

@@ -164,6 +164,7 @@ void StatusItemController::start()
             .checkForUpdates = checkForUpdates_,
             .quit = [] { QCoreApplication::quit(); },
             .foundNoPlace = weakly(&StatusItemController::statusItemFoundNoPlace),
+            .foundPlace = weakly(&StatusItemController::statusItemFoundPlace),
         });
     }
     if (views_.makeReminderCards)
@@ -323,15 +324,34 @@ void StatusItemController::showAbout()
 
 void StatusItemController::statusItemFoundNoPlace()
 {
-    if (toldNoPlace_ || !windows_)
+    if (!windows_)
+        return;
+    // Each time: nothing else on screen leads to the list now, also when a panel that took the
+    // icon went away again.
+    windows_->showDetachedList();
+    if (toldNoPlace_)
         return;
     toldNoPlace_ = true;
-    windows_->showDetachedList();
+    noPlaceNoticeShown_ = true;
     container_.notificationScheduler().showNotice(
-        QStringLiteral("Vantory has no icon in the panel"),
+        noPlaceNoticeTitle(),
         QStringLiteral("No panel on this desktop shows status icons, so the meeting list opens as a window; start "
                        "Vantory again to bring it back. On GNOME, turn on the AppIndicator extension to have Vantory "
                        "in the top bar."));
+}
+
+void StatusItemController::statusItemFoundPlace()
+{
+    // A panel that started late has the icon now: the notice would say what is no longer true.
+    if (!noPlaceNoticeShown_)
+        return;
+    noPlaceNoticeShown_ = false;
+    container_.notificationScheduler().withdrawNotice(noPlaceNoticeTitle());
+}
+
+QString StatusItemController::noPlaceNoticeTitle()
+{
+    return QStringLiteral("Vantory has no icon in the panel");
 }
 
 void StatusItemController::showMeetingListForLaterStart()

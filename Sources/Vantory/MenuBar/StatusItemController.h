@@ -196,9 +196,11 @@ private:
     ReminderCardCallbacks makeReminderCardCallbacks();
     MeetingListActions makeMeetingListActions();
     QTimeZone displayTimeZone() const;
-    // The first time in a run that the status item finds no place: the list opens in its window and
-    // the user is told why, once.
+    // Each time the status item finds no place the list opens in its window; the first time in a run
+    // the user is also told why, in a notice that is withdrawn once the item has a place.
     void statusItemFoundNoPlace();
+    void statusItemFoundPlace();
+    static QString noPlaceNoticeTitle();
 
     const FileLogger log_{LogCategory::statusItem};
     // Why the reminder states could not be saved, each said once this run.
@@ -223,6 +225,7 @@ private:
     CalendarLinkRefresher* calendarLinkRefresher_ = nullptr;
     bool started_ = false;
     bool toldNoPlace_ = false;
+    bool noPlaceNoticeShown_ = false;
 };
 
 } // namespace vantory

@@ -40,8 +40,11 @@ struct StatusItemActions {
     // Empty: there is no update action (the system's package manager updates the application).
     std::function<void()> checkForUpdates;
     std::function<void()> quit;
-    // The item found no place on screen: neither a panel host nor a system tray takes it.
+    // The item found no place on screen: neither a panel host nor a system tray takes it. Each
+    // time it loses its place.
     std::function<void()> foundNoPlace;
+    // A panel host or a system tray took the item, which may have had no place before.
+    std::function<void()> foundPlace;
 };
 
 // The status item in the desktop's panel, as the controller drives it.

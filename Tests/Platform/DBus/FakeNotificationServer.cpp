@@ -40,8 +40,9 @@ uint FakeNotificationServer::Notify(const QString& applicationName, uint replace
     return uint(notifications_.size());
 }
 
-void FakeNotificationServer::CloseNotification(uint)
+void FakeNotificationServer::CloseNotification(uint id)
 {
+    closed_.append(id);
 }
 
 } // namespace vantory::test

@@ -10,7 +10,7 @@
 namespace vantory::test {
 
 // A notification server for tests: owns org.freedesktop.Notifications on its own connection to
-// the (private) session bus and records every Notify call.
+// the (private) session bus and records every Notify and CloseNotification call.
 class FakeNotificationServer : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -33,6 +33,8 @@ public:
     // Whether the service name could be taken.
     bool isRegistered() const { return registered_; }
     const QList<Notification>& notifications() const { return notifications_; }
+    // The numbers given to CloseNotification, in order; Notify numbers its notifications from 1.
+    const QList<uint>& closed() const { return closed_; }
 
 public Q_SLOTS:
     QStringList GetCapabilities();
@@ -45,6 +47,7 @@ private:
     QDBusConnection bus_;
     QStringList capabilities_;
     QList<Notification> notifications_;
+    QList<uint> closed_;
     bool registered_ = false;
 };
 

@@ -250,5 +250,43 @@ TEST_F(UserNotificationSchedulerTest, ANoticeIsShownAtOnceOrLoggedAsMissed)
         << line.message.toStdString();
 }
 
+// A notice goes by its title once what it says is no longer true (CloseNotification on the number
+// the server gave it), also when it is withdrawn before the server has answered; only that notice,
+// and once. A title never shown closes nothing.
+TEST_F(UserNotificationSchedulerTest, ANoticeIsWithdrawnByItsTitle)
+{
+    const QString title = u"Vantory has no icon in the panel"_s;
+    const struct {
+        const char* name;
+        bool waitUntilShown;
+    } cases[] = {{"on screen", true}, {"still being shown", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNotificationServer server;
+        ASSERT_TRUE(server.isRegistered());
+        UserNotificationScheduler scheduler(QDBusConnection::sessionBus(), clock());
+        scheduler.withdrawNotice(u"Never shown"_s);
+        scheduler.showNotice(u"Another notice"_s, u"Body"_s);
+        scheduler.showNotice(title, u"Body"_s);
+        if (c.waitUntilShown) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.notifications().size() == 2; }, 10'000));
+            // One more answer of the server: those to the notices have reached the scheduler by then.
+            ASSERT_TRUE(QCoro::waitFor(scheduler.requestAuthorization()));
+        }
+        scheduler.withdrawNotice(title);
+        scheduler.withdrawNotice(title);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.closed().isEmpty(); }, 10'000));
+        ASSERT_EQ(server.notifications().size(), 2);
+        const uint closed = server.closed().constFirst();
+        ASSERT_TRUE(closed >= 1 && closed <= 2) << closed;
+        EXPECT_EQ(server.notifications()[int(closed) - 1].summary, title);
+
+        // What this scheduler sends now reaches the server after any close it sent before.
+        scheduler.showNotice(u"Last"_s, u"Body"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.notifications().size() == 3; }, 10'000));
+        EXPECT_EQ(server.closed(), QList<uint>{closed});
+    }
+}
+
 } // namespace
 } // namespace vantory

@@ -46,6 +46,7 @@ TEST(PanelStatusItem, ContentBecomesIconTitlePillAndMenu)
         .checkForUpdates = {},
         .quit = [&] { ran.append(u"quit"_s); },
         .foundNoPlace = {},
+        .foundPlace = {},
     });
     EXPECT_EQ(status.item().host(), StatusItem::Host::tray);
 

@@ -44,6 +44,7 @@ public:
         co_return ids;
     }
     void showNotice(const QString& title, const QString& body) override { notices.append({title, body}); }
+    void withdrawNotice(const QString& title) override { withdrawnNotices.append(title); }
 
     bool authorized = true;
     int authorizationRequests = 0;
@@ -52,6 +53,8 @@ public:
     QList<MeetingNotificationRequest> scheduled;
     // Title and body of each notice shown.
     QList<QStringList> notices;
+    // The title of each notice withdrawn, in order.
+    QStringList withdrawnNotices;
 
 private:
     std::function<Instant()> clock_;

@@ -110,6 +110,7 @@ public:
         return inner_.pendingRequestIDs(std::move(prefix));
     }
     void showNotice(const QString& title, const QString& body) override { inner_.showNotice(title, body); }
+    void withdrawNotice(const QString& title) override { inner_.withdrawNotice(title); }
 
 private:
     Journal& journal_;
