@@ -261,6 +261,10 @@ TEST_F(JoiningPaneTest, TheJoinFooterPromisesShortcutsInEveryAppOnlyWhereTheSess
         const bool refusedHere = c.refusal && c.refusal->isSessionWithoutGlobalShortcuts();
         EXPECT_EQ(pane.shortcutRecorders()[0]->problemText().value_or(QString()).contains(u"doesn't allow"_s),
                   refusedHere);
+        if (refusedHere) {
+            pane.resize(760, 1100);
+            test::saveScreenshot(pane.grab().toImage(), u"Preferences-Joining-SessionWithoutGlobalShortcuts"_s);
+        }
     }
 }
 
