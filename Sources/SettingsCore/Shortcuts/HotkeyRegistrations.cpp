@@ -18,9 +18,10 @@ HotkeyRegistrations::HotkeyRegistrations()
 
 bool HotkeyRegistrations::sessionRefusesGlobalShortcuts() const
 {
-    return std::any_of(statuses_.cbegin(), statuses_.cend(), [](const HotkeyRegistrationStatus& status) {
-        return status.failure() && status.failure()->isSessionWithoutGlobalShortcuts();
-    });
+    return sessionRefusesGlobalShortcuts_
+           || std::any_of(statuses_.cbegin(), statuses_.cend(), [](const HotkeyRegistrationStatus& status) {
+                  return status.failure() && status.failure()->isSessionWithoutGlobalShortcuts();
+              });
 }
 
 QMap<HotkeyAction, std::optional<HotkeyRegistrations::Target>> HotkeyRegistrations::targets(

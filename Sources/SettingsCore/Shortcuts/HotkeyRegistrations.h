@@ -40,9 +40,11 @@ public:
     HotkeyRegistrationStatus status(HotkeyAction action) const { return statuses_.value(action); }
     // True between suspend and the next resume or unregisterAll.
     bool isSuspended() const { return isSuspended_; }
-    // True when the system refused a shortcut because the session gives no application global keys:
-    // what holds for one shortcut then holds for every one.
+    // True where the session gives no application global keys (a Wayland session, no X server):
+    // as the one who grabs the keys knows it, also with no shortcut set, or as a refusal of one
+    // shortcut tells, since what holds for one then holds for every one.
     bool sessionRefusesGlobalShortcuts() const;
+    void setSessionRefusesGlobalShortcuts(bool refuses) { sessionRefusesGlobalShortcuts_ = refuses; }
 
     // One entry per action; nothing where the text does not parse.
     static QMap<HotkeyAction, std::optional<Target>> targets(const ShortcutSettings& shortcuts);
@@ -68,6 +70,7 @@ private:
 
     QMap<HotkeyAction, HotkeyRegistrationStatus> statuses_;
     bool isSuspended_ = false;
+    bool sessionRefusesGlobalShortcuts_ = false;
 };
 
 } // namespace vantory

@@ -67,7 +67,7 @@ void HotkeyManager::stop()
     settingsSubscription_ = {};
     recordingSubscription_ = {};
     registrations_.unregisterAll(unregisterCallback());
-    publish();
+    model_.setRegistrations(registrations_);
     if (pressHandlerInstalled_) {
         grabber_.setPressHandler({});
         pressHandlerInstalled_ = false;
@@ -154,8 +154,11 @@ void HotkeyManager::handlePress(const ShortcutIdentity& shortcut)
 
 void HotkeyManager::publish()
 {
+    // Known of the session itself, so also where no shortcut is set for it to refuse.
+    HotkeyRegistrations published = registrations_;
+    published.setSessionRefusesGlobalShortcuts(!grabber_.grabsAreGlobal());
     // The model announces only real changes.
-    model_.setRegistrations(registrations_);
+    model_.setRegistrations(published);
 }
 
 } // namespace vantory

@@ -224,6 +224,23 @@ TEST_F(HotkeyManagerTest, InASessionWithoutGlobalGrabsTheRowsSaySoRatherThanBlam
                   QStringLiteral("Shortcut unavailable: this desktop session doesn't allow global shortcuts"));
     }
     EXPECT_TRUE(grabber_.held.isEmpty());
+    EXPECT_TRUE(model_.registrations().sessionRefusesGlobalShortcuts());
+
+    // With no shortcut set, none is refused, yet the session still gives no global keys.
+    setShortcuts([](ShortcutSettings& shortcuts) {
+        shortcuts.togglePopover.clear();
+        shortcuts.joinNextMeeting.clear();
+        shortcuts.createMeeting.clear();
+        shortcuts.openClipboardLink.clear();
+    });
+    for (const HotkeyAction action : EnumCases<HotkeyAction>::values)
+        EXPECT_EQ(status(action), HotkeyRegistrationStatus::unset());
+    EXPECT_TRUE(model_.registrations().sessionRefusesGlobalShortcuts());
+
+    // Where grabs are global, nothing says the session refuses them.
+    grabber_.global = true;
+    manager_->sync(store_.settings().shortcuts);
+    EXPECT_FALSE(model_.registrations().sessionRefusesGlobalShortcuts());
 }
 
 TEST_F(HotkeyManagerTest, ASyncThatChangesNothingPublishesNothing)

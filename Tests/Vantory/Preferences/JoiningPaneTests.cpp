@@ -245,17 +245,21 @@ TEST_F(JoiningPaneTest, TheJoinFooterPromisesShortcutsInEveryAppOnlyWhereTheSess
         const char* name;
         std::optional<HotkeyRegistrationFailure> refusal;
         QString footer;
+        bool noShortcutSet = false;
     } cases[] = {
         {"session without global shortcuts", HotkeyRegistrationFailure::sessionWithoutGlobalShortcuts(), autoJoinOnly},
         {"registered", std::nullopt, everyApp},
         {"held by another app", HotkeyRegistrationFailure::unavailable(), everyApp},
+        {"session without global shortcuts, no shortcut set", std::nullopt, autoJoinOnly, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HotkeyRegistrations registrations;
         registrations.sync(
-            controller->draft().shortcuts, [&](HotkeyAction, const ShortcutComponents&) { return c.refusal; },
-            [](HotkeyAction) {});
+            c.noShortcutSet ? ShortcutSettings{QString(), QString(), QString(), QString()}
+                            : controller->draft().shortcuts,
+            [&](HotkeyAction, const ShortcutComponents&) { return c.refusal; }, [](HotkeyAction) {});
+        registrations.setSessionRefusesGlobalShortcuts(c.noShortcutSet);
         controller->hotkeyRegistrations().setRegistrations(registrations);
         EXPECT_EQ(pane.joinSection()->footer()->text(), c.footer);
         const bool refusedHere = c.refusal && c.refusal->isSessionWithoutGlobalShortcuts();
