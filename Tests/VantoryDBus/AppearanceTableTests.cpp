@@ -433,7 +433,7 @@ std::unique_ptr<Shown> timeZoneList(World& world)
                    : u"the time-zone list is not open"_s;
     };
     shown->mustRead.append({u"“Search time zones”"_s, u"“Africa/Abidjan"_s, u"“Africa/Accra"_s});
-    shown->edges.append({selector ? selector->searchField() : nullptr, u"time-zone search field edge"_s, {}});
+    shown->edges.append({selector ? selector->searchField() : nullptr, u"time-zone search field edge"_s, {}, {}});
     return shown;
 }
 
@@ -443,7 +443,7 @@ std::unique_ptr<Shown> customURLField(World& world)
     auto shown = settingsWindow(world, PreferencesSection::joining);
     QPointer<QLineEdit> field = paneOf<JoiningPane>(*shown)->customURLField();
     shown->mustRead.append(u"“https://example.com/new-room”"_s);
-    shown->edges.append({field.data(), u"custom URL field edge"_s, nullptr});
+    shown->edges.append({field.data(), u"custom URL field edge"_s, nullptr, {}});
     return shown;
 }
 
@@ -464,7 +464,9 @@ std::unique_ptr<Shown> calendarColorPopover(World& world)
         return nullptr;
     shown->target = popover;
     shown->nextPage = [] { return false; };
-    shown->edges.append({popover.data(), u"calendar colour popover edge"_s, window});
+    shown->edges.append({popover.data(), u"calendar colour popover edge"_s, window, {}});
+    QPushButton* custom = popover->customButton();
+    shown->edges.append({custom, u"“Custom…” chip ring on its face"_s, nullptr, TextContrast::iconRect(*custom)});
     return shown;
 }
 
@@ -576,7 +578,7 @@ const QList<Surface>& surfaces()
                  return box && box->isVisible() ? QString() : u"the Hidden meetings box is not open"_s;
              };
              shown->mustRead.append(u"“Hide events whose title matches box”"_s);
-             shown->edges.append({box.data(), u"Hidden meetings pattern box edge"_s, nullptr});
+             shown->edges.append({box.data(), u"Hidden meetings pattern box edge"_s, nullptr, {}});
              return shown;
          }},
         {"about-window", [](World&) { return aboutWindow(); }},

@@ -270,13 +270,16 @@ public:
         nothing.source = widget;
         const bool inside =
             widget && widget != &window_ && window_.isAncestorOf(widget) && widget->isVisibleTo(&window_);
-        const bool popup = widget == &window_ && edge.behind && edge.behind->isVisible();
+        const bool popup = widget == &window_ && edge.behind && edge.behind->isVisible() && edge.box.isNull();
         if (!inside && !popup) {
             readings_.append(nothing);
             return;
         }
         // A popup is the whole image.
-        const Place box = inside ? toImage(*widget, widget->rect()) : Place{image_.rect(), false};
+        const QRect own = edge.box.isNull() ? (inside ? widget->rect() : QRect()) : edge.box;
+        const Place box = inside ? toImage(*widget, own) : Place{image_.rect(), false};
+        // A box that reaches past its widget is cut by it, as by a scroll edge.
+        const bool cut = inside && (own & widget->rect()) != own;
         const QRect band = box.pixels;
         QRect around;
         QImage aroundImage;
@@ -292,8 +295,9 @@ public:
         }
         const QRect hole = (inside ? band : around.adjusted(5, 5, -5, -5)).adjusted(-2, -2, 2, 2);
         const QRect outside = around & aroundImage.rect();
-        if (box.partial || band.width() < 6 || band.height() < 6 || outside.isEmpty() || hole.contains(outside)) {
-            nothing.partial = box.partial;
+        if (box.partial || cut || band.width() < 6 || band.height() < 6 || outside.isEmpty()
+            || hole.contains(outside)) {
+            nothing.partial = box.partial || cut;
             readings_.append(nothing);
             return;
         }
@@ -387,6 +391,11 @@ private:
 };
 
 } // namespace
+
+QRect iconRect(const QPushButton& button)
+{
+    return iconBox(button);
+}
 
 double relativeLuminance(const QColor& color)
 {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QObject;
+class QPushButton;
 
 namespace vantory::test {
 
@@ -70,11 +71,17 @@ struct PaintedText {
 // outline of `widget`'s rectangle must stand out at 3:1 from what lies around it. That is the
 // window's pixels around a box inside it, and `behind`'s (the window a popup opens over) around a
 // popup. Without a box on screen, or with nothing around it on screen, it reads as nothing, by name.
+// A `box` inside the widget (in its coordinates: a chip on a button, a list's row) is read instead of
+// the widget's own rectangle, against what lies around it there.
 struct Edge {
     QPointer<QWidget> widget;
     QString what;
     QPointer<QWidget> behind;
+    QRect box;
 };
+
+// Where the style draws a push button's icon, in the button's coordinates; empty without one.
+QRect iconRect(const QPushButton& button);
 
 // Every visible text (4.5:1), indicator glyph (3:1: chevrons, check-box outlines, combo-box
 // arrows, a button's icon) and input box of `window` as rendered in `image` (`window->grab()`),

@@ -17,13 +17,13 @@ namespace vantory {
 
 namespace {
 
-// The colour in a round chip, ringed in the palette's edge colour made to read on the button face
-// too: a light colour on a light button (the green on a light face reads 1.9:1) still shows where
-// it is.
+// The colour in a round chip, ringed in the palette's edge colour made to read on the button's face
+// too, all of it, from the button colour up to its lit top: a light colour on a light button (the
+// green on a light face reads 1.9:1) still shows where it is, and so does a dark one on a dark face.
 QIcon chip(const QColor& color, const QPalette& palette)
 {
-    const QColor edge =
-        ReadableColor::on(SchemePalette::edge(palette), {palette.color(QPalette::Button)}, ReadableColor::graphicRatio);
+    const QColor edge = ReadableColor::on(SchemePalette::edge(palette), SchemePalette::buttonFaces(palette),
+                                          ReadableColor::graphicRatio);
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);

@@ -46,13 +46,17 @@ void makeHighlightReadable(QPalette& palette)
 
 } // namespace
 
-// `color` at the lightness nearest its own that reads at 4.5:1 on the palette's window and on button
-// faces, which styles draw from the button colour itself (the foot of Fusion's gradient) up to half
-// again lighter.
-static QColor readableOn(const QPalette& palette, const QColor& color)
+QList<QColor> buttonFaces(const QPalette& palette)
 {
     const QColor button = palette.color(QPalette::Button);
-    return ReadableColor::on(color, {palette.color(QPalette::Window), button, button.lighter(150)});
+    return {button, button.lighter(150)};
+}
+
+// `color` at the lightness nearest its own that reads at 4.5:1 on the palette's window and on every
+// button face.
+static QColor readableOn(const QPalette& palette, const QColor& color)
+{
+    return ReadableColor::on(color, QList<QColor>{palette.color(QPalette::Window)} + buttonFaces(palette));
 }
 
 QColor errorText(const QPalette& palette)

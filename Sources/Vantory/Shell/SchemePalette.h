@@ -2,6 +2,7 @@
 
 #include "Vantory/Shell/Appearance.h"
 
+#include <QList>
 #include <QPalette>
 
 namespace vantory::SchemePalette {
@@ -19,6 +20,10 @@ QColor warningText(const QPalette& palette);
 // The palette's accent (its highlight) for a text on the window or a button, at 4.5:1 there: the
 // highlight itself is made to carry white text, too deep to read on a dark button.
 QColor accentText(const QPalette& palette);
+
+// The colours a style draws a button's face in: from the button colour itself (the foot of Fusion's
+// gradient) up to half again lighter (its lit top). What lies on a face must read on all of them.
+QList<QColor> buttonFaces(const QPalette& palette);
 
 // The outline of a box the application draws itself (an input box, the pattern box, a popover):
 // the palette's mid colour at the lightness nearest its own that reads at 3:1 on the window and on

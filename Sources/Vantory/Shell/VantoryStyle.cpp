@@ -77,9 +77,10 @@ QColor VantoryStyle::focusRing(const QPalette& palette)
 {
     QColor accent = palette.color(QPalette::Highlight);
     accent.setAlpha(255);
-    const QColor button = palette.color(QPalette::Button);
-    return ReadableColor::on(
-        accent, {palette.color(QPalette::Window), palette.color(QPalette::Base), button, button.lighter(150)}, 3.0);
+    return ReadableColor::on(accent,
+                             QList<QColor>{palette.color(QPalette::Window), palette.color(QPalette::Base)}
+                                 + SchemePalette::buttonFaces(palette),
+                             ReadableColor::graphicRatio);
 }
 
 void VantoryStyle::polish(QApplication* application)
