@@ -447,6 +447,26 @@ std::unique_ptr<Shown> customURLField(World& world)
     return shown;
 }
 
+// The custom New meeting address clicked into: the field has the focus, by the pointer, so only its
+// own outline shows it (no ring).
+std::unique_ptr<Shown> customURLFieldClicked(World& world)
+{
+    auto shown = customURLField(world);
+    QWidget* window = shown->target;
+    QPointer<QLineEdit> field = paneOf<JoiningPane>(*shown)->customURLField();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window) || !field)
+        return nullptr;
+    if (QScrollArea* area = scrollAreaAround(field))
+        area->ensureWidgetVisible(field, 0, 60);
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
+    shown->missing = [field] {
+        return field && field->hasFocus() ? QString() : u"the custom URL field does not have the focus"_s;
+    };
+    shown->edges.last().what = u"custom URL field edge, focused"_s;
+    return shown;
+}
+
 // A calendar link's colour popover, open over the settings window.
 std::unique_ptr<Shown> calendarColorPopover(World& world)
 {
@@ -709,6 +729,7 @@ const QList<Surface>& surfaces()
         {"reminder-card-started-1-min-ago", [](World& w) { return reminderCardAt(w, -60, u"Started 1 min ago"_s); }},
         {"time-zone-list", [](World& w) { return timeZoneList(w); }},
         {"custom-url-field", [](World& w) { return customURLField(w); }},
+        {"custom-url-field-clicked", [](World& w) { return customURLFieldClicked(w); }},
         {"calendar-colour-popover", [](World& w) { return calendarColorPopover(w); }},
         {"meeting-detail-participants", [](World& w) { return detailWithParticipants(w, false); }},
         {"meeting-detail-participants-open", [](World& w) { return detailWithParticipants(w, true); }},

@@ -57,15 +57,15 @@ void VantoryStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
 
 // Fusion strokes an input box in the window colour made 40% darker: 2.3:1 around a white box on a
 // light window, 1.1:1 on a dark one. The edge is drawn again, over Fusion's, in the palette's edge
-// colour; a focused box keeps Fusion's highlighted outline.
+// colour. A focused box is outlined in the accent, as Fusion does, but in the focus ring's: Fusion's
+// darkened highlight reads 2.2 to 2.4:1 on a dark group.
 void VantoryStyle::drawLineEditEdge(const QStyleOption* option, QPainter* painter) const
 {
-    if (option->state & State_HasFocus)
-        return;
+    const bool focused = option->state & State_HasFocus;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(SchemePalette::edge(option->palette), 1));
+    painter->setPen(QPen(focused ? focusRing(option->palette) : SchemePalette::edge(option->palette), 1));
     // Fusion's own rounded rectangle, on the same half pixels.
     painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     painter->restore();

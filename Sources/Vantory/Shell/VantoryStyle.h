@@ -39,7 +39,8 @@ public:
 
 private:
     bool isFusion() const;
-    // An input box's edge, readable around it (Fusion's own fades into the window).
+    // An input box's edge, readable around it (Fusion's own fades into the window), in the focus
+    // ring's accent while the box has the focus.
     void drawLineEditEdge(const QStyleOption* option, QPainter* painter) const;
 
     QPointer<FocusRing> focusRing_;
