@@ -31,6 +31,7 @@
 #include "Vantory/Settings/CalendarColorControl.h"
 #include "Vantory/Settings/CalendarLinkRows.h"
 #include "Vantory/Settings/CalendarLinkSheet.h"
+#include "Vantory/Shared/ClampedLabel.h"
 #include "Vantory/Shell/DesktopAppearance.h"
 
 #include "TestSupport/Screenshots.h"
@@ -169,6 +170,8 @@ struct Shown {
     std::function<QList<PaintedText>()> paintedTexts = [] { return QList<PaintedText>(); };
     // The edges of its own boxes that must show against what surrounds them.
     QList<TextContrast::Edge> edges;
+    // Small texts that must read as drawn, in their main strokes, not only in their strongest pixel.
+    QList<QPointer<QLabel>> smallTexts;
 };
 
 template <typename T> std::shared_ptr<void> owned(T* object)
@@ -415,6 +418,43 @@ std::unique_ptr<Shown> reminderCardAt(World& world, qint64 secondsToStart, const
     return shown;
 }
 
+// A small text as it is drawn: the colour of its main strokes against the most frequent colour of
+// its box. Its strokes are thinner than a pixel, so the strongest pixel overstates it; the main
+// strokes are the weakest of the strongest quarter of the pixels that carry ink.
+TextContrast::Reading mainStrokes(QWidget& window, QLabel& label, const QImage& image,
+                                  const QString& kind = u"caption"_s)
+{
+    TextContrast::Reading reading;
+    reading.what = kind + u" “"_s + label.text().left(40) + u"” in its main strokes"_s;
+    reading.required = 4.5;
+    reading.source = &label;
+    const qreal scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    const QRect box(label.mapTo(&window, label.contentsRect().topLeft()), label.contentsRect().size());
+    const QRect pixels = QRect(QPoint(int(box.left() * scale), int(box.top() * scale)),
+                               QPoint(int((box.right() + 1) * scale) - 1, int((box.bottom() + 1) * scale) - 1))
+                         & image.rect();
+    if (!label.isVisible() || pixels.width() < 3 || pixels.height() < 3)
+        return reading;
+    const QColor background = TextContrast::dominantColor(image, pixels);
+    QList<std::pair<double, QColor>> ink;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor pixel = QColor::fromRgb(image.pixel(x, y));
+            const double ratio = TextContrast::contrastRatio(pixel, background);
+            if (ratio >= 1.5)
+                ink.append({ratio, pixel});
+        }
+    if (ink.size() < 8)
+        return reading;
+    std::sort(ink.begin(), ink.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const auto& stroke = ink.at(ink.size() / 4);
+    reading.found = true;
+    reading.ratio = stroke.first;
+    reading.ink = stroke.second;
+    reading.background = background;
+    return reading;
+}
+
 // Item views, hand-painted counts and glyphs, and the edges of the application's own boxes.
 
 // The settings' time-zone list, open (a zone chosen, so one row is marked), with its search field.
@@ -510,6 +550,8 @@ std::unique_ptr<Shown> detailWithParticipants(World& world, bool expanded)
     auto* detail = shown->target ? shown->target->findChild<MeetingDetailView*>() : nullptr;
     if (detail && expanded && detail->participantsButton())
         detail->participantsButton()->click();
+    if (detail && expanded)
+        shown->smallTexts.append(QPointer<QLabel>(detail->participantSummaryLabel()));
     shown->paintedTexts = [detail = QPointer<MeetingDetailView>(detail)] {
         QAbstractButton* button = detail ? detail->participantsButton() : nullptr;
         return QList<PaintedText>{
@@ -789,6 +831,13 @@ protected:
                                     .arg(background.name())
                                     .arg(TextContrast::relativeLuminance(background), 0, 'f', 2));
             readings.append(TextContrast::readWindow(*shown.target, image, shown.paintedTexts(), shown.edges));
+            for (const QPointer<QLabel>& label : std::as_const(shown.smallTexts)) {
+                if (!label) {
+                    problems.append(u"a small text to read is gone"_s);
+                    continue;
+                }
+                readings.append(mainStrokes(*shown.target, *label, image, u"small text"_s));
+            }
             ++page;
         } while (page < 8 && shown.nextPage());
         const QList<TextContrast::Reading> settled = TextContrast::settle(readings);
@@ -972,42 +1021,6 @@ TEST_F(AppearanceTable, EveryControlShowsItsKeyboardFocusInEveryScheme)
 }
 
 // Captions under a group --------------------------------------------------------------------------
-
-// A small text as it is drawn: the colour of its main strokes against the most frequent colour of
-// its box. Its strokes are thinner than a pixel, so the strongest pixel overstates it; the main
-// strokes are the weakest of the strongest quarter of the pixels that carry ink.
-TextContrast::Reading mainStrokes(QWidget& window, QLabel& label, const QImage& image)
-{
-    TextContrast::Reading reading;
-    reading.what = u"caption “"_s + label.text().left(40) + u"” in its main strokes"_s;
-    reading.required = 4.5;
-    reading.source = &label;
-    const qreal scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
-    const QRect box(label.mapTo(&window, label.contentsRect().topLeft()), label.contentsRect().size());
-    const QRect pixels = QRect(QPoint(int(box.left() * scale), int(box.top() * scale)),
-                               QPoint(int((box.right() + 1) * scale) - 1, int((box.bottom() + 1) * scale) - 1))
-                         & image.rect();
-    if (!label.isVisible() || pixels.width() < 3 || pixels.height() < 3)
-        return reading;
-    const QColor background = TextContrast::dominantColor(image, pixels);
-    QList<std::pair<double, QColor>> ink;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-        for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            const QColor pixel = QColor::fromRgb(image.pixel(x, y));
-            const double ratio = TextContrast::contrastRatio(pixel, background);
-            if (ratio >= 1.5)
-                ink.append({ratio, pixel});
-        }
-    if (ink.size() < 8)
-        return reading;
-    std::sort(ink.begin(), ink.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    const auto& stroke = ink.at(ink.size() / 4);
-    reading.found = true;
-    reading.ratio = stroke.first;
-    reading.ink = stroke.second;
-    reading.background = background;
-    return reading;
-}
 
 // The captions below a group, on the window, and those inside one, on its base, read at 4.5:1 as
 // drawn, in every scheme.

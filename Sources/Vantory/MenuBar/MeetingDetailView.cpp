@@ -370,7 +370,7 @@ QWidget* MeetingDetailView::makeInviteBox()
         summary_ = new ClampedLabel(3, box);
         summary_->setFont(PanelStyle::font(10, QFont::Medium));
         summary_->setFullText(MeetingDetailText::participantSummary(meeting_));
-        setTone(summary_, Tone::secondary);
+        // Its colour is its own, readable as drawn (applyColors).
         summary_->hide();
         column->addWidget(summary_);
     } else if (organizer) {
@@ -503,6 +503,17 @@ void MeetingDetailView::applyColors()
         palette.setColor(QPalette::WindowText, style_.color(color));
         palette.setColor(QPalette::Text, style_.color(color));
         widget->setPalette(palette);
+    }
+    if (summary_) {
+        // The participant names, small and in the secondary grey, read on the invitation box as drawn:
+        // their thin strokes show fainter than the grey itself.
+        const QColor box =
+            ReadableColor::over(style_.color(theme.surface.elevated), style_.color(theme.surface.background));
+        const QColor names = ReadableColor::thinStrokesOn(style_.color(theme.text.secondary), {box});
+        QPalette palette = summary_->palette();
+        palette.setColor(QPalette::WindowText, names);
+        palette.setColor(QPalette::Text, names);
+        summary_->setPalette(palette);
     }
     const QColor icon = style_.color(theme.text.primary);
     if (copyLink_)

@@ -88,4 +88,14 @@ QColor solidOn(const QColor& color, const QList<QColor>& backgrounds, double min
     return on(over(color, backgrounds.constFirst()), backgrounds, minimum);
 }
 
+QColor thinStrokesOn(const QColor& color, const QList<QColor>& backgrounds, double minimum)
+{
+    constexpr float strokeCover = 0.82f;
+    QColor stroke = backgrounds.isEmpty() ? color : over(color, backgrounds.constFirst());
+    stroke.setAlphaF(strokeCover);
+    QColor readable = on(stroke, backgrounds, minimum);
+    readable.setAlphaF(1.0f);
+    return readable;
+}
+
 } // namespace vantory::ReadableColor
