@@ -49,6 +49,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -507,6 +508,41 @@ std::unique_ptr<Shown> customURLFieldClicked(World& world)
     return shown;
 }
 
+// The time-zone list with the keyboard in it, its current row moved three rows down with the arrow
+// keys, reached by Tab or by a click on a row.
+std::unique_ptr<Shown> timeZoneListArrowKeys(World& world, bool clicked)
+{
+    auto shown = timeZoneList(world);
+    QWidget* window = shown->target;
+    QPointer<TimeZoneSelector> selector = paneOf<GeneralPane>(*shown)->timeZoneSelector();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window) || !selector)
+        return nullptr;
+    QPointer<QListView> list = selector->list();
+    if (QScrollArea* area = scrollAreaAround(list))
+        area->ensureWidgetVisible(list, 0, 40);
+    QCoreApplication::processEvents();
+    if (clicked)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    else
+        list->setFocus(Qt::TabFocusReason);
+    // From the first row (the click's), three down: the chosen zone is the second.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(list, Qt::Key_Down);
+    const QModelIndex current = list->currentIndex();
+    shown->missing = [list] {
+        if (!list || !list->hasFocus())
+            return u"the time-zone list does not have the keyboard"_s;
+        return list->currentIndex().row() == 3 ? QString() : u"the arrow keys did not move the current row"_s;
+    };
+    shown->edges.append({list ? list->viewport() : nullptr,
+                         u"time-zone list's current row ("_s + (clicked ? u"clicked"_s : u"tabbed"_s)
+                             + u" into, moved with the arrow keys)"_s,
+                         nullptr, list ? list->visualRect(current) : QRect()});
+    return shown;
+}
+
 // A calendar link's colour popover, open over the settings window.
 std::unique_ptr<Shown> calendarColorPopover(World& world)
 {
@@ -772,6 +808,8 @@ const QList<Surface>& surfaces()
         {"time-zone-list", [](World& w) { return timeZoneList(w); }},
         {"custom-url-field", [](World& w) { return customURLField(w); }},
         {"custom-url-field-clicked", [](World& w) { return customURLFieldClicked(w); }},
+        {"time-zone-list-tabbed-arrow-keys", [](World& w) { return timeZoneListArrowKeys(w, false); }},
+        {"time-zone-list-clicked-arrow-keys", [](World& w) { return timeZoneListArrowKeys(w, true); }},
         {"calendar-colour-popover", [](World& w) { return calendarColorPopover(w); }},
         {"meeting-detail-participants", [](World& w) { return detailWithParticipants(w, false); }},
         {"meeting-detail-participants-open", [](World& w) { return detailWithParticipants(w, true); }},

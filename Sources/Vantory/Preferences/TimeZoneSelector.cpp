@@ -2,6 +2,8 @@
 
 #include "SettingsCore/Preferences/TimeZoneLabels.h"
 #include "Vantory/Preferences/TimeZoneListModel.h"
+#include "Vantory/Shell/ReadableColor.h"
+#include "Vantory/Shell/VantoryStyle.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -16,8 +18,17 @@ namespace vantory {
 namespace {
 
 constexpr int listHeight = 150;
+constexpr qreal rowRadius = 6;
 
-// The list's backdrop: the secondary colour, faint, in a rounded rectangle.
+// The list's backdrop: the text colour, faint, over the group's base.
+QColor backdropFill(const QPalette& palette)
+{
+    QColor fill = palette.color(QPalette::WindowText);
+    fill.setAlphaF(0.06);
+    return fill;
+}
+
+// The backdrop in a rounded rectangle.
 class ListBackdrop : public QWidget {
 public:
     using QWidget::QWidget;
@@ -27,17 +38,16 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.06);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
+        painter.setBrush(backdropFill(palette()));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
 
 // A row: the chosen one's tint in a rounded rectangle across the row, the mark and the label inside
-// it, padded. Drawn in the view's palette of the moment, never a style sheet's (which keeps the
-// palette it was set on, so names and scroll bar stayed in the scheme the list was built in).
+// it, padded; around the row the keys are on, a ring. Drawn in the view's palette of the moment,
+// never a style sheet's (which keeps the palette it was set on, so names and scroll bar stayed in
+// the scheme the list was built in).
 class RowDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -49,14 +59,30 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (const QVariant tint = index.data(Qt::BackgroundRole); tint.canConvert<QColor>()) {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
+        const QVariant tint = index.data(Qt::BackgroundRole);
+        const bool tinted = tint.canConvert<QColor>();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (tinted) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(tint.value<QColor>());
-            painter->drawRoundedRect(QRectF(option.rect), 6, 6);
-            painter->restore();
+            painter->drawRoundedRect(QRectF(option.rect), rowRadius, rowRadius);
         }
+        // The row the keys are on, while the list has the focus, as item views show it; the style's own
+        // mark, the highlight made faint inside the padding, read 1.2:1 on a dark backdrop.
+        if (option.state & QStyle::State_HasFocus) {
+            const QColor backdrop =
+                ReadableColor::over(backdropFill(option.palette), option.palette.color(QPalette::Base));
+            QList<QColor> behind{backdrop};
+            if (tinted)
+                behind.append(ReadableColor::over(tint.value<QColor>(), backdrop));
+            const QColor ring =
+                ReadableColor::on(VantoryStyle::focusRing(option.palette), behind, ReadableColor::graphicRatio);
+            painter->setPen(QPen(ring, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), rowRadius - 1, rowRadius - 1);
+        }
+        painter->restore();
         QStyleOptionViewItem inner = option;
         inner.rect = option.rect.adjusted(horizontal, vertical, -horizontal, -vertical);
         QStyledItemDelegate::paint(painter, inner, index);
@@ -66,8 +92,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        // The tint is painted across the whole row above.
+        // The tint and the ring are painted across the whole row above.
         option->backgroundBrush = Qt::NoBrush;
+        option->state &= ~QStyle::State_HasFocus;
     }
 
 private:
