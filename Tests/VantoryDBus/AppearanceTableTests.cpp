@@ -33,6 +33,7 @@
 #include "Vantory/Settings/CalendarLinkSheet.h"
 #include "Vantory/Shared/ClampedLabel.h"
 #include "Vantory/Shell/DesktopAppearance.h"
+#include "Vantory/Shell/FocusRing.h"
 
 #include "TestSupport/Screenshots.h"
 #include "Vantory/MenuBar/TimelineFixtures.h"
@@ -50,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -65,7 +67,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace vantory {
@@ -985,8 +989,49 @@ TextContrast::Reading focusRingReading(QWidget& window, QWidget& control, const 
     return reading;
 }
 
+// The ring a control draws inside itself, on its current row (the settings' sidebar): the pixel that
+// stands out most from the row's most frequent colour in the row's top and bottom bands, four pixels
+// deep, where its symbol and text never reach. No ring reads as the row against itself (1:1).
+TextContrast::Reading ownRingReading(QWidget& window, QAbstractItemView& view, const QImage& image)
+{
+    TextContrast::Reading reading;
+    reading.what = QString::fromLatin1(view.metaObject()->className()) + u" focus ring on its current row"_s;
+    reading.required = 3.0;
+    reading.source = &view;
+    const QRect row = view.visualRect(view.currentIndex());
+    if (row.height() < 12 || row.width() < 16)
+        return reading;
+    const qreal scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    const QRect inWindow(view.viewport()->mapTo(&window, row.topLeft()), row.size());
+    const QRect pixels =
+        QRect(QPoint(int(inWindow.left() * scale), int(inWindow.top() * scale)),
+              QPoint(int((inWindow.right() + 1) * scale) - 1, int((inWindow.bottom() + 1) * scale) - 1))
+        & image.rect();
+    const QColor background = TextContrast::dominantColor(image, pixels);
+    const int deep = int(4 * scale);
+    const int corner = int(6 * scale);
+    double best = 1;
+    QColor ink = background;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        if (y >= pixels.top() + deep && y <= pixels.bottom() - deep)
+            continue;
+        for (int x = pixels.left() + corner; x <= pixels.right() - corner; ++x) {
+            const QColor pixel = QColor::fromRgb(image.pixel(x, y));
+            if (const double ratio = TextContrast::contrastRatio(pixel, background); ratio > best) {
+                best = ratio;
+                ink = pixel;
+            }
+        }
+    }
+    reading.found = true;
+    reading.ratio = best;
+    reading.ink = ink;
+    reading.background = background;
+    return reading;
+}
+
 // Tabs through a window from its first control to where the focus comes round again; reads the ring
-// around each control it reaches. Names each control read.
+// around each control it reaches (inside it, for one that draws its own). Names each control read.
 QList<TextContrast::Reading> tabThrough(QWidget& window, QStringList& reached)
 {
     QList<TextContrast::Reading> readings;
@@ -1004,7 +1049,8 @@ QList<TextContrast::Reading> tabThrough(QWidget& window, QStringList& reached)
         reached.append(focus->accessibleName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className())
                                                          : focus->accessibleName());
         const QImage image = window.grab().toImage();
-        readings.append(focusRingReading(window, *focus, image));
+        auto* ownRing = FocusRing::drawsOwnRing(focus) ? qobject_cast<QAbstractItemView*>(focus) : nullptr;
+        readings.append(ownRing ? ownRingReading(window, *ownRing, image) : focusRingReading(window, *focus, image));
         if (readings.last().ratio < 3)
             test::saveScreenshot(image, u"appearance/focus-missing-"_s + readings.last().what);
     }
@@ -1055,6 +1101,95 @@ TEST_F(AppearanceTable, EveryControlShowsItsKeyboardFocusInEveryScheme)
             shown.reset();
             QCoreApplication::processEvents();
         }
+    }
+}
+
+// The pixels that change between two images of one window.
+QList<QPoint> changedPixels(const QImage& before, const QImage& after)
+{
+    QList<QPoint> changed;
+    const QImage a = before.convertToFormat(QImage::Format_RGB32);
+    const QImage b = after.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size())
+        return changed;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed.append(QPoint(x, y));
+    return changed;
+}
+
+// How close two sets of pixels come, in whole pixels along the nearer axis (0: they share one).
+int nearestDistance(const QList<QPoint>& first, const QList<QPoint>& second)
+{
+    int nearest = std::numeric_limits<int>::max();
+    for (const QPoint& a : first)
+        for (const QPoint& b : second)
+            nearest = std::min(nearest, std::max(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
+    return nearest;
+}
+
+QRect boundsOf(const QList<QPoint>& points)
+{
+    QRect bounds;
+    for (const QPoint& point : points)
+        bounds |= QRect(point, QSize(1, 1));
+    return bounds;
+}
+
+// The settings' sidebar and the page beside it share a border: each shows the keyboard focus in
+// pixels of its own, at least four pixels away from the other's, so that a user can tell which of
+// the two has it. Read as what changes on screen when the focus comes to each by the keyboard, from
+// the window with the focus in none of its controls.
+TEST_F(AppearanceTable, TheSidebarAndThePageShowTheKeyboardFocusApart)
+{
+    for (const DesktopState* state : {&lightDesktop, &darkDesktop, &qtDarkPortalLight, &qtDarkPortalDark}) {
+        const QString caseName = u"sidebar-and-page-focus-"_s + QString::fromLatin1(state->name);
+        SCOPED_TRACE(caseName.toStdString());
+        become(*state);
+        if (HasFatalFailure())
+            return;
+        World world;
+        std::unique_ptr<Shown> shown = settingsWindow(world, PreferencesSection::general);
+        ASSERT_TRUE(shown && shown->target) << "could not open";
+        QWidget* window = shown->target;
+        auto* view = qobject_cast<PreferencesView*>(qobject_cast<AppWindow*>(window)->content());
+        QWidget* sidebar = view->sidebar();
+        QWidget* page = scrollAreaAround(view->pane(PreferencesSection::general));
+        ASSERT_TRUE(page);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        // The window itself first: nothing in it shows the focus.
+        window->setFocus(Qt::OtherFocusReason);
+        QTest::qWait(20);
+        ASSERT_EQ(QApplication::focusWidget(), window);
+        const QImage unfocused = window->grab().toImage();
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(20);
+        ASSERT_EQ(QApplication::focusWidget(), sidebar) << "the Tab key did not bring the focus to the sidebar";
+        const QImage sidebarFocused = window->grab().toImage();
+        QTest::keyClick(sidebar, Qt::Key_Tab);
+        QTest::qWait(20);
+        ASSERT_EQ(QApplication::focusWidget(), page) << "the Tab key did not bring the focus to the page";
+        const QImage pageFocused = window->grab().toImage();
+        test::saveScreenshot(pageFocused, u"appearance/"_s + caseName + u"-page"_s);
+        test::saveScreenshot(sidebarFocused, u"appearance/"_s + caseName + u"-sidebar"_s);
+
+        const QList<QPoint> sidebarRing = changedPixels(unfocused, sidebarFocused);
+        const QList<QPoint> pageRing = changedPixels(unfocused, pageFocused);
+        EXPECT_FALSE(sidebarRing.isEmpty()) << "nothing shows that the sidebar has the keyboard";
+        EXPECT_FALSE(pageRing.isEmpty()) << "nothing shows that the page has the keyboard";
+        if (sidebarRing.isEmpty() || pageRing.isEmpty())
+            continue;
+        const QRect sidebarBounds = boundsOf(sidebarRing);
+        const QRect pageBounds = boundsOf(pageRing);
+        EXPECT_GE(nearestDistance(sidebarRing, pageRing), 4)
+            << "the sidebar's focus shows in " << sidebarRing.size() << " pixels within (" << sidebarBounds.left()
+            << "," << sidebarBounds.top() << ")-(" << sidebarBounds.right() << "," << sidebarBounds.bottom()
+            << "), the page's in " << pageRing.size() << " pixels within (" << pageBounds.left() << ","
+            << pageBounds.top() << ")-(" << pageBounds.right() << "," << pageBounds.bottom() << ")";
+        shown.reset();
+        QCoreApplication::processEvents();
     }
 }
 

@@ -10,6 +10,9 @@
 #include "Vantory/Preferences/PreferencesErrorCaption.h"
 #include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
 #include "Vantory/Settings/OnlineAccountsSettings.h"
+#include "Vantory/Shell/FocusRing.h"
+#include "Vantory/Shell/ReadableColor.h"
+#include "Vantory/Shell/VantoryStyle.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -22,6 +25,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace vantory {
@@ -81,6 +85,41 @@ QWidget* placeholderPane(PreferencesSection section)
     return label;
 }
 
+// The sidebar's rows. While the keyboard focus is on the list (FocusRing), a ring inside the current
+// row shows it: around the list, the ring would lie on the border it shares with the page, just where
+// the page's own ring shows. The style's own mark, the highlight made faint over the row, is left out.
+class SidebarRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!(option.state & QStyle::State_HasFocus) || !FocusRing::showsOwnRing(option.widget))
+            return;
+        const QPalette& colors = option.palette;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor ring = selected
+                                ? ReadableColor::on(colors.color(QPalette::HighlightedText),
+                                                    {colors.color(QPalette::Highlight)}, ReadableColor::graphicRatio)
+                                : VantoryStyle::focusRing(colors);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ring, 2));
+        painter->setBrush(Qt::NoBrush);
+        // Two pixels of the row's own colour outside it, so that it reads as a ring in the row.
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(3, 3, -3, -3), 3, 3);
+        painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
 // The sidebar's list, its rows inset from the edges like a source list's.
 class SidebarList final : public QListWidget {
 public:
@@ -89,6 +128,8 @@ public:
         setViewportMargins(8, 10, 8, 8);
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Base);
+        setItemDelegate(new SidebarRowDelegate(this));
+        FocusRing::letDrawOwnRing(this);
     }
 };
 

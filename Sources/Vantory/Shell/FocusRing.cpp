@@ -1,5 +1,6 @@
 #include "Vantory/Shell/FocusRing.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFocusFrame>
@@ -8,6 +9,18 @@
 namespace vantory {
 
 namespace {
+
+const char* const drawsOwnRingProperty = "vantoryDrawsOwnFocusRing";
+const char* const showsOwnRingProperty = "vantoryShowsOwnFocusRing";
+
+void showOwnRing(QWidget* widget, bool shows)
+{
+    widget->setProperty(showsOwnRingProperty, shows);
+    widget->update();
+    // An item view or a scroll area paints its content in its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        area->viewport()->update();
+}
 
 bool cameByKeyboard(Qt::FocusReason reason, const QWidget& widget)
 {
@@ -41,7 +54,22 @@ FocusRing::~FocusRing()
 
 QWidget* FocusRing::widget() const
 {
-    return frame_ ? frame_->widget() : nullptr;
+    return widget_;
+}
+
+void FocusRing::letDrawOwnRing(QWidget* widget)
+{
+    widget->setProperty(drawsOwnRingProperty, true);
+}
+
+bool FocusRing::drawsOwnRing(const QWidget* widget)
+{
+    return widget && widget->property(drawsOwnRingProperty).toBool();
+}
+
+bool FocusRing::showsOwnRing(const QWidget* widget)
+{
+    return widget && widget->property(showsOwnRingProperty).toBool();
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
@@ -74,11 +102,16 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 
 void FocusRing::follow(QWidget* widget)
 {
-    if (widget == this->widget())
+    if (widget == widget_)
         return;
-    if (!widget) {
+    if (widget_ && drawsOwnRing(widget_))
+        showOwnRing(widget_, false);
+    widget_ = widget;
+    if (!widget || drawsOwnRing(widget)) {
         if (frame_)
             frame_->setWidget(nullptr);
+        if (widget)
+            showOwnRing(widget, true);
         return;
     }
     if (!frame_) {
