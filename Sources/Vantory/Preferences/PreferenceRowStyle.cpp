@@ -29,16 +29,9 @@ QColor warning(const QPalette& palette)
 
 QColor captionText(const QPalette& palette)
 {
-    // The main strokes of text this small are narrower than a pixel: drawn, they cover a little over
-    // 80% of it, and so read as the colour at that opacity. The secondary colour as it shows on the
-    // window, opaque, so that its lightness can move both ways.
-    constexpr float strokeCover = 0.82f;
-    const QColor window = palette.color(QPalette::Window);
-    QColor color = ReadableColor::over(secondaryText(palette), window);
-    color.setAlphaF(strokeCover);
-    QColor readable = ReadableColor::on(color, {window, palette.color(QPalette::Base)});
-    readable.setAlphaF(1.0f);
-    return readable;
+    // Taken as it shows on the window; it must read there and on the group's base.
+    return ReadableColor::thinStrokesOn(secondaryText(palette),
+                                        {palette.color(QPalette::Window), palette.color(QPalette::Base)});
 }
 
 QFont caption(const QFont& font)
