@@ -175,8 +175,9 @@ struct Shown {
     std::function<QList<PaintedText>()> paintedTexts = [] { return QList<PaintedText>(); };
     // The edges of its own boxes that must show against what surrounds them.
     QList<TextContrast::Edge> edges;
-    // Small texts that must read as drawn, in their main strokes, not only in their strongest pixel.
-    QList<QPointer<QLabel>> smallTexts;
+    // Small texts that must read as drawn, in their main strokes, not only in their strongest pixel:
+    // each in its box on its widget, as they are now.
+    std::function<QList<PaintedText>()> smallTexts = [] { return QList<PaintedText>(); };
 };
 
 template <typename T> std::shared_ptr<void> owned(T* object)
@@ -425,20 +426,24 @@ std::unique_ptr<Shown> reminderCardAt(World& world, qint64 secondsToStart, const
 
 // A small text as it is drawn: the colour of its main strokes against the most frequent colour of
 // its box. Its strokes are thinner than a pixel, so the strongest pixel overstates it; the main
-// strokes are the weakest of the strongest quarter of the pixels that carry ink.
-TextContrast::Reading mainStrokes(QWidget& window, QLabel& label, const QImage& image,
-                                  const QString& kind = u"caption"_s)
+// strokes are the weakest of the strongest quarter of the pixels that carry ink. A text whose widget
+// is not on screen in `window` reads as nothing, by name.
+TextContrast::Reading mainStrokes(QWidget& window, const PaintedText& text, const QImage& image)
 {
     TextContrast::Reading reading;
-    reading.what = kind + u" “"_s + label.text().left(40) + u"” in its main strokes"_s;
-    reading.required = 4.5;
-    reading.source = &label;
+    reading.what = text.what + u" in its main strokes"_s;
+    reading.required = text.required;
+    reading.source = text.widget;
+    QWidget* widget = text.widget;
+    if (!widget || !widget->isVisible() || (widget != &window && !window.isAncestorOf(widget)))
+        return reading;
     const qreal scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
-    const QRect box(label.mapTo(&window, label.contentsRect().topLeft()), label.contentsRect().size());
+    const QRect own = text.rect.toAlignedRect();
+    const QRect box(widget->mapTo(&window, own.topLeft()), own.size());
     const QRect pixels = QRect(QPoint(int(box.left() * scale), int(box.top() * scale)),
                                QPoint(int((box.right() + 1) * scale) - 1, int((box.bottom() + 1) * scale) - 1))
                          & image.rect();
-    if (!label.isVisible() || pixels.width() < 3 || pixels.height() < 3)
+    if (pixels.width() < 3 || pixels.height() < 3)
         return reading;
     const QColor background = TextContrast::dominantColor(image, pixels);
     QList<std::pair<double, QColor>> ink;
@@ -458,6 +463,14 @@ TextContrast::Reading mainStrokes(QWidget& window, QLabel& label, const QImage& 
     reading.ink = stroke.second;
     reading.background = background;
     return reading;
+}
+
+// A label's text in its contents, named `kind` and what it says; without a label, by `kind` alone.
+PaintedText labelText(QLabel* label, const QString& kind)
+{
+    if (!label)
+        return {nullptr, {}, kind};
+    return {label, QRectF(label->contentsRect()), kind + u" “"_s + label->text().left(40) + u"”"_s};
 }
 
 // Item views, hand-painted counts and glyphs, and the edges of the application's own boxes.
@@ -570,28 +583,81 @@ std::unique_ptr<Shown> calendarColorPopover(World& world)
     return shown;
 }
 
-// The detail of a meeting with participants, folded or unfolded: "Participants", the count and the
-// chevron painted by hand on the invitation box.
+// The small texts of a meeting detail, each read in its main strokes: the time line, the platform
+// and calendar line, each label of `labels` (a kind and what it says: the invitation's line titles
+// and values, the notes heading, "No join link"), and on a detail with participants and notes
+// "Participants", their count, the notes and, open, the participants' names. One that the detail does
+// not show reads as nothing, by name.
+std::function<QList<PaintedText>()> detailSmallTexts(MeetingDetailView* detail,
+                                                     const QList<std::pair<QString, QString>>& labels,
+                                                     bool invitation = false, bool expanded = false)
+{
+    return [detail = QPointer<MeetingDetailView>(detail), labels, invitation, expanded] {
+        QList<PaintedText> texts{
+            labelText(detail ? detail->timeLabel() : nullptr, u"time line"_s),
+            labelText(detail ? detail->subtitleLabel() : nullptr, u"platform and calendar line"_s)};
+        for (const auto& [kind, text] : labels) {
+            QLabel* shown = nullptr;
+            for (QLabel* label : detail ? detail->findChildren<QLabel*>() : QList<QLabel*>())
+                if (label->text() == text)
+                    shown = label;
+            texts.append({shown, shown ? QRectF(shown->contentsRect()) : QRectF(), kind + u" “"_s + text + u"”"_s});
+        }
+        QAbstractButton* button = detail ? detail->participantsButton() : nullptr;
+        QPlainTextEdit* notes = detail ? detail->notesView() : nullptr;
+        if (invitation) {
+            texts.append({button, detail ? detail->participantsLabelRect() : QRectF(), u"“Participants”"_s});
+            texts.append({button, detail ? detail->participantsCountRect() : QRectF(), u"participant count"_s});
+            texts.append({notes ? notes->viewport() : nullptr, notes ? QRectF(notes->viewport()->rect()) : QRectF(),
+                          u"invitation notes"_s});
+        }
+        if (expanded)
+            texts.append(labelText(detail ? detail->participantSummaryLabel() : nullptr, u"participant names"_s));
+        return texts;
+    };
+}
+
+// The detail of `meeting`, as the presenter opens it.
+std::unique_ptr<Shown> detailOf(World& world, const Meeting& meeting)
+{
+    auto shown = std::make_unique<Shown>();
+    auto* presenter = new MeetingPresenter(*world.preferences.settingsStore, {}, MeetingPresenter::Actions{});
+    shown->keep.push_back(owned(presenter));
+    presenter->openDetail(meeting);
+    shown->target = presenter->detailPanel();
+    return shown;
+}
+
+MeetingDetailView* detailIn(const Shown& shown)
+{
+    return shown.target ? shown.target->findChild<MeetingDetailView*>() : nullptr;
+}
+
+// The detail of a meeting with a place, participants and notes, folded or unfolded: "Participants",
+// the count and the chevron painted by hand on the invitation box.
 std::unique_ptr<Shown> detailWithParticipants(World& world, bool expanded)
 {
     Meeting::Fields fields = test::makeMeeting({u"Planning"_s, test::berlinTime(0, 14), 60, u"https://zoom.us/j/333"_s,
                                                 u"Work"_s, u"#2F7FE0"_s})
                                  .fields();
+    fields.location = u"Room 4, second floor"_s;
+    fields.notes = u"Agenda: the next quarter's plan.\nJoin: https://zoom.us/j/333"_s;
     fields.organizer = MeetingParticipant(u"Dana Scully"_s, u"dana@example.com"_s, MeetingParticipant::Role::organizer,
                                           MeetingParticipant::Status::accepted, false);
     for (const QString& name : {u"Dana Scully"_s, u"Fox Mulder"_s, u"Walter Skinner"_s})
         fields.participants.append(MeetingParticipant(name, std::nullopt, MeetingParticipant::Role::attendee,
                                                       MeetingParticipant::Status::accepted, false));
-    auto shown = std::make_unique<Shown>();
-    auto* presenter = new MeetingPresenter(*world.preferences.settingsStore, {}, MeetingPresenter::Actions{});
-    shown->keep.push_back(owned(presenter));
-    presenter->openDetail(Meeting(fields));
-    shown->target = presenter->detailPanel();
-    auto* detail = shown->target ? shown->target->findChild<MeetingDetailView*>() : nullptr;
+    auto shown = detailOf(world, Meeting(fields));
+    MeetingDetailView* detail = detailIn(*shown);
     if (detail && expanded && detail->participantsButton())
         detail->participantsButton()->click();
-    if (detail && expanded)
-        shown->smallTexts.append(QPointer<QLabel>(detail->participantSummaryLabel()));
+    shown->smallTexts = detailSmallTexts(detail,
+                                         {{u"line title"_s, u"Location"_s},
+                                          {u"line value"_s, u"Room 4, second floor"_s},
+                                          {u"line title"_s, u"Organizer"_s},
+                                          {u"line value"_s, u"Dana Scully"_s},
+                                          {u"notes heading"_s, u"Invite notes"_s}},
+                                         true, expanded);
     shown->paintedTexts = [detail = QPointer<MeetingDetailView>(detail)] {
         QAbstractButton* button = detail ? detail->participantsButton() : nullptr;
         return QList<PaintedText>{
@@ -687,11 +753,14 @@ const QList<Surface>& surfaces()
         {"meeting-list", [](World& w) { return meetingList(w); }},
         {"meeting-detail",
          [](World& w) {
-             auto shown = std::make_unique<Shown>();
-             auto* presenter = new MeetingPresenter(*w.preferences.settingsStore, {}, MeetingPresenter::Actions{});
-             shown->keep.push_back(owned(presenter));
-             presenter->openDetail(test::busyMorning().constFirst());
-             shown->target = presenter->detailPanel();
+             auto shown = detailOf(w, test::busyMorning().constFirst());
+             shown->smallTexts = detailSmallTexts(detailIn(*shown), {});
+             return shown;
+         }},
+        {"meeting-detail-no-join-link",
+         [](World& w) {
+             auto shown = detailOf(w, test::makeMeeting({u"Focus time"_s, test::berlinTime(0, 16), 90}));
+             shown->smallTexts = detailSmallTexts(detailIn(*shown), {{u"join control"_s, u"No join link"_s}});
              return shown;
          }},
         {"reminder-card", [](World& w) { return reminderCard(w); }},
@@ -873,13 +942,8 @@ protected:
                                     .arg(background.name())
                                     .arg(TextContrast::relativeLuminance(background), 0, 'f', 2));
             readings.append(TextContrast::readWindow(*shown.target, image, shown.paintedTexts(), shown.edges));
-            for (const QPointer<QLabel>& label : std::as_const(shown.smallTexts)) {
-                if (!label) {
-                    problems.append(u"a small text to read is gone"_s);
-                    continue;
-                }
-                readings.append(mainStrokes(*shown.target, *label, image, u"small text"_s));
-            }
+            for (const PaintedText& text : shown.smallTexts())
+                readings.append(mainStrokes(*shown.target, text, image));
             ++page;
         } while (page < 8 && shown.nextPage());
         const QList<TextContrast::Reading> settled = TextContrast::settle(readings);
@@ -1232,7 +1296,7 @@ TEST_F(AppearanceTable, CaptionsReadInTheirMainStrokesBelowAGroupAndInsideIt)
                 const QImage image = shown->target->grab().toImage();
                 for (QLabel* caption : std::as_const(captions))
                     if (caption && caption->visibleRegion().boundingRect().size() == caption->size())
-                        readings.append(mainStrokes(*shown->target, *caption, image));
+                        readings.append(mainStrokes(*shown->target, labelText(caption, u"caption"_s), image));
             } while (shown->nextPage());
             EXPECT_GE(readings.size(), pane.section == PreferencesSection::general ? 1 : 2)
                 << "captions read: " << readings.size();

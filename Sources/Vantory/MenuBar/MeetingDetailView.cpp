@@ -162,12 +162,18 @@ public:
     }
     QRectF chevronRect() const { return {countRect().right() - 1 + 5, height() / 2.0 - 4, 8, 8}; }
 
-    // The count in the tertiary grey and the chevron in the secondary one, each deepened or lightened
-    // until it reads on the invitation box (the chevron at 3:1, a glyph's ratio).
+    // "Participants" in the secondary grey, the count in the tertiary one and the chevron in the
+    // secondary one, each deepened or lightened until it reads on the invitation box: the two texts,
+    // small, in their thin strokes; the chevron at 3:1, a glyph's ratio.
+    QColor labelColor() const
+    {
+        const PanelStyle& style = view_->style_;
+        return ReadableColor::thinStrokesOn(style.color(style.theme.text.secondary), {boxColor()});
+    }
     QColor countColor() const
     {
         const PanelStyle& style = view_->style_;
-        return ReadableColor::solidOn(style.color(style.theme.text.tertiary), {boxColor()});
+        return ReadableColor::thinStrokesOn(style.color(style.theme.text.tertiary), {boxColor()});
     }
     QColor chevronColor() const
     {
@@ -186,7 +192,7 @@ protected:
         const qreal mid = height() / 2.0;
         Symbol::paint(painter, QRectF(0, mid - 6, 12, 12), u"person.2", secondary);
         painter.setFont(font());
-        painter.setPen(secondary);
+        painter.setPen(labelColor());
         painter.drawText(labelRect(), Qt::AlignVCenter, label());
         painter.setPen(countColor());
         painter.drawText(countRect(), Qt::AlignVCenter, count());
@@ -370,7 +376,7 @@ QWidget* MeetingDetailView::makeInviteBox()
         summary_ = new ClampedLabel(3, box);
         summary_->setFont(PanelStyle::font(10, QFont::Medium));
         summary_->setFullText(MeetingDetailText::participantSummary(meeting_));
-        // Its colour is its own, readable as drawn (applyColors).
+        setTone(summary_, Tone::secondary);
         summary_->hide();
         column->addWidget(summary_);
     } else if (organizer) {
@@ -492,28 +498,23 @@ void MeetingDetailView::setStyle(const PanelStyle& style)
 void MeetingDetailView::applyColors()
 {
     const VantoryTheme& theme = style_.theme;
+    const QColor card = style_.color(theme.surface.background);
+    const QColor box = ReadableColor::over(style_.color(theme.surface.elevated), card);
     for (QWidget* widget : findChildren<QWidget*>()) {
         const QVariant tone = widget->property(toneProperty);
         if (!tone.isValid())
             continue;
-        const ThemeColor& color = Tone(tone.toInt()) == Tone::primary     ? theme.text.primary
-                                  : Tone(tone.toInt()) == Tone::secondary ? theme.text.secondary
-                                                                          : theme.text.tertiary;
+        QColor color = style_.color(Tone(tone.toInt()) == Tone::primary     ? theme.text.primary
+                                    : Tone(tone.toInt()) == Tone::secondary ? theme.text.secondary
+                                                                            : theme.text.tertiary);
+        // The secondary texts are small and their thin strokes show fainter than the grey itself:
+        // each is made to read as drawn on what it lies on, the card or the invitation box.
+        if (Tone(tone.toInt()) != Tone::primary)
+            color = ReadableColor::thinStrokesOn(color, {inviteBox_ && inviteBox_->isAncestorOf(widget) ? box : card});
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::WindowText, style_.color(color));
-        palette.setColor(QPalette::Text, style_.color(color));
+        palette.setColor(QPalette::WindowText, color);
+        palette.setColor(QPalette::Text, color);
         widget->setPalette(palette);
-    }
-    if (summary_) {
-        // The participant names, small and in the secondary grey, read on the invitation box as drawn:
-        // their thin strokes show fainter than the grey itself.
-        const QColor box =
-            ReadableColor::over(style_.color(theme.surface.elevated), style_.color(theme.surface.background));
-        const QColor names = ReadableColor::thinStrokesOn(style_.color(theme.text.secondary), {box});
-        QPalette palette = summary_->palette();
-        palette.setColor(QPalette::WindowText, names);
-        palette.setColor(QPalette::Text, names);
-        summary_->setPalette(palette);
     }
     const QColor icon = style_.color(theme.text.primary);
     if (copyLink_)

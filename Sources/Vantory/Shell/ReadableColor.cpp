@@ -90,7 +90,7 @@ QColor solidOn(const QColor& color, const QList<QColor>& backgrounds, double min
 
 QColor thinStrokesOn(const QColor& color, const QList<QColor>& backgrounds, double minimum)
 {
-    constexpr float strokeCover = 0.82f;
+    constexpr float strokeCover = 0.75f;
     QColor stroke = backgrounds.isEmpty() ? color : over(color, backgrounds.constFirst());
     stroke.setAlphaF(strokeCover);
     QColor readable = on(stroke, backgrounds, minimum);

@@ -33,8 +33,9 @@ QColor on(const QColor& color, const QList<QColor>& backgrounds, double minimum 
 // of `backgrounds`, opaque, and moved from there.
 QColor solidOn(const QColor& color, const QList<QColor>& backgrounds, double minimum = textRatio);
 
-// As `on`, for a text so small that its main strokes are narrower than a pixel: drawn, they cover a
-// little over 80 % of it and so show as the colour at that opacity, fainter than the colour itself.
+// As `on`, for a text so small that its main strokes are narrower than a pixel: drawn, they show as
+// the colour at about three quarters opacity (a stem that falls across two pixels covers neither
+// whole), fainter than the colour itself.
 // `color` is taken as it shows on the first of `backgrounds`, opaque, so that its lightness can move
 // both ways, and comes back opaque, moved until even those strokes read.
 QColor thinStrokesOn(const QColor& color, const QList<QColor>& backgrounds, double minimum = textRatio);
