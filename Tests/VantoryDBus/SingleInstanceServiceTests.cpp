@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QUuid>
+#include <QXmlStreamReader>
 
 namespace vantory {
 namespace {
@@ -59,5 +60,85 @@ TEST(SingleInstanceServiceTest, ALaterStartReachesTheRunningCopy)
     QDBusConnection::disconnectFromBus(name);
 }
 
+// The service as a later change might grow it: a public slot for the application's own use.
+class ServiceWithAnotherSlot : public SingleInstanceService {
+    Q_OBJECT
+public:
+    using SingleInstanceService::SingleInstanceService;
+    int quits = 0;
+public Q_SLOTS:
+    void Quit() { ++quits; }
+};
+
+// The methods of each interface of the object, as another process's introspection lists them.
+QMap<QString, QStringList> introspectedMethods(QDBusConnection bus)
+{
+    const QDBusMessage reply =
+        bus.call(QDBusMessage::createMethodCall(QString::fromUtf16(SingleInstanceService::serviceName),
+                                                QString::fromUtf16(SingleInstanceService::objectPath),
+                                                u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s),
+                 QDBus::BlockWithGui, 5000);
+    QMap<QString, QStringList> methods;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return methods;
+    QXmlStreamReader reader(reply.arguments().value(0).toString());
+    QString interface;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = reader.attributes().value(u"name"_s).toString();
+        if (reader.name() == u"interface"_s)
+            methods[interface = name];
+        else if (reader.name() == u"method"_s)
+            methods[interface].append(name);
+    }
+    return methods;
+}
+
+// Every process of the user's session can call what the object offers: only the call that shows
+// the meeting list is there, whatever other public slots the class has.
+TEST(SingleInstanceServiceTest, OffersOtherProcessesOnlyTheCallThatShowsTheList)
+{
+    if (qEnvironmentVariableIsEmpty("VANTORY_PRIVATE_SESSION_BUS"))
+        GTEST_SKIP() << "runs only inside the private session bus that CTest starts for it";
+    const QString name = u"other-process-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    ASSERT_TRUE(other.isConnected());
+    int shown = 0;
+    {
+        ServiceWithAnotherSlot running(QDBusConnection::sessionBus(), [&] { ++shown; });
+        ASSERT_TRUE(running.publish());
+
+        const QMap<QString, QStringList> methods = introspectedMethods(other);
+        ASSERT_TRUE(methods.contains(QString::fromUtf16(SingleInstanceService::interfaceName)))
+            << QStringList(methods.keys()).join(u' ').toStdString();
+        for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
+            if (it.key().startsWith(u"org.freedesktop.DBus."_s))
+                continue;
+            EXPECT_EQ(it.key(), QString::fromUtf16(SingleInstanceService::interfaceName));
+            EXPECT_EQ(it.value(), QStringList{u"ShowMeetingList"_s}) << it.key().toStdString();
+        }
+
+        for (const QString& interface : {QString::fromUtf16(SingleInstanceService::interfaceName), QString()}) {
+            SCOPED_TRACE(interface.isEmpty() ? "without an interface" : "on the service's interface");
+            const QDBusMessage refused =
+                other.call(QDBusMessage::createMethodCall(QString::fromUtf16(SingleInstanceService::serviceName),
+                                                          QString::fromUtf16(SingleInstanceService::objectPath),
+                                                          interface, u"Quit"_s),
+                           QDBus::BlockWithGui, 5000);
+            EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+            EXPECT_EQ(refused.errorName(), u"org.freedesktop.DBus.Error.UnknownMethod"_s)
+                << refused.errorMessage().toStdString();
+        }
+        EXPECT_EQ(running.quits, 0);
+        // The call it offers still works.
+        EXPECT_TRUE(SingleInstanceService::askRunningCopyToShowMeetingList(other));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 1; }));
+    }
+    QDBusConnection::disconnectFromBus(name);
+}
+
 } // namespace
 } // namespace vantory
+
+#include "SingleInstanceServiceTests.moc"

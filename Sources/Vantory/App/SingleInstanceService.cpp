@@ -26,7 +26,7 @@ bool SingleInstanceService::publish()
     if (published_)
         return true;
     if (!bus_.isConnected()
-        || !bus_.registerObject(QString::fromUtf16(objectPath), this, QDBusConnection::ExportAllSlots))
+        || !bus_.registerObject(QString::fromUtf16(objectPath), this, QDBusConnection::ExportScriptableSlots))
         return false;
     if (!bus_.registerService(QString::fromUtf16(serviceName))) {
         bus_.unregisterObject(QString::fromUtf16(objectPath));

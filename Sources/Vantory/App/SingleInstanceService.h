@@ -33,7 +33,9 @@ public:
     static bool askRunningCopyToShowMeetingList(QDBusConnection bus, int timeoutMSecs = requestTimeoutMSecs);
 
 public Q_SLOTS:
-    void ShowMeetingList();
+    // The one member on the bus: only scriptable slots are exported, so a public slot added here
+    // later is not callable by every process on the session bus.
+    Q_SCRIPTABLE void ShowMeetingList();
 
 private:
     QDBusConnection bus_;
