@@ -76,6 +76,10 @@ bool isLocked(const QString& path)
     return held;
 }
 
+// How long a start, a window, a log line or an exit may take on a busy machine (a two-core CI
+// running the suite side by side): only what never comes fails.
+constexpr int patience = 60'000;
+
 class AppLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,7 +132,7 @@ protected:
     }
 
     // Reads the process's standard error into `log` until it holds `text` or the process ends.
-    static bool waitForLog(QProcess* process, QString& log, const QString& text, qint64 limit = 20'000)
+    static bool waitForLog(QProcess* process, QString& log, const QString& text, qint64 limit = patience)
     {
         QElapsedTimer waited;
         waited.start();
@@ -142,7 +146,7 @@ protected:
     }
 
     // How long until the test window is on screen; nothing when it did not come within `limit`.
-    std::optional<qint64> waitForTestWindow(const QElapsedTimer& since, qint64 limit = 20'000)
+    std::optional<qint64> waitForTestWindow(const QElapsedTimer& since, qint64 limit = patience)
     {
         while (since.elapsed() < limit) {
             if (countViewable(finder_, testWindowTitle) > 0)
@@ -156,7 +160,7 @@ protected:
     // one line that says why.
     static void expectRefusedStart(QProcess* process, const QString& reason)
     {
-        ASSERT_TRUE(process->waitForFinished(10'000));
+        ASSERT_TRUE(process->waitForFinished(patience));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit) << "ended by a signal (a core dump)";
         EXPECT_EQ(process->exitCode(), 1);
         EXPECT_EQ(QString::fromUtf8(process->readAllStandardError()),
@@ -198,7 +202,7 @@ TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
     QElapsedTimer second;
     second.start();
     QProcess* copy = start();
-    ASSERT_TRUE(copy->waitForFinished(10'000));
+    ASSERT_TRUE(copy->waitForFinished(patience));
     std::printf("[ measured ] second copy ended %lld ms after its start\n", static_cast<long long>(second.elapsed()));
     EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(copy->exitCode(), 0);
@@ -210,7 +214,7 @@ TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
     // Let the first refresh reach the calendar store before asking the copy to quit.
     QThread::msleep(1500);
     ::kill(pid_t(first->processId()), SIGTERM);
-    ASSERT_TRUE(first->waitForFinished(10'000));
+    ASSERT_TRUE(first->waitForFinished(patience));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_FALSE(isLocked(lockPath));
@@ -226,7 +230,7 @@ TEST_F(AppLaunchTest, LockOfAKilledCopyDoesNotBlockTheNextStart)
     const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
     QElapsedTimer waited;
     waited.start();
-    while (!isLocked(lockPath) && waited.elapsed() < 20'000)
+    while (!isLocked(lockPath) && waited.elapsed() < patience)
         QThread::msleep(10);
     ASSERT_TRUE(isLocked(lockPath));
     killed->kill();
@@ -240,11 +244,38 @@ TEST_F(AppLaunchTest, LockOfAKilledCopyDoesNotBlockTheNextStart)
     EXPECT_EQ(next->state(), QProcess::Running);
 }
 
+namespace {
+
+// Runs as AppLaunchTests.WithoutPanel, on a bus where no service starts on demand: the notification
+// server and the panel host the test registers are the only ones. Checked, not assumed: a desktop
+// notification daemon that the bus starts for an earlier launch's notice keeps the name for good.
+class AppLaunchWithoutPanelTest : public AppLaunchTest {
+protected:
+    void SetUp() override
+    {
+        AppLaunchTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        const QDBusReply<QStringList> activatable = bus->activatableServiceNames();
+        ASSERT_TRUE(activatable.isValid()) << activatable.error().message().toStdString();
+        for (const QString& name :
+             {QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("org.kde.StatusNotifierWatcher")}) {
+            ASSERT_FALSE(activatable.value().contains(name))
+                << "the bus starts " << name.toStdString()
+                << " on demand: run on a bus without services, as the CTest test AppLaunchTests.WithoutPanel";
+            ASSERT_FALSE(bus->isServiceRegistered(name).value()) << name.toStdString() << " is already on the bus";
+        }
+    }
+};
+
+} // namespace
+
 // A desktop with neither a status notifier host nor a system tray (stock GNOME Shell, a bare
 // compositor): the meeting list opens in its window, the log and a notification say why, and a later
 // start brings the list back, until a panel host comes and takes the status item (the notification
 // goes then). When that panel goes away, the list opens again.
-TEST_F(AppLaunchTest, WithoutAPanelTheListOpensInItsWindowAndALaterStartBringsItBack)
+TEST_F(AppLaunchWithoutPanelTest, WithoutAPanelTheListOpensInItsWindowAndALaterStartBringsItBack)
 {
     const QString listTitle = QStringLiteral("Vantory");
     const auto listWindows = [&] {
@@ -255,7 +286,7 @@ TEST_F(AppLaunchTest, WithoutAPanelTheListOpensInItsWindowAndALaterStartBringsIt
                 found.append(window);
         return found;
     };
-    const auto waitFor = [](const std::function<bool()>& done, qint64 limit = 20'000) {
+    const auto waitFor = [](const std::function<bool()>& done, qint64 limit = patience) {
         return QTest::qWaitFor(done, int(limit));
     };
     test::FakeNotificationServer notifications;
@@ -284,7 +315,7 @@ TEST_F(AppLaunchTest, WithoutAPanelTheListOpensInItsWindowAndALaterStartBringsIt
     finder_.requestClose(listWindows().constFirst());
     ASSERT_TRUE(waitFor([&] { return listWindows().isEmpty(); }));
     QProcess* later = start(false);
-    ASSERT_TRUE(later->waitForFinished(10'000));
+    ASSERT_TRUE(later->waitForFinished(patience));
     EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(later->exitCode(), 0);
     EXPECT_TRUE(later->readAllStandardError().isEmpty());
@@ -300,7 +331,7 @@ TEST_F(AppLaunchTest, WithoutAPanelTheListOpensInItsWindowAndALaterStartBringsIt
     finder_.requestClose(listWindows().constFirst());
     ASSERT_TRUE(waitFor([&] { return listWindows().isEmpty(); }));
     QProcess* withPanel = start(false);
-    ASSERT_TRUE(withPanel->waitForFinished(10'000));
+    ASSERT_TRUE(withPanel->waitForFinished(patience));
     EXPECT_EQ(withPanel->exitCode(), 0);
     QTest::qWait(1000);
     EXPECT_TRUE(listWindows().isEmpty());
@@ -410,7 +441,7 @@ TEST_F(AppLaunchWaylandTest, APlatformTheUserNamedStands)
         EXPECT_EQ(countViewable(finder_, testWindowTitle), 0);
         EXPECT_EQ(vantory->state(), QProcess::Running);
         vantory->terminate();
-        ASSERT_TRUE(vantory->waitForFinished(10'000));
+        ASSERT_TRUE(vantory->waitForFinished(patience));
         EXPECT_EQ(vantory->exitCode(), 0);
     }
 }
@@ -481,7 +512,7 @@ protected:
     {
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < 30'000)
+        while (!done() && waited.elapsed() < patience)
             QThread::msleep(50);
         return done();
     }
@@ -489,7 +520,7 @@ protected:
     static QString quit(QProcess* process)
     {
         ::kill(pid_t(process->processId()), SIGTERM);
-        EXPECT_TRUE(process->waitForFinished(10'000));
+        EXPECT_TRUE(process->waitForFinished(patience));
         return QString::fromUtf8(process->readAllStandardError());
     }
 
@@ -627,7 +658,7 @@ TEST_F(AppLaunchCleanupTest, AKillWhileAnUnreadableSettingsEntryIsSetAsideKeepsE
         killed.insert(QStringLiteral("VANTORY_KILL_AT_RENAME"), QStringLiteral("before:defaults.json"));
         killed.insert(QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QString::fromLatin1(c.without));
         QProcess* first = start(killed);
-        ASSERT_TRUE(first->waitForFinished(20'000));
+        ASSERT_TRUE(first->waitForFinished(patience));
         // A launch never cut off there would test nothing.
         ASSERT_EQ(first->exitStatus(), QProcess::CrashExit) << first->readAllStandardError().toStdString();
         ASSERT_EQ(first->exitCode(), SIGKILL);
@@ -891,7 +922,7 @@ TEST_F(AppLaunchCleanupTest, QuitsAtOnceWhileTheKeyringAnswersNothing)
     QElapsedTimer quitting;
     quitting.start();
     ::kill(pid_t(app->processId()), SIGTERM);
-    EXPECT_TRUE(app->waitForFinished(10'000));
+    EXPECT_TRUE(app->waitForFinished(patience));
     std::printf("[ measured ] quit %lld ms after SIGTERM with the keyring stopped\n",
                 static_cast<long long>(quitting.elapsed()));
     EXPECT_LT(quitting.elapsed(), 5000);
