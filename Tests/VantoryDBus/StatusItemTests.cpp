@@ -376,7 +376,9 @@ TEST_F(StatusItemTest, TrayUntilAWatcherComesAndRegistersAgainWithEachNewOne)
     EXPECT_FALSE(item->trayIcon()->isVisible());
     EXPECT_EQ(watcher->registeredItems().size(), 1);
 
-    // The panel restarts: a new watcher gets the item again, and the tray never shows meanwhile.
+    // The panel restarts: a new watcher gets the item again, and the tray never shows meanwhile. The
+    // delay outlasts the new watcher's answer however busy the machine: a short one runs out first.
+    item->setTrayFallbackDelay(60'000);
     QSignalSpy hosts(item.get(), &StatusItem::hostChanged);
     watcher.reset();
     watcher = std::make_unique<FakeStatusNotifierWatcher>();
@@ -387,6 +389,7 @@ TEST_F(StatusItemTest, TrayUntilAWatcherComesAndRegistersAgainWithEachNewOne)
     EXPECT_TRUE(hosts.isEmpty());
 
     // The panel goes for good: the tray icon comes back.
+    item->setTrayFallbackDelay(200);
     watcher.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::tray; }));
 }
