@@ -57,7 +57,7 @@ protected:
         client_.chord(places);
         // A missing action shows in the returned list.
         if (expectAction)
-            (void)QTest::qWaitFor([this] { return !ran_.isEmpty(); }, 3000);
+            (void)QTest::qWaitFor([this] { return !ran_.isEmpty(); }, 30'000);
         QTest::qWait(100);
         return ran_;
     }
@@ -111,6 +111,8 @@ TEST_F(X11HotkeyTest, AHeldShortcutRunsItsActionOnce)
     // Longer than the server's auto-repeat delay: the key repeats meanwhile.
     QTest::qWait(1200);
     client_.releaseKeys(superShiftO);
+    // The press may reach the application late on a busy machine; the repeats, never.
+    (void)QTest::qWaitFor([this] { return !ran_.isEmpty(); }, 30'000);
     QTest::qWait(100);
     EXPECT_EQ(ran_, QList<HotkeyAction>{HotkeyAction::togglePopover});
 

@@ -27,7 +27,9 @@ constexpr int timeout = 30'000;
     const auto framed = [&] { return window.windowHandle() && window.windowHandle()->frameMargins().top() > 0; };
     if (!QTest::qWaitForWindowExposed(&window, timeout) || !QTest::qWaitFor(framed, timeout))
         return ::testing::AssertionFailure() << "the window was never shown framed";
-    // Give the window manager's last moves time to arrive.
+    // The window manager may place the frame in more than one move, later on a busy machine: wait for
+    // the frame inside the area, then give a last move time to arrive before reading it again.
+    (void)QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }, timeout);
     QTest::qWait(500);
     const QRect frame = window.frameGeometry();
     const auto describe = [](const QRect& r) {
