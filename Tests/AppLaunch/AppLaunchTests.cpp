@@ -156,6 +156,23 @@ protected:
         return std::nullopt;
     }
 
+    // How the process ended, and what it logged, for a failure message: one still running is ended
+    // first. Its output is read only in the waits, so a test that waited otherwise would show none.
+    static std::string outcome(QProcess* process)
+    {
+        QString state = QStringLiteral("still running; ");
+        if (process->state() == QProcess::NotRunning)
+            state.clear();
+        else
+            process->kill();
+        process->waitForFinished(patience);
+        state += process->exitStatus() == QProcess::CrashExit
+                     ? QStringLiteral("ended by signal %1").arg(process->exitCode())
+                     : QStringLiteral("ended with status %1").arg(process->exitCode());
+        return (state + QStringLiteral(", its log:\n") + QString::fromUtf8(process->readAllStandardError()))
+            .toStdString();
+    }
+
     // A copy started without a usable display must end at once, by itself, with status 1 and the
     // one line that says why.
     static void expectRefusedStart(QProcess* process, const QString& reason)
@@ -193,7 +210,7 @@ TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
     QProcess* first = start();
     ASSERT_TRUE(first->waitForStarted());
     const std::optional<qint64> shownAfter = waitForTestWindow(clock);
-    ASSERT_TRUE(shownAfter) << first->readAllStandardError().toStdString();
+    ASSERT_TRUE(shownAfter) << outcome(first);
     std::printf("[ measured ] test window on screen %lld ms after the start\n", static_cast<long long>(*shownAfter));
     RecordProperty("testWindowMilliseconds", int(*shownAfter));
     EXPECT_TRUE(isLocked(lockPath));
@@ -240,7 +257,7 @@ TEST_F(AppLaunchTest, LockOfAKilledCopyDoesNotBlockTheNextStart)
     clock.start();
     QProcess* next = start();
     ASSERT_TRUE(next->waitForStarted());
-    EXPECT_TRUE(waitForTestWindow(clock)) << next->readAllStandardError().toStdString();
+    EXPECT_TRUE(waitForTestWindow(clock)) << outcome(next);
     EXPECT_EQ(next->state(), QProcess::Running);
 }
 
