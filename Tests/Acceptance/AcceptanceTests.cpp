@@ -445,7 +445,9 @@ protected:
 
 TEST_F(AcceptanceTest, TheTour)
 {
-    const QDateTime zoomStart = QDateTime::currentDateTimeUtc().addSecs(90);
+    // On a whole second, as the calendar and the feed write it: the application joins at the start
+    // they give, up to a second before a start that kept this moment's milliseconds.
+    const QDateTime zoomStart = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 90, Qt::UTC);
     const QDateTime teamsStart = zoomStart.addSecs(10);
     installMeetingApp();
     seedCalendar(zoomStart);
