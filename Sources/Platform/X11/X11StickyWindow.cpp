@@ -1,5 +1,6 @@
 #include "Platform/X11/X11StickyWindow.h"
 
+#include "Platform/X11/XcbAtoms.h"
 #include "Platform/X11/XcbReply.h"
 
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 #include <xcb/xcb.h>
 
 #include <array>
-#include <cstring>
 
 namespace vantory::X11StickyWindow {
 
@@ -27,18 +27,11 @@ void markBeforeShowing(const QWindow& window)
     if (!connection)
         return;
     const auto id = xcb_window_t(window.winId());
-    const std::array<const char*, 3> names{"_NET_WM_DESKTOP", "_NET_WM_STATE", "_NET_WM_STATE_STICKY"};
-    std::array<xcb_intern_atom_cookie_t, 3> cookies{};
-    for (size_t i = 0; i < names.size(); ++i)
-        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(names[i])), names[i]);
-    std::array<xcb_atom_t, 3> atoms{};
-    for (size_t i = 0; i < names.size(); ++i) {
-        const XcbReply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(connection, cookies[i], nullptr)};
-        if (!reply)
-            return;
-        atoms[i] = reply->atom;
-    }
-    const auto [desktop, state, sticky] = atoms;
+    const std::optional<std::array<xcb_atom_t, 3>> atoms =
+        internAtoms(connection, std::array<const char*, 3>{"_NET_WM_DESKTOP", "_NET_WM_STATE", "_NET_WM_STATE_STICKY"});
+    if (!atoms)
+        return;
+    const auto [desktop, state, sticky] = *atoms;
 
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
     // The platform merges its own states (above the others) into what the property holds when it maps

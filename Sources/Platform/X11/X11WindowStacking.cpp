@@ -1,5 +1,6 @@
 #include "Platform/X11/X11WindowStacking.h"
 
+#include "Platform/X11/XcbAtoms.h"
 #include "Platform/X11/XcbReply.h"
 
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace vantory::X11WindowStacking {
 
@@ -38,18 +38,11 @@ bool raiseKeptAboveWithoutActivating(const QWindow& window)
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return false;
-    const std::array<const char*, 3> names{"_NET_SUPPORTED", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"};
-    std::array<xcb_intern_atom_cookie_t, 3> cookies{};
-    for (size_t i = 0; i < names.size(); ++i)
-        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(names[i])), names[i]);
-    std::array<xcb_atom_t, 3> atoms{};
-    for (size_t i = 0; i < names.size(); ++i) {
-        const XcbReply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(connection, cookies[i], nullptr)};
-        if (!reply)
-            return false;
-        atoms[i] = reply->atom;
-    }
-    const auto [supported, state, above] = atoms;
+    const std::optional<std::array<xcb_atom_t, 3>> atoms =
+        internAtoms(connection, std::array<const char*, 3>{"_NET_SUPPORTED", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+    if (!atoms)
+        return false;
+    const auto [supported, state, above] = *atoms;
     const auto id = xcb_window_t(window.winId());
     const XcbReply<xcb_get_geometry_reply_t> geometry{
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr)};
