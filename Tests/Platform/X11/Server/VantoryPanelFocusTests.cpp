@@ -130,6 +130,44 @@ protected:
         int key_;
     };
 
+    // The detail panel beside a status item, and the reminder cards wired as the status item
+    // controller wires them: a card's Show Details or body click closes the card and opens the detail.
+    struct DetailAndCards {
+        DetailAndCards(SettingsStore& store, QRect item) : presenter(store, [item] { return item; }, {})
+        {
+            ReminderCardCallbacks callbacks;
+            callbacks.onOpenDetail = [this](const Meeting& meeting) {
+                cards->closeReminders(meeting.id());
+                presenter.openDetail(meeting);
+            };
+            cards = std::make_unique<NotificationPanelController>(store, callbacks);
+        }
+        MeetingPresenter presenter;
+        std::unique_ptr<NotificationPanelController> cards;
+    };
+
+    // Presents the meeting's reminder card and waits until it has slid in and come to rest, so that
+    // a click aims at where it stays. Null, with a failure, if it never does.
+    NotificationCardView* cardAtRest(NotificationPanelController& cards, const Meeting& meeting)
+    {
+        cards.present(NotificationPanelKind::calendar(meeting), 0);
+        if (!cards.panel() || !QTest::qWaitForWindowExposed(cards.panel(), timeout)) {
+            ADD_FAILURE() << "the card's panel was never shown";
+            return nullptr;
+        }
+        const Uuid id = cards.model().cards().constFirst().id;
+        if (!QTest::qWaitFor(
+                [&] { return cards.stackView()->currentPose(id) == ReminderStackView::targetPose(0, 1, false); },
+                timeout)) {
+            ADD_FAILURE() << "the card never came to rest";
+            return nullptr;
+        }
+        NotificationCardView* card = cards.stackView()->cardViews().value(0);
+        if (!card)
+            ADD_FAILURE() << "no card in the stack";
+        return card;
+    }
+
     QTemporaryDir dir_;
     KeyValueStore defaults_{dir_.path() + u"/defaults.json"_s};
     SettingsStore store_{defaults_};
@@ -170,25 +208,11 @@ TEST_F(VantoryPanelFocusTest, TheDetailPanelShowsWithoutTakingTheFocusAndAClickG
 
 TEST_F(VantoryPanelFocusTest, TheDetailOpenedFromACardsMenuTakesTheKeyboardOnAClick)
 {
-    const QRect item = statusItem();
-    MeetingPresenter presenter(store_, [item] { return item; }, {});
-    std::unique_ptr<NotificationPanelController> cards;
-    ReminderCardCallbacks callbacks;
-    // As the status item controller does: the card goes, the detail opens.
-    callbacks.onOpenDetail = [&](const Meeting& meeting) {
-        cards->closeReminders(meeting.id());
-        presenter.openDetail(meeting);
-    };
-    cards = std::make_unique<NotificationPanelController>(store_, callbacks);
-    cards->present(NotificationPanelKind::calendar(test::soonMeeting()), 0);
-    ASSERT_TRUE(cards->panel());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(cards->panel(), timeout));
+    DetailAndCards both(store_, statusItem());
+    MeetingPresenter& presenter = both.presenter;
 
-    // Join ▾, then Show Details. The card slides in: aim once it has come to rest.
-    const Uuid id = cards->model().cards().constFirst().id;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cards->stackView()->currentPose(id) == ReminderStackView::targetPose(0, 1, false); }, timeout));
-    NotificationCardView* card = cards->stackView()->cardViews().value(0);
+    // Join ▾, then Show Details.
+    NotificationCardView* card = cardAtRest(*both.cards, test::soonMeeting());
     ASSERT_TRUE(card);
     QWidget* chevron = card->primaryButton()->chevronButton();
     const QPoint arrow = chevron->mapToGlobal(chevron->rect().center());
@@ -224,14 +248,8 @@ TEST_F(VantoryPanelFocusTest, OpeningAnotherMeetingIntoTheOpenDetailLeavesTheKey
     // At the left end of the screen, so that the detail stays clear of the cards at the right.
     const QRect screen = editor_.screen()->availableGeometry();
     const QRect item(screen.left() + 10, screen.top(), 30, 24);
-    MeetingPresenter presenter(store_, [item] { return item; }, {});
-    std::unique_ptr<NotificationPanelController> cards;
-    ReminderCardCallbacks callbacks;
-    callbacks.onOpenDetail = [&](const Meeting& meeting) {
-        cards->closeReminders(meeting.id());
-        presenter.openDetail(meeting);
-    };
-    cards = std::make_unique<NotificationPanelController>(store_, callbacks);
+    DetailAndCards both(store_, item);
+    MeetingPresenter& presenter = both.presenter;
 
     presenter.openDetail(test::soonMeeting());
     VantoryPanel* panel = presenter.detailPanel();
@@ -243,14 +261,7 @@ TEST_F(VantoryPanelFocusTest, OpeningAnotherMeetingIntoTheOpenDetailLeavesTheKey
 
     const auto fromTheList = [&](const Meeting& meeting) { presenter.openDetail(meeting); };
     const auto fromACard = [&](const Meeting& meeting) {
-        cards->present(NotificationPanelKind::calendar(meeting), 0);
-        ASSERT_TRUE(cards->panel());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(cards->panel(), timeout));
-        const Uuid id = cards->model().cards().constFirst().id;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return cards->stackView()->currentPose(id) == ReminderStackView::targetPose(0, 1, false); },
-            timeout));
-        NotificationCardView* card = cards->stackView()->cardViews().value(0);
+        NotificationCardView* card = cardAtRest(*both.cards, meeting);
         ASSERT_TRUE(card);
         const QPoint body = card->mapToGlobal(card->statusTextRect().center().toPoint());
         client_.click(body.x(), body.y());
