@@ -146,7 +146,6 @@ struct KeyValueStore::State {
         seen = identity;
         object = {};
         unreadableFile = false;
-        cutOff = false;
         if (identity.unreachable) {
             // Nothing can be known of what is there: the record may well be.
             foundUnreadableFile = true;
@@ -155,21 +154,21 @@ struct KeyValueStore::State {
         if (!identity.exists()) {
             // No file, yet what a replacement of an unreadable one cut off half-way leaves beside
             // it: the user's record was there a moment ago, so this is no first launch.
-            cutOff = CorruptFileAside::replacementCutOff(filePath);
-            foundUnreadableFile = foundUnreadableFile || cutOff;
+            if (CorruptFileAside::replacementCutOff(filePath))
+                foundUnreadableFile = foundUnreadableRecord = true;
             return;
         }
         const std::optional<QByteArray> bytes = RegularFile::read(filePath, RegularFile::Links::follow);
         if (!bytes) {
             // Unreadable (permissions, I/O, not a regular file, a link to anything else or to
             // nothing): treat like a damaged file so it is never overwritten blindly.
-            unreadableFile = foundUnreadableFile = true;
+            unreadableFile = foundUnreadableFile = foundUnreadableRecord = true;
             return;
         }
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            unreadableFile = foundUnreadableFile = true;
+            unreadableFile = foundUnreadableFile = foundUnreadableRecord = true;
             return;
         }
         object = document.object();
@@ -182,11 +181,13 @@ struct KeyValueStore::State {
     const QString filePath;
     QMutex mutex;
     std::optional<FileIdentity> seen;
-    // What the last look found: the file there but unreadable; no file, with what a replacement
-    // of an unreadable one cut off half-way leaves beside it.
+    // The last look found the file there but unreadable.
     bool unreadableFile = false;
-    bool cutOff = false;
-    // Either of those, or an unreachable folder, found by any look since the state was made.
+    // Since the state was made, a look found the file unreadable, or no file with what a
+    // replacement of an unreadable one cut off half-way leaves beside it: a record was there that
+    // could not be read, though a write may have set it aside since.
+    bool foundUnreadableRecord = false;
+    // That, or a folder on the way out of reach.
     bool foundUnreadableFile = false;
     QJsonObject object;
 };
@@ -280,7 +281,7 @@ KeyValueStore::Snapshot KeyValueStore::snapshot() const
 {
     QMutexLocker lock(&state_->mutex);
     state_->refresh();
-    return Snapshot{state_->object, state_->unreadableFile || state_->cutOff, state_->foundUnreadableFile,
+    return Snapshot{state_->object, state_->foundUnreadableRecord, state_->foundUnreadableFile,
                     state_->seen ? state_->seen->unreachable : std::nullopt};
 }
 

@@ -54,10 +54,11 @@ public:
     // folder mounted between two looks would make them disagree).
     struct Snapshot {
         QJsonObject members; // empty unless the file could be read
-        // The file is there but cannot be read, or it is missing while what a replacement of an
-        // unreadable file cut off half-way leaves lies beside it: as this look found it.
-        bool unreadable = false;
-        // As foundUnreadableFile() says.
+        // A look since the file was first looked at found it there but unreadable, or missing
+        // while what a replacement of an unreadable file cut off half-way lies beside it. A write
+        // of another key may have set it aside since: the members then lack what it held.
+        bool foundUnreadableRecord = false;
+        // That, or a folder on the way out of reach: as foundUnreadableFile() says.
         bool foundUnreadableFile = false;
         std::optional<UnreachableFolder> unreachable;
 

@@ -87,10 +87,12 @@ SettingsStore::Reach SettingsStore::reachRecord()
         return {saveFailure(why.left(1).toUpper() + why.mid(1) + u'.'), false};
     }
     recordUnseen_ = false;
-    const VantorySettings record = load(look, look.unreadable);
+    // Found unreadable by any look since it came back: a write of another key of the file (the
+    // reminders' state) may have set it aside already, but the record was the user's.
+    const VantorySettings record = load(look, look.foundUnreadableRecord);
     // An empty place holds nothing to replace: as on a first launch, the defaults in use are the
     // settings.
-    if (!look.members.contains(key_) && !look.unreadable)
+    if (!look.members.contains(key_) && !look.foundUnreadableRecord)
         return {};
     logger.notice([&] {
         return QStringLiteral("Your settings can be read again: Vantory now uses those in %1.")

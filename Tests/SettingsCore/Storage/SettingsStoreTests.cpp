@@ -633,6 +633,46 @@ TEST(SettingsStoreReachTest, ARecordBackWhileTheStoreLivesIsTakenUpNeverReplaced
     }
 }
 
+// The folder comes back with a settings file that cannot be read, and another key of the same file
+// (the reminders' state, saved every minute) is written first: that write sets the file aside and
+// leaves one without the record. What the settings write then finds is no empty place but the
+// user's unreadable record set aside: the settings stay unconfirmed, so that the next launch's
+// clean-up removes no calendar link, and the change made on the defaults is not written.
+TEST(SettingsStoreReachTest, AnUnreadableFileSetAsideByAnotherKeyBeforeTheFirstSaveKeepsTheSettingsUnconfirmed)
+{
+    QTemporaryDir dir;
+    const QString disk = dir.path() + QStringLiteral("/disk"), off = dir.path() + QStringLiteral("/off");
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/Vantory")));
+    QFile damaged(disk + QStringLiteral("/Vantory/defaults.json"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    const QByteArray cutOff("{\"vantory.settings.v1\": cut off");
+    ASSERT_EQ(damaged.write(cutOff), cutOff.size());
+    damaged.close();
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/cfg")));
+    ASSERT_TRUE(QFile::link(disk + QStringLiteral("/Vantory"), dir.path() + QStringLiteral("/cfg/Vantory")));
+    ASSERT_TRUE(QDir().rename(disk, off));
+
+    KeyValueStore defaults(dir.path() + QStringLiteral("/cfg/Vantory/defaults.json"));
+    SettingsStore store(defaults);
+    ASSERT_TRUE(store.loadFailedToDecode());
+    int readAgain = 0;
+    QObject::connect(&store, &SettingsStore::storedSettingsReadAgain, [&] { ++readAgain; });
+
+    ASSERT_TRUE(QDir().rename(off, disk));
+    ASSERT_EQ(defaults.set(QStringLiteral("vantory.notifications.state"), 1.0), std::nullopt);
+    const QStringList setAside = QDir(disk + QStringLiteral("/Vantory")).entryList({QStringLiteral("*.corrupt-*")});
+    ASSERT_EQ(setAside.size(), 1) << "the other key's write did not set the unreadable file aside";
+    ASSERT_FALSE(defaults.contains(key));
+
+    VantorySettings mine = VantorySettings::defaults();
+    mine.dismissedMeetingIDs.insert(QStringLiteral("hidden"));
+    EXPECT_TRUE(store.save(mine).has_value()) << "a change made on the defaults was written as the settings";
+    EXPECT_EQ(readAgain, 1);
+    EXPECT_TRUE(store.loadFailedToDecode());
+    EXPECT_EQ(defaults.boolean(unconfirmed), std::optional(true));
+    EXPECT_FALSE(defaults.contains(key));
+}
+
 // A launch decides from one look at the settings. A folder that comes back between two looks (a
 // disk mounted while the application starts) must not make it take the user's record for an
 // unreadable one, which the first save would replace unread and without a back-up.
