@@ -14,17 +14,40 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// The running copy on the session bus that CTest starts for these tests, and another process's
+// connection to it (a later start, or any other program of the session).
+class SingleInstanceServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("VANTORY_PRIVATE_SESSION_BUS"))
+            GTEST_SKIP() << "runs only inside the private session bus that CTest starts for it";
+        other_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, otherName_);
+        ASSERT_TRUE(other_.isConnected());
+    }
+    void TearDown() override { QDBusConnection::disconnectFromBus(otherName_); }
+
+    // A call from the other connection to the service's object, answered or refused.
+    QDBusMessage callFromOther(const QString& interface, const QString& method, const QVariantList& arguments = {})
+    {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QString::fromUtf16(SingleInstanceService::serviceName),
+                                           QString::fromUtf16(SingleInstanceService::objectPath), interface, method);
+        call.setArguments(arguments);
+        return other_.call(call, QDBus::BlockWithGui, 5000);
+    }
+
+    const QString otherName_ = u"other-process-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDBusConnection other_{QString()};
+};
+
 // A later start reaches the running copy by the application's name on the session bus, with a call
 // that carries nothing; the running copy's action runs after the answer. Without a running copy the
 // later start is not held up.
-TEST(SingleInstanceServiceTest, ALaterStartReachesTheRunningCopy)
+TEST_F(SingleInstanceServiceTest, ALaterStartReachesTheRunningCopy)
 {
-    if (qEnvironmentVariableIsEmpty("VANTORY_PRIVATE_SESSION_BUS"))
-        GTEST_SKIP() << "runs only inside the private session bus that CTest starts for it";
     // The later start has a connection of its own, as another process would.
-    const QString name = u"later-start-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDBusConnection laterStart = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    ASSERT_TRUE(laterStart.isConnected());
+    QDBusConnection& laterStart = other_;
 
     QElapsedTimer waited;
     waited.start();
@@ -43,12 +66,8 @@ TEST(SingleInstanceServiceTest, ALaterStartReachesTheRunningCopy)
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 1; }));
 
         // Arguments are no part of the call: one that brings some is refused and runs nothing.
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromUtf16(SingleInstanceService::serviceName),
-                                                           QString::fromUtf16(SingleInstanceService::objectPath),
-                                                           QString::fromUtf16(SingleInstanceService::interfaceName),
-                                                           u"ShowMeetingList"_s);
-        call << u"--settings"_s;
-        const QDBusMessage refused = laterStart.call(call, QDBus::BlockWithGui, 5000);
+        const QDBusMessage refused = callFromOther(QString::fromUtf16(SingleInstanceService::interfaceName),
+                                                   u"ShowMeetingList"_s, {u"--settings"_s});
         EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(refused.errorName(), u"org.freedesktop.DBus.Error.UnknownMethod"_s)
             << refused.errorMessage().toStdString();
@@ -57,7 +76,6 @@ TEST(SingleInstanceServiceTest, ALaterStartReachesTheRunningCopy)
     }
     // Gone with the running copy.
     EXPECT_FALSE(SingleInstanceService::askRunningCopyToShowMeetingList(laterStart));
-    QDBusConnection::disconnectFromBus(name);
 }
 
 // The service as a later change might grow it: a public slot for the application's own use.
@@ -70,14 +88,9 @@ public Q_SLOTS:
     void Quit() { ++quits; }
 };
 
-// The methods of each interface of the object, as another process's introspection lists them.
-QMap<QString, QStringList> introspectedMethods(QDBusConnection bus)
+// The methods of each interface of the object, as the introspection `reply` lists them.
+QMap<QString, QStringList> introspectedMethods(const QDBusMessage& reply)
 {
-    const QDBusMessage reply =
-        bus.call(QDBusMessage::createMethodCall(QString::fromUtf16(SingleInstanceService::serviceName),
-                                                QString::fromUtf16(SingleInstanceService::objectPath),
-                                                u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s),
-                 QDBus::BlockWithGui, 5000);
     QMap<QString, QStringList> methods;
     if (reply.type() != QDBusMessage::ReplyMessage)
         return methods;
@@ -97,19 +110,15 @@ QMap<QString, QStringList> introspectedMethods(QDBusConnection bus)
 
 // Every process of the user's session can call what the object offers: only the call that shows
 // the meeting list is there, whatever other public slots the class has.
-TEST(SingleInstanceServiceTest, OffersOtherProcessesOnlyTheCallThatShowsTheList)
+TEST_F(SingleInstanceServiceTest, OffersOtherProcessesOnlyTheCallThatShowsTheList)
 {
-    if (qEnvironmentVariableIsEmpty("VANTORY_PRIVATE_SESSION_BUS"))
-        GTEST_SKIP() << "runs only inside the private session bus that CTest starts for it";
-    const QString name = u"other-process-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    ASSERT_TRUE(other.isConnected());
     int shown = 0;
     {
         ServiceWithAnotherSlot running(QDBusConnection::sessionBus(), [&] { ++shown; });
         ASSERT_TRUE(running.publish());
 
-        const QMap<QString, QStringList> methods = introspectedMethods(other);
+        const QMap<QString, QStringList> methods =
+            introspectedMethods(callFromOther(u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s));
         ASSERT_TRUE(methods.contains(QString::fromUtf16(SingleInstanceService::interfaceName)))
             << QStringList(methods.keys()).join(u' ').toStdString();
         for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
@@ -121,21 +130,16 @@ TEST(SingleInstanceServiceTest, OffersOtherProcessesOnlyTheCallThatShowsTheList)
 
         for (const QString& interface : {QString::fromUtf16(SingleInstanceService::interfaceName), QString()}) {
             SCOPED_TRACE(interface.isEmpty() ? "without an interface" : "on the service's interface");
-            const QDBusMessage refused =
-                other.call(QDBusMessage::createMethodCall(QString::fromUtf16(SingleInstanceService::serviceName),
-                                                          QString::fromUtf16(SingleInstanceService::objectPath),
-                                                          interface, u"Quit"_s),
-                           QDBus::BlockWithGui, 5000);
+            const QDBusMessage refused = callFromOther(interface, u"Quit"_s);
             EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
             EXPECT_EQ(refused.errorName(), u"org.freedesktop.DBus.Error.UnknownMethod"_s)
                 << refused.errorMessage().toStdString();
         }
         EXPECT_EQ(running.quits, 0);
         // The call it offers still works.
-        EXPECT_TRUE(SingleInstanceService::askRunningCopyToShowMeetingList(other));
+        EXPECT_TRUE(SingleInstanceService::askRunningCopyToShowMeetingList(other_));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 1; }));
     }
-    QDBusConnection::disconnectFromBus(name);
 }
 
 } // namespace
