@@ -193,6 +193,13 @@ QScrollArea* scrollAreaAround(QWidget* widget)
     return nullptr;
 }
 
+// Scrolls the page `widget` lies on until it shows, with `margin` pixels of the page above and below.
+void scrollIntoView(QWidget* widget, int margin)
+{
+    if (QScrollArea* area = scrollAreaAround(widget))
+        area->ensureWidgetVisible(widget, 0, margin);
+}
+
 std::unique_ptr<Shown> settingsWindow(World& world, PreferencesSection section, bool addCalendarLink = false)
 {
     auto shown = std::make_unique<Shown>();
@@ -515,8 +522,7 @@ std::unique_ptr<Shown> customURLFieldClicked(World& world)
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window) || !field)
         return nullptr;
-    if (QScrollArea* area = scrollAreaAround(field))
-        area->ensureWidgetVisible(field, 0, 60);
+    scrollIntoView(field, 60);
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
     shown->missing = [field] {
         return field && field->hasFocus() ? QString() : u"the custom URL field does not have the focus"_s;
@@ -536,8 +542,7 @@ std::unique_ptr<Shown> timeZoneListArrowKeys(World& world, bool clicked)
     if (!QTest::qWaitForWindowActive(window) || !selector)
         return nullptr;
     QPointer<QListView> list = selector->list();
-    if (QScrollArea* area = scrollAreaAround(list))
-        area->ensureWidgetVisible(list, 0, 40);
+    scrollIntoView(list, 40);
     QCoreApplication::processEvents();
     if (clicked)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
@@ -568,8 +573,7 @@ std::unique_ptr<Shown> calendarColorPopover(World& world)
     auto* control = paneOf<CalendarsPane>(*shown)->calendarLinkRows()->findChild<CalendarColorControl*>();
     if (!control)
         return nullptr;
-    if (QScrollArea* area = scrollAreaAround(control))
-        area->ensureWidgetVisible(control, 0, 120);
+    scrollIntoView(control, 120);
     QCoreApplication::processEvents();
     control->swatch()->click();
     QPointer<CalendarColorPopover> popover = control->popover();
