@@ -155,23 +155,32 @@ struct KeyValueStore::State {
             // No file, yet what a replacement of an unreadable one cut off half-way leaves beside
             // it: the user's record was there a moment ago, so this is no first launch.
             if (CorruptFileAside::replacementCutOff(filePath))
-                foundUnreadableFile = foundUnreadableRecord = true;
+                foundUnreadableRecordNow();
             return;
         }
         const std::optional<QByteArray> bytes = RegularFile::read(filePath, RegularFile::Links::follow);
         if (!bytes) {
-            // Unreadable (permissions, I/O, not a regular file, a link to anything else or to
-            // nothing): treat like a damaged file so it is never overwritten blindly.
-            unreadableFile = foundUnreadableFile = foundUnreadableRecord = true;
+            // Unreadable (permissions, I/O, not a regular file, a link to anything but a regular
+            // file): treat like a damaged file so it is never overwritten blindly. A link to
+            // nothing is out of reach, above.
+            unreadableFile = true;
+            foundUnreadableRecordNow();
             return;
         }
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            unreadableFile = foundUnreadableFile = foundUnreadableRecord = true;
+            unreadableFile = true;
+            foundUnreadableRecordNow();
             return;
         }
         object = document.object();
+    }
+
+    void foundUnreadableRecordNow()
+    {
+        foundUnreadableFile = foundUnreadableRecord = true;
+        ++unreadableRecordsFound;
     }
 
     std::optional<QString> write(const QJsonObject& next);
@@ -187,6 +196,8 @@ struct KeyValueStore::State {
     // replacement of an unreadable one cut off half-way leaves beside it: a record was there that
     // could not be read, though a write may have set it aside since.
     bool foundUnreadableRecord = false;
+    // The versions of the file those looks found: each is read once, so counted once.
+    quint64 unreadableRecordsFound = 0;
     // That, or a folder on the way out of reach.
     bool foundUnreadableFile = false;
     QJsonObject object;
@@ -281,8 +292,8 @@ KeyValueStore::Snapshot KeyValueStore::snapshot() const
 {
     QMutexLocker lock(&state_->mutex);
     state_->refresh();
-    return Snapshot{state_->object, state_->foundUnreadableRecord, state_->foundUnreadableFile,
-                    state_->seen ? state_->seen->unreachable : std::nullopt};
+    return Snapshot{state_->object, state_->foundUnreadableRecord, state_->unreadableRecordsFound,
+                    state_->foundUnreadableFile, state_->seen ? state_->seen->unreachable : std::nullopt};
 }
 
 std::optional<KeyValueStore::Value> KeyValueStore::Snapshot::value(const QString& key) const
@@ -296,6 +307,11 @@ std::optional<KeyValueStore::Value> KeyValueStore::Snapshot::value(const QString
 std::optional<bool> KeyValueStore::Snapshot::boolean(const QString& key) const
 {
     return valueAs<bool>(value(key));
+}
+
+QJsonValue KeyValueStore::storedForm(const Value& value)
+{
+    return toJson(value);
 }
 
 bool KeyValueStore::foundUnreadableFile() const

@@ -30,8 +30,9 @@ namespace vantory {
 // file in leaves the name empty with both beside it, which the next launch reads as an unreadable
 // file (foundUnreadableFile), not as a first launch. A folder on the way that cannot be reached (a
 // link to a disk not mounted yet, a folder the user may not open), or a file that is a link whose
-// target cannot be reached, is no missing file either: it reads as unreadable, and writes fail
-// without making or moving anything. Thread-safe.
+// target cannot be reached (a dangling link among them), is no missing file either: it is out of
+// reach, neither read nor followed, and writes fail without making or moving anything.
+// Thread-safe.
 //
 // Every store of the process (settings, join history, platform usage, notification state) keeps
 // its key in the same file, so two objects on one file must never write back each other's stale
@@ -58,6 +59,9 @@ public:
         // while what a replacement of an unreadable file cut off half-way lies beside it. A write
         // of another key may have set it aside since: the members then lack what it held.
         bool foundUnreadableRecord = false;
+        // How many versions of the file the looks so far found so: an owner that remembers the
+        // count tells a record found unreadable since, also one already set aside.
+        quint64 unreadableRecordsFound = 0;
         // That, or a folder on the way out of reach: as foundUnreadableFile() says.
         bool foundUnreadableFile = false;
         std::optional<UnreachableFolder> unreachable;
@@ -85,11 +89,13 @@ public:
     // The member under `key` exactly as the file holds it, also one of a kind `value` cannot
     // give back (an array, null, an object other than the data form, bad base64).
     std::optional<QJsonValue> storedMember(const QString& key) const;
-    // Whether the file existed but could not be read when first loaded, or its folder could not
-    // be reached, or it was missing while what a replacement of an unreadable file cut off
-    // half-way leaves lay beside it. Stays true for the life of this object, also after a write
-    // has moved the file aside or the folder came back: the owner of a record that was in it must
-    // not take the empty store for a first launch.
+    // The member a value is written as, as storedMember and a snapshot give it back.
+    static QJsonValue storedForm(const Value& value);
+    // Whether any look since the file's state was made in this process found the file there but
+    // unreadable, or its folder or the file out of reach, or the file missing while what a
+    // replacement of an unreadable file cut off half-way leaves lay beside it. Stays true for the
+    // life of the state, also after a write has moved the file aside or the folder came back: the
+    // owner of a record that was in it must not take the empty store for a first launch.
     bool foundUnreadableFile() const;
 
     // Removes the temporary files that writes of the file cut off in an earlier run (a kill, a
