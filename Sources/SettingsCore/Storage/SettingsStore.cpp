@@ -24,16 +24,6 @@ QString saveFailure(const QString& reason)
     return QStringLiteral("Your settings could not be saved. %1").arg(reason);
 }
 
-// A whole record made on the defaults that stood in for the one just read: written, it would
-// replace the user's settings with defaults.
-QString notWrittenOverRecordReadNow()
-{
-    logger.notice(QStringLiteral("A change made on the default settings was not saved: the settings that could "
-                                 "not be reached before have been read and are in use."));
-    return saveFailure(QStringLiteral("Vantory has just read your settings, which it could not reach before, and "
-                                      "shows them now: make this change again."));
-}
-
 } // namespace
 
 SettingsStore::SettingsStore(KeyValueStore& defaults, QString key, QObject* parent)
@@ -45,6 +35,7 @@ SettingsStore::SettingsStore(KeyValueStore& defaults, QString key, QObject* pare
     const KeyValueStore::Snapshot look = defaults_.snapshot();
     if (!look.unreachable) {
         settings_ = load(look, look.foundUnreadableFile);
+        remember(look);
         return;
     }
     // Not a first launch: the record may be there when the folder comes back (a disk mounted
@@ -52,7 +43,7 @@ SettingsStore::SettingsStore(KeyValueStore& defaults, QString key, QObject* pare
     // reads it as it is.
     settings_ = VantorySettings::defaults();
     loadFailedToDecode_ = true;
-    recordUnseen_ = true;
+    seen_.unreadableRecordsFound = look.unreadableRecordsFound;
     logger.error([&] {
         return QStringLiteral("Your settings cannot be read: %1. Vantory uses its default settings until it can read "
                               "them, and removes no calendar link.")
@@ -76,31 +67,72 @@ VantorySettings SettingsStore::load(const KeyValueStore::Snapshot& look, bool fi
     return record.value_or(VantorySettings::defaults());
 }
 
-SettingsStore::Reach SettingsStore::reachRecord()
+void SettingsStore::remember(const KeyValueStore::Snapshot& look)
 {
-    if (!recordUnseen_)
-        return {};
+    seen_ = {true, look.members.value(key_), look.unreadableRecordsFound};
+}
+
+std::optional<StoredRecordChange::Kind> SettingsStore::changeFound(const KeyValueStore::Snapshot& look) const
+{
+    using Kind = StoredRecordChange::Kind;
+    const auto stored = look.members.constFind(key_);
+    if (stored != look.members.constEnd()) {
+        if (seen_.looked && *stored == seen_.member)
+            return std::nullopt;
+        const std::optional<VantorySettings> record = readRecord(look.value(key_));
+        if (!record)
+            return Kind::unreadableValue;
+        // The record in use written again as it was (a dotfiles manager, a copy put back unchanged).
+        if (seen_.looked && *record == settings_
+            && look.boolean(unconfirmedKey(key_)).value_or(false) == loadFailedToDecode_)
+            return std::nullopt;
+        return seen_.looked ? Kind::replaced : Kind::cameBack;
+    }
+    // Found unreadable since: a write of another key of the file (the reminders' state) may have
+    // set it aside already, but the record was the user's.
+    if (look.unreadableRecordsFound != seen_.unreadableRecordsFound)
+        return Kind::unreadableFile;
+    if (seen_.looked && !seen_.member.isUndefined())
+        return Kind::removed;
+    return std::nullopt;
+}
+
+SettingsStore::Reach SettingsStore::takeUpStoredRecord()
+{
     const KeyValueStore::Snapshot look = defaults_.snapshot();
     if (look.unreachable) {
         // Writing now could make a file where the record will reappear, or replace it unread.
         const QString why = look.unreachable->description();
-        return {saveFailure(why.left(1).toUpper() + why.mid(1) + u'.'), false};
+        return {saveFailure(why.left(1).toUpper() + why.mid(1) + u'.'), std::nullopt};
     }
-    recordUnseen_ = false;
-    // Found unreadable by any look since it came back: a write of another key of the file (the
-    // reminders' state) may have set it aside already, but the record was the user's.
-    const VantorySettings record = load(look, look.foundUnreadableRecord);
-    // An empty place holds nothing to replace: as on a first launch, the defaults in use are the
-    // settings.
-    if (!look.members.contains(key_) && !look.foundUnreadableRecord)
+    const std::optional<StoredRecordChange::Kind> change = changeFound(look);
+    if (!change) {
+        // A folder back empty holds nothing to replace: as on a first launch, the defaults in use
+        // are the settings.
+        if (!seen_.looked)
+            (void)load(look, false);
+        remember(look);
         return {};
-    logger.notice([&] {
-        return QStringLiteral("Your settings can be read again: Vantory now uses those in %1.")
-            .arg(defaults_.filePath());
-    });
+    }
+    const VantorySettings record = load(look, *change == StoredRecordChange::Kind::unreadableFile);
+    remember(look);
+    const StoredRecordChange takenUp(*change, defaults_.filePath());
+    logger.notice(takenUp.takenUp());
     publish(record);
     Q_EMIT storedSettingsReadAgain();
-    return {std::nullopt, true};
+    return {std::nullopt, takenUp};
+}
+
+std::optional<QString> SettingsStore::takeUpBeforeChange()
+{
+    const Reach reach = takeUpStoredRecord();
+    if (reach.failure)
+        return reach.failure;
+    if (!reach.takenUp)
+        return std::nullopt;
+    // Made on the settings that stood in for those just taken up: written, it would replace them.
+    logger.notice(reach.takenUp->notWrittenLog());
+    return saveFailure(reach.takenUp->notWritten());
 }
 
 QString SettingsStore::undecodableBackupKey(const QString& key)
@@ -131,20 +163,17 @@ std::optional<KeyValueStore::Change> SettingsStore::backupOfUnreadableValue() co
 
 std::optional<QString> SettingsStore::save(const VantorySettings& settings)
 {
-    const Reach reach = reachRecord();
-    if (reach.failure)
-        return reach.failure;
-    if (reach.readNow)
-        return notWrittenOverRecordReadNow();
+    if (auto refusal = takeUpBeforeChange())
+        return refusal;
     return write(settings);
 }
 
 std::optional<QString> SettingsStore::update(const std::function<void(VantorySettings&)>& change)
 {
-    const Reach reach = reachRecord();
+    const Reach reach = takeUpStoredRecord();
     if (reach.failure)
         return reach.failure;
-    // A record just read takes the change: it is made on the record, not on the defaults that
+    // A record just taken up takes the change: it is made on the record, not on the settings that
     // stood in for it.
     VantorySettings copy = settings_;
     change(copy);
@@ -161,29 +190,30 @@ std::optional<QString> SettingsStore::write(const VantorySettings& settings)
         if (defaults_.boolean(unconfirmedKey(key_)) != true)
             changes.append({unconfirmedKey(key_), true});
     }
-    changes.append({key_, SettingsJson::encode(settings)});
+    const QByteArray encoded = SettingsJson::encode(settings);
+    changes.append({key_, encoded});
     // One write: the back-up and the new record land together or not at all.
     if (auto error = defaults_.apply(changes))
         return saveFailure(*error);
+    wrote(encoded);
     publish(settings);
     return std::nullopt;
 }
 
 std::optional<QString> SettingsStore::resetToDefaults(const VantorySettings& settings)
 {
-    const Reach reach = reachRecord();
-    if (reach.failure)
-        return reach.failure;
     // The user asked to reset settings they had not seen: they see them now, and decide again.
-    if (reach.readNow)
-        return notWrittenOverRecordReadNow();
+    if (auto refusal = takeUpBeforeChange())
+        return refusal;
+    const QByteArray encoded = SettingsJson::encode(settings);
     const QList<KeyValueStore::Change> changes{
-        {key_, SettingsJson::encode(settings)},
+        {key_, encoded},
         {unconfirmedKey(key_), std::nullopt},
         {undecodableBackupKey(key_), std::nullopt},
     };
     if (auto error = defaults_.apply(changes))
         return saveFailure(*error);
+    wrote(encoded);
     // Cleared before announcing, so that subscribers see the confirmed state with the record.
     loadFailedToDecode_ = false;
     publish(settings);
@@ -195,6 +225,13 @@ QMetaObject::Connection SettingsStore::subscribe(const QObject* context,
 {
     handler(settings_);
     return connect(this, &SettingsStore::settingsChanged, context, std::move(handler));
+}
+
+void SettingsStore::wrote(const QByteArray& encoded)
+{
+    // What was written, not a look after it: a record put in place right after is a change.
+    seen_.looked = true;
+    seen_.member = KeyValueStore::storedForm(encoded);
 }
 
 void SettingsStore::publish(const VantorySettings& settings)

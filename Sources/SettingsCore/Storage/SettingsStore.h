@@ -1,8 +1,10 @@
 #pragma once
 
 #include "SettingsCore/Record/VantorySettings.h"
+#include "SettingsCore/Storage/StoredRecordChange.h"
 #include "SharedCore/KeyValueStore.h"
 
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 
@@ -16,12 +18,14 @@ namespace vantory {
 // the settings stay marked unconfirmed across launches until the user resets them, and the first
 // save copies the unreadable value under key + ".undecodable-backup" before replacing it.
 //
-// A settings folder that cannot be reached at creation (a link to a disk not mounted yet), or a
-// settings file that is a link to such a place, is no first launch either: the settings are
-// unconfirmed, and whatever is there was never read, so it is never replaced. Writes fail while it
-// is out of reach. The first write that finds it back reads it as a launch would and announces
-// what it read: an update then applies its change to that record, while a whole record (a save or
-// a reset, made on the defaults) is not written. Used on the GUI thread only.
+// What the store never read it never writes over. Before every write it looks at the stored
+// record: one that is not the record it last read or wrote (a settings folder out of reach at
+// creation that came back, a file put back or replaced from outside, one readable where the store
+// found it unreadable, or the reverse) is taken up as a launch would take it and announced. An
+// update then applies its change to that record, while a whole record (a save or a reset, made on
+// the settings in use before) is not written. While the record is out of reach (a link to a disk
+// not mounted yet) writes fail, and the settings stay unconfirmed when they were so at creation.
+// Used on the GUI thread only.
 class SettingsStore : public QObject {
     Q_OBJECT
 
@@ -36,6 +40,20 @@ public:
     // True while the settings in use are defaults standing in for a record that could not be
     // read; whoever deletes data belonging to the record (calendar links) must wait.
     bool loadFailedToDecode() const { return loadFailedToDecode_; }
+
+    // What a look at the stored record found.
+    struct Reach {
+        // The record is out of reach: why nothing can be written now, in the user's words.
+        std::optional<QString> failure;
+        // The record was not the one last read or written: it is in use now, and was announced.
+        std::optional<StoredRecordChange> takenUp;
+    };
+    // The look every write takes first, for whoever must decide from the record as stored (the
+    // calendar-link clean-up) or make sure a change will be written before making it elsewhere.
+    Reach takeUpStoredRecord();
+    // That look, for a change made on the settings in use before it: why the change must not be
+    // made now (the record is out of reach, or another one was just taken up), or nothing.
+    [[nodiscard]] std::optional<QString> takeUpBeforeChange();
 
     // Each writes the record and then announces it. On failure they return the reason in the
     // user's words and change nothing, in memory or on disk.
@@ -53,23 +71,27 @@ public:
 
 Q_SIGNALS:
     // After every save, update and reset, also when the record equals the one before, and when a
-    // record out of reach at creation has been read.
+    // record that changed outside the store has been taken up.
     void settingsChanged(const vantory::VantorySettings& settings);
-    // Right after settingsChanged for a record that was out of reach at creation and has now been
-    // read: edits made on the defaults that stood in for it no longer apply.
+    // Right after settingsChanged for a stored record taken up (see takeUpStoredRecord): edits made
+    // on the settings in use before no longer apply.
     void storedSettingsReadAgain();
 
 private:
-    struct Reach {
-        std::optional<QString> failure; // the record is still out of reach: why nothing is written
-        bool readNow = false; // it was out of reach, and has just been read and announced
+    // What the store last read or wrote under its key.
+    struct Seen {
+        bool looked = false; // false: out of reach at creation, and not looked at since
+        QJsonValue member; // as the file held it; undefined: no record
+        quint64 unreadableRecordsFound = 0; // the file's count of versions found unreadable then
     };
 
     // The record a look finds, as a launch takes it up, with whether it is unconfirmed (marked so
     // here when it cannot be read).
     VantorySettings load(const KeyValueStore::Snapshot& look, bool fileUnreadable);
-    // Called before every write: looks for a record that was out of reach at creation.
-    Reach reachRecord();
+    void remember(const KeyValueStore::Snapshot& look);
+    void wrote(const QByteArray& encoded);
+    // How a look differs from what was seen; nothing when its record is the one in use.
+    std::optional<StoredRecordChange::Kind> changeFound(const KeyValueStore::Snapshot& look) const;
     std::optional<QString> write(const VantorySettings& settings);
     std::optional<KeyValueStore::Change> backupOfUnreadableValue() const;
     void publish(const VantorySettings& settings);
@@ -78,9 +100,7 @@ private:
     const QString key_;
     VantorySettings settings_;
     bool loadFailedToDecode_ = false;
-    // The record's folder, or its file, could not be reached at creation, and no look has found it
-    // since: whatever is there was never read here.
-    bool recordUnseen_ = false;
+    Seen seen_;
 };
 
 } // namespace vantory

@@ -1,6 +1,7 @@
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SettingsCore/Storage/SettingsJson.h"
 #include "TestSupport/HeedingFolderModes.h"
+#include "TestSupport/ReadOnlyFolder.h"
 #include "TestSupport/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,72 +44,6 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Makes a folder read-only until it ends, for root too: root writes into a folder whatever its
-// mode says, so there the folder is mounted again on itself, read-only, in a mount namespace of
-// this thread's own that no other process sees.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(QString folder) : folder_(std::move(folder))
-    {
-        if (!QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner)) {
-            failure_ = QStringLiteral("the folder's mode cannot be changed");
-            return;
-        }
-        changedMode_ = true;
-        QFile probe(folder_ + QStringLiteral("/probe"));
-        if (!probe.open(QIODevice::WriteOnly))
-            return; // the mode holds
-        probe.remove();
-        mountReadOnly();
-    }
-    ~ReadOnlyFolder() { undo(); }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-    // Why the folder could not be made read-only; empty when it is.
-    const QString& failure() const { return failure_; }
-
-    void undo()
-    {
-        if (mounted_ && ::umount2(QFile::encodeName(folder_).constData(), 0) != 0)
-            ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
-        mounted_ = false;
-        if (changedMode_)
-            QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        changedMode_ = false;
-    }
-
-private:
-    void mountReadOnly()
-    {
-        // Namespaces belong to threads: the tests and the stores they write through run on this one.
-        thread_local bool ownNamespace = false;
-        const auto failed = [this](const char* step) {
-            failure_ = QStringLiteral("running with rights that ignore folder modes, and %1 failed: %2")
-                           .arg(QString::fromUtf8(step), QString::fromLocal8Bit(std::strerror(errno)));
-        };
-        if (!ownNamespace) {
-            if (::unshare(CLONE_NEWNS) != 0)
-                return failed("making a mount namespace");
-            // Nothing mounted from here on may reach the namespace this one was copied from.
-            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                return failed("making its mounts private");
-            ownNamespace = true;
-        }
-        const QByteArray path = QFile::encodeName(folder_);
-        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
-            return failed("mounting the folder on itself");
-        mounted_ = true;
-        if (::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-            return failed("making the mount read-only");
-    }
-
-    QString folder_;
-    bool changedMode_ = false;
-    bool mounted_ = false;
-    QString failure_;
-};
 
 // One folder of user defaults; each `launch` opens it afresh, as a new process would.
 class SettingsStoreTest : public ::testing::Test {
@@ -291,7 +222,7 @@ TEST_F(SettingsStoreTest, ASetAsideCutOffBeforeTheNewFileTookItsPlaceLeavesTheSe
 TEST_F(SettingsStoreTest, TheUnconfirmedMarkIsWrittenWithTheFirstSaveWhenMarkingFailedAtCreation)
 {
     storeBeforeLaunch(key, QByteArray("unreadable"));
-    ReadOnlyFolder readOnly(QFileInfo(filePath()).path());
+    test::ReadOnlyFolder readOnly(QFileInfo(filePath()).path());
     if (!readOnly.failure().isEmpty())
         GTEST_SKIP() << "the settings folder cannot be made read-only: " << readOnly.failure().toStdString();
     test::ScopedLogCapture log;
@@ -542,9 +473,14 @@ TEST(SettingsStoreReachTest, ARecordBackWhileTheStoreLivesIsTakenUpNeverReplaced
     enum class Back { record, unconfirmedRecord, unreadableRecord, nothing };
     enum class Write { save, update, reset };
     const auto change = [](VantorySettings& s) { s.dismissedMeetingIDs.insert(QStringLiteral("hidden")); };
-    const QString notWritten = QStringLiteral("Your settings could not be saved. Vantory has just read your settings, "
-                                              "which it could not reach before, and shows them now: make this change "
-                                              "again.");
+    const QString notWrittenRead = QStringLiteral("Your settings could not be saved. Vantory has just read your "
+                                                  "settings, which it could not reach before, and shows them now: "
+                                                  "make this change again.");
+    // What came back cannot be read: the message says so, never that the settings were read.
+    const QString notWrittenUnreadable =
+        QStringLiteral("Your settings could not be saved. The settings Vantory has just found cannot be read. Vantory "
+                       "keeps them as a back-up, shows the default settings and removes no calendar link: make this "
+                       "change again.");
     for (const Back back : {Back::record, Back::unconfirmedRecord, Back::unreadableRecord, Back::nothing}) {
         for (const Write write : {Write::save, Write::update, Write::reset}) {
             SCOPED_TRACE(testing::Message() << "back: " << int(back) << ", write: " << int(write));
@@ -616,13 +552,16 @@ TEST(SettingsStoreReachTest, ARecordBackWhileTheStoreLivesIsTakenUpNeverReplaced
                 }
                 continue;
             }
-            EXPECT_EQ(error, notWritten);
+            EXPECT_EQ(error, back == Back::unreadableRecord ? notWrittenUnreadable : notWrittenRead);
             EXPECT_EQ(announced.size(), 1);
             EXPECT_EQ(store.settings(), found);
             EXPECT_EQ(defaults.data(key), back == Back::unreadableRecord ? unreadable : SettingsJson::encode(users));
-            EXPECT_TRUE(log.messages().contains(QStringLiteral(
-                "A change made on the default settings was not saved: the settings that could not be reached before "
-                "have been read and are in use.")))
+            EXPECT_TRUE(log.messages().contains(
+                back == Back::unreadableRecord
+                    ? QStringLiteral("A change made on the settings in use was not saved: the settings found cannot be "
+                                     "read, and the default settings are in use.")
+                    : QStringLiteral("A change made on the default settings was not saved: the settings that could not "
+                                     "be reached before have been read and are in use.")))
                 << log.messages().join(u'\n').toStdString();
 
             // Read now, the record takes the next save as any other.
@@ -714,6 +653,153 @@ TEST(SettingsStoreReachTest, ALaunchDecidesFromOneLookAtTheSettings)
     EXPECT_FALSE(after.contains(unconfirmed));
 }
 
+// Puts a settings file in place from outside, as a user restoring a back-up does: a new file renamed
+// over the old one, or, for `nullptr`, the file removed.
+void putInPlace(const QString& path, const std::optional<QByteArray>& bytes)
+{
+    if (!bytes) {
+        ASSERT_TRUE(QFile::remove(path));
+        return;
+    }
+    QFile file(path + QStringLiteral(".restored"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(*bytes), bytes->size());
+    file.close();
+    ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+QByteArray fileHolding(const QJsonObject& members)
+{
+    return QJsonDocument(members).toJson();
+}
+
+QJsonObject recordFile(const VantorySettings& settings, bool unconfirmedMark = false)
+{
+    QJsonObject members{{key, KeyValueStore::storedForm(SettingsJson::encode(settings))}};
+    if (unconfirmedMark)
+        members.insert(unconfirmed, true);
+    return members;
+}
+
+// A settings file put back or replaced while the store lives (restored from a back-up or a dotfiles
+// checkout, after the store set an unreadable one aside) was never read, so it is never written
+// over: the next write takes it up as a launch would and announces it. An update puts its change
+// on top of it; a whole record (a save, a reset), made on the settings in use before, is not
+// written, and says why in the user's words. What the store wrote itself, or the same record put
+// back unchanged, takes the write as any other.
+TEST_F(SettingsStoreTest, ARecordPutInPlaceFromOutsideIsTakenUpNeverReplaced)
+{
+    VantorySettings before = edited();
+    before.calendars.calendarLinks = {CalendarLink{Uuid::create(), QStringLiteral("Team"), std::nullopt},
+                                      CalendarLink{Uuid::create(), QStringLiteral("Partners"), std::nullopt}};
+    VantorySettings restored = VantorySettings::defaults();
+    restored.general.use24HourClock = true;
+    restored.calendars.calendarLinks = {CalendarLink{Uuid::create(), QStringLiteral("Dotfiles"), std::nullopt}};
+    const QByteArray garbage("{\"vantory.settings.v1\": cut off");
+    const auto change = [](VantorySettings& s) { s.dismissedMeetingIDs.insert(QStringLiteral("hidden")); };
+    const QString readText = QStringLiteral("Your settings could not be saved. Vantory has just read your settings, "
+                                            "which were changed outside Vantory, and shows them now: make this "
+                                            "change again.");
+    const QString unreadableText =
+        QStringLiteral("Your settings could not be saved. The settings file Vantory has just found cannot be read. "
+                       "Vantory keeps it aside as \"defaults.json.corrupt-\u2026\", shows the default settings and "
+                       "removes no calendar link: make this change again.");
+    const QString removedText = QStringLiteral("Your settings could not be saved. Your settings were removed outside "
+                                               "Vantory, and Vantory shows its default settings now: make this change "
+                                               "again.");
+    enum class Write { save, update, reset };
+    const struct {
+        const char* name;
+        std::optional<QByteArray> atLaunch; // nothing: the store writes `before` first
+        std::optional<QByteArray> putBack; // nothing: the file is removed
+        std::optional<VantorySettings> found; // what is in use once taken up; nothing: not taken up
+        bool unconfirmedAfter;
+        QString refusal;
+    } cases[] = {
+        {"a good record put back after an unreadable one was set aside", garbage, fileHolding(recordFile(restored)),
+         restored, false, readText},
+        {"a good record put back, still marked unconfirmed", garbage, fileHolding(recordFile(restored, true)),
+         restored, true, readText},
+        {"the record replaced from outside", std::nullopt, fileHolding(recordFile(restored)), restored, false,
+         readText},
+        {"the record replaced by a file that cannot be read", std::nullopt, garbage, VantorySettings::defaults(), true,
+         unreadableText},
+        {"the record removed from outside", std::nullopt, std::nullopt, VantorySettings::defaults(), false,
+         removedText},
+        {"the same record written again", std::nullopt, fileHolding(recordFile(before)), std::nullopt, false, {}},
+    };
+    for (const auto& c : cases) {
+        for (const Write write : {Write::save, Write::update, Write::reset}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", write " << int(write));
+            store_.reset();
+            defaults_.reset();
+            ASSERT_TRUE(QDir(dir_.path()).removeRecursively() && QDir().mkpath(dir_.path()));
+            if (c.atLaunch) {
+                writeFileBeforeLaunch(*c.atLaunch);
+            }
+            SettingsStore& store = launch();
+            if (!c.atLaunch) {
+                ASSERT_EQ(store.save(before), std::nullopt);
+            }
+            const VantorySettings inUse = store.settings();
+            QList<VantorySettings> announced;
+            int readAgain = 0;
+            QObject::connect(&store, &SettingsStore::settingsChanged,
+                             [&](const VantorySettings& record) { announced.append(record); });
+            QObject::connect(&store, &SettingsStore::storedSettingsReadAgain, [&] { ++readAgain; });
+
+            putInPlace(filePath(), c.putBack);
+            VantorySettings mine = inUse;
+            change(mine);
+            const std::optional<QString> error = write == Write::save     ? store.save(mine)
+                                                 : write == Write::update ? store.update(change)
+                                                                          : store.resetToDefaults(mine);
+
+            if (!c.found) {
+                // Nothing to take up: the write goes through.
+                EXPECT_EQ(error, std::nullopt);
+                EXPECT_EQ(readAgain, 0);
+                EXPECT_EQ(store.settings(), mine);
+                EXPECT_EQ(defaults().data(key), SettingsJson::encode(mine));
+                continue;
+            }
+            EXPECT_EQ(readAgain, 1);
+            ASSERT_FALSE(announced.isEmpty());
+            EXPECT_EQ(announced.first(), *c.found);
+            EXPECT_EQ(store.loadFailedToDecode(), c.unconfirmedAfter);
+            VantorySettings foundChanged = *c.found;
+            change(foundChanged);
+            if (write == Write::update) {
+                EXPECT_EQ(error, std::nullopt);
+                EXPECT_EQ(store.settings(), foundChanged);
+                EXPECT_EQ(defaults().data(key), SettingsJson::encode(foundChanged));
+            } else {
+                EXPECT_EQ(error, c.refusal);
+                EXPECT_EQ(announced.size(), 1);
+                EXPECT_EQ(store.settings(), *c.found);
+                // What was put in place is still there, unread by nobody.
+                if (c.putBack && c.found != VantorySettings::defaults()) {
+                    EXPECT_EQ(defaults().data(key), SettingsJson::encode(*c.found));
+                }
+                // Taken up now, the record takes the next save as any other.
+                ASSERT_EQ(store.save(foundChanged), std::nullopt);
+                EXPECT_EQ(readAgain, 1);
+            }
+            // A file that could not be read is kept aside, never lost.
+            const QStringList aside =
+                QDir(QFileInfo(filePath()).path()).entryList({QStringLiteral("defaults.json.corrupt-*")});
+            const bool garbageAtLaunch = c.atLaunch.has_value(), garbagePutBack = c.putBack == garbage;
+            EXPECT_EQ(aside.size(), int(garbageAtLaunch) + int(garbagePutBack));
+            for (const QString& name : aside)
+                EXPECT_EQ(readFile(QFileInfo(filePath()).path() + u'/' + name), garbage);
+
+            SettingsStore& relaunched = launch();
+            EXPECT_EQ(relaunched.settings(), foundChanged);
+            EXPECT_EQ(relaunched.loadFailedToDecode(), c.unconfirmedAfter);
+        }
+    }
+}
+
 // Write failures: a read-only settings folder, and a settings folder whose path is taken by a file.
 enum class Blocker { readOnlyFolder, folderIsAFile };
 
@@ -726,7 +812,7 @@ class SettingsStoreWriteFailureTest : public SettingsStoreTest, public ::testing
 protected:
     void TearDown() override { readOnly_.reset(); }
 
-    std::optional<ReadOnlyFolder> readOnly_;
+    std::optional<test::ReadOnlyFolder> readOnly_;
 };
 
 TEST_P(SettingsStoreWriteFailureTest, FailedWritesAreReportedAndChangeNothing)
