@@ -22,6 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString skipMessage = QStringLiteral("Calendar link cleanup skipped: stored settings failed to load");
+const QString outOfReachMessage =
+    QStringLiteral("Calendar link cleanup skipped: stored settings cannot be reached");
 
 struct Request {
     KeepFunction keep;
@@ -81,14 +83,28 @@ void logRemovalFailure(const CalendarLinkSecretError& error, const Uuid& id, con
     }
 }
 
-QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
+// Whether the pass may go on deleting: it decides from the settings as stored, so a record changed
+// outside since the store last read or wrote it (put back, replaced) is taken up first, and nothing
+// is deleted while it cannot be reached or failed to load. Logs why it may not.
+bool settingsAllowDeleting(const Request& request)
 {
     if (!request.settingsStore)
-        co_return;
+        return false;
+    if (request.settingsStore->takeUpStoredRecord().failure) {
+        request.log(outOfReachMessage);
+        return false;
+    }
     if (request.settingsStore->loadFailedToDecode()) {
         request.log(skipMessage);
-        co_return;
+        return false;
     }
+    return true;
+}
+
+QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
+{
+    if (!settingsAllowDeleting(request))
+        co_return;
     // The keep function answers for the settings store; once that is gone nothing may be deleted.
     const auto storeGone = [&request] { return request.settingsStore.isNull(); };
     const auto keptNow = [&request] {
@@ -105,7 +121,8 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
     const std::shared_ptr<CalendarLinkSecretStoring> secrets = request.secrets;
     QFuture<CalendarLinkSecretIDs> listing = KeyringWorkers::run([secrets] { return secrets->allIDs(); });
     const CalendarLinkSecretIDs listed = co_await listing;
-    if (storeGone())
+    // The settings may have changed on disk while the keyring answered.
+    if (storeGone() || !settingsAllowDeleting(request))
         co_return;
 
     if (listed.error) {
@@ -116,6 +133,8 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
         candidates.subtract(keptNow());
         candidates.subtract(state().notOwned);
         for (const Uuid& id : inOrder(candidates)) {
+            if (!settingsAllowDeleting(request))
+                co_return;
             // The keep function may have taken the link in while an earlier deletion ran.
             if (keptNow().contains(id) || !registry().claimForDelete(id))
                 continue;
@@ -133,6 +152,8 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
     QSet<Uuid> unkept = known;
     unkept.subtract(keptNow());
     for (const Uuid& id : inOrder(unkept)) {
+        if (!settingsAllowDeleting(request))
+            co_return;
         if (keptNow().contains(id))
             continue;
         auto removal = store->remove(id);

@@ -2,6 +2,7 @@
 
 #include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
 #include "LauncherCore/CalendarLinks/Feeds/KeychainStatus.h"
+#include "SettingsCore/Storage/SettingsJson.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 
@@ -12,13 +13,20 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+
+#include <stdio.h>
 
 namespace vantory {
 namespace {
@@ -218,6 +226,79 @@ TEST(CalendarLinkCleanup, NothingIsDeletedWhileTheStoredSettingsFailedToLoad)
     EXPECT_EQ(secrets->listings, 0);
     EXPECT_EQ(secrets->stored(), QSet<Uuid>{id(1)});
     EXPECT_TRUE(cache.removed.isEmpty());
+}
+
+// A pass decides from the settings as stored. While the keyring answers, the settings file is
+// replaced from outside (a back-up restored, a dotfiles checkout) or its folder goes out of reach:
+// the pass takes the file up first, and never deletes the address or the cached files of a link
+// the file names, nor anything while it cannot be read or reached.
+TEST(CalendarLinkCleanup, APassDecidesFromTheSettingsAsStoredWhenTheyChangeOutside)
+{
+    const QString failedToLoad = QStringLiteral("Calendar link cleanup skipped: stored settings failed to load");
+    const QString outOfReach = QStringLiteral("Calendar link cleanup skipped: stored settings cannot be reached");
+    const auto recordNaming = [](const QList<Uuid>& ids) {
+        VantorySettings record;
+        for (const Uuid& linkID : ids)
+            record.calendars.calendarLinks.append(CalendarLink{linkID, QStringLiteral("Link"), std::nullopt});
+        return record;
+    };
+    const struct {
+        const char* name;
+        // Done to the settings folder, "disk/Vantory" behind the link "cfg/Vantory", during the pass.
+        std::function<bool(const QString& disk)> change;
+        QSet<Uuid> kept; // in the keyring and the cache afterwards
+        QStringList log;
+    } cases[] = {
+        {"replaced by a record naming other links",
+         [&](const QString& disk) {
+             QFile restored(disk + QStringLiteral("/Vantory/restored.json"));
+             const QJsonObject file{{QString::fromUtf16(SettingsStore::defaultKey),
+                                     KeyValueStore::storedForm(SettingsJson::encode(recordNaming({id(2), id(3)})))}};
+             return restored.open(QIODevice::WriteOnly) && restored.write(QJsonDocument(file).toJson()) > 0
+                    && ::rename(QFile::encodeName(restored.fileName()).constData(),
+                                QFile::encodeName(disk + QStringLiteral("/Vantory/defaults.json")).constData())
+                           == 0;
+         },
+         {id(2), id(3)}, {}},
+        {"replaced by a file that cannot be read",
+         [](const QString& disk) {
+             QFile file(disk + QStringLiteral("/Vantory/defaults.json"));
+             return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("{\"cut off") > 0;
+         },
+         {id(1), id(2), id(3)}, {failedToLoad}},
+        {"out of reach", [](const QString& disk) { return QDir().rename(disk, disk + QStringLiteral(".off")); },
+         {id(1), id(2), id(3)}, {outOfReach}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString disk = dir.path() + QStringLiteral("/disk");
+        ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/Vantory")) && QDir().mkpath(dir.path() + "/cfg"));
+        ASSERT_TRUE(QFile::link(disk + QStringLiteral("/Vantory"), dir.path() + QStringLiteral("/cfg/Vantory")));
+        KeyValueStore defaults(dir.path() + QStringLiteral("/cfg/Vantory/defaults.json"));
+        SettingsStore settings(defaults);
+        ASSERT_EQ(settings.save(recordNaming({id(1)})), std::nullopt);
+        auto secrets = std::make_shared<ScriptedSecretStore>();
+        FakeFeedCache cache;
+        for (int n : {1, 2, 3}) {
+            secrets->store(id(n));
+            cache.known.insert(id(n));
+        }
+        QStringList logged;
+        secrets->holdListing = true;
+        const std::optional<QFuture<void>> pass = CalendarLinkCleanup::reconcileSaved(
+            settings, secrets, cache, [&](const QString& message) { logged.append(message); });
+        ASSERT_TRUE(pass);
+        ASSERT_TRUE(spinUntil([&] { return secrets->inListing.load(); }));
+        ASSERT_TRUE(c.change(disk));
+        secrets->holdListing = false;
+        secrets->releaseListing.release();
+        ASSERT_TRUE(finish(*pass));
+
+        EXPECT_EQ(secrets->stored(), c.kept);
+        EXPECT_EQ(cache.known, c.kept);
+        EXPECT_EQ(logged, c.log);
+    }
 }
 
 TEST_F(CalendarLinkCleanupTests, RequestsWhileAPassRunsMergeIntoOneMorePassWithTheNewestKeepFunction)
