@@ -65,9 +65,12 @@ void PreferencesController::setDraft(const VantorySettings& record)
 
 void PreferencesController::perform(const SettingsDraftSync::Effect& effect)
 {
-    if (!effect.isSave())
-        return;
-    const VantorySettings record = effect.record();
+    if (effect.isSave())
+        (void)performSave(effect.record());
+}
+
+std::optional<QString> PreferencesController::performSave(const VantorySettings& record)
+{
     const std::optional<QString> error = saveRecord(record);
     if (error) {
         sync_.saveFailed(*error);
@@ -77,6 +80,7 @@ void PreferencesController::perform(const SettingsDraftSync::Effect& effect)
             services_.onSettingsChanged();
     }
     publishStatus();
+    return error;
 }
 
 std::optional<QString> PreferencesController::saveRecord(const VantorySettings& record)
@@ -137,8 +141,13 @@ void PreferencesController::editIgnoredPatterns(const QString& text)
 
 void PreferencesController::resetToDefaults()
 {
+    // Refused, the reset changes nothing, the login item included.
+    if (refuseChangeTheStoreWouldRefuse())
+        return;
+    const LaunchAtLoginStatus before = launchAtLoginStatus_;
+    if (changeLaunchAtLogin(false))
+        return;
     VantorySettings record = VantorySettings::defaults();
-    setLaunchAtLogin(false);
     // A login item that could not be removed stays visible in the new settings.
     record.general.launchAtLogin = isOn(launchAtLoginStatus_);
     (void)sync_.draftEdited(record);
@@ -146,6 +155,10 @@ void PreferencesController::resetToDefaults()
     SettingsStore& store = *services_.settingsStore;
     const std::optional<QString> error = saveThroughCleanup([&] { return store.resetToDefaults(record); });
     if (error) {
+        // The settings stay as they were: so does the login item, and the draft mirrors it again.
+        sync_.discardDraft();
+        if (isOn(before) != isOn(launchAtLoginStatus_))
+            (void)changeLaunchAtLogin(isOn(before));
         sync_.saveFailed(*error);
     } else {
         sync_.saveSucceeded(record);
@@ -154,6 +167,17 @@ void PreferencesController::resetToDefaults()
     }
     adoptSyncedDraft();
     publishStatus();
+}
+
+bool PreferencesController::refuseChangeTheStoreWouldRefuse()
+{
+    const std::optional<QString> refusal = services_.settingsStore->takeUpBeforeChange();
+    if (!refusal)
+        return false;
+    sync_.saveFailed(*refusal);
+    adoptSyncedDraft();
+    publishStatus();
+    return true;
 }
 
 void PreferencesController::setSelectedSection(PreferencesSection section)
@@ -187,20 +211,55 @@ void PreferencesController::readLaunchAtLoginStatus()
 {
     if (!services_.hooks.readLaunchAtLoginStatus)
         return;
+    readLaunchAtLoginStatusOnly();
+    mirrorLaunchAtLoginIntoDraft();
+}
+
+void PreferencesController::readLaunchAtLoginStatusOnly()
+{
+    if (!services_.hooks.readLaunchAtLoginStatus)
+        return;
     const LaunchAtLoginStatus status = services_.hooks.readLaunchAtLoginStatus();
     if (status != launchAtLoginStatus_) {
         launchAtLoginStatus_ = status;
         Q_EMIT launchAtLoginChanged();
     }
-    mirrorLaunchAtLoginIntoDraft();
 }
 
 void PreferencesController::setLaunchAtLogin(bool on)
 {
+    if (!action(launchAtLoginStatus_, on) || !services_.hooks.performLaunchAtLogin)
+        return;
+    // The item follows the settings: a change the store would refuse reaches neither.
+    if (refuseChangeTheStoreWouldRefuse())
+        return;
+    (void)changeLaunchAtLogin(on);
+}
+
+std::optional<QString> PreferencesController::changeLaunchAtLogin(bool on)
+{
     const std::optional<LaunchAtLoginAction> needed = action(launchAtLoginStatus_, on);
     if (!needed || !services_.hooks.performLaunchAtLogin)
-        return;
-    const std::variant<LaunchAtLoginStatus, QString> outcome = services_.hooks.performLaunchAtLogin(*needed);
+        return std::nullopt;
+    const bool wasOn = isOn(launchAtLoginStatus_);
+    performLaunchAtLogin(*needed);
+    const std::optional<QString> error = mirrorLaunchAtLogin();
+    if (!error || isOn(launchAtLoginStatus_) == wasOn)
+        return error;
+    // The settings could not follow the item: the item goes back, so that the two still agree.
+    if (const std::optional<LaunchAtLoginAction> back = action(launchAtLoginStatus_, wasOn))
+        performLaunchAtLogin(*back);
+    VantorySettings record = draft_;
+    record.general.launchAtLogin = isOn(launchAtLoginStatus_);
+    (void)sync_.draftEdited(record);
+    sync_.saveFailed(*error);
+    adoptSyncedDraft();
+    return error;
+}
+
+void PreferencesController::performLaunchAtLogin(LaunchAtLoginAction needed)
+{
+    const std::variant<LaunchAtLoginStatus, QString> outcome = services_.hooks.performLaunchAtLogin(needed);
     if (const auto* status = std::get_if<LaunchAtLoginStatus>(&outcome)) {
         launchAtLoginStatus_ = *status;
         launchAtLoginError_.reset();
@@ -210,19 +269,25 @@ void PreferencesController::setLaunchAtLogin(bool on)
         launchAtLoginError_ = QStringLiteral("Couldn't change Open at login: ") + std::get<QString>(outcome);
     }
     Q_EMIT launchAtLoginChanged();
-    mirrorLaunchAtLoginIntoDraft();
 }
 
 void PreferencesController::mirrorLaunchAtLoginIntoDraft()
 {
+    (void)mirrorLaunchAtLogin();
+}
+
+std::optional<QString> PreferencesController::mirrorLaunchAtLogin()
+{
     const bool on = isOn(launchAtLoginStatus_);
     if (draft_.general.launchAtLogin == on)
-        return;
+        return std::nullopt;
     VantorySettings record = draft_;
     record.general.launchAtLogin = on;
-    perform(sync_.draftEdited(record));
+    const SettingsDraftSync::Effect effect = sync_.draftEdited(record);
+    const std::optional<QString> error = effect.isSave() ? performSave(effect.record()) : std::nullopt;
     adoptSyncedDraft();
     publishStatus();
+    return error;
 }
 
 CalendarAccess PreferencesController::calendarAccess() const
@@ -336,10 +401,17 @@ void PreferencesController::windowAppeared()
 {
     if (disappeared_)
         return;
+    // The window shows, and mirrors into, the settings as stored: a record changed since they were
+    // last read is taken up before anything is written, and nothing is mirrored while they cannot
+    // be reached, so that the user is never told of a save they did not make.
+    const bool reachable = !services_.settingsStore->takeUpStoredRecord().failure;
     if (services_.hooks.installedNativeBundleIDs)
         if (const std::optional<QSet<QString>> ids = services_.hooks.installedNativeBundleIDs())
             setInstalledNativeBundleIDs(*ids);
-    readLaunchAtLoginStatus();
+    if (reachable)
+        readLaunchAtLoginStatus();
+    else
+        readLaunchAtLoginStatusOnly();
     loadCalendars();
 }
 

@@ -124,7 +124,8 @@ public:
     const QString& ignoredPatternsDraft() const { return ignoredPatternsDraft_; }
     // The editor's text changed: kept as typed, its patterns parsed into the draft and saved.
     void editIgnoredPatterns(const QString& text);
-    // The default settings with the login item's real state; every former link is cleaned up.
+    // The default settings with the login item's real state; every former link is cleaned up. A
+    // reset the store refuses changes nothing, the login item included.
     void resetToDefaults();
 
     // Navigation and groups.
@@ -143,7 +144,9 @@ public:
     const std::optional<QString>& launchAtLoginError() const { return launchAtLoginError_; }
     // Reads the login item's state and mirrors it into the draft; the error text stays.
     void readLaunchAtLoginStatus();
-    // Turns the login item on or off when its state asks for it, then mirrors the outcome.
+    // Turns the login item on or off when its state asks for it, then mirrors the outcome. A change
+    // the store would refuse (its record out of reach, or another one just taken up) is not made;
+    // one whose mirror cannot be saved is undone.
     void setLaunchAtLogin(bool on);
     // Makes the draft's `general.launchAtLogin` follow the login item's state, saving the change.
     void mirrorLaunchAtLoginIntoDraft();
@@ -177,7 +180,8 @@ public:
 
     // Life cycle.
 
-    // The window came on screen: installed apps, the login item, and a first calendar load.
+    // The window came on screen: the stored record taken up where it changed, installed apps, the
+    // login item, and a first calendar load.
     void windowAppeared();
     // The window closed or its view is replaced: the unsaved draft is dropped, the calendar load
     // stopped and the stored record's links reconciled. Once; later calls do nothing.
@@ -203,6 +207,18 @@ Q_SIGNALS:
 private:
     // The save body with the clean-up; the store's reason on failure.
     std::optional<QString> saveThroughCleanup(const std::function<std::optional<QString>()>& body);
+    // Saves the record and sets the sync record's status from the outcome; the store's reason.
+    std::optional<QString> performSave(const VantorySettings& record);
+    // Shows why the store would refuse a change made on the settings shown now, and says whether it
+    // would; taking up a changed record replaces the draft first.
+    bool refuseChangeTheStoreWouldRefuse();
+    // setLaunchAtLogin without the store's look first: the mirror's save failure, the item then
+    // put back.
+    std::optional<QString> changeLaunchAtLogin(bool on);
+    void performLaunchAtLogin(LaunchAtLoginAction action);
+    void readLaunchAtLoginStatusOnly();
+    // The mirror's save failure, if a save was needed and failed.
+    std::optional<QString> mirrorLaunchAtLogin();
     void applyNavigatorRequest(const PreferencesNavigator::Request& request);
     void storeChanged(const VantorySettings& record);
     void storedSettingsReadAgain();

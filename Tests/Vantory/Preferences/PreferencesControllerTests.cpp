@@ -1,11 +1,15 @@
 #include "PreferencesTestSupport.h"
 
 #include "SettingsCore/Preferences/LaunchAtLoginStatus.h"
+#include "SettingsCore/Storage/SettingsJson.h"
+#include "TestSupport/ReadOnlyFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -212,6 +216,192 @@ TEST_F(PreferencesControllerTest, SettingsReadOnceTheirFolderIsBackReplaceTheDra
         EXPECT_EQ(world_.settingsStore->settings(), shown);
         ASSERT_EQ(world_.settingsStore->save(users), std::nullopt);
     }
+}
+
+// A settings file put in place while the window is open (a back-up restored after the store set an
+// unreadable one aside, or a dotfiles checkout with other links replacing a good one) is what the
+// window shows at its next change, which is not written over it. The clean-up after the window
+// closes decides from that file, and keeps the address of every link it names.
+TEST_F(PreferencesControllerTest, ASettingsFilePutInPlaceFromOutsideIsShownNeverWrittenOverAndItsLinksKept)
+{
+    const CalendarLink team = makeLink(u"Team"_s), partners = makeLink(u"Partners"_s), old = makeLink(u"Old"_s);
+    VantorySettings restored;
+    restored.calendars.addLink(team, u"#0A84FF"_s);
+    restored.calendars.addLink(partners, u"#FF9500"_s);
+    restored.general.daysBack = 2;
+    const QByteArray restoredFile = QJsonDocument(QJsonObject{{QString::fromUtf16(SettingsStore::defaultKey),
+                                                               KeyValueStore::storedForm(SettingsJson::encode(restored))}})
+                                        .toJson();
+    const struct {
+        const char* name;
+        bool unreadableAtLaunch; // else the store's own record, naming `old`, was there
+    } cases[] = {{"put back after an unreadable file was set aside", true}, {"replacing a good record", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PreferencesWorld world;
+        ASSERT_TRUE(QDir().mkpath(world.settingsFolder));
+        if (c.unreadableAtLaunch) {
+            QFile damaged(world.settingsPath);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write("{\"cut off") > 0);
+            damaged.close();
+            world.openStore();
+            ASSERT_TRUE(world.settingsStore->loadFailedToDecode());
+        } else {
+            VantorySettings before;
+            before.calendars.addLink(old, u"#0A84FF"_s);
+            world.openStore(before);
+        }
+        for (const CalendarLink& link : {team, partners, old})
+            ASSERT_EQ(world.secrets->setURL(*Url::parse(u"https://example.com/"_s + link.name), link.id), std::nullopt);
+        auto controller = makeController(world.services());
+
+        QFile file(world.settingsPath + u".restored"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(restoredFile) == restoredFile.size());
+        file.close();
+        ASSERT_TRUE(QFile::remove(world.settingsPath) && QFile::rename(file.fileName(), world.settingsPath));
+        controller->editDraft([](VantorySettings& s) { s.general.use24HourClock = true; });
+
+        EXPECT_EQ(controller->sync().status(),
+                  SettingsDraftSync::Status::saveFailed(
+                      u"Your settings could not be saved. Vantory has just read your settings, which were changed "
+                      "outside Vantory, and shows them now: make this change again."_s));
+        EXPECT_EQ(controller->draft(), restored);
+        EXPECT_EQ(world.settingsStore->settings(), restored);
+        EXPECT_FALSE(world.settingsStore->loadFailedToDecode());
+        EXPECT_EQ(world.settingsBytes(), restoredFile) << "the file put in place was written over";
+
+        // The clean-up once the window closes removes only what the file does not name.
+        controller->windowDisappeared();
+        EXPECT_TRUE(test::waitFor([&] { return !world.secrets->allIDs().ids.contains(old.id); }));
+        EXPECT_EQ(world.secrets->allIDs().ids, (QSet<Uuid>{team.id, partners.id}));
+
+        // Taken up, the file takes the next change as any other.
+        controller = makeController(world.services());
+        controller->editDraft([](VantorySettings& s) { s.general.use24HourClock = true; });
+        EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+        VantorySettings changed = restored;
+        changed.general.use24HourClock = true;
+        world.openStore();
+        EXPECT_EQ(world.settingsStore->settings(), changed);
+    }
+}
+
+// A change the store refuses changes nothing: neither the settings nor the login item, which keeps
+// the state the record says. With Open at login on, a window made while the settings folder is out
+// of reach (a dotfiles disk mounted late), or once it is back, reports no save when it only opens:
+// the user made none. A reset in a window opened before the folder came back is refused, and the
+// login item stays.
+TEST_F(PreferencesControllerTest, AWindowOnSettingsOutOfReachReportsNoSaveAndARefusedResetKeepsTheLoginItem)
+{
+    VantorySettings users;
+    users.calendars.addLink(makeLink(u"Team"_s), u"#0A84FF"_s);
+    users.general.launchAtLogin = true;
+    users.general.daysBack = 2;
+    const QString disk = world_.dir.filePath(u"disk"_s), off = world_.dir.filePath(u"off"_s);
+    {
+        KeyValueStore earlier(disk + u"/Vantory/defaults.json"_s);
+        ASSERT_EQ(SettingsStore(earlier).save(users), std::nullopt);
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(world_.settingsFolder).path()));
+    ASSERT_TRUE(QFile::link(disk + u"/Vantory"_s, world_.settingsFolder));
+    for (const bool backBeforeTheWindow : {true, false}) {
+        SCOPED_TRACE(backBeforeTheWindow ? "back before the window opens" : "back while the window is open");
+        ASSERT_TRUE(QDir().rename(disk, off));
+        world_.openStore();
+        ASSERT_TRUE(world_.settingsStore->loadFailedToDecode());
+        LaunchAtLoginStatus system = LaunchAtLoginStatus::enabled;
+        QList<LaunchAtLoginAction> actions;
+        PreferencesController::Services services = world_.services();
+        services.hooks.readLaunchAtLoginStatus = [&] { return system; };
+        services.hooks.performLaunchAtLogin = [&](LaunchAtLoginAction action) {
+            actions.append(action);
+            system = action == LaunchAtLoginAction::registerItem ? LaunchAtLoginStatus::enabled
+                                                                 : LaunchAtLoginStatus::disabled;
+            return std::variant<LaunchAtLoginStatus, QString>(system);
+        };
+        if (backBeforeTheWindow) {
+            ASSERT_TRUE(QDir().rename(off, disk));
+        }
+        auto controller = makeController(services);
+        controller->windowAppeared();
+        EXPECT_EQ(controller->sync().status().kind(), Kind::inSync)
+            << "told of a save when the window only opened: " << controller->sync().status().message().toStdString();
+        EXPECT_EQ(controller->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+
+        if (!backBeforeTheWindow) {
+            ASSERT_TRUE(QDir().rename(off, disk));
+            controller->resetToDefaults();
+            EXPECT_EQ(controller->sync().status(),
+                      SettingsDraftSync::Status::saveFailed(
+                          u"Your settings could not be saved. Vantory has just read your settings, which it could not "
+                          "reach before, and shows them now: make this change again."_s));
+        }
+        EXPECT_EQ(actions, QList<LaunchAtLoginAction>()) << "the login item changed";
+        EXPECT_EQ(system, LaunchAtLoginStatus::enabled);
+        EXPECT_EQ(controller->draft(), users);
+        EXPECT_EQ(world_.settingsStore->settings(), users);
+
+        // Now that the settings are read, the reset goes through, and removes the item.
+        controller->resetToDefaults();
+        EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+        EXPECT_EQ(actions, QList<LaunchAtLoginAction>{LaunchAtLoginAction::unregisterItem});
+        EXPECT_EQ(world_.settingsStore->settings(), VantorySettings::defaults());
+        controller.reset();
+        world_.openStore();
+        ASSERT_EQ(world_.settingsStore->save(users), std::nullopt);
+    }
+}
+
+// A reset, or a change of the login item, whose settings cannot be written (a read-only folder, a
+// full disk) leaves the login item as it was, so that it still agrees with the record.
+TEST_F(PreferencesControllerTest, ALoginItemChangeWhoseSettingsCannotBeSavedIsUndone)
+{
+    VantorySettings initial;
+    initial.general.launchAtLogin = true;
+    initial.general.daysAhead = 12;
+    world_.openStore(initial);
+    const QByteArray bytesBefore = world_.settingsBytes();
+    LaunchAtLoginStatus system = LaunchAtLoginStatus::enabled;
+    QList<LaunchAtLoginAction> actions;
+    PreferencesController::Services services = world_.services();
+    services.hooks.readLaunchAtLoginStatus = [&] { return system; };
+    services.hooks.performLaunchAtLogin = [&](LaunchAtLoginAction action) {
+        actions.append(action);
+        system = action == LaunchAtLoginAction::registerItem ? LaunchAtLoginStatus::enabled
+                                                             : LaunchAtLoginStatus::disabled;
+        return std::variant<LaunchAtLoginStatus, QString>(system);
+    };
+    auto controller = makeController(services);
+    controller->windowAppeared();
+    ASSERT_EQ(controller->sync().status().kind(), Kind::inSync);
+    // The folder stays where it is, so that the store still reaches the record and tries to write.
+    test::ReadOnlyFolder readOnly(world_.settingsFolder);
+    if (!readOnly.failure().isEmpty())
+        GTEST_SKIP() << "the settings folder cannot be made read-only: " << readOnly.failure().toStdString();
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"reset", [&] { controller->resetToDefaults(); }},
+        {"Open at login turned off", [&] { controller->setLaunchAtLogin(false); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        actions.clear();
+        c.change();
+        ASSERT_EQ(controller->sync().status().kind(), Kind::saveFailed);
+        EXPECT_TRUE(controller->sync().status().message().startsWith(u"Your settings could not be saved."_s))
+            << controller->sync().status().message().toStdString();
+        EXPECT_EQ(system, LaunchAtLoginStatus::enabled) << "the login item stayed removed";
+        EXPECT_EQ(controller->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+        EXPECT_EQ(actions,
+                  (QList<LaunchAtLoginAction>{LaunchAtLoginAction::unregisterItem, LaunchAtLoginAction::registerItem}));
+        EXPECT_EQ(controller->draft(), initial);
+        EXPECT_EQ(world_.settingsStore->settings(), initial);
+    }
+    readOnly.undo();
+    EXPECT_EQ(world_.settingsBytes(), bytesBefore);
 }
 
 TEST_F(PreferencesControllerTest, ThePatternEditorKeepsTheTypedTextWhileTheSettingsHoldTheParsedList)
