@@ -22,12 +22,17 @@ namespace {
 constexpr int smallestWidth = 440;
 // What a title bar takes besides its text: the window's buttons and the margins around them.
 constexpr int titleBarChrome = 180;
+// What the box takes beside its message: the icon's column, the margins, and what wrapping at
+// word ends leaves empty.
+constexpr int messageChrome = 160;
 
-int widthFor(const QMessageBox& dialog, const QString& title)
+int widthFor(const QMessageBox& dialog, const QString& title, const QString& message)
 {
     QFont titleFont = dialog.font();
     titleFont.setBold(true);
-    const int wanted = std::max(smallestWidth, QFontMetrics(titleFont).horizontalAdvance(title) + titleBarChrome);
+    // A long message (what a reset deletes) gets the width to read in three lines.
+    const int wanted = std::max({smallestWidth, QFontMetrics(titleFont).horizontalAdvance(title) + titleBarChrome,
+                                 QFontMetrics(dialog.font()).horizontalAdvance(message) / 3 + messageChrome});
     const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
     return screen ? std::min(wanted, screen->availableGeometry().width() - 40) : wanted;
 }
@@ -53,7 +58,7 @@ QMessageBox* make(QWidget* parent, QMessageBox::Icon icon, const QString& title,
     dialog->setEscapeButton(cancel);
     // Added last: setting the texts and icon lays the box out anew.
     if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
-        grid->addItem(new QSpacerItem(widthFor(*dialog, title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->addItem(new QSpacerItem(widthFor(*dialog, title, message), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     return dialog;
 }

@@ -159,8 +159,8 @@ void GeneralPane::confirmReset()
         return;
     resetDialog_ = ConfirmationDialog::make(
         this, QMessageBox::Warning, QStringLiteral("Reset all Vantory settings?"),
-        QStringLiteral("This restores every setting to its default, and removes your bookmarks, calendar selection and "
-                       "hidden meetings."),
+        QStringLiteral("This restores every setting to its default, and removes your bookmarks, calendar selection, "
+                       "hidden meetings and calendar links, with their addresses in your keyring."),
         QStringLiteral("Reset"));
     QAbstractButton* confirm = ConfirmationDialog::actionButton(*resetDialog_);
     connect(resetDialog_, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {

@@ -25,7 +25,12 @@ inline ::testing::AssertionResult readableConfirmation(QMessageBox& dialog)
     for (const QLabel* label : dialog.findChildren<QLabel*>()) {
         if (label->text() != dialog.informativeText())
             continue;
-        const int lines = label->height() / QFontMetrics(label->font()).lineSpacing();
+        // The lines the message is broken into at the label's width: the label's own height also
+        // holds its padding, which is no line of text.
+        const QFontMetrics metrics(label->font());
+        const int lines =
+            metrics.boundingRect(QRect(0, 0, label->width(), 1 << 20), Qt::TextWordWrap, label->text()).height()
+            / metrics.lineSpacing();
         if (lines > 3)
             return ::testing::AssertionFailure() << "the message takes " << lines << " lines";
     }

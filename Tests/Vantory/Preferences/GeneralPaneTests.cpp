@@ -210,8 +210,8 @@ TEST_F(GeneralPaneTest, ResetAsksFirstAndCancelChangesNothing)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->text(), u"Reset all Vantory settings?"_s);
     EXPECT_EQ(dialog->informativeText(),
-              u"This restores every setting to its default, and removes your bookmarks, calendar selection and hidden "
-              "meetings."_s);
+              u"This restores every setting to its default, and removes your bookmarks, calendar selection, hidden "
+              "meetings and calendar links, with their addresses in your keyring."_s);
     EXPECT_TRUE(test::readableConfirmation(*dialog));
     EXPECT_FALSE(test::saveScreenshot(dialog->grab().toImage(), u"reset-confirmation"_s).isEmpty());
     button(dialog, u"Cancel"_s)->click();
