@@ -63,9 +63,43 @@ protected:
         blockedByMode_ = blockedByFile_ = false;
     }
 
+    // Puts `users` on a disk, "disk/Vantory", behind a link in the settings folder's place, and
+    // gives the disk's path; renamed to `offPath`, the disk is not mounted.
+    QString settingsOnALateDisk(const VantorySettings& users)
+    {
+        const QString disk = world_.dir.filePath(u"disk"_s);
+        {
+            KeyValueStore earlier(disk + u"/Vantory/defaults.json"_s);
+            EXPECT_EQ(SettingsStore(earlier).save(users), std::nullopt);
+        }
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(world_.settingsFolder).path()));
+        EXPECT_TRUE(QFile::link(disk + u"/Vantory"_s, world_.settingsFolder));
+        return disk;
+    }
+    QString offPath() const { return world_.dir.filePath(u"off"_s); }
+
     PreferencesWorld world_;
     bool blockedByMode_ = false;
     bool blockedByFile_ = false;
+};
+
+// The system's login item, which every change reaches.
+struct FakeLoginItem {
+    LaunchAtLoginStatus system = LaunchAtLoginStatus::enabled;
+    QList<LaunchAtLoginAction> actions;
+
+    PreferencesController::SystemHooks hooks()
+    {
+        PreferencesController::SystemHooks hooks;
+        hooks.readLaunchAtLoginStatus = [this] { return system; };
+        hooks.performLaunchAtLogin = [this](LaunchAtLoginAction action) {
+            actions.append(action);
+            system = action == LaunchAtLoginAction::registerItem ? LaunchAtLoginStatus::enabled
+                                                                 : LaunchAtLoginStatus::disabled;
+            return std::variant<LaunchAtLoginStatus, QString>(system);
+        };
+        return hooks;
+    }
 };
 
 TEST_F(PreferencesControllerTest, OneEditSavesOnceAndEndsInSync)
@@ -171,13 +205,7 @@ TEST_F(PreferencesControllerTest, SettingsReadOnceTheirFolderIsBackReplaceTheDra
     users.calendars.calendarLinks = {makeLink(u"Team"_s), makeLink(u"Partners"_s)};
     users.calendars.ignoredTitlePatterns = {u"^Lunch$"_s};
     users.general.daysBack = 2;
-    const QString disk = world_.dir.filePath(u"disk"_s), off = world_.dir.filePath(u"off"_s);
-    {
-        KeyValueStore earlier(disk + u"/Vantory/defaults.json"_s);
-        ASSERT_EQ(SettingsStore(earlier).save(users), std::nullopt);
-    }
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(world_.settingsFolder).path()));
-    ASSERT_TRUE(QFile::link(disk + u"/Vantory"_s, world_.settingsFolder));
+    const QString disk = settingsOnALateDisk(users), off = offPath();
     for (const bool readByTheWindow : {true, false}) {
         SCOPED_TRACE(readByTheWindow ? "read by the window's save" : "read by another writer");
         ASSERT_TRUE(QDir().rename(disk, off));
@@ -297,28 +325,15 @@ TEST_F(PreferencesControllerTest, AWindowOnSettingsOutOfReachReportsNoSaveAndARe
     users.calendars.addLink(makeLink(u"Team"_s), u"#0A84FF"_s);
     users.general.launchAtLogin = true;
     users.general.daysBack = 2;
-    const QString disk = world_.dir.filePath(u"disk"_s), off = world_.dir.filePath(u"off"_s);
-    {
-        KeyValueStore earlier(disk + u"/Vantory/defaults.json"_s);
-        ASSERT_EQ(SettingsStore(earlier).save(users), std::nullopt);
-    }
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(world_.settingsFolder).path()));
-    ASSERT_TRUE(QFile::link(disk + u"/Vantory"_s, world_.settingsFolder));
+    const QString disk = settingsOnALateDisk(users), off = offPath();
     for (const bool backBeforeTheWindow : {true, false}) {
         SCOPED_TRACE(backBeforeTheWindow ? "back before the window opens" : "back while the window is open");
         ASSERT_TRUE(QDir().rename(disk, off));
         world_.openStore();
         ASSERT_TRUE(world_.settingsStore->loadFailedToDecode());
-        LaunchAtLoginStatus system = LaunchAtLoginStatus::enabled;
-        QList<LaunchAtLoginAction> actions;
+        FakeLoginItem item;
         PreferencesController::Services services = world_.services();
-        services.hooks.readLaunchAtLoginStatus = [&] { return system; };
-        services.hooks.performLaunchAtLogin = [&](LaunchAtLoginAction action) {
-            actions.append(action);
-            system = action == LaunchAtLoginAction::registerItem ? LaunchAtLoginStatus::enabled
-                                                                 : LaunchAtLoginStatus::disabled;
-            return std::variant<LaunchAtLoginStatus, QString>(system);
-        };
+        services.hooks = item.hooks();
         if (backBeforeTheWindow) {
             ASSERT_TRUE(QDir().rename(off, disk));
         }
@@ -336,15 +351,15 @@ TEST_F(PreferencesControllerTest, AWindowOnSettingsOutOfReachReportsNoSaveAndARe
                           u"Your settings could not be saved. Vantory has just read your settings, which it could not "
                           "reach before, and shows them now: make this change again."_s));
         }
-        EXPECT_EQ(actions, QList<LaunchAtLoginAction>()) << "the login item changed";
-        EXPECT_EQ(system, LaunchAtLoginStatus::enabled);
+        EXPECT_EQ(item.actions, QList<LaunchAtLoginAction>()) << "the login item changed";
+        EXPECT_EQ(item.system, LaunchAtLoginStatus::enabled);
         EXPECT_EQ(controller->draft(), users);
         EXPECT_EQ(world_.settingsStore->settings(), users);
 
         // Now that the settings are read, the reset goes through, and removes the item.
         controller->resetToDefaults();
         EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
-        EXPECT_EQ(actions, QList<LaunchAtLoginAction>{LaunchAtLoginAction::unregisterItem});
+        EXPECT_EQ(item.actions, QList<LaunchAtLoginAction>{LaunchAtLoginAction::unregisterItem});
         EXPECT_EQ(world_.settingsStore->settings(), VantorySettings::defaults());
         controller.reset();
         world_.openStore();
@@ -361,16 +376,9 @@ TEST_F(PreferencesControllerTest, ALoginItemChangeWhoseSettingsCannotBeSavedIsUn
     initial.general.daysAhead = 12;
     world_.openStore(initial);
     const QByteArray bytesBefore = world_.settingsBytes();
-    LaunchAtLoginStatus system = LaunchAtLoginStatus::enabled;
-    QList<LaunchAtLoginAction> actions;
+    FakeLoginItem item;
     PreferencesController::Services services = world_.services();
-    services.hooks.readLaunchAtLoginStatus = [&] { return system; };
-    services.hooks.performLaunchAtLogin = [&](LaunchAtLoginAction action) {
-        actions.append(action);
-        system = action == LaunchAtLoginAction::registerItem ? LaunchAtLoginStatus::enabled
-                                                             : LaunchAtLoginStatus::disabled;
-        return std::variant<LaunchAtLoginStatus, QString>(system);
-    };
+    services.hooks = item.hooks();
     auto controller = makeController(services);
     controller->windowAppeared();
     ASSERT_EQ(controller->sync().status().kind(), Kind::inSync);
@@ -388,14 +396,14 @@ TEST_F(PreferencesControllerTest, ALoginItemChangeWhoseSettingsCannotBeSavedIsUn
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
-        actions.clear();
+        item.actions.clear();
         c.change();
         ASSERT_EQ(controller->sync().status().kind(), Kind::saveFailed);
         EXPECT_TRUE(controller->sync().status().message().startsWith(u"Your settings could not be saved."_s))
             << controller->sync().status().message().toStdString();
-        EXPECT_EQ(system, LaunchAtLoginStatus::enabled) << "the login item stayed removed";
+        EXPECT_EQ(item.system, LaunchAtLoginStatus::enabled) << "the login item stayed removed";
         EXPECT_EQ(controller->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
-        EXPECT_EQ(actions,
+        EXPECT_EQ(item.actions,
                   (QList<LaunchAtLoginAction>{LaunchAtLoginAction::unregisterItem, LaunchAtLoginAction::registerItem}));
         EXPECT_EQ(controller->draft(), initial);
         EXPECT_EQ(world_.settingsStore->settings(), initial);
