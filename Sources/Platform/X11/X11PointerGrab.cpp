@@ -1,8 +1,8 @@
 #include "Platform/X11/X11PointerGrab.h"
 
+#include "Platform/X11/QtXcbConnection.h"
 #include "Platform/X11/XcbReply.h"
 
-#include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -11,8 +11,7 @@ namespace vantory::X11PointerGrab {
 
 Availability availability(const QWindow& window)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtXcbConnection();
     if (!connection)
         return Availability::notX11;
     // The server's answer to a grab of our own says whether another client holds the pointer; the

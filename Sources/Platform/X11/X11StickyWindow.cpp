@@ -1,9 +1,9 @@
 #include "Platform/X11/X11StickyWindow.h"
 
+#include "Platform/X11/QtXcbConnection.h"
 #include "Platform/X11/XcbAtoms.h"
 #include "Platform/X11/XcbReply.h"
 
-#include <QGuiApplication>
 #include <QList>
 #include <QWindow>
 
@@ -22,8 +22,7 @@ constexpr quint32 allDesktops = 0xFFFFFFFF;
 
 void markBeforeShowing(const QWindow& window)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtXcbConnection();
     if (!connection)
         return;
     const auto id = xcb_window_t(window.winId());

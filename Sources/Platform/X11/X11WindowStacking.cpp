@@ -1,9 +1,9 @@
 #include "Platform/X11/X11WindowStacking.h"
 
+#include "Platform/X11/QtXcbConnection.h"
 #include "Platform/X11/XcbAtoms.h"
 #include "Platform/X11/XcbReply.h"
 
-#include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -35,8 +35,7 @@ bool listsSupported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t 
 
 bool raiseKeptAboveWithoutActivating(const QWindow& window)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtXcbConnection();
     if (!connection)
         return false;
     const std::optional<std::array<xcb_atom_t, 3>> atoms =
