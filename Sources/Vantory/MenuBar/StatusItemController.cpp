@@ -327,8 +327,11 @@ void StatusItemController::statusItemFoundNoPlace()
     if (!windows_)
         return;
     // Each time: nothing else on screen leads to the list now, also when a panel that took the
-    // icon went away again.
-    windows_->showDetachedList();
+    // icon went away again. At launch the user has just asked for the application; an icon that had a
+    // place loses it without the user's doing (the panel crashed or restarted), most likely while
+    // they type in another window, which keeps the keyboard.
+    windows_->showDetachedList(itemHadPlace_ ? StatusItemWindows::ListOpening::byItself
+                                             : StatusItemWindows::ListOpening::askedFor);
     if (toldNoPlace_)
         return;
     toldNoPlace_ = true;
@@ -342,6 +345,7 @@ void StatusItemController::statusItemFoundNoPlace()
 
 void StatusItemController::statusItemFoundPlace()
 {
+    itemHadPlace_ = true;
     // A panel that started late has the icon now: the notice would say what is no longer true.
     if (!noPlaceNoticeShown_)
         return;
@@ -357,7 +361,7 @@ QString StatusItemController::noPlaceNoticeTitle()
 void StatusItemController::showMeetingListForLaterStart()
 {
     if (windows_ && views_.statusItem && !views_.statusItem->hasPlace())
-        windows_->showDetachedList();
+        windows_->showDetachedList(StatusItemWindows::ListOpening::askedFor);
 }
 
 // Meeting actions

@@ -196,8 +196,9 @@ private:
     ReminderCardCallbacks makeReminderCardCallbacks();
     MeetingListActions makeMeetingListActions();
     QTimeZone displayTimeZone() const;
-    // Each time the status item finds no place the list opens in its window; the first time in a run
-    // the user is also told why, in a notice that is withdrawn once the item has a place.
+    // Each time the status item finds no place the list opens in its window, without taking the
+    // keyboard once the item has had a place; the first time in a run the user is also told why, in a
+    // notice that is withdrawn once the item has a place.
     void statusItemFoundNoPlace();
     void statusItemFoundPlace();
     static QString noPlaceNoticeTitle();
@@ -225,6 +226,8 @@ private:
     CalendarLinkRefresher* calendarLinkRefresher_ = nullptr;
     bool started_ = false;
     bool toldNoPlace_ = false;
+    // The status item has had a place on screen since the start: losing it is none of the user's doing.
+    bool itemHadPlace_ = false;
     bool noPlaceNoticeShown_ = false;
 };
 

@@ -36,6 +36,16 @@ void bringForward(QWidget* window)
     window->activateWindow();
 }
 
+// Puts a window the user did not ask for on screen, leaving the keyboard where they type: the window
+// manager is told not to give it the focus as it maps it, and it is neither raised (xfwm4 takes a raise
+// for an activation) nor activated. The window manager gives it the keyboard at a click in it.
+void showWithoutActivating(QWidget* window)
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 } // namespace
 
 StatusItemWindows::StatusItemWindows(Config config, QObject* parent) : QObject(parent), config_(std::move(config))
@@ -106,11 +116,19 @@ void StatusItemWindows::openMeetingList()
         togglePopover();
 }
 
-void StatusItemWindows::showDetachedList()
+void StatusItemWindows::showDetachedList(ListOpening opening)
 {
     if (MeetingListWindow* detached = listPresentation_.detachedWindow()) {
-        bringForward(detached);
-        return;
+        if (opening == ListOpening::askedFor) {
+            bringForward(detached);
+            return;
+        }
+        // On screen already: it stays where it is among the windows.
+        if (!detached->isMinimized())
+            return;
+        // Window managers activate a minimized window that is shown again, whatever it asks: a new
+        // one takes its place.
+        detached->close();
     }
     closePopover();
     if (config_.refresh)
@@ -118,7 +136,10 @@ void StatusItemWindows::showDetachedList()
     MeetingListWindow* window = makeDetachedMeetingWindow();
     centre(window);
     listPresentation_.detachedTo(window);
-    bringForward(window);
+    if (opening == ListOpening::askedFor)
+        bringForward(window);
+    else
+        showWithoutActivating(window);
 }
 
 void StatusItemWindows::closePopover()

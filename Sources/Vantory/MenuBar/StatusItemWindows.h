@@ -66,10 +66,15 @@ public:
     // the popover when nothing shows the list, and never closes it.
     void openMeetingList();
     void closePopover();
-    // Shows the meeting list in its detached window (made anew and centred when there is none),
-    // brought forward: the way to the list, the settings and Quit while the status item has no
-    // place on screen.
-    void showDetachedList();
+    // Who opens the detached list: the user (a later start, the hot key, a launch that found no
+    // place in the panel), or the application by itself (the status item lost its place while the
+    // user works in another window).
+    enum class ListOpening { askedFor, byItself };
+    // Shows the meeting list in its detached window (made anew and centred when there is none): the
+    // way to the list, the settings and Quit while the status item has no place on screen. Asked
+    // for, it is brought forward and takes the keyboard; opened by itself, it comes up without taking
+    // it, so that what the user types still reaches their window, until a click in the list.
+    void showDetachedList(ListOpening opening);
     // Opens the meeting list in the test window, or closes it when shown.
     void toggleTestWindow();
     void showSettings(PreferencesSection section, bool addCalendarLink);

@@ -11,6 +11,7 @@
 #include "TestSupport/RecordingLogSink.h"
 #include "Vantory/Container/AppContainer.h"
 #include "Vantory/MenuBar/MeetingListPopover.h"
+#include "Vantory/MenuBar/MeetingListWindow.h"
 #include "Vantory/MenuBar/MinuteTimer.h"
 #include "Vantory/MenuBar/RecordingNotificationScheduler.h"
 #include "Vantory/Shared/FakeViewClock.h"
@@ -126,7 +127,18 @@ public:
         shown.append(content);
         journal_.append(u"title"_s);
     }
+    bool hasPlace() const override { return place; }
+    // The item finds a place in a panel or loses it, as the panel host or the tray says.
+    void placeFound(bool found)
+    {
+        place = found;
+        if (found)
+            actions.foundPlace();
+        else
+            actions.foundNoPlace();
+    }
     StatusItemActions actions;
+    bool place = true;
     QList<StatusItemContent> shown;
 
 private:
@@ -660,6 +672,43 @@ TEST_F(StatusItemControllerTest, WithoutTheItemsPlaceTheListOpensAtThePanelsEndA
     EXPECT_EQ(presenter->detailPanel()->frameGeometry().right(), available.right() - VantoryPanel::margin - 1);
     EXPECT_EQ(presenter->detailPanel()->y(), available.top() + VantoryPanel::margin);
     presenter->closeDetail();
+}
+
+// Without a place for the status item the list opens in its window. The user asked for it at a
+// launch that finds no place and at a later start: it takes the keyboard then. When the item loses a
+// place it had (the panel crashed) the user is at work in another window, which keeps the keyboard.
+TEST_F(StatusItemControllerTest, TheListTakesTheKeyboardWhenAskedForNotWhenTheItemLosesItsPlace)
+{
+    start();
+    QWidget other;
+    other.show();
+    const auto userWorksInTheOtherWindow = [&] {
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    };
+    // Activations come through the platform's event queue: have it handled before looking.
+    const auto settled = [] { QCoreApplication::processEvents(); };
+
+    ASSERT_NO_FATAL_FAILURE(userWorksInTheOtherWindow());
+    statusItem_->placeFound(false);
+    MeetingListWindow* list = controller().windows()->listPresentation().detachedWindow();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(list)) << "the list opened at launch did not take the keyboard";
+
+    // A panel takes the item, then goes: the list, still open, stays where it is.
+    ASSERT_NO_FATAL_FAILURE(userWorksInTheOtherWindow());
+    statusItem_->placeFound(true);
+    statusItem_->placeFound(false);
+    settled();
+    EXPECT_EQ(controller().windows()->listPresentation().detachedWindow(), list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(list->isActiveWindow()) << "the list took the keyboard when the item lost its place";
+    EXPECT_TRUE(other.isActiveWindow());
+
+    // A later start asks for it.
+    controller().showMeetingListForLaterStart();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(list)) << "the list asked for by a later start did not take the keyboard";
+    list->close();
 }
 
 TEST_F(StatusItemControllerTest, PruningKeepsHiddenMeetingsInsideTheDaysBack)

@@ -16,6 +16,15 @@
 
 namespace vantory::test {
 
+namespace {
+
+quint32 screenWhitePixel(xcb_connection_t* connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->white_pixel;
+}
+
+} // namespace
+
 std::optional<std::string> whyNoWindowManagerSession()
 {
     if (qgetenv("VANTORY_PRIVATE_X11_SESSION") != "1" || qgetenv("VANTORY_X11_WINDOW_MANAGER").isEmpty())
@@ -326,6 +335,91 @@ quint32 X11TestClient::takeSelection(const char* name)
     xcb_set_selection_owner(connection_, window, atom(name), XCB_CURRENT_TIME);
     sync();
     return window;
+}
+
+quint32 X11TestClient::openTypingWindow(int x, int y, int width, int height, int timeoutMSecs)
+{
+    const xcb_window_t window = xcb_generate_id(connection_);
+    const quint32 values[] = {screenWhitePixel(connection_), XCB_EVENT_MASK_KEY_PRESS};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, qint16(x), qint16(y), quint16(width),
+                      quint16(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const QByteArray title("Terminal");
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                        quint32(title.size()), title.constData());
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        quint32(title.size()), title.constData());
+    // WM_HINTS: the input hint set, the focus taken when the window manager gives it.
+    const quint32 hints[9] = {1, 1};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    // WM_NORMAL_HINTS: placed where the program asks.
+    quint32 sizeHints[18] = {};
+    sizeHints[0] = 1 | 2 | 4 | 8; // user and program position and size
+    sizeHints[1] = quint32(x);
+    sizeHints[2] = quint32(y);
+    sizeHints[3] = quint32(width);
+    sizeHints[4] = quint32(height);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, sizeHints);
+    xcb_map_window(connection_, window);
+    sync();
+    keyPresses_.insert(window, 0);
+    if (!QTest::qWaitFor([&] { return isViewable(window); }, timeoutMSecs)) {
+        destroyWindow(window);
+        return 0;
+    }
+    return window;
+}
+
+void X11TestClient::readEvents()
+{
+    const xcb_atom_t userTime = atom("_NET_WM_USER_TIME");
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
+            if (keyPresses_.contains(press->event)) {
+                ++keyPresses_[press->event];
+                xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, press->event, userTime, XCB_ATOM_CARDINAL, 32,
+                                    1, &press->time);
+            }
+        }
+        std::free(event);
+    }
+    xcb_flush(connection_);
+}
+
+int X11TestClient::keyPressesIn(quint32 window)
+{
+    readEvents();
+    return keyPresses_.value(window);
+}
+
+bool X11TestClient::waitForWindowManager(int timeoutMSecs)
+{
+    if (!supports("_NET_REQUEST_FRAME_EXTENTS"))
+        return false;
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    const xcb_window_t window = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    sync();
+    const auto answered = [&] {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        const bool found = reply && reply->format == 32 && reply->value_len == 4;
+        std::free(reply);
+        return found;
+    };
+    const bool handled = QTest::qWaitFor(answered, timeoutMSecs);
+    destroyWindow(window);
+    return handled;
 }
 
 quint32 X11TestClient::focusWindowOfItsOwn()

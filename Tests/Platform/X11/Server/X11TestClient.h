@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -87,6 +88,18 @@ public:
     // (bottom to top) says; false when it lists either of them not.
     bool isStackedAbove(quint32 upper, quint32 lower);
 
+    // Opens a window of this client's own that the window manager manages as another application's
+    // (a terminal the user types in), and waits until it is on screen; 0 when it never is. It counts
+    // the key presses that reach it and, as terminals do, makes each one its latest user action
+    // (_NET_WM_USER_TIME), which window managers weigh before they give a new window the focus.
+    quint32 openTypingWindow(int x, int y, int width, int height, int timeoutMSecs);
+    // The key presses that have reached a window opened by openTypingWindow.
+    int keyPressesIn(quint32 window);
+    // Waits until the window manager has handled everything that reached the server before this
+    // call, from any client: it answers a request for the frame extents of a window of this client's
+    // own in its turn. False when it supports no such request or never answers.
+    bool waitForWindowManager(int timeoutMSecs);
+
     // Gives the server's keyboard focus to a small window of this client's own, as a window manager
     // gives it to another application's window, and returns that window; destroyWindow removes it.
     quint32 focusWindowOfItsOwn();
@@ -102,11 +115,14 @@ public:
 private:
     void reloadKeymap();
     quint32 atom(const char* name);
+    // Reads the events that have come, counting the key presses of the typing windows.
+    void readEvents();
 
     xcb_connection_t* connection_ = nullptr;
     quint32 root_ = 0;
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
+    QHash<quint32, int> keyPresses_;
 };
 
 } // namespace vantory::test

@@ -1,0 +1,203 @@
+#include "Platform/X11/Server/WindowKeyRecorder.h"
+#include "Platform/X11/Server/X11TestClient.h"
+#include "TestSupport/Screenshots.h"
+#include "Vantory/MenuBar/MeetingListWindow.h"
+#include "Vantory/MenuBar/StatusItemWindows.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace vantory {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::WindowKeyRecorder;
+using test::X11TestClient;
+using ListOpening = StatusItemWindows::ListOpening;
+
+// How long a window, a click or a key may take to arrive on a busy machine.
+constexpr int timeout = 30'000;
+
+// The detached meeting list on a real X server under a real window manager, while the user types in
+// another application's window (a terminal). When the status item loses its place in the panel the
+// list opens by itself: the terminal keeps the keyboard, and a click in the list gives it the
+// keyboard. When the user asks for the list (a later start, the hot key), it takes the keyboard.
+class DetachedListFocusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::optional<std::string> why = test::whyNoWindowManagerSession())
+            GTEST_SKIP() << *why;
+        ASSERT_TRUE(client_.isConnected());
+        // Left of the list, which opens in the middle of the screen.
+        terminal_ = client_.openTypingWindow(40, 120, 300, 200, timeout);
+        ASSERT_NE(terminal_, 0u) << "the terminal never came on screen";
+        StatusItemWindows::Config config;
+        // Two buttons for Tab to move between.
+        config.meetingListContent = [](const MeetingListActions&, bool) -> QWidget* {
+            auto* content = new QWidget;
+            auto* layout = new QVBoxLayout(content);
+            layout->addWidget(new QPushButton(u"Refresh"_s));
+            layout->addWidget(new QPushButton(u"Settings"_s));
+            return content;
+        };
+        windows_ = std::make_unique<StatusItemWindows>(std::move(config));
+    }
+
+    MeetingListWindow* list() const { return windows_->listPresentation().detachedWindow(); }
+
+    // The user clicks in the terminal and types there.
+    ::testing::AssertionResult typingInTheTerminal()
+    {
+        client_.click(190, 220);
+        if (!QTest::qWaitFor([&] { return client_.activeWindow() == terminal_ && client_.inputFocus() == terminal_; },
+                             timeout))
+            return ::testing::AssertionFailure() << "a click never gave the terminal the keyboard";
+        // The application has taken in that none of its windows is active any more.
+        QGuiApplication::sync();
+        if (!QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, timeout))
+            return ::testing::AssertionFailure() << "a window of the application stayed active";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The list is on screen and the window manager has taken it in, yet the terminal has the keyboard:
+    // keys typed now reach it, none the list. One that comes on screen comes in front of the terminal.
+    ::testing::AssertionResult openedLeavingTheKeyboardToTheTerminal(bool comesOnScreen)
+    {
+        if (!list() || !QTest::qWaitForWindowExposed(list(), timeout))
+            return ::testing::AssertionFailure() << "the list was never shown";
+        // What the application asked of the window manager has reached the server, and the window
+        // manager has handled it: the focus moves no more for the list's showing.
+        QGuiApplication::sync();
+        if (!client_.waitForWindowManager(timeout))
+            return ::testing::AssertionFailure() << "the window manager answered no request for frame extents";
+        if (client_.inputFocus() != terminal_ || client_.activeWindow() != terminal_)
+            return ::testing::AssertionFailure() << "the list took the focus from the terminal";
+        if (comesOnScreen && !client_.isStackedAbove(quint32(list()->winId()), terminal_))
+            return ::testing::AssertionFailure() << "the list came up behind the terminal";
+        WindowKeyRecorder inList(*list(), Qt::Key_A);
+        for (int key = 1; key <= 2; ++key) {
+            const int before = client_.keyPressesIn(terminal_);
+            client_.tap("AC01");
+            if (!QTest::qWaitFor([&] { return client_.keyPressesIn(terminal_) > before || inList.count > 0; }, timeout))
+                return ::testing::AssertionFailure() << "key " << key << " reached no window";
+            if (inList.count > 0)
+                return ::testing::AssertionFailure() << "key " << key << " went to the list, not to the terminal";
+        }
+        if (list()->isActiveWindow())
+            return ::testing::AssertionFailure() << "the list calls itself active";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    // The list has the keyboard: Tab moves between its controls, Escape reaches it, and the terminal
+    // gets nothing.
+    ::testing::AssertionResult hasTheKeyboard()
+    {
+        if (!client_.waitUntilFocused(*list(), timeout))
+            return ::testing::AssertionFailure() << "the list never got the keyboard";
+        const int terminalKeys = client_.keyPressesIn(terminal_);
+        const auto inList = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->window() == list() ? focus : nullptr;
+        };
+        QWidget* before = inList();
+        for (int step = 1; step <= 2; ++step) {
+            client_.tap("TAB");
+            if (!QTest::qWaitFor([&] { return inList() && inList() != before; }, timeout))
+                return ::testing::AssertionFailure() << "Tab number " << step << " never moved the focus in the list";
+            before = inList();
+        }
+        WindowKeyRecorder escapes(*list(), Qt::Key_Escape);
+        client_.tap("ESC");
+        if (!QTest::qWaitFor([&] { return escapes.count > 0; }, timeout))
+            return ::testing::AssertionFailure() << "Escape never reached the list";
+        if (client_.keyPressesIn(terminal_) != terminalKeys)
+            return ::testing::AssertionFailure() << "the terminal got keys meant for the list";
+        return ::testing::AssertionSuccess();
+    }
+
+    void clickInTheList()
+    {
+        const QPoint inside = list()->mapToGlobal(QPoint(list()->width() / 2, list()->height() - 20));
+        client_.click(inside.x(), inside.y());
+    }
+
+    X11TestClient client_;
+    quint32 terminal_ = 0;
+    std::unique_ptr<StatusItemWindows> windows_;
+};
+
+// The status item loses its place in the panel (the panel crashed or restarted) while the user types
+// in a terminal: the list that opens, or that was open already, or minimized, leaves the keyboard to
+// the terminal; a click in it gives it the keyboard.
+TEST_F(DetachedListFocusTest, OpenedByItselfTheListLeavesTheKeyboardToTheWindowTheUserTypesIn)
+{
+    const auto nothing = [] {};
+    const auto minimized = [&] {
+        list()->showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client_.isViewable(quint32(list()->winId())); }, timeout))
+            << "the list was never minimized";
+    };
+    // A list on screen already stays where it is among the windows: raising it would activate it.
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        bool comesOnScreen;
+        const char* screenshot;
+    } cases[] = {
+        {"no list open yet", nothing, true, "detached-list-by-itself-"},
+        {"the list open already", nothing, false, nullptr},
+        {"the list minimized", minimized, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(typingInTheTerminal());
+        windows_->showDetachedList(ListOpening::byItself);
+        ASSERT_TRUE(openedLeavingTheKeyboardToTheTerminal(c.comesOnScreen));
+        if (c.screenshot)
+            test::saveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                                 QString::fromLatin1(c.screenshot)
+                                     + qEnvironmentVariable("VANTORY_X11_WINDOW_MANAGER"));
+        clickInTheList();
+        EXPECT_TRUE(hasTheKeyboard());
+    }
+}
+
+// A later start of the application or the hot key: the user asked for the list, which takes the
+// keyboard, whether it opens or was open behind the terminal.
+TEST_F(DetachedListFocusTest, AskedForTheListTakesTheKeyboard)
+{
+    const auto laterStart = [&] { windows_->showDetachedList(ListOpening::askedFor); };
+    const auto hotKey = [&] { windows_->togglePopover(); };
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+    } cases[] = {
+        {"a later start, no list open", laterStart},
+        {"a later start, the list open", laterStart},
+        {"the hot key, the list open", hotKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(typingInTheTerminal());
+        c.ask();
+        ASSERT_TRUE(list() && QTest::qWaitForWindowExposed(list(), timeout)) << "the list was never shown";
+        EXPECT_TRUE(hasTheKeyboard());
+    }
+}
+
+} // namespace
+} // namespace vantory
