@@ -358,8 +358,9 @@ TEST_F(PanelTest, TemplateIconTakesThePanelsContrastUnderEitherPreference)
 // Where the meeting list and a meeting's detail open on each host, the status item wired as the
 // status item controller wires it. The indicator host never tells where the item is: the list opens
 // below the panel at its right end, from the menu's "Open Vantory" as from the hot key. The systray
-// host reports the click: the list opens below the panel under it. Either way the list holds the
-// pointer (a click outside closes it) and the detail opens beside the list, never under it.
+// host reports the click: the list opens below the panel under it, as far as the screen's edge lets
+// it. Either way the list holds the pointer (a click outside closes it) and the detail opens beside
+// the list, never under it.
 TEST_F(PanelTest, TheListOpensBelowThePanelAtTheItemAndTheDetailBesideIt)
 {
     QTemporaryDir folder;
@@ -417,10 +418,11 @@ TEST_F(PanelTest, TheListOpensBelowThePanelAtTheItemAndTheDetailBesideIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
     const QRect list = popover->frameGeometry();
     EXPECT_EQ(list.top(), available.top());
+    // At the panel's end the list keeps the reminder cards' distance from the screen's edge.
     if (panel == u"indicator")
-        EXPECT_EQ(list.right(), available.right());
+        EXPECT_EQ(list.right(), available.right() - MeetingListPopover::sideMargin);
     else
-        EXPECT_TRUE(list.left() <= end.x() && end.x() <= list.right());
+        EXPECT_TRUE(list.left() <= end.x() && end.x() <= list.right() + MeetingListPopover::sideMargin);
 
     presenter.openDetail(test::soonMeeting());
     VantoryPanel* detail = presenter.detailPanel();

@@ -56,10 +56,15 @@ MeetingListPopover::~MeetingListPopover() = default;
 
 QPoint MeetingListPopover::placement(const QRect& anchor, const QRect& available, const QSize& size)
 {
+    // As far inside the screen's sides as the reminder cards are inside its right edge: opened over
+    // them from the right end, the popover then ends where they end and covers them. Flush with the
+    // edge it would leave the narrower cards' left edges showing beside its own. A screen too narrow
+    // for that shares what room there is between both sides.
+    const int side = std::clamp((available.width() - size.width()) / 2, 0, sideMargin);
     const int availableRight = available.x() + available.width();
     const int availableBottom = available.y() + available.height();
     int x = anchor.center().x() - size.width() / 2;
-    x = std::max(std::min(x, availableRight - size.width()), available.x());
+    x = std::max(std::min(x, availableRight - side - size.width()), available.x() + side);
     int y = anchor.y() + anchor.height();
     // A status item at the bottom of the screen: the popover opens upwards.
     if (y + size.height() > availableBottom && anchor.y() - size.height() >= available.y())

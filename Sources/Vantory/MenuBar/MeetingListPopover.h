@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LauncherCore/Reminders/ReminderStackLayout.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -25,13 +27,17 @@ class MeetingListPopover : public QWidget {
 public:
     static constexpr int contentWidth = 380;
     static constexpr int contentHeight = 520;
+    // How far inside the screen's right edge the reminder cards are drawn: half what their panel
+    // adds around them.
+    static constexpr int sideMargin = int(ReminderStackLayout::panelPadding / 2);
 
     // Takes ownership of `content`.
     explicit MeetingListPopover(QWidget* content, QWidget* parent = nullptr);
     ~MeetingListPopover() override;
 
     // Shows the popover below `anchor` (global coordinates), centred on it and kept inside the
-    // available area of the screen it is on; above it when there is no room below.
+    // available area of the screen it is on, `sideMargin` from its sides; above it when there is no
+    // room below.
     void showBelow(const QRect& anchor);
     static QPoint placement(const QRect& anchor, const QRect& available, const QSize& size);
 

@@ -654,7 +654,8 @@ TEST_F(StatusItemControllerTest, WithoutTheItemsPlaceTheListOpensAtThePanelsEndA
     MeetingListPopover* popover = controller().windows()->popover();
     ASSERT_TRUE(popover->isVisible());
     EXPECT_EQ(popover->frameGeometry().top(), available.top());
-    EXPECT_EQ(popover->frameGeometry().right(), available.right());
+    // As far in from the end as the reminder cards.
+    EXPECT_EQ(popover->frameGeometry().right(), available.right() - MeetingListPopover::sideMargin);
 
     MeetingPresenter* presenter = controller().meetingPresenter();
     presenter->openDetail(standup);

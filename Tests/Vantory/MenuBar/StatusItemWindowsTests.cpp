@@ -161,23 +161,27 @@ TEST_F(StatusItemWindowsTest, ThePopoverStopsAskingForInputItCannotGetAfterAFewS
 TEST_F(StatusItemWindowsTest, ThePopoverStaysOnTheScreen)
 {
     const QSize size(382, 522);
-    const QRect screen(0, 28, 1280, 772);
     struct Case {
         const char* name;
         QRect anchor;
         QPoint expected;
+        QRect available = QRect(0, 28, 1280, 772);
     };
+    // At the sides it keeps the reminder cards' 16 from the edge.
     const Case cases[] = {
         {"under the item, centred", QRect(600, 0, 30, 28), QPoint(614 - 191, 28)},
         {"a click point inside the top panel", QRect(640, 14, 1, 1), QPoint(640 - 191, 28)},
-        {"at the right edge", QRect(1260, 0, 20, 28), QPoint(1280 - 382, 28)},
-        {"at the left edge", QRect(0, 0, 20, 28), QPoint(0, 28)},
-        {"a status item at the bottom: above it", QRect(600, 780, 30, 20), QPoint(614 - 191, 780 - 522)},
+        {"at the right edge", QRect(1260, 0, 20, 28), QPoint(1280 - 16 - 382, 28)},
+        {"near the right edge", QRect(1070, 0, 30, 28), QPoint(1280 - 16 - 382, 28)},
+        {"at the left edge", QRect(0, 0, 20, 28), QPoint(16, 28)},
+        {"a status item at the bottom: above it", QRect(600, 780, 30, 20), QPoint(614 - 191, 780 - 522),
+         QRect(0, 0, 1280, 780)},
+        {"a screen with less room at its sides shares it", QRect(370, 0, 20, 28), QPoint(4, 28),
+         QRect(0, 28, 390, 772)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QRect available = c.anchor.y() > 400 ? QRect(0, 0, 1280, 780) : screen;
-        EXPECT_EQ(MeetingListPopover::placement(c.anchor, available, size), c.expected);
+        EXPECT_EQ(MeetingListPopover::placement(c.anchor, c.available, size), c.expected);
     }
 }
 

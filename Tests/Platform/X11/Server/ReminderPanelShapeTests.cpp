@@ -3,6 +3,7 @@
 #include "Platform/X11/X11Connection.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
+#include "Vantory/MenuBar/MeetingListPopover.h"
 #include "Vantory/Notifications/NotificationCardView.h"
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Notifications/ReminderCardButton.h"
@@ -34,9 +35,20 @@ bool near(const QColor& a, const QColor& b, int tolerance = 6)
            && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The first column from `from` rightwards on row `y` that shows something other than the backdrop.
+std::optional<int> firstDrawn(const QImage& shot, int y, int from)
+{
+    for (int x = from; x < shot.width(); ++x) {
+        if (!near(shot.pixelColor(x, y), backdropColor))
+            return x;
+    }
+    return std::nullopt;
+}
+
 // The reminder panel on an X server whose window manager composites nothing (xfwm4 with its
 // compositor off, openbox): the windows behind it show everywhere outside the cards and the tip,
 // instead of a black box, as the cards move; a compositing manager gives the translucent window back.
+// The meeting list's popover opened over the shaped cards leaves nothing of them beside it.
 class ReminderPanelShapeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -169,6 +181,88 @@ TEST_F(ReminderPanelShapeTest, WithoutCompositorOnlyCardsAndTipCoverTheWindowsBe
     client_.destroyWindow(manager);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !DesktopCompositing::instance().blendsWindows(); }, timeout));
     EXPECT_FALSE(panel->mask().isEmpty());
+}
+
+TEST_F(ReminderPanelShapeTest, ThePopoverOpenedOverTheCardsFromTheRightEndLeavesNoSliverOfThem)
+{
+    // Five cards, not folded, without the tip: the lower ones reach a popover that opens above a
+    // bottom panel too.
+    ASSERT_EQ(store_.update([](VantorySettings& s) { s.notifications.stackTipDismissed = true; }), std::nullopt);
+    NotificationPanelController controller(store_, ReminderCardCallbacks{});
+    for (int i = 0; i < 5; ++i)
+        controller.present(NotificationPanelKind::calendar(test::soonMeeting(600 + 60 * i, u"E%1"_s.arg(i))), 0);
+    QWidget* panel = controller.panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, timeout));
+    settle(controller);
+    const QList<NotificationCardView*> cards = controller.stackView()->cardViews();
+    ASSERT_EQ(cards.size(), 5);
+
+    // Each card's middle row, where the card shows on the screen before anything covers it; and a
+    // row under the cards.
+    const int searchFrom = backdrop_.x();
+    const QImage before = screen(u"reminder-panel-five-cards"_s, panel->geometry());
+    QList<int> rows;
+    for (NotificationCardView* card : cards) {
+        const QPoint centre = card->mapToGlobal(NotificationCardView::cardRect().center());
+        rows.append(centre.y());
+        const std::optional<int> left = firstDrawn(before, centre.y(), searchFrom);
+        ASSERT_TRUE(left && *left > panel->x() && *left < centre.x()) << "no card shows on row " << centre.y();
+    }
+    const int underCards = rows.last() + NotificationCardView::cardHeight;
+    ASSERT_TRUE(backdrop_.geometry().contains(QPoint(searchFrom, underCards)));
+    ASSERT_EQ(firstDrawn(before, underCards, searchFrom), std::nullopt) << "something shows under the cards";
+
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const int right = available.x() + available.width();
+    struct Case {
+        const char* name;
+        QRect anchor;
+    };
+    const Case cases[] = {
+        // Items in a panel along the top or the bottom of the screen, just outside the area it leaves.
+        {"top", QRect(right - 30, available.y() - 24, 24, 24)},
+        {"bottom", QRect(right - 30, available.y() + available.height(), 24, 24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The list in a colour nothing else has.
+        const QColor listColor(32, 196, 64);
+        auto* list = new QWidget;
+        list->setAutoFillBackground(true);
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Window, listColor);
+        list->setPalette(palette);
+        MeetingListPopover popover(list);
+        popover.showBelow(c.anchor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover, timeout));
+        const QRect placed = popover.geometry();
+        ASSERT_TRUE(placed.contains(QPoint(placed.center().x(), underCards)));
+        QImage shot;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = screen(u"popover-over-reminder-cards-"_s + c.name, placed.united(panel->geometry()));
+                return near(shot.pixelColor(placed.center()), listColor);
+            },
+            timeout))
+            << "the popover never showed";
+
+        // Where the popover shows, and on each card's row the same place: no card beside it.
+        const std::optional<int> popoverLeft = firstDrawn(shot, underCards, searchFrom);
+        ASSERT_TRUE(popoverLeft) << "nothing shows under the cards";
+        int covered = 0;
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            if (!placed.contains(QPoint(placed.center().x(), rows[i])))
+                continue;
+            ++covered;
+            const std::optional<int> left = firstDrawn(shot, rows[i], searchFrom);
+            ASSERT_TRUE(left);
+            EXPECT_EQ(*left, *popoverLeft)
+                << "card " << i << " shows " << *popoverLeft - *left << " px beside the popover";
+        }
+        EXPECT_GE(covered, 2) << "the popover lies over too few cards to tell";
+        popover.close();
+    }
 }
 
 } // namespace
