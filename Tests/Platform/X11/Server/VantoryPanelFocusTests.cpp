@@ -26,6 +26,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace vantory {
 namespace {
@@ -69,9 +71,12 @@ protected:
     {
         if (!QTest::qWaitForWindowExposed(&panel, timeout))
             return ::testing::AssertionFailure() << "the panel was never shown";
-        // Give the window manager time to act on the new window.
-        QTest::qWait(500);
-        if (client_.activeWindow() != editor_.winId() || !line_->hasFocus() || panel.isActiveWindow())
+        // The focus is read once the window manager has handled the showing, and any activation the
+        // application asked for with it: a focus that would move has moved by then.
+        if (!client_.waitForWindowManagerAndApplication(timeout))
+            return ::testing::AssertionFailure() << "the window manager never answered";
+        if (client_.inputFocus() != editor_.winId() || client_.activeWindow() != editor_.winId() || !line_->hasFocus()
+            || panel.isActiveWindow())
             return ::testing::AssertionFailure() << "showing the panel took the focus";
         if (!client_.hasWindowState(quint32(panel.winId()), "_NET_WM_STATE_ABOVE"))
             return ::testing::AssertionFailure() << "the panel is not kept above";
@@ -107,6 +112,19 @@ protected:
         if (!line_->text().isEmpty())
             return ::testing::AssertionFailure() << "the editor got keys meant for the panel";
         return ::testing::AssertionSuccess();
+    }
+
+    // The window manager's stacking order, bottom to top, with the windows named that a message is about.
+    std::string stacking(const QList<std::pair<quint32, const char*>>& named)
+    {
+        std::string text = "the stacking order, bottom to top:";
+        for (const quint32 window : client_.stackingOrder()) {
+            text += ' ' + QString::number(window, 16).prepend(u"0x"_s).toStdString();
+            for (const auto& [id, name] : named)
+                if (id == window)
+                    text += std::string(" (") + name + ')';
+        }
+        return text;
     }
 
     // Counts the presses of one key that reach any widget of a window.
@@ -198,12 +216,16 @@ TEST_F(VantoryPanelFocusTest, TheDetailPanelShowsWithoutTakingTheFocusAndAClickG
     EXPECT_EQ(events, QStringList{u"join E1"_s});
     EXPECT_TRUE(hasTheKeyboard(*panel));
 
-    // The editor raised again: the panel stays above it.
+    // The editor raised again: the panel stays above it. Read once the window manager has handled the
+    // raise (which may activate the editor), and then what the application asked of it in answer.
     editor_.raise();
-    client_.sync();
-    QTest::qWait(200);
+    for (int round = 0; round < 2; ++round)
+        ASSERT_TRUE(client_.waitForWindowManagerAndApplication(timeout)) << "the window manager never answered";
     EXPECT_TRUE(client_.hasWindowState(quint32(panel->winId()), "_NET_WM_STATE_ABOVE"));
     EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(client_.isStackedAbove(quint32(panel->winId()), quint32(editor_.winId())))
+        << "the panel is not above the editor; "
+        << stacking({{quint32(panel->winId()), "the panel"}, {quint32(editor_.winId()), "the editor"}});
 }
 
 TEST_F(VantoryPanelFocusTest, TheDetailOpenedFromACardsMenuTakesTheKeyboardOnAClick)
@@ -299,10 +321,17 @@ TEST_F(VantoryPanelFocusTest, OpeningAnotherMeetingIntoTheOpenDetailLeavesTheKey
         ASSERT_TRUE(QTest::qWaitFor(shows, timeout)) << "the detail never showed the other meeting";
         ASSERT_EQ(presenter.detailPanel(), panel) << "the open panel was not reused";
         EXPECT_TRUE(shownWithoutTakingTheFocus(*panel));
-        EXPECT_TRUE(client_.isStackedAbove(quint32(panel->winId()), quint32(editor_.winId())))
-            << "the detail is not above the editor";
-        EXPECT_TRUE(client_.isStackedAbove(quint32(panel->winId()), quint32(onTop->winId())))
-            << "the detail did not come to the front";
+        const quint32 detail = quint32(panel->winId()), editor = quint32(editor_.winId()),
+                      other = quint32(onTop->winId());
+        const QList<std::pair<quint32, const char*>> named = {
+            {detail, "the detail"}, {editor, "the editor"}, {other, "the other window kept above"}};
+        // The window manager restacks when it gets to it; each check below says how it failed.
+        (void)QTest::qWaitFor(
+            [&] { return client_.isStackedAbove(detail, editor) && client_.isStackedAbove(detail, other); }, timeout);
+        EXPECT_TRUE(client_.isStackedAbove(detail, editor))
+            << "the detail is not above the editor; " << stacking(named);
+        EXPECT_TRUE(client_.isStackedAbove(detail, other))
+            << "the detail did not come to the front; " << stacking(named);
     }
     test::saveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                          u"detail-opened-into-"_s + qEnvironmentVariable("VANTORY_X11_WINDOW_MANAGER"));

@@ -273,24 +273,25 @@ bool X11TestClient::isViewable(quint32 window)
     return viewable;
 }
 
-bool X11TestClient::isStackedAbove(quint32 upper, quint32 lower)
+QList<quint32> X11TestClient::stackingOrder()
 {
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
-    int upperAt = -1;
-    int lowerAt = -1;
+    QList<quint32> order;
     if (reply) {
         const auto* windows = static_cast<const quint32*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < count; ++i) {
-            if (windows[i] == upper)
-                upperAt = i;
-            if (windows[i] == lower)
-                lowerAt = i;
-        }
+        order = QList<quint32>(windows, windows + xcb_get_property_value_length(reply) / 4);
     }
     std::free(reply);
+    return order;
+}
+
+bool X11TestClient::isStackedAbove(quint32 upper, quint32 lower)
+{
+    const QList<quint32> order = stackingOrder();
+    const qsizetype upperAt = order.lastIndexOf(upper);
+    const qsizetype lowerAt = order.lastIndexOf(lower);
     return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
 }
 
@@ -420,6 +421,22 @@ bool X11TestClient::waitForWindowManager(int timeoutMSecs)
     const bool handled = QTest::qWaitFor(answered, timeoutMSecs);
     destroyWindow(window);
     return handled;
+}
+
+bool X11TestClient::waitForWindowManagerAndApplication(int timeoutMSecs)
+{
+    // What the application asked (a map, a raise, an activation) reaches the server first, so the
+    // window manager reads it before the question below.
+    QGuiApplication::sync();
+    // The focus the window manager gave meanwhile reaches it as focus events after its answer, and
+    // only then does it name the window active: a second question waits for those.
+    for (int round = 0; round < 2; ++round) {
+        if (!waitForWindowManager(timeoutMSecs))
+            return false;
+    }
+    // The focus events on the application's connection by now: have them read and handled.
+    QGuiApplication::sync();
+    return true;
 }
 
 quint32 X11TestClient::focusWindowOfItsOwn()

@@ -87,6 +87,8 @@ public:
     // Whether the window manager stacks `upper` above `lower`, as its _NET_CLIENT_LIST_STACKING
     // (bottom to top) says; false when it lists either of them not.
     bool isStackedAbove(quint32 upper, quint32 lower);
+    // The window manager's _NET_CLIENT_LIST_STACKING, bottom to top.
+    QList<quint32> stackingOrder();
 
     // Opens a window of this client's own that the window manager manages as another application's
     // (a terminal the user types in), and waits until it is on screen; 0 when it never is. It counts
@@ -99,6 +101,12 @@ public:
     // call, from any client: it answers a request for the frame extents of a window of this client's
     // own in its turn. False when it supports no such request or never answers.
     bool waitForWindowManager(int timeoutMSecs);
+    // Waits until the window manager has handled everything the application (this process's Qt) and
+    // this client asked of it so far, with the focus changes that caused, and the application has
+    // taken in what the window manager did. A decision that something did not happen (the focus was
+    // not taken, a window did not go below) is read after this, never after a pause. False when the
+    // window manager never answers.
+    bool waitForWindowManagerAndApplication(int timeoutMSecs);
 
     // Gives the server's keyboard focus to a small window of this client's own, as a window manager
     // gives it to another application's window, and returns that window; destroyWindow removes it.
