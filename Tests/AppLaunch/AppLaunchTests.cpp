@@ -20,7 +20,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDir>
 #include <QDirIterator>
@@ -284,6 +286,22 @@ protected:
             ASSERT_FALSE(bus->isServiceRegistered(name).value()) << name.toStdString() << " is already on the bus";
         }
     }
+
+    // One call to the running copy that its main thread answers (it introspects the object a later
+    // start calls), sent on `bus`. What the copy did on its main thread before it took the call is done
+    // when the answer comes (a window it shows is mapped before show() returns), and what it sent to
+    // that connection before its answer has come in and been handled before the answer is.
+    static bool roundTripThroughApplication(QDBusConnection& bus)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("com.vantory.app"), QStringLiteral("/com/vantory/app"),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+        call.setAutoStartService(false);
+        QDBusPendingCallWatcher watcher(bus.asyncCall(call, patience));
+        bool answered = false;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
+        return QTest::qWaitFor([&] { return answered; }, patience) && !watcher.isError();
+    }
 };
 
 } // namespace
@@ -350,7 +368,9 @@ TEST_F(AppLaunchWithoutPanelTest, WithoutAPanelTheListOpensInItsWindowAndALaterS
     QProcess* withPanel = start(false);
     ASSERT_TRUE(withPanel->waitForFinished(patience));
     EXPECT_EQ(withPanel->exitCode(), 0);
-    QTest::qWait(1000);
+    // The running copy answers the later start first and decides on the list right after, before it
+    // takes the next call.
+    ASSERT_TRUE(roundTripThroughApplication(notifications.bus())) << outcome(app);
     EXPECT_TRUE(listWindows().isEmpty());
 
     // The panel goes away (it crashed): the list opens again, without another notification.
@@ -360,6 +380,11 @@ TEST_F(AppLaunchWithoutPanelTest, WithoutAPanelTheListOpensInItsWindowAndALaterS
     ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}),
               0);
     EXPECT_FALSE(test::saveScreenshot(QImage(shot), QStringLiteral("app-launch-panel-gone")).isEmpty());
+    // A second notice would be asked for as the list opened: its question for the server's
+    // capabilities comes in before the answer to one call, and the notice itself before the answer
+    // to the next.
+    for (int round = 0; round < 2; ++round)
+        ASSERT_TRUE(roundTripThroughApplication(notifications.bus())) << outcome(app);
     EXPECT_EQ(notifications.notifications().size(), 1) << "told once";
     EXPECT_EQ(app->state(), QProcess::Running);
     log += QString::fromUtf8(app->readAllStandardError());

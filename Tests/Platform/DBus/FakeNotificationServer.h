@@ -32,6 +32,9 @@ public:
 
     // Whether the service name could be taken.
     bool isRegistered() const { return registered_; }
+    // The server's own connection: a call sent on it is answered after every message the callee sent
+    // the server before answering.
+    QDBusConnection& bus() { return bus_; }
     const QList<Notification>& notifications() const { return notifications_; }
     // The numbers given to CloseNotification, in order; Notify numbers its notifications from 1.
     const QList<uint>& closed() const { return closed_; }
