@@ -39,7 +39,6 @@
 
 #include <xcb/xcb.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -640,7 +639,7 @@ TEST_F(AcceptanceTest, TheTour)
 
     // 9. SIGTERM: a clean exit, the lock released, the settings as they were.
     const QByteArray settingsBefore = storedSettingsText();
-    ::kill(pid_t(pid), SIGTERM);
+    app->terminate();
     ASSERT_TRUE(app->waitForFinished(10'000));
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->exitCode(), 0);

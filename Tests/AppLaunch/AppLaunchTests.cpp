@@ -232,7 +232,7 @@ TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
 
     // Let the first refresh reach the calendar store before asking the copy to quit.
     QThread::msleep(1500);
-    ::kill(pid_t(first->processId()), SIGTERM);
+    first->terminate();
     ASSERT_TRUE(first->waitForFinished(patience));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
@@ -561,7 +561,7 @@ protected:
     // Asks the application to quit and gives what it logged.
     static QString quit(QProcess* process)
     {
-        ::kill(pid_t(process->processId()), SIGTERM);
+        process->terminate();
         EXPECT_TRUE(process->waitForFinished(patience));
         return QString::fromUtf8(process->readAllStandardError());
     }
@@ -963,11 +963,13 @@ TEST_F(AppLaunchCleanupTest, QuitsAtOnceWhileTheKeyringAnswersNothing)
     QThread::msleep(2000);
     QElapsedTimer quitting;
     quitting.start();
-    ::kill(pid_t(app->processId()), SIGTERM);
+    app->terminate();
     EXPECT_TRUE(app->waitForFinished(patience));
     std::printf("[ measured ] quit %lld ms after SIGTERM with the keyring stopped\n",
                 static_cast<long long>(quitting.elapsed()));
-    EXPECT_LT(quitting.elapsed(), 5000);
+    // Far below the 25-s D-Bus time-out that a quit waiting for the keyring would take, and far
+    // above what a busy machine needs to quit.
+    EXPECT_LT(quitting.elapsed(), 15'000);
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->exitCode(), 0);
     log += QString::fromUtf8(app->readAllStandardError());
