@@ -1,4 +1,5 @@
 #include "LauncherCore/Meetings/SoonMeeting.h"
+#include "Platform/X11/Server/WindowKeyRecorder.h"
 #include "Platform/X11/Server/X11TestClient.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +33,7 @@ namespace vantory {
 namespace {
 
 using namespace Qt::StringLiterals;
+using test::WindowKeyRecorder;
 using test::X11TestClient;
 
 // How long a window, a click or a key may take to arrive on a busy machine.
@@ -105,7 +106,7 @@ protected:
                 return ::testing::AssertionFailure() << "Tab number " << step << " never moved the focus in the panel";
             before = inPanel();
         }
-        KeyRecorder escapes(panel, Qt::Key_Escape);
+        WindowKeyRecorder escapes(panel, Qt::Key_Escape);
         client_.tap("ESC");
         if (!QTest::qWaitFor([&] { return escapes.count > 0; }, timeout))
             return ::testing::AssertionFailure() << "Escape never reached the panel";
@@ -126,27 +127,6 @@ protected:
         }
         return text;
     }
-
-    // Counts the presses of one key that reach any widget of a window.
-    class KeyRecorder : public QObject {
-    public:
-        KeyRecorder(QWidget& window, int key) : window_(window), key_(key) { qApp->installEventFilter(this); }
-        int count = 0;
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-                && static_cast<QWidget*>(watched)->window() == &window_
-                && static_cast<QKeyEvent*>(event)->key() == key_)
-                ++count;
-            return false;
-        }
-
-    private:
-        QWidget& window_;
-        int key_;
-    };
 
     // The detail panel beside a status item, and the reminder cards wired as the status item
     // controller wires them: a card's Show Details or body click closes the card and opens the detail.
