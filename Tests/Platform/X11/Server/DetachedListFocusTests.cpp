@@ -75,10 +75,9 @@ protected:
     {
         if (!list() || !QTest::qWaitForWindowExposed(list(), timeout))
             return ::testing::AssertionFailure() << "the list was never shown";
-        // What the application asked of the window manager has reached the server, and the window
-        // manager has handled it: the focus moves no more for the list's showing.
-        QGuiApplication::sync();
-        if (!client_.waitForWindowManager(timeout))
+        // Read once the window manager has handled the list's showing and the focus it gave for it,
+        // and named the window it made active: a focus that would move has moved by then.
+        if (!client_.waitForWindowManagerAndApplication(timeout))
             return ::testing::AssertionFailure() << "the window manager answered no request for frame extents";
         if (client_.inputFocus() != terminal_ || client_.activeWindow() != terminal_)
             return ::testing::AssertionFailure() << "the list took the focus from the terminal";
