@@ -61,8 +61,10 @@ TEST_F(ReminderPanelFocusTest, ShowingAndClickingACardKeepsTheFocusInAnotherWind
     QWidget* panel = controller.panel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, timeout));
-    // Give the window manager time to act on the new window.
-    QTest::qWait(500);
+    // The focus is read once the window manager has handled the showing, and any activation the
+    // application asked for with it: a focus that would move has moved by then.
+    ASSERT_TRUE(client_.waitForWindowManagerAndApplication(timeout)) << "the window manager never answered";
+    EXPECT_EQ(client_.inputFocus(), editor.winId());
     EXPECT_EQ(client_.activeWindow(), editor.winId());
     EXPECT_TRUE(editor.isActiveWindow());
     EXPECT_TRUE(line->hasFocus());
@@ -86,7 +88,9 @@ TEST_F(ReminderPanelFocusTest, ShowingAndClickingACardKeepsTheFocusInAnotherWind
     client_.click(target.x(), target.y());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, timeout));
     EXPECT_EQ(events, QStringList{u"snooze 5 E1"_s});
-    QTest::qWait(300);
+    // Read once the window manager has handled the click, and the focus it gave for it.
+    ASSERT_TRUE(client_.waitForWindowManagerAndApplication(timeout)) << "the window manager never answered";
+    EXPECT_EQ(client_.inputFocus(), editor.winId());
     EXPECT_EQ(client_.activeWindow(), editor.winId());
     EXPECT_TRUE(line->hasFocus());
 
