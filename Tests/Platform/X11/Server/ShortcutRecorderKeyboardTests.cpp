@@ -81,7 +81,8 @@ TEST_F(ShortcutRecorderKeyboardTest, ModifiersAloneAreIgnoredAndAKeyWithSuperRec
     // Return beeps and never reaches the default button; the lone modifiers before it did not beep.
     client_.tap("RTRN");
     ASSERT_TRUE(QTest::qWaitFor([&] { return beeps.size() >= 1; }, keyTimeout));
-    QTest::qWait(100);
+    // Read once the dialog has had every key.
+    ASSERT_TRUE(client_.waitForApplication(keyTimeout)) << "the application never answered a ping";
     EXPECT_EQ(beeps.size(), 1);
     EXPECT_TRUE(recorder_->isRecording());
     EXPECT_EQ(dialog_.result(), QDialog::Rejected);

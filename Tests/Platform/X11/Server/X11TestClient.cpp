@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -375,14 +376,23 @@ quint32 X11TestClient::openTypingWindow(int x, int y, int width, int height, int
 void X11TestClient::readEvents()
 {
     const xcb_atom_t userTime = atom("_NET_WM_USER_TIME");
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+        const quint8 type = event->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS) {
             const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
             if (keyPresses_.contains(press->event)) {
                 ++keyPresses_[press->event];
                 xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, press->event, userTime, XCB_ATOM_CARDINAL, 32,
                                     1, &press->time);
             }
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            // An answer to a ping of this client's: the window manager's own pings carry no number.
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (message->window == root_ && message->format == 32 && message->type == protocols
+                && message->data.data32[0] == ping && message->data.data32[3] != 0)
+                lastPingAnswered_ = std::max(lastPingAnswered_, message->data.data32[3]);
         }
         std::free(event);
     }
@@ -435,6 +445,46 @@ bool X11TestClient::waitForWindowManagerAndApplication(int timeoutMSecs)
             return false;
     }
     // The focus events on the application's connection by now: have them read and handled.
+    QGuiApplication::sync();
+    return true;
+}
+
+bool X11TestClient::waitForApplication(int timeoutMSecs)
+{
+    const QList<QWindow*> windows = QGuiApplication::allWindows();
+    const auto shown = std::find_if(windows.cbegin(), windows.cend(), [](QWindow* w) { return w->handle(); });
+    if (shown == windows.cend())
+        return false;
+    const xcb_window_t window = xcb_window_t((*shown)->winId());
+    if (!watchesRoot_) {
+        // The answer goes to the root window, to the clients that watch its own structure or its
+        // children's.
+        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        watchesRoot_ = true;
+    }
+    // The application answers a ping from the events it reads in order, with the message as it came:
+    // a number of this client's own, where the window manager puts none, tells the answer apart.
+    const quint32 number = ++pingsSent_;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("_NET_WM_PING");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[2] = window;
+    message.data.data32[3] = number;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sync();
+    if (!QTest::qWaitFor(
+            [&] {
+                readEvents();
+                return lastPingAnswered_ >= number;
+            },
+            timeoutMSecs))
+        return false;
+    // Its input reaches the widgets from a queue of Qt's own.
     QGuiApplication::sync();
     return true;
 }

@@ -107,6 +107,10 @@ public:
     // not taken, a window did not go below) is read after this, never after a pause. False when the
     // window manager never answers.
     bool waitForWindowManagerAndApplication(int timeoutMSecs);
+    // Waits until the application (this process's Qt) has handled every event the server sent it
+    // before this call, and passed on to its widgets what they made of them: it answers a ping sent
+    // to a window of its own in its turn, after them. False when it has no window or never answers.
+    bool waitForApplication(int timeoutMSecs);
 
     // Gives the server's keyboard focus to a small window of this client's own, as a window manager
     // gives it to another application's window, and returns that window; destroyWindow removes it.
@@ -123,7 +127,8 @@ public:
 private:
     void reloadKeymap();
     quint32 atom(const char* name);
-    // Reads the events that have come, counting the key presses of the typing windows.
+    // Reads the events that have come, counting the key presses of the typing windows, and noting
+    // the application's answers to pings.
     void readEvents();
 
     xcb_connection_t* connection_ = nullptr;
@@ -131,6 +136,10 @@ private:
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     QHash<quint32, int> keyPresses_;
+    // The application's answers to pings come to the root window.
+    bool watchesRoot_ = false;
+    quint32 pingsSent_ = 0;
+    quint32 lastPingAnswered_ = 0;
 };
 
 } // namespace vantory::test
