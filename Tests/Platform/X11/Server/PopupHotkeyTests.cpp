@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -134,6 +135,28 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Still open once the application has handled every event the server sent it so far, and what
+    // Qt does with a focus-out only when no focus-in follows it within 100 ms: it then calls the
+    // application inactive, which closes every pop-up.
+    ::testing::AssertionResult stillOpen()
+    {
+        if (!client_.waitForApplication(timeout))
+            return ::testing::AssertionFailure() << "the application never answered a ping";
+        // A timer started after Qt's, and longer, runs out after it, however busy the machine.
+        bool passed = false;
+        QTimer::singleShot(pastQtFocusInWaitMSecs, [&] { passed = true; });
+        if (!QTest::qWaitFor([&] { return passed; }, timeout))
+            return ::testing::AssertionFailure() << "a timer never ran out";
+        QGuiApplication::sync();
+        if (!isOpen())
+            return ::testing::AssertionFailure() << "the list closed by itself";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Well past the 100 ms that Qt's xcb platform waits for a focus-in after a focus-out left its
+    // windows.
+    static constexpr int pastQtFocusInWaitMSecs = 1000;
+
     std::unique_ptr<StatusItemWindows> windows_;
     std::unique_ptr<PopupHotkeyFilter> filter_;
     QWidget other_;
@@ -142,16 +165,17 @@ protected:
 TEST_F(PopupHotkeyListTest, OpenedByItsHotKeyTheListTakesTheKeyboardAndClosesOnAClickOutside)
 {
     // Held down a while, as a person does, with a window of ours in front: the hot key's grab holds
-    // the whole keyboard until the key goes up.
+    // the whole keyboard until the key goes up, and the application counts its window as having
+    // lost the focus meanwhile.
     other_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other_, timeout));
     client_.pressKeys({"LWIN", "LFSH", "AD09"});
-    QTest::qWait(600);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !other_.isActiveWindow(); }, timeout))
+        << "the window in front stayed active while the hot key's grab held the keyboard";
     client_.releaseKeys({"LWIN", "LFSH", "AD09"});
     ASSERT_TRUE(opened());
     // It stays open once the keyboard is back.
-    QTest::qWait(600);
-    ASSERT_TRUE(isOpen());
+    ASSERT_TRUE(stillOpen());
     client_.tap("ESC");
     EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout)) << "Escape never reached the list";
 
@@ -189,8 +213,7 @@ TEST_F(PopupHotkeyListTest, TheListStaysOpenWhenTheFocusMovesToAnotherApplicatio
     client_.chord({"LWIN", "LFSH", "AD09"});
     ASSERT_TRUE(opened());
     const quint32 elsewhere = client_.focusWindowOfItsOwn();
-    QTest::qWait(600);
-    EXPECT_TRUE(isOpen()) << "the list closed by itself";
+    EXPECT_TRUE(stillOpen());
     EXPECT_EQ(windows_->listPresentation().kind(), StatusItemWindows::Presentation::Kind::popover);
     client_.tap("ESC");
     EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout)) << "Escape never reached the list";
@@ -203,7 +226,10 @@ TEST_F(PopupHotkeyListTest, OpenedWhileAPanelHoldsThePointerTheListTakesItOnceFr
     ASSERT_TRUE(client_.grabPointer());
     windows_->togglePopover();
     ASSERT_TRUE(QTest::qWaitFor([this] { return isOpen(); }, timeout));
-    QTest::qWait(300);
+    // It takes the keyboard, and with it finds the pointer held: it asks again until it is free.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !client_.canGrabKeyboard(); }, timeout))
+        << "the list never took the keyboard";
+    ASSERT_TRUE(popover().isWaitingForInput()) << "the list no longer asks for the pointer that the panel holds";
     client_.ungrabPointer();
     ASSERT_TRUE(opened());
     client_.click(150, 700);
