@@ -48,17 +48,13 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Presses the chord and returns the actions it ran. The server has handled the presses when
-    // chord returns; the short wait lets their events reach the application's connection (and
-    // shows a second action, which must not run).
-    QList<HotkeyAction> press(const QList<const char*>& places, bool expectAction = true)
+    // Presses the chord and returns the actions it ran: all of them, a second one that must not run
+    // too. The server has handled the presses when chord returns.
+    QList<HotkeyAction> press(const QList<const char*>& places)
     {
         ran_.clear();
         client_.chord(places);
-        // A missing action shows in the returned list.
-        if (expectAction)
-            (void)QTest::qWaitFor([this] { return !ran_.isEmpty(); }, 30'000);
-        QTest::qWait(100);
+        waitForApplicationConnection();
         return ran_;
     }
 
@@ -97,7 +93,7 @@ TEST_F(X11HotkeyTest, DefaultShortcutsFireTheirActionsWhateverTheLockKeys)
         EXPECT_EQ(press(superShiftO), QList<HotkeyAction>{HotkeyAction::togglePopover});
         EXPECT_EQ(press(superShiftJ), QList<HotkeyAction>{HotkeyAction::joinNextMeeting});
         // Another combination of the same key is not the shortcut.
-        EXPECT_EQ(press({"LWIN", "AD09"}, false), QList<HotkeyAction>{});
+        EXPECT_EQ(press({"LWIN", "AD09"}), QList<HotkeyAction>{});
 
         for (const char* lock : c.lockKeys)
             client_.tap(lock);
@@ -107,13 +103,9 @@ TEST_F(X11HotkeyTest, DefaultShortcutsFireTheirActionsWhateverTheLockKeys)
 TEST_F(X11HotkeyTest, AHeldShortcutRunsItsActionOnce)
 {
     manager_->start();
-    client_.pressKeys(superShiftO);
-    // Longer than the server's auto-repeat delay: the key repeats meanwhile.
-    QTest::qWait(1200);
-    client_.releaseKeys(superShiftO);
-    // The press may reach the application late on a busy machine; the repeats, never.
-    (void)QTest::qWaitFor([this] { return !ran_.isEmpty(); }, 30'000);
-    QTest::qWait(100);
+    // Held past the server's auto-repeat delay: the key repeats meanwhile.
+    ASSERT_TRUE(client_.holdUntilRepeated(superShiftO, 30'000)) << "the key was never repeated";
+    waitForApplicationConnection();
     EXPECT_EQ(ran_, QList<HotkeyAction>{HotkeyAction::togglePopover});
 
     // Released: the next press runs it again.
@@ -154,7 +146,7 @@ TEST_F(X11HotkeyTest, ClearingAShortcutReleasesItsGrab)
     const quint16 capsLock = XCB_MOD_MASK_LOCK;
     for (const quint16 locks : {quint16(0), capsLock, numLock_, quint16(numLock_ | capsLock)})
         EXPECT_TRUE(client_.canGrab("AC07", quint16(superShift | locks))) << locks;
-    EXPECT_EQ(press(superShiftJ, false), QList<HotkeyAction>{});
+    EXPECT_EQ(press(superShiftJ), QList<HotkeyAction>{});
     EXPECT_FALSE(client_.canGrab("AD09", superShift)) << "the other shortcut stays held";
 }
 
@@ -167,7 +159,7 @@ TEST_F(X11HotkeyTest, RecordingReleasesEveryGrabAndItsEndTakesTheCurrentSettings
     ASSERT_TRUE(QTest::qWaitFor([this] { return model_.registrations().isSuspended(); }, 2000));
     EXPECT_TRUE(client_.canGrab("AD09", superShift));
     EXPECT_TRUE(client_.canGrab("AC07", superShift));
-    EXPECT_EQ(press(superShiftO, false), QList<HotkeyAction>{});
+    EXPECT_EQ(press(superShiftO), QList<HotkeyAction>{});
 
     // Recorded meanwhile.
     setShortcuts([](ShortcutSettings& s) { s.togglePopover = QStringLiteral("cmd+shift+p"); });
@@ -188,7 +180,7 @@ TEST_F(X11HotkeyTest, StopReleasesEveryGrab)
     const quint16 superShift = super_ | XCB_MOD_MASK_SHIFT;
     EXPECT_TRUE(client_.canGrab("AD09", superShift));
     EXPECT_TRUE(client_.canGrab("AC07", quint16(superShift | numLock_)));
-    EXPECT_EQ(press(superShiftO, false), QList<HotkeyAction>{});
+    EXPECT_EQ(press(superShiftO), QList<HotkeyAction>{});
 }
 
 TEST_F(X11HotkeyTest, InAWaylandSessionTheXServerIsNotAskedForGlobalGrabs)
@@ -223,7 +215,8 @@ TEST_F(X11HotkeyTest, KeyCapsFollowTheLayoutAndShortcutsKeepTheirPlace)
     QSignalSpy relabelled(&labels, &KeyboardLayoutKeyLabel::layoutChanged);
     ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("fr")}), 0);
     ASSERT_TRUE(relabelled.wait(5000));
-    QTest::qWait(100);
+    // The rest of what the new layout sent (it has been sent: setxkbmap has ended).
+    waitForApplicationConnection();
 
     const struct {
         const char* key;

@@ -2,6 +2,13 @@
 
 #include "SharedCore/EnumText.h"
 
+#include <QTest>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace vantory::test {
 
 void X11HotkeyFixture::openHotkeys(const std::function<void(HotkeyAction)>& also)
@@ -21,6 +28,27 @@ void X11HotkeyFixture::openHotkeys(const std::function<void(HotkeyAction)>& also
                 also(action);
         });
     manager_ = std::make_unique<HotkeyManager>(store_, model_, *grabber_, actions);
+}
+
+void X11HotkeyFixture::waitForApplicationConnection()
+{
+    // Those events come before the answer to a request sent now, and are read with it; the
+    // connection then handles them from the event loop.
+    xcb_connection_t* connection = connection_->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    connection_->scheduleEventProcessing();
+    // What is scheduled the same way runs after it, and what is queued then after what that queued:
+    // an action runs from the event loop a turn after its key. A few turns more let anything that
+    // queues its work further on show too.
+    bool handled = false;
+    QTimer::singleShot(0, connection_.get(), [&] { handled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, 30'000)) << "the event loop never got to the connection";
+    for (int turn = 0; turn < 10; ++turn) {
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            connection_.get(), [&] { ran = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 30'000)) << "the event loop never got to the actions";
+    }
 }
 
 void X11HotkeyFixture::TearDown()

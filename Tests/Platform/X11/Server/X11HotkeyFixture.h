@@ -28,6 +28,11 @@ protected:
 
     void TearDown() override;
 
+    // Waits until the application's connection has handled every event the server sent it so far,
+    // and the actions they set off have run: a decision that a key ran nothing, or nothing more, is
+    // read after this.
+    void waitForApplicationConnection();
+
     QTemporaryDir dir_;
     KeyValueStore defaults_{dir_.path() + QStringLiteral("/defaults.json")};
     SettingsStore store_{defaults_};

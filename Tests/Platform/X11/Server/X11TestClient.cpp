@@ -7,6 +7,10 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+// The keyboard extension's header names a field `explicit`.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -92,6 +96,47 @@ void X11TestClient::releaseKeys(const QList<const char*>& places)
     for (auto it = places.crbegin(); it != places.crend(); ++it)
         xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode(*it), XCB_CURRENT_TIME, root_, 0, 0, 0);
     sync();
+}
+
+bool X11TestClient::holdUntilRepeated(const QList<const char*>& places, int timeoutMSecs)
+{
+    xcb_xkb_get_controls_reply_t* controls =
+        xcb_xkb_get_controls_reply(connection_, xcb_xkb_get_controls(connection_, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+    const quint32 delay = controls ? controls->repeatDelay : 0;
+    bool repeats = controls && (controls->enabledControls & XCB_XKB_BOOL_CTRL_REPEAT_KEYS);
+    std::free(controls);
+    xcb_get_keyboard_control_reply_t* keyboard =
+        xcb_get_keyboard_control_reply(connection_, xcb_get_keyboard_control(connection_), nullptr);
+    const quint8 last = keycode(places.constLast());
+    repeats = repeats && keyboard && ((keyboard->auto_repeats[last / 8] >> (last % 8)) & 1);
+    std::free(keyboard);
+    pressKeys(places);
+    const quint32 pressed = serverTime();
+    // The server repeats a held key from a timer that it runs before it reads another request: once
+    // a request finds its clock past the delay, the repeat comes before the answer to the next one.
+    const bool repeated =
+        repeats && QTest::qWaitFor([&] { return quint32(serverTime() - pressed) > delay; }, timeoutMSecs);
+    sync();
+    releaseKeys(places);
+    return repeated;
+}
+
+quint32 X11TestClient::serverTime()
+{
+    if (!clockWindow_) {
+        clockWindow_ = xcb_generate_id(connection_);
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, clockWindow_, root_, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    }
+    clockTime_.reset();
+    // An empty append changes nothing, and its notice carries the time the server handled it.
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, clockWindow_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    // The notice comes before the answer, and is read with it.
+    sync();
+    readEvents();
+    return clockTime_.value_or(0);
 }
 
 void X11TestClient::movePointer(int x, int y)
@@ -387,6 +432,10 @@ void X11TestClient::readEvents()
                 xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, press->event, userTime, XCB_ATOM_CARDINAL, 32,
                                     1, &press->time);
             }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (notify->window == clockWindow_)
+                clockTime_ = notify->time;
         } else if (type == XCB_CLIENT_MESSAGE) {
             // An answer to a ping of this client's: the window manager's own pings carry no number.
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);

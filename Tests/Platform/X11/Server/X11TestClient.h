@@ -38,6 +38,12 @@ public:
     // The two halves of a chord, for keys held down a while.
     void pressKeys(const QList<const char*>& places);
     void releaseKeys(const QList<const char*>& places);
+    // Presses the keys and holds them until the server has auto-repeated the last one at least
+    // once, then releases them. False, with the keys released, when the keyboard repeats no keys
+    // or the server's clock never passed its repeat delay.
+    bool holdUntilRepeated(const QList<const char*>& places, int timeoutMSecs);
+    // The server's time now (milliseconds, as in its event timestamps).
+    quint32 serverTime();
 
     // The core modifier and lock state of the keyboard now.
     quint16 modifierState();
@@ -128,7 +134,7 @@ private:
     void reloadKeymap();
     quint32 atom(const char* name);
     // Reads the events that have come, counting the key presses of the typing windows, and noting
-    // the application's answers to pings.
+    // the application's answers to pings and the times of the clock window's changes.
     void readEvents();
 
     xcb_connection_t* connection_ = nullptr;
@@ -136,6 +142,9 @@ private:
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     QHash<quint32, int> keyPresses_;
+    // A window of this client's own whose property changes carry the server's time.
+    quint32 clockWindow_ = 0;
+    std::optional<quint32> clockTime_;
     // The application's answers to pings come to the root window.
     bool watchesRoot_ = false;
     quint32 pingsSent_ = 0;
