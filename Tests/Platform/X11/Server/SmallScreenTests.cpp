@@ -21,20 +21,29 @@ using namespace Qt::StringLiterals;
 constexpr int timeout = 30'000;
 
 // Where a window's frame must lie, and the smallest it may become.
-::testing::AssertionResult keptInside(QWidget& window, const QRect& available)
+::testing::AssertionResult keptInside(test::X11TestClient& client, QWidget& window, const QRect& available)
 {
     // The frame's size is known once the window manager has framed the window.
     const auto framed = [&] { return window.windowHandle() && window.windowHandle()->frameMargins().top() > 0; };
     if (!QTest::qWaitForWindowExposed(&window, timeout) || !QTest::qWaitFor(framed, timeout))
         return ::testing::AssertionFailure() << "the window was never shown framed";
-    // The window manager may place the frame in more than one move, later on a busy machine: wait for
-    // the frame inside the area, then give a last move time to arrive before reading it again.
-    (void)QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }, timeout);
-    QTest::qWait(500);
-    const QRect frame = window.frameGeometry();
     const auto describe = [](const QRect& r) {
         return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
     };
+    // The window manager may place the frame in more than one move, later on a busy machine, and the
+    // window answers a move with one of its own: the frame is read once it moved no more while the
+    // window manager handled what the application had asked, and the application took in what it did.
+    (void)QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }, timeout);
+    QRect before;
+    for (int round = 0; window.frameGeometry() != before; ++round) {
+        if (round == 10)
+            return ::testing::AssertionFailure()
+                   << "the frame still moves, now at " << describe(window.frameGeometry());
+        before = window.frameGeometry();
+        if (!client.waitForWindowManagerAndApplication(timeout))
+            return ::testing::AssertionFailure() << "the window manager never answered";
+    }
+    const QRect frame = window.frameGeometry();
     if (!available.contains(frame))
         return ::testing::AssertionFailure() << "frame " << describe(frame) << " outside " << describe(available);
     if (window.width() < window.minimumWidth() || window.height() < window.minimumHeight())
@@ -51,6 +60,7 @@ protected:
     {
         if (const std::optional<std::string> why = test::whyNoWindowManagerSession())
             GTEST_SKIP() << *why;
+        ASSERT_TRUE(client_.isConnected());
         screen_ = QGuiApplication::primaryScreen();
         if (screen_->geometry().size() != QSize(1024, 600))
             GTEST_SKIP() << "needs a 1024x600 screen (--screen=1024x600x24)";
@@ -65,6 +75,7 @@ protected:
         EXPECT_FALSE(test::saveScreenshot(screen_->grabWindow(0).toImage(), name).isEmpty());
     }
 
+    test::X11TestClient client_;
     QScreen* screen_ = nullptr;
     QRect available_;
 };
@@ -75,7 +86,7 @@ TEST_F(SmallScreenTest, TheSettingsAndAboutWindowsStayInsideTheAvailableArea)
     windows.showSettings(PreferencesSection::meetings, false);
     AppWindow* settings = windows.settingsWindow();
     ASSERT_TRUE(settings);
-    EXPECT_TRUE(keptInside(*settings, available_));
+    EXPECT_TRUE(keptInside(client_, *settings, available_));
     // Only the height lacked room.
     EXPECT_EQ(settings->width(), StatusItemWindows::settingsWidth);
     EXPECT_LT(settings->height(), StatusItemWindows::settingsHeight);
@@ -83,12 +94,12 @@ TEST_F(SmallScreenTest, TheSettingsAndAboutWindowsStayInsideTheAvailableArea)
 
     // Made larger than the screen, as a restored size might be: shrunk again.
     settings->resize(1200, 900);
-    EXPECT_TRUE(keptInside(*settings, available_));
+    EXPECT_TRUE(keptInside(client_, *settings, available_));
     settings->close();
 
     windows.showAbout();
     ASSERT_TRUE(windows.aboutWindow());
-    EXPECT_TRUE(keptInside(*windows.aboutWindow(), available_));
+    EXPECT_TRUE(keptInside(client_, *windows.aboutWindow(), available_));
 }
 
 TEST_F(SmallScreenTest, TheDetachedListStaysInsideTheAvailableArea)
@@ -98,7 +109,7 @@ TEST_F(SmallScreenTest, TheDetachedListStaysInsideTheAvailableArea)
     window.move(500, 300);
     window.show();
     window.resize(MeetingListWindow::defaultWidth, MeetingListWindow::defaultHeight);
-    EXPECT_TRUE(keptInside(window, available_));
+    EXPECT_TRUE(keptInside(client_, window, available_));
     EXPECT_EQ(window.width(), MeetingListWindow::defaultWidth);
     EXPECT_LT(window.height(), MeetingListWindow::defaultHeight);
     screenshot(u"small-screen-detached-list"_s);
