@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace vantory {
 namespace {
 
@@ -78,7 +81,9 @@ protected:
     }
     void TearDown() override { DesktopCompositing::instance().follow(nullptr); }
 
-    // Waits until every card rests where the stack puts it and the server has drawn it all.
+    // Waits until every card rests where the stack puts it. The server shows the last of it once the
+    // panel's last paint and shape have reached it, and its fades have ended: the screen is read
+    // once it shows what it should (shows), or at the limit, to say what it showed instead.
     void settle(NotificationPanelController& controller)
     {
         ReminderStackView* stack = controller.stackView();
@@ -92,14 +97,19 @@ protected:
                 timeout));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return controller.panel()->height() > 0; }, timeout));
-        QTest::qWait(600);
-        client_.sync();
     }
 
-    // What the screen shows, as a person sees it; the panel's part is saved for a look.
-    QImage screen(const QString& name, const QRect& panel)
+    // What the screen shows, as a person sees it, once it shows what `wanted` looks for, or at the
+    // limit; the panel's part is saved for a look.
+    QImage shows(const QString& name, const QRect& panel, const std::function<bool(const QImage&)>& wanted)
     {
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QImage shot;
+        (void)QTest::qWaitFor(
+            [&] {
+                shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                return wanted(shot);
+            },
+            timeout);
         const QString wm = qEnvironmentVariable("VANTORY_X11_WINDOW_MANAGER");
         test::saveScreenshot(shot.copy(panel.adjusted(-60, 0, 0, 60)), name + u"-"_s + wm);
         return shot;
@@ -128,39 +138,40 @@ TEST_F(ReminderPanelShapeTest, WithoutCompositorOnlyCardsAndTipCoverTheWindowsBe
         QPoint at; // in the panel
         bool backdrop;
     };
-    const auto check = [&](const QImage& shot, const QList<Spot>& spots) {
+    const auto check = [&](const QString& name, const QList<Spot>& spots) {
         const QPoint origin = panel->geometry().topLeft();
-        for (const Spot& spot : spots) {
+        const auto right = [&](const QImage& shot, const Spot& spot) {
             const QColor color = shot.pixelColor(origin + spot.at);
-            if (spot.backdrop)
-                EXPECT_TRUE(near(color, backdropColor)) << spot.where << ": " << color.name().toStdString();
-            else
-                EXPECT_TRUE(!near(color, backdropColor, 40) && color.lightness() > 60)
-                    << spot.where << ": " << color.name().toStdString();
-        }
+            return spot.backdrop ? near(color, backdropColor)
+                                 : !near(color, backdropColor, 40) && color.lightness() > 60;
+        };
+        const QImage shot = shows(name, panel->geometry(), [&](const QImage& image) {
+            return std::all_of(spots.cbegin(), spots.cend(), [&](const Spot& spot) { return right(image, spot); });
+        });
+        for (const Spot& spot : spots)
+            EXPECT_TRUE(right(shot, spot))
+                << spot.where << ": " << shot.pixelColor(origin + spot.at).name().toStdString();
     };
 
     // One card: 16 of clear padding around it.
-    check(screen(u"reminder-panel-no-compositor"_s, panel->geometry()),
-          {{"top left corner", {3, 3}, true},
-           {"above the card", {200, 6}, true},
-           {"right of the card", {398, 50}, true},
-           {"under the card, where its shadow falls", {200, 100}, true},
-           {"the card's rounded corner", {18, 18}, true},
-           {"inside the card", {200, 20}, false},
-           {"inside the card, near its edge", {30, 54}, false}});
+    check(u"reminder-panel-no-compositor"_s, {{"top left corner", {3, 3}, true},
+                                              {"above the card", {200, 6}, true},
+                                              {"right of the card", {398, 50}, true},
+                                              {"under the card, where its shadow falls", {200, 100}, true},
+                                              {"the card's rounded corner", {18, 18}, true},
+                                              {"inside the card", {200, 20}, false},
+                                              {"inside the card, near its edge", {30, 54}, false}});
 
     // Two cards with the tip under them: the gaps between them show the window behind.
     controller.present(NotificationPanelKind::calendar(test::soonMeeting(900, u"E2"_s, u"Planning"_s)), 0);
     settle(controller);
     ASSERT_EQ(panel->size(), QSize(404, 234));
     ASSERT_TRUE(controller.stackView()->showsTip());
-    check(screen(u"reminder-panel-no-compositor-tip"_s, panel->geometry()),
-          {{"between the cards", {200, 96}, true},
-           {"between the second card and the tip", {200, 180}, true},
-           {"under the tip", {200, 226}, true},
-           {"the second card", {200, 120}, false},
-           {"the tip", {200, 190}, false}});
+    check(u"reminder-panel-no-compositor-tip"_s, {{"between the cards", {200, 96}, true},
+                                                  {"between the second card and the tip", {200, 180}, true},
+                                                  {"under the tip", {200, 226}, true},
+                                                  {"the second card", {200, 120}, false},
+                                                  {"the tip", {200, 190}, false}});
 
     // The pointer over the first card shows its close button, half outside the card.
     NotificationCardView* front = controller.stackView()->cardViews().value(0);
@@ -168,9 +179,8 @@ TEST_F(ReminderPanelShapeTest, WithoutCompositorOnlyCardsAndTipCoverTheWindowsBe
     const QPoint centre = front->mapToGlobal(NotificationCardView::cardRect().center());
     client_.movePointer(centre.x(), centre.y());
     ASSERT_TRUE(QTest::qWaitFor([&] { return front->closeVisible(); }, timeout));
-    QTest::qWait(600);
     const QPoint closeButton = front->closeButton()->geometry().center() + front->pos();
-    check(screen(u"reminder-panel-no-compositor-hover"_s, panel->geometry()),
+    check(u"reminder-panel-no-compositor-hover"_s,
           {{"the close button, outside the card", closeButton - QPoint(3, 3), false}});
 
     // With a compositing manager the panel is translucent and takes no shape; without, shaped again.
@@ -201,16 +211,24 @@ TEST_F(ReminderPanelShapeTest, ThePopoverOpenedOverTheCardsFromTheRightEndLeaves
     // Each card's middle row, where the card shows on the screen before anything covers it; and a
     // row under the cards.
     const int searchFrom = backdrop_.x();
-    const QImage before = screen(u"reminder-panel-five-cards"_s, panel->geometry());
-    QList<int> rows;
-    for (NotificationCardView* card : cards) {
-        const QPoint centre = card->mapToGlobal(NotificationCardView::cardRect().center());
-        rows.append(centre.y());
-        const std::optional<int> left = firstDrawn(before, centre.y(), searchFrom);
-        ASSERT_TRUE(left && *left > panel->x() && *left < centre.x()) << "no card shows on row " << centre.y();
-    }
-    const int underCards = rows.last() + NotificationCardView::cardHeight;
+    QList<QPoint> centres;
+    for (NotificationCardView* card : cards)
+        centres.append(card->mapToGlobal(NotificationCardView::cardRect().center()));
+    const int underCards = centres.last().y() + NotificationCardView::cardHeight;
     ASSERT_TRUE(backdrop_.geometry().contains(QPoint(searchFrom, underCards)));
+    const auto cardShowsOn = [&](const QImage& shot, const QPoint& centre) {
+        const std::optional<int> left = firstDrawn(shot, centre.y(), searchFrom);
+        return left && *left > panel->x() && *left < centre.x();
+    };
+    const QImage before = shows(u"reminder-panel-five-cards"_s, panel->geometry(), [&](const QImage& image) {
+        return std::all_of(centres.cbegin(), centres.cend(), [&](const QPoint& c) { return cardShowsOn(image, c); })
+               && !firstDrawn(image, underCards, searchFrom);
+    });
+    QList<int> rows;
+    for (const QPoint& centre : std::as_const(centres)) {
+        rows.append(centre.y());
+        ASSERT_TRUE(cardShowsOn(before, centre)) << "no card shows on row " << centre.y();
+    }
     ASSERT_EQ(firstDrawn(before, underCards, searchFrom), std::nullopt) << "something shows under the cards";
 
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -238,14 +256,10 @@ TEST_F(ReminderPanelShapeTest, ThePopoverOpenedOverTheCardsFromTheRightEndLeaves
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover, timeout));
         const QRect placed = popover.geometry();
         ASSERT_TRUE(placed.contains(QPoint(placed.center().x(), underCards)));
-        QImage shot;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                shot = screen(u"popover-over-reminder-cards-"_s + c.name, placed.united(panel->geometry()));
-                return near(shot.pixelColor(placed.center()), listColor);
-            },
-            timeout))
-            << "the popover never showed";
+        const QImage shot =
+            shows(u"popover-over-reminder-cards-"_s + c.name, placed.united(panel->geometry()),
+                  [&](const QImage& image) { return near(image.pixelColor(placed.center()), listColor); });
+        ASSERT_TRUE(near(shot.pixelColor(placed.center()), listColor)) << "the popover never showed";
 
         // Where the popover shows, and on each card's row the same place: no card beside it.
         const std::optional<int> popoverLeft = firstDrawn(shot, underCards, searchFrom);
