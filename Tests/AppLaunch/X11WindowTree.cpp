@@ -47,6 +47,15 @@ bool X11WindowTree::isViewable(xcb_window_t window)
     return viewable;
 }
 
+bool X11WindowTree::isOverrideRedirect(xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool overrideRedirect = attributes && attributes->override_redirect;
+    free(attributes);
+    return overrideRedirect;
+}
+
 xcb_atom_t X11WindowTree::atom(const char* name)
 {
     xcb_intern_atom_reply_t* reply =

@@ -21,6 +21,8 @@ public:
     // Every window below the root, found by walking the whole tree afresh.
     QList<xcb_window_t> windows();
     bool isViewable(xcb_window_t window);
+    // Whether the window passes by the window manager (override-redirect), as pop-up menus do.
+    bool isOverrideRedirect(xcb_window_t window);
     xcb_atom_t atom(const char* name);
     // The property's raw value (at most 1 KiB), empty when the window has none of this type.
     QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);

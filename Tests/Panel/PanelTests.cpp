@@ -14,6 +14,7 @@
 #include "Vantory/MenuBar/StatusMenu.h"
 #include "Vantory/Shell/DesktopAppearance.h"
 
+#include "AppLaunch/X11WindowTree.h"
 #include "TestSupport/Screenshots.h"
 #include "VantoryDBus/FakeSettingsPortal.h"
 
@@ -24,13 +25,17 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
+
+#include <cstring>
 
 namespace vantory {
 namespace {
@@ -49,6 +54,7 @@ protected:
         panel = qEnvironmentVariable("VANTORY_X11_SESSION_PANEL");
         if (panel.isEmpty())
             GTEST_SKIP() << "the session runs no panel (--panel=indicator|systray)";
+        ASSERT_TRUE(windows.isConnected());
         item = std::make_unique<StatusItem>(QDBusConnection::sessionBus());
         item->onJoinClick = [this] { ran.append(u"join"_s); };
         item->onClick = [this](std::optional<QPoint> at) { clicks.append(at); };
@@ -145,7 +151,9 @@ protected:
     }
 
     // The whole screen, as a person would see it, into the build's screenshots: the panel's strip at
-    // the top and a little of the desktop below it, or `height` pixels of it.
+    // the top and a little of the desktop below it, or `height` pixels of it. The shots only document
+    // what the steps before them waited for: the short settle lets the last paint reach the screen
+    // for the picture's sake, and nothing is decided from it.
     void screenshot(const QString& name, int height = 240)
     {
         QTest::qWait(400);
@@ -173,14 +181,59 @@ protected:
         ASSERT_TRUE(run(u"xdotool"_s,
                         {u"mousemove"_s, QString::number(x), QString::number(y), u"click"_s, QString::number(button)}));
     }
-    // Opens the host's menu with a click and waits until the host has asked for it (it calls
-    // AboutToShow first), so keys reach the open menu.
+    // The pop-up menus on the screen now: viewable override-redirect windows typed as menus.
+    QSet<xcb_window_t> shownMenus()
+    {
+        const xcb_atom_t typeName = windows.atom("_NET_WM_WINDOW_TYPE");
+        const QSet<xcb_atom_t> menuTypes{windows.atom("_NET_WM_WINDOW_TYPE_POPUP_MENU"),
+                                         windows.atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")};
+        QSet<xcb_window_t> menus;
+        for (const xcb_window_t window : windows.windows()) {
+            const QByteArray types = windows.property(window, typeName, XCB_ATOM_ATOM);
+            bool menu = false;
+            for (qsizetype at = 0; at + qsizetype(sizeof(xcb_atom_t)) <= types.size(); at += sizeof(xcb_atom_t)) {
+                xcb_atom_t type = XCB_ATOM_NONE;
+                std::memcpy(&type, types.constData() + at, sizeof(type));
+                menu = menu || menuTypes.contains(type);
+            }
+            if (menu && windows.isOverrideRedirect(window) && windows.isViewable(window))
+                menus.insert(window);
+        }
+        return menus;
+    }
+    // Each menu as its window and the program that shows it, for a failure message.
+    QString describeMenus(const QSet<xcb_window_t>& menus)
+    {
+        QStringList described;
+        for (const xcb_window_t window : menus) {
+            const QByteArray pidValue = windows.property(window, windows.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+            quint32 pid = 0;
+            if (pidValue.size() == sizeof(pid))
+                std::memcpy(&pid, pidValue.constData(), sizeof(pid));
+            QFile command(u"/proc/%1/cmdline"_s.arg(pid));
+            const QByteArray program = command.open(QIODevice::ReadOnly) ? command.readLine() : QByteArray("?");
+            described.append(u"0x%1 of %2"_s.arg(window, 0, 16).arg(QString::fromLocal8Bit(program.constData())));
+        }
+        return described.isEmpty() ? u"none"_s : described.join(u", "_s);
+    }
+    // Waits until the host shows a menu that `before` (the menus on the screen before the click)
+    // did not hold. GTK maps a menu only once it holds the keyboard, so keys pressed from then on
+    // reach the menu, never the window with the focus. The hosts here map it before they ask for
+    // its entries (AboutToShow), but nothing promises that order.
+    void waitUntilMenuShown(const QSet<xcb_window_t>& before)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(shownMenus() - before).isEmpty(); }, 30000))
+            << "the host asked for the menu but never showed it; menus on the screen: "
+            << describeMenus(shownMenus()).toStdString();
+    }
+    // Opens the host's menu with a click and waits until the host has asked for it and shows it.
     void openMenu(QPoint at, int button)
     {
         const int before = menuBuilds;
+        const QSet<xcb_window_t> shown = shownMenus();
         click(at.x(), at.y(), button);
         ASSERT_TRUE(QTest::qWaitFor([&] { return menuBuilds > before; }, 30000)) << "the host never opened the menu";
-        QTest::qWait(500);
+        waitUntilMenuShown(shown);
     }
     void keys(const QStringList& names)
     {
@@ -191,6 +244,7 @@ protected:
     static QPoint panelRightEnd(int inset) { return {1280 - inset, 14}; }
 
     static inline const QTimeZone zone{"Europe/Berlin"};
+    test::X11WindowTree windows;
     QString panel;
     VantorySettings settings;
     std::unique_ptr<StatusItem> item;
@@ -221,7 +275,7 @@ TEST_F(PanelTest, IndicatorShowsTheTitleAndRunsMenuEntries)
     screenshot(u"panel-indicator-changed"_s);
 
     // A click opens the host's menu; the first entry that can be chosen is Join.
-    openMenu(panelRightEnd(20), 1);
+    ASSERT_NO_FATAL_FAILURE(openMenu(panelRightEnd(20), 1));
     screenshot(u"panel-indicator-menu"_s);
     keys({u"Down"_s, u"Return"_s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 30000)) << ran.join(u',').toStdString();
@@ -256,11 +310,11 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(listed, 30000)) << watcherItems().join(u',').toStdString();
+    const QPoint end = panelRightEnd(14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnAt(end); }, 30000)) << "the host never drew the item";
     screenshot(u"panel-systray"_s);
 
     // The primary click comes with its position on the screen.
-    const QPoint end = panelRightEnd(14);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnAt(end); }, 30000)) << "the host never drew the item";
     click(end.x(), end.y(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !clicks.isEmpty(); }, 30000));
     ASSERT_TRUE(clicks.constFirst().has_value());
@@ -272,15 +326,17 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
     // Even then the host builds its copy of the menu a moment later, which the bus does not show: a
     // right click in that moment opens the panel's own menu, so close that and click again.
     const QDeadlineTimer deadline(60000);
+    QSet<xcb_window_t> shown;
     for (;;) {
         const int before = menuBuilds;
+        shown = shownMenus();
         click(end.x(), end.y(), 3);
         if (QTest::qWaitFor([&] { return menuBuilds > before; }, 5000))
             break;
         ASSERT_FALSE(deadline.hasExpired()) << "the host never opened the menu";
         keys({u"Escape"_s});
     }
-    QTest::qWait(500);
+    ASSERT_NO_FATAL_FAILURE(waitUntilMenuShown(shown));
     screenshot(u"panel-systray-menu"_s);
     keys({u"Down"_s, u"Return"_s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"join"_s); }, 30000)) << ran.join(u',').toStdString();
@@ -401,15 +457,17 @@ TEST_F(PanelTest, TheListOpensBelowThePanelAtTheItemAndTheDetailBesideIt)
         // A click opens the host's menu; under the title, its first command is "Open Vantory". The
         // host may take a moment to list a new item's menu: a click before that opens nothing.
         const QDeadlineTimer deadline(60000);
+        QSet<xcb_window_t> shown;
         for (;;) {
             const int before = menuBuilds;
+            shown = shownMenus();
             click(end.x(), end.y(), 1);
             if (QTest::qWaitFor([&] { return menuBuilds > before; }, 5000))
                 break;
             ASSERT_FALSE(deadline.hasExpired()) << "the host never opened the menu";
             keys({u"Escape"_s});
         }
-        QTest::qWait(500);
+        ASSERT_NO_FATAL_FAILURE(waitUntilMenuShown(shown));
         keys({u"Down"_s, u"Return"_s});
     } else {
         click(end.x(), end.y(), 1);
