@@ -197,6 +197,35 @@ protected:
         return errors.join(QLatin1Char('\n'));
     }
 
+    // One call to the running copy that its main thread answers (it introspects the object a later
+    // start calls), sent on `bus`. What the copy did on its main thread before it took the call is done
+    // when the answer comes (a window it shows is mapped before show() returns), and what it sent to
+    // that connection before its answer has come in and been handled before the answer is.
+    static bool roundTripThroughApplication(QDBusConnection& bus)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("com.vantory.app"), QStringLiteral("/com/vantory/app"),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+        call.setAutoStartService(false);
+        QDBusPendingCallWatcher watcher(bus.asyncCall(call, patience));
+        bool answered = false;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
+        return QTest::qWaitFor([&] { return answered; }, patience) && !watcher.isError();
+    }
+    // Waits until the process owns the application's name on the session bus, which a launch takes
+    // after it has shown the windows it opens at once. An earlier copy that has ended may still be
+    // named for a moment.
+    static bool waitForApplicationName(const QProcess* process)
+    {
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        return QTest::qWaitFor(
+            [&] {
+                const QDBusReply<uint> owner = bus->servicePid(QStringLiteral("com.vantory.app"));
+                return owner.isValid() && qint64(owner.value()) == process->processId();
+            },
+            patience);
+    }
+
     test::TemporaryHome home_;
     test::X11WindowTree finder_;
     QList<QProcess*> processes_;
@@ -285,22 +314,6 @@ protected:
                 << " on demand: run on a bus without services, as the CTest test AppLaunchTests.WithoutPanel";
             ASSERT_FALSE(bus->isServiceRegistered(name).value()) << name.toStdString() << " is already on the bus";
         }
-    }
-
-    // One call to the running copy that its main thread answers (it introspects the object a later
-    // start calls), sent on `bus`. What the copy did on its main thread before it took the call is done
-    // when the answer comes (a window it shows is mapped before show() returns), and what it sent to
-    // that connection before its answer has come in and been handled before the answer is.
-    static bool roundTripThroughApplication(QDBusConnection& bus)
-    {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("com.vantory.app"), QStringLiteral("/com/vantory/app"),
-            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
-        call.setAutoStartService(false);
-        QDBusPendingCallWatcher watcher(bus.asyncCall(call, patience));
-        bool answered = false;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
-        return QTest::qWaitFor([&] { return answered; }, patience) && !watcher.isError();
     }
 };
 
@@ -478,8 +491,12 @@ TEST_F(AppLaunchWaylandTest, APlatformTheUserNamedStands)
         QProcess* vantory = start(environment);
         QString log;
         EXPECT_TRUE(waitForLog(vantory, log, startedOn(platform))) << log.toStdString();
-        // Its windows are not on the X server.
-        QThread::msleep(1000);
+        // Its windows are not on the X server: the launch opens the test window before it takes the
+        // application's name, and a window on the X server would be mapped by the time the copy
+        // answers a call after that.
+        ASSERT_TRUE(waitForApplicationName(vantory)) << outcome(vantory);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        ASSERT_TRUE(roundTripThroughApplication(bus)) << outcome(vantory);
         EXPECT_EQ(countViewable(finder_, testWindowTitle), 0);
         EXPECT_EQ(vantory->state(), QProcess::Running);
         vantory->terminate();
@@ -839,7 +856,15 @@ TEST_F(AppLaunchCleanupTest, ASettingsFolderOutOfReachAtLaunchKeepsEveryLink)
         EXPECT_TRUE(
             waitForLog(app, log, QStringLiteral("Calendar link cleanup skipped: stored settings failed to load")))
             << log.toStdString();
-        // Time for what the launch writes (notification state, the meeting apps found) to be tried.
+        // Once the launch's first refresh has tried to write the notification state, the checks below
+        // read what that write did, on any machine (the settings' writes, for the meeting apps found
+        // and the dismissed meetings, come before the clean-up).
+        EXPECT_TRUE(waitForLog(app, log, QStringLiteral("failed to persist notification state: ")))
+            << log.toStdString();
+        // The later refreshes (the calendar store's first change, the one after calendar access)
+        // write again, and nothing outside the copy shows when they have: this second lets a quick
+        // machine's reach the checks too. It decides nothing: on a slow machine they come after the
+        // quit, and the checks have less to read, never a failure.
         QThread::msleep(1000);
         log += quit(app);
         const QString said = QStringLiteral("Your settings cannot be read: the %1 %2 cannot be reached (%3).")
