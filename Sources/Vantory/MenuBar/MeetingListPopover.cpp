@@ -124,9 +124,15 @@ void MeetingListPopover::takeInput()
     // Taking a grab this client holds already succeeds and changes nothing.
     holdsKeyboard_ = holdsKeyboard_ || window->setKeyboardGrabEnabled(true);
     grabbedFocus_->setKeyboardHeld(holdsKeyboard_);
-    // The platform's pointer grab claims success even where another client holds the pointer.
-    if (!holdsPointer_ && X11PointerGrab::availability(*window) != X11PointerGrab::Availability::heldElsewhere)
-        holdsPointer_ = window->setMouseGrabEnabled(true);
+    // The platform's pointer grab claims success even where another client holds the pointer, so
+    // the server is asked first. It counts the grab the platform took as the pop-up opened as held
+    // by another client (it is of another kind), so that one is let go before the question: it held
+    // nothing the question would not find free.
+    if (!holdsPointer_) {
+        window->setMouseGrabEnabled(false);
+        if (X11PointerGrab::availability(*window) != X11PointerGrab::Availability::heldElsewhere)
+            holdsPointer_ = window->setMouseGrabEnabled(true);
+    }
     if (holdsKeyboard_ && holdsPointer_)
         inputRetry_.stop();
 }

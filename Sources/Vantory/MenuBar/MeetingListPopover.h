@@ -44,6 +44,8 @@ public:
     QWidget* content() const { return content_; }
     // Whether it still asks the server, every 50 ms, for the keyboard or the pointer it lacks.
     bool isWaitingForInput() const { return inputRetry_.isActive(); }
+    // Whether it took both itself: a list that gave up asking may hold neither.
+    bool holdsInput() const { return holdsKeyboard_ && holdsPointer_; }
 
 Q_SIGNALS:
     void shown();

@@ -132,6 +132,9 @@ protected:
         // Held by the list itself, not by a window manager busy with a grab of its own meanwhile.
         if (!QTest::qWaitFor([this] { return !popover().isWaitingForInput(); }, timeout))
             return ::testing::AssertionFailure() << "the list never took both itself";
+        if (!popover().holdsInput())
+            return ::testing::AssertionFailure() << "the list stopped asking for the keyboard and the pointer "
+                                                    "without holding both";
         return ::testing::AssertionSuccess();
     }
 
