@@ -179,7 +179,7 @@ struct KeyValueStore::State {
 
     void foundUnreadableRecordNow()
     {
-        foundUnreadableFile = foundUnreadableRecord = true;
+        foundUnreadableFile = true;
         ++unreadableRecordsFound;
     }
 
@@ -192,11 +192,10 @@ struct KeyValueStore::State {
     std::optional<FileIdentity> seen;
     // The last look found the file there but unreadable.
     bool unreadableFile = false;
-    // Since the state was made, a look found the file unreadable, or no file with what a
-    // replacement of an unreadable one cut off half-way leaves beside it: a record was there that
-    // could not be read, though a write may have set it aside since.
-    bool foundUnreadableRecord = false;
-    // The versions of the file those looks found: each is read once, so counted once.
+    // How many versions of the file looks since the state was made found unreadable, or missing
+    // with what a replacement of an unreadable one cut off half-way leaves beside it: a record was
+    // there that could not be read, though a write may have set it aside since. Each version is
+    // read once, so counted once.
     quint64 unreadableRecordsFound = 0;
     // That, or a folder on the way out of reach.
     bool foundUnreadableFile = false;
@@ -292,7 +291,7 @@ KeyValueStore::Snapshot KeyValueStore::snapshot() const
 {
     QMutexLocker lock(&state_->mutex);
     state_->refresh();
-    return Snapshot{state_->object, state_->foundUnreadableRecord, state_->unreadableRecordsFound,
+    return Snapshot{state_->object, state_->unreadableRecordsFound,
                     state_->foundUnreadableFile, state_->seen ? state_->seen->unreachable : std::nullopt};
 }
 

@@ -55,12 +55,10 @@ public:
     // folder mounted between two looks would make them disagree).
     struct Snapshot {
         QJsonObject members; // empty unless the file could be read
-        // A look since the file was first looked at found it there but unreadable, or missing
-        // while what a replacement of an unreadable file cut off half-way lies beside it. A write
-        // of another key may have set it aside since: the members then lack what it held.
-        bool foundUnreadableRecord = false;
-        // How many versions of the file the looks so far found so: an owner that remembers the
-        // count tells a record found unreadable since, also one already set aside.
+        // How many versions of the file the looks since it was first looked at found there but
+        // unreadable, or missing while what a replacement of an unreadable file cut off half-way
+        // lies beside it. A write of another key may have set such a record aside since (the
+        // members then lack what it held): an owner that remembers the count still tells it.
         quint64 unreadableRecordsFound = 0;
         // That, or a folder on the way out of reach: as foundUnreadableFile() says.
         bool foundUnreadableFile = false;

@@ -212,7 +212,7 @@ void PreferencesController::readLaunchAtLoginStatus()
     if (!services_.hooks.readLaunchAtLoginStatus)
         return;
     readLaunchAtLoginStatusOnly();
-    mirrorLaunchAtLoginIntoDraft();
+    (void)mirrorLaunchAtLoginIntoDraft();
 }
 
 void PreferencesController::readLaunchAtLoginStatusOnly()
@@ -243,7 +243,7 @@ std::optional<QString> PreferencesController::changeLaunchAtLogin(bool on)
         return std::nullopt;
     const bool wasOn = isOn(launchAtLoginStatus_);
     performLaunchAtLogin(*needed);
-    const std::optional<QString> error = mirrorLaunchAtLogin();
+    const std::optional<QString> error = mirrorLaunchAtLoginIntoDraft();
     if (!error || isOn(launchAtLoginStatus_) == wasOn)
         return error;
     // The settings could not follow the item: the item goes back, so that the two still agree.
@@ -271,12 +271,7 @@ void PreferencesController::performLaunchAtLogin(LaunchAtLoginAction needed)
     Q_EMIT launchAtLoginChanged();
 }
 
-void PreferencesController::mirrorLaunchAtLoginIntoDraft()
-{
-    (void)mirrorLaunchAtLogin();
-}
-
-std::optional<QString> PreferencesController::mirrorLaunchAtLogin()
+std::optional<QString> PreferencesController::mirrorLaunchAtLoginIntoDraft()
 {
     const bool on = isOn(launchAtLoginStatus_);
     if (draft_.general.launchAtLogin == on)

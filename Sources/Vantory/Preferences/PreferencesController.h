@@ -148,8 +148,9 @@ public:
     // the store would refuse (its record out of reach, or another one just taken up) is not made;
     // one whose mirror cannot be saved is undone.
     void setLaunchAtLogin(bool on);
-    // Makes the draft's `general.launchAtLogin` follow the login item's state, saving the change.
-    void mirrorLaunchAtLoginIntoDraft();
+    // Makes the draft's `general.launchAtLogin` follow the login item's state, saving the change;
+    // the save's failure, if it failed.
+    std::optional<QString> mirrorLaunchAtLoginIntoDraft();
 
     // The calendar list.
 
@@ -217,8 +218,6 @@ private:
     std::optional<QString> changeLaunchAtLogin(bool on);
     void performLaunchAtLogin(LaunchAtLoginAction action);
     void readLaunchAtLoginStatusOnly();
-    // The mirror's save failure, if a save was needed and failed.
-    std::optional<QString> mirrorLaunchAtLogin();
     void applyNavigatorRequest(const PreferencesNavigator::Request& request);
     void storeChanged(const VantorySettings& record);
     void storedSettingsReadAgain();
