@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QWidget>
+#include <QObject>
+
+class QWidget;
 
 namespace vantory::test {
 
@@ -10,17 +10,11 @@ namespace vantory::test {
 // focus.
 class WindowKeyRecorder : public QObject {
 public:
-    WindowKeyRecorder(const QWidget& window, int key) : window_(window), key_(key) { qApp->installEventFilter(this); }
+    WindowKeyRecorder(const QWidget& window, int key);
     int count = 0;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == &window_ && static_cast<QKeyEvent*>(event)->key() == key_)
-            ++count;
-        return false;
-    }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const QWidget& window_;
