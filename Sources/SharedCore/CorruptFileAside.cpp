@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace vantory::CorruptFileAside {
 
@@ -107,7 +107,7 @@ Outcome replaceKeeping(const QByteArray& temporary, const QByteArray& path, cons
 
 } // namespace
 
-std::optional<QString> replace(const QByteArray& temporary, const QByteArray& path)
+std::optional<QString> replace(const QByteArray& temporary, const QByteArray& path, QString* keptAs)
 {
     const QByteArray stem =
         path + QFile::encodeName(asideMark)
@@ -116,6 +116,8 @@ std::optional<QString> replace(const QByteArray& temporary, const QByteArray& pa
         const QByteArray aside = attempt == 1 ? stem : stem + '-' + QByteArray::number(attempt);
         switch (replaceKeeping(temporary, path, aside)) {
         case Outcome::replaced:
+            if (keptAs)
+                *keptAs = QFileInfo(QFile::decodeName(aside)).fileName();
             return std::nullopt;
         case Outcome::failed:
             return SystemError::text(errno);
@@ -126,14 +128,14 @@ std::optional<QString> replace(const QByteArray& temporary, const QByteArray& pa
     return SystemError::text(EEXIST);
 }
 
-bool replacementCutOff(const QString& path)
+std::optional<QString> replacementCutOff(const QString& path)
 {
     struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT)
-        return false;
+        return std::nullopt;
     // The settings folder is the user's: a link in its place is followed.
     if (!AtomicFile::hasLeftovers(path, AtomicFile::FolderLink::follow))
-        return false;
+        return std::nullopt;
     const QFileInfo file(path);
     // Anchored at the very end: "$" would also take a name ending in a line break.
     static const QRegularExpression keptName(
@@ -142,8 +144,17 @@ bool replacementCutOff(const QString& path)
                                  .entryList({file.fileName() + asideMark + u'*'},
                                             QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     const qsizetype stem = file.fileName().size() + asideMark.size();
-    return std::any_of(kept.cbegin(), kept.cend(),
-                       [&](const QString& name) { return keptName.match(name.mid(stem)).hasMatch(); });
+    std::optional<QString> newest;
+    for (const QString& name : kept) {
+        // The time, then the number that a name taken within the same second adds.
+        const auto order = [stem](const QString& n) {
+            const qsizetype dash = n.indexOf(u'-', stem);
+            return std::pair(n.mid(stem, 16), dash < 0 ? 1 : n.mid(dash + 1).toInt());
+        };
+        if (keptName.match(name.mid(stem)).hasMatch() && (!newest || order(name) > order(*newest)))
+            newest = name;
+    }
+    return newest;
 }
 
 } // namespace vantory::CorruptFileAside

@@ -21,13 +21,17 @@ namespace vantory::CorruptFileAside {
 // new file takes its place: a kill between the two leaves `path` empty with both beside it, which
 // `replacementCutOff` recognises, and so does a failure to move the entry back. Otherwise, on
 // failure, `path` is as it was, a kept name holds nothing but the entry (the new file may be
-// dropped), and the reason that stopped the write is returned. Matches AtomicFile::Replace.
-[[nodiscard]] std::optional<QString> replace(const QByteArray& temporary, const QByteArray& path);
+// dropped), and the reason that stopped the write is returned. Matches AtomicFile::Replace. On
+// success `keptAs`, when given, receives the kept name's last part ("defaults.json.corrupt-…"), the
+// name the user is told to look for.
+[[nodiscard]] std::optional<QString> replace(const QByteArray& temporary, const QByteArray& path,
+                                             QString* keptAs = nullptr);
 
 // Whether nothing is at `path` while a replacement cut off between its two renames left both of
 // its entries beside it: the unreadable one under its kept name and a temporary file of a write
 // of `path`. Either alone is no sign of one: a write killed before its rename leaves only the
 // temporary, and an entry kept by an earlier replacement stays after the user deleted the file.
-bool replacementCutOff(const QString& path);
+// Gives the newest kept name's last part when so.
+std::optional<QString> replacementCutOff(const QString& path);
 
 } // namespace vantory::CorruptFileAside

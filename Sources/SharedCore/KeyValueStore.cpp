@@ -136,16 +136,36 @@ QString registryKey(const QString& filePath)
 struct KeyValueStore::State {
     explicit State(QString path) : filePath(std::move(path)) { }
 
-    // Reads the file when it was never read or changed on disk since it was last read or written.
-    // Called with the mutex held.
-    void refresh()
+    // How far a look goes when the file's identity is unchanged.
+    enum class Look {
+        identity, // it is the version last read or written
+        contents, // read it again: a version is told by what it holds
+    };
+
+    // Reads the file when it was never read or another version is there since it was last read or
+    // written. Called with the mutex held.
+    void refresh(Look look)
     {
         const FileIdentity identity = FileIdentity::of(filePath);
-        if (seen && *seen == identity)
+        const bool sameIdentity = seen && *seen == identity;
+        if (sameIdentity && look == Look::identity)
             return;
+        // On a file system with one-second times a file put in place within the second after the
+        // last look keeps its identity, so a look before a write compares what it holds; and a write
+        // of ours that failed half-way (a second name given to the file and taken back) changes its
+        // times without changing the file, so that is no other version either.
+        std::optional<QByteArray> read;
+        if (identity.exists() && !identity.unreachable)
+            read = RegularFile::read(filePath, RegularFile::Links::follow);
+        if (read ? read == bytes : sameIdentity) {
+            seen = identity;
+            return;
+        }
         seen = identity;
+        bytes = read;
         object = {};
         unreadableFile = false;
+        marksDue = false;
         if (identity.unreachable) {
             // Nothing can be known of what is there: the record may well be.
             foundUnreadableFile = true;
@@ -154,12 +174,13 @@ struct KeyValueStore::State {
         if (!identity.exists()) {
             // No file, yet what a replacement of an unreadable one cut off half-way leaves beside
             // it: the user's record was there a moment ago, so this is no first launch.
-            if (CorruptFileAside::replacementCutOff(filePath))
+            if (const std::optional<QString> kept = CorruptFileAside::replacementCutOff(filePath)) {
                 foundUnreadableRecordNow();
+                keptAside = *kept;
+            }
             return;
         }
-        const std::optional<QByteArray> bytes = RegularFile::read(filePath, RegularFile::Links::follow);
-        if (!bytes) {
+        if (!read) {
             // Unreadable (permissions, I/O, not a regular file, a link to anything but a regular
             // file): treat like a damaged file so it is never overwritten blindly. A link to
             // nothing is out of reach, above.
@@ -168,7 +189,7 @@ struct KeyValueStore::State {
             return;
         }
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+        const QJsonDocument document = QJsonDocument::fromJson(*read, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
             unreadableFile = true;
             foundUnreadableRecordNow();
@@ -181,24 +202,46 @@ struct KeyValueStore::State {
     {
         foundUnreadableFile = true;
         ++unreadableRecordsFound;
+        keptAside.clear();
+        marksDue = true;
+        // Told through the event loop: the look may be part of another owner's write.
+        for (const Watcher& watcher : watchers)
+            QMetaObject::invokeMethod(watcher.context, watcher.found, Qt::QueuedConnection);
     }
 
     std::optional<QString> write(const QJsonObject& next);
     // Removes the temporary files that writes of this file cut off in earlier runs left behind.
     void removeLeftovers();
 
+    struct Watcher {
+        QObject* context;
+        QString markKey;
+        std::function<void()> found;
+    };
+
     const QString filePath;
     QMutex mutex;
     std::optional<FileIdentity> seen;
+    // What the file held at the last look that read it, or what the last write wrote; nothing when
+    // there was nothing to read.
+    std::optional<QByteArray> bytes;
     // The last look found the file there but unreadable.
     bool unreadableFile = false;
     // How many versions of the file looks since the state was made found unreadable, or missing
     // with what a replacement of an unreadable one cut off half-way leaves beside it: a record was
-    // there that could not be read, though a write may have set it aside since. Each version is
-    // read once, so counted once.
+    // there that could not be read, though a write may have set it aside since. A version is told
+    // by what it holds, so one looked at again (or touched by a write of ours that failed) is
+    // counted once.
     quint64 unreadableRecordsFound = 0;
     // That, or a folder on the way out of reach.
     bool foundUnreadableFile = false;
+    // The name the last version found unreadable is kept under beside the file, once a write has
+    // set it aside; empty while it is still in place.
+    QString keptAside;
+    // The last version found was unreadable, and no write has put the watchers' marks in the file
+    // since.
+    bool marksDue = false;
+    QList<Watcher> watchers;
     QJsonObject object;
 };
 
@@ -237,7 +280,7 @@ QString KeyValueStore::defaultFilePath()
 std::optional<KeyValueStore::Value> KeyValueStore::value(const QString& key) const
 {
     QMutexLocker lock(&state_->mutex);
-    state_->refresh();
+    state_->refresh(State::Look::identity);
     const auto it = state_->object.constFind(key);
     if (it == state_->object.constEnd())
         return std::nullopt;
@@ -273,14 +316,14 @@ std::optional<double> KeyValueStore::number(const QString& key) const
 bool KeyValueStore::contains(const QString& key) const
 {
     QMutexLocker lock(&state_->mutex);
-    state_->refresh();
+    state_->refresh(State::Look::identity);
     return state_->object.contains(key);
 }
 
 std::optional<QJsonValue> KeyValueStore::storedMember(const QString& key) const
 {
     QMutexLocker lock(&state_->mutex);
-    state_->refresh();
+    state_->refresh(State::Look::identity);
     const auto it = state_->object.constFind(key);
     if (it == state_->object.constEnd())
         return std::nullopt;
@@ -290,9 +333,10 @@ std::optional<QJsonValue> KeyValueStore::storedMember(const QString& key) const
 KeyValueStore::Snapshot KeyValueStore::snapshot() const
 {
     QMutexLocker lock(&state_->mutex);
-    state_->refresh();
-    return Snapshot{state_->object, state_->unreadableRecordsFound,
-                    state_->foundUnreadableFile, state_->seen ? state_->seen->unreachable : std::nullopt};
+    // An owner decides from it whether a record is the one it last read or wrote.
+    state_->refresh(State::Look::contents);
+    return Snapshot{state_->object, state_->unreadableRecordsFound, state_->keptAside, state_->foundUnreadableFile,
+                    state_->seen ? state_->seen->unreachable : std::nullopt};
 }
 
 std::optional<KeyValueStore::Value> KeyValueStore::Snapshot::value(const QString& key) const
@@ -316,8 +360,23 @@ QJsonValue KeyValueStore::storedForm(const Value& value)
 bool KeyValueStore::foundUnreadableFile() const
 {
     QMutexLocker lock(&state_->mutex);
-    state_->refresh();
+    state_->refresh(State::Look::identity);
     return state_->foundUnreadableFile;
+}
+
+void KeyValueStore::watchUnreadableRecords(QObject* context, const QString& markKey, std::function<void()> found)
+{
+    {
+        QMutexLocker lock(&state_->mutex);
+        state_->watchers.append({context, markKey, std::move(found)});
+    }
+    // Taken out while the context is still whole: nothing is posted to it after this.
+    QObject::connect(context, &QObject::destroyed, [state = std::weak_ptr<State>(state_), context] {
+        if (const std::shared_ptr<State> alive = state.lock()) {
+            QMutexLocker lock(&alive->mutex);
+            alive->watchers.removeIf([context](const State::Watcher& watcher) { return watcher.context == context; });
+        }
+    });
 }
 
 std::optional<QString> KeyValueStore::set(const QString& key, const Value& value)
@@ -333,8 +392,13 @@ std::optional<QString> KeyValueStore::remove(const QString& key)
 std::optional<QString> KeyValueStore::apply(const QList<Change>& changes)
 {
     QMutexLocker lock(&state_->mutex);
-    state_->refresh();
+    // Nothing is written over a version that was not read.
+    state_->refresh(State::Look::contents);
     QJsonObject next = state_->object;
+    // The file that takes the place of an unreadable one still says that a record was there.
+    if (state_->marksDue)
+        for (const State::Watcher& watcher : state_->watchers)
+            next.insert(watcher.markKey, true);
     for (const Change& change : changes) {
         if (change.member)
             next.insert(change.key, *change.member);
@@ -368,16 +432,24 @@ std::optional<QString> KeyValueStore::State::write(const QJsonObject& next)
     }
     removeLeftovers();
 
-    const QByteArray bytes = QJsonDocument(next).toJson(QJsonDocument::Indented);
+    const QByteArray written = QJsonDocument(next).toJson(QJsonDocument::Indented);
     // An unreadable entry is replaced itself, never what it leads to, and kept under a name of its
     // own only once the new file is whole on the disk, so a write that fails (a full disk) leaves
     // it for the next launch to find again. Only without hard links or an exchange can a kill
     // leave its name empty, and then with both files beside it, which refresh() recognises.
     const bool replacesUnreadable = unreadableFile && FileIdentity::of(filePath).exists();
-    if (auto error = replacesUnreadable ? AtomicFile::write(filePath, bytes, 0600, &CorruptFileAside::replace)
-                                        : AtomicFile::write(writeTarget(filePath), bytes, 0600))
+    QString keptAs;
+    const auto setAside = [&keptAs](const QByteArray& temporary, const QByteArray& path) {
+        return CorruptFileAside::replace(temporary, path, &keptAs);
+    };
+    if (auto error = replacesUnreadable ? AtomicFile::write(filePath, written, 0600, setAside)
+                                        : AtomicFile::write(writeTarget(filePath), written, 0600))
         return QStringLiteral("Could not write %1: %2").arg(filePath, *error);
+    if (replacesUnreadable)
+        keptAside = keptAs;
     unreadableFile = false;
+    marksDue = false;
+    bytes = written;
     seen = FileIdentity::of(filePath);
     return std::nullopt;
 }

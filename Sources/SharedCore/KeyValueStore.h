@@ -6,8 +6,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -19,7 +21,7 @@ namespace vantory {
 //
 // Every write replaces the file atomically (AtomicFile, mode 0600) and reports failure to the
 // caller, a full disk included; on failure the file and the values in memory stay as they were.
-// A change that leaves the record as the file holds it writes nothing: the file is not opened and
+// A change that leaves the record as the file holds it writes nothing: the file is not replaced and
 // keeps its times. The file may be a link to a regular file (dotfile managers make them): it is
 // read through and written through, so the link stays. A file that cannot be read as a JSON
 // object (a link to anything but a regular file, a FIFO, a folder) is never
@@ -39,7 +41,9 @@ namespace vantory {
 // copy: all KeyValueStore objects on one file in a process share one state (the first one reads
 // the file, the others see what it holds), and the file is read again whenever it changed on disk
 // since it was last read or written, before any read or write, so a write only ever replaces the
-// keys it names.
+// keys it names. A read goes by the file's identity (its inode, size and times); a write and a
+// snapshot also compare what the file holds, since on a file system with one-second times a file
+// put in place within the second keeps all of them.
 class KeyValueStore {
 public:
     using Value = std::variant<QByteArray, QString, bool, double>;
@@ -60,6 +64,10 @@ public:
         // lies beside it. A write of another key may have set such a record aside since (the
         // members then lack what it held): an owner that remembers the count still tells it.
         quint64 unreadableRecordsFound = 0;
+        // The name ("defaults.json.corrupt-<time>") the last of those versions is kept under beside
+        // the file once a write has set it aside; empty while it is still in place (no write since,
+        // or the write failed: a read-only folder).
+        QString keptAside;
         // That, or a folder on the way out of reach: as foundUnreadableFile() says.
         bool foundUnreadableFile = false;
         std::optional<UnreachableFolder> unreachable;
@@ -95,6 +103,13 @@ public:
     // life of the state, also after a write has moved the file aside or the folder came back: the
     // owner of a record that was in it must not take the empty store for a first launch.
     bool foundUnreadableFile() const;
+
+    // For the owner of a record kept in the file (the settings), whichever key the process writes:
+    // each version of the file that a look finds there but unreadable (a hand edit gone wrong) is
+    // told to `found`, through `context`'s event loop; and the write that replaces such a version,
+    // setting it aside, puts `markKey` in the new file as true, unless it writes that key itself, so
+    // that the next launch still knows that a record was there. Until `context` is destroyed.
+    void watchUnreadableRecords(QObject* context, const QString& markKey, std::function<void()> found);
 
     // Removes the temporary files that writes of the file cut off in an earlier run (a kill, a
     // crash) left beside it, and beside the file a link leads to, also when the file's folder is

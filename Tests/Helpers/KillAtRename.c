@@ -7,9 +7,11 @@
 // VANTORY_FAIL_RENAME=<pattern> makes every rename, exchange or hard link onto such a name fail
 // with EIO, as on a failing disk.
 //
-// VANTORY_FILE_SYSTEM_WITHOUT=link,exchange makes the process's file system one without hard
+// VANTORY_FILE_SYSTEM_WITHOUT=link,exchange,times makes the process's file system one without hard
 // links (EPERM, as on exFAT) and without exchanging two names (EINVAL, as on exFAT and many FUSE
-// file systems), or either alone.
+// file systems), or one whose times tell no change from another (stat and lstat give every time as
+// the same whole second, as a file system with one-second times does within one second: ext2 with
+// small inodes, FAT, some network file systems), or any of them.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -20,6 +22,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static bool lacks(const char* feature)
@@ -113,4 +116,27 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
     int (*real)(int, const char*, int, const char*, int) =
         (int (*)(int, const char*, int, const char*, int))dlsym(RTLD_NEXT, "linkat");
     BETWEEN_MOMENTS(to, real(fromFolder, from, toFolder, to, flags));
+}
+
+static int withoutTimes(int result, struct stat* info)
+{
+    if (result == 0 && lacks("times")) {
+        const struct timespec second = {1, 0};
+        info->st_atim = second;
+        info->st_mtim = second;
+        info->st_ctim = second;
+    }
+    return result;
+}
+
+int stat(const char* path, struct stat* info)
+{
+    int (*real)(const char*, struct stat*) = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "stat");
+    return withoutTimes(real(path, info), info);
+}
+
+int lstat(const char* path, struct stat* info)
+{
+    int (*real)(const char*, struct stat*) = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "lstat");
+    return withoutTimes(real(path, info), info);
 }
