@@ -34,37 +34,52 @@ SettingsStore::SettingsStore(KeyValueStore& defaults, QString key, QObject* pare
     // One look decides: a folder mounted between two looks would make them disagree.
     const KeyValueStore::Snapshot look = defaults_.snapshot();
     if (!look.unreachable) {
-        settings_ = load(look, look.foundUnreadableFile);
+        if (const std::optional<StoredRecordChange> unreadable = load(look, look.foundUnreadableFile, settings_))
+            logger.error(unreadable->takenUp());
         remember(look);
-        return;
+    } else {
+        // Not a first launch: the record may be there when the folder comes back (a disk mounted
+        // late). Nothing can be marked there meanwhile, and nothing needs to be: whoever reads it
+        // next reads it as it is.
+        settings_ = VantorySettings::defaults();
+        loadFailedToDecode_ = true;
+        seen_.unreadableRecordsFound = look.unreadableRecordsFound;
+        logger.error([&] {
+            return QStringLiteral("Your settings cannot be read: %1. Vantory uses its default settings until it can "
+                                  "read them, and removes no calendar link.")
+                .arg(look.unreachable->description());
+        });
     }
-    // Not a first launch: the record may be there when the folder comes back (a disk mounted
-    // late). Nothing can be marked there meanwhile, and nothing needs to be: whoever reads it next
-    // reads it as it is.
-    settings_ = VantorySettings::defaults();
-    loadFailedToDecode_ = true;
-    seen_.unreadableRecordsFound = look.unreadableRecordsFound;
-    logger.error([&] {
-        return QStringLiteral("Your settings cannot be read: %1. Vantory uses its default settings until it can read "
-                              "them, and removes no calendar link.")
-            .arg(look.unreachable->description());
-    });
+    // A file made unreadable while the application runs (a hand edit gone wrong, a file back after
+    // a late mount) is taken up as soon as any look finds it, also one of another key's write that
+    // sets it aside, and that write keeps the settings unconfirmed in the file that replaces it: the
+    // next launch must not take the record's absence for a first launch.
+    defaults_.watchUnreadableRecords(this, unconfirmedKey(key_), [this] { (void)takeUpStoredRecord(); });
 }
 
-VantorySettings SettingsStore::load(const KeyValueStore::Snapshot& look, bool fileUnreadable)
+std::optional<StoredRecordChange> SettingsStore::load(const KeyValueStore::Snapshot& look, bool fileUnreadable,
+                                                      VantorySettings& record)
 {
-    const std::optional<VantorySettings> record = readRecord(look.value(key_));
+    const bool stored = look.members.contains(key_);
+    const std::optional<VantorySettings> read = readRecord(look.value(key_));
     // Without a value there may still have been a record: one of a kind the file cannot give
     // back, or inside a defaults file that could not be read at all. Neither is a first launch.
-    const bool loadFailed = look.members.contains(key_) ? !record : fileUnreadable;
-    if (loadFailed) {
-        loadFailedToDecode_ = true;
-        if (auto error = defaults_.set(unconfirmedKey(key_), true))
-            logger.error([&] { return QStringLiteral("Could not mark the settings as unconfirmed: ") + *error; });
-    } else {
+    const bool loadFailed = stored ? !read : fileUnreadable;
+    record = read.value_or(VantorySettings::defaults());
+    standsInForAbsentRecord_ = !loadFailed && (!stored || look.boolean(provisionalKey(key_)).value_or(false));
+    if (!loadFailed) {
         loadFailedToDecode_ = look.boolean(unconfirmedKey(key_)).value_or(false);
+        unreadableRecord_.reset();
+        return std::nullopt;
     }
-    return record.value_or(VantorySettings::defaults());
+    loadFailedToDecode_ = true;
+    if (auto error = defaults_.set(unconfirmedKey(key_), true))
+        logger.error([&] { return QStringLiteral("Could not mark the settings as unconfirmed: ") + *error; });
+    // The mark's write sets an unreadable file aside, unless another key's write did so already.
+    unreadableRecord_ = stored ? StoredRecordChange(StoredRecordChange::Kind::unreadableValue, defaults_.filePath())
+                               : StoredRecordChange(StoredRecordChange::Kind::unreadableFile, defaults_.filePath(),
+                                                    defaults_.snapshot().keptAside);
+    return unreadableRecord_;
 }
 
 void SettingsStore::remember(const KeyValueStore::Snapshot& look)
@@ -109,14 +124,18 @@ SettingsStore::Reach SettingsStore::takeUpStoredRecord()
     if (!change) {
         // A folder back empty holds nothing to replace: as on a first launch, the defaults in use
         // are the settings.
-        if (!seen_.looked)
-            (void)load(look, false);
+        if (!seen_.looked) {
+            VantorySettings unchanged;
+            (void)load(look, false, unchanged);
+        }
         remember(look);
         return {};
     }
-    const VantorySettings record = load(look, *change == StoredRecordChange::Kind::unreadableFile);
+    VantorySettings record;
+    const std::optional<StoredRecordChange> unreadable =
+        load(look, *change == StoredRecordChange::Kind::unreadableFile, record);
     remember(look);
-    const StoredRecordChange takenUp(*change, defaults_.filePath());
+    const StoredRecordChange takenUp = unreadable.value_or(StoredRecordChange(*change, defaults_.filePath()));
     logger.notice(takenUp.takenUp());
     publish(record);
     Q_EMIT storedSettingsReadAgain();
@@ -145,6 +164,11 @@ QString SettingsStore::unconfirmedKey(const QString& key)
     return key + QStringLiteral(".unconfirmed");
 }
 
+QString SettingsStore::provisionalKey(const QString& key)
+{
+    return key + QStringLiteral(".provisional");
+}
+
 std::optional<KeyValueStore::Change> SettingsStore::backupOfUnreadableValue() const
 {
     const KeyValueStore::Snapshot look = defaults_.snapshot();
@@ -161,11 +185,11 @@ std::optional<KeyValueStore::Change> SettingsStore::backupOfUnreadableValue() co
     return KeyValueStore::Change{backupKey, std::nullopt, *stored};
 }
 
-std::optional<QString> SettingsStore::save(const VantorySettings& settings)
+std::optional<QString> SettingsStore::save(const VantorySettings& settings, Origin origin)
 {
     if (auto refusal = takeUpBeforeChange())
         return refusal;
-    return write(settings);
+    return write(settings, origin);
 }
 
 std::optional<QString> SettingsStore::update(const std::function<void(VantorySettings&)>& change)
@@ -177,12 +201,15 @@ std::optional<QString> SettingsStore::update(const std::function<void(VantorySet
     // stood in for it.
     VantorySettings copy = settings_;
     change(copy);
-    return write(copy);
+    return write(copy, Origin::application);
 }
 
-std::optional<QString> SettingsStore::write(const VantorySettings& settings)
+std::optional<QString> SettingsStore::write(const VantorySettings& settings, Origin origin)
 {
     QList<KeyValueStore::Change> changes;
+    // Defaults that stand in for an absent record stay so in the file, until the user changes one.
+    if (standsInForAbsentRecord_)
+        changes.append({provisionalKey(key_), origin == Origin::user ? std::nullopt : std::optional(true)});
     if (loadFailedToDecode_) {
         if (auto backup = backupOfUnreadableValue())
             changes.append(*backup);
@@ -196,6 +223,11 @@ std::optional<QString> SettingsStore::write(const VantorySettings& settings)
     if (auto error = defaults_.apply(changes))
         return saveFailure(*error);
     wrote(encoded);
+    if (origin == Origin::user) {
+        // The user's own settings now; and the file found unreadable is no longer news.
+        standsInForAbsentRecord_ = false;
+        unreadableRecord_.reset();
+    }
     publish(settings);
     return std::nullopt;
 }
@@ -210,12 +242,15 @@ std::optional<QString> SettingsStore::resetToDefaults(const VantorySettings& set
         {key_, encoded},
         {unconfirmedKey(key_), std::nullopt},
         {undecodableBackupKey(key_), std::nullopt},
+        {provisionalKey(key_), std::nullopt},
     };
     if (auto error = defaults_.apply(changes))
         return saveFailure(*error);
     wrote(encoded);
     // Cleared before announcing, so that subscribers see the confirmed state with the record.
     loadFailedToDecode_ = false;
+    standsInForAbsentRecord_ = false;
+    unreadableRecord_.reset();
     publish(settings);
     return std::nullopt;
 }

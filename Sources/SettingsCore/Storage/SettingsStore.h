@@ -25,6 +25,9 @@ namespace vantory {
 // update then applies its change to that record, while a whole record (a save or a reset, made on
 // the settings in use before) is not written. While the record is out of reach (a link to a disk
 // not mounted yet) writes fail, and the settings stay unconfirmed when they were so at creation.
+// A settings file found unreadable by any look of the process (another key's write that sets it
+// aside included) is taken up at once, and whichever write sets it aside keeps the settings
+// unconfirmed in the new file.
 // Used on the GUI thread only.
 class SettingsStore : public QObject {
     Q_OBJECT
@@ -40,6 +43,15 @@ public:
     // True while the settings in use are defaults standing in for a record that could not be
     // read; whoever deletes data belonging to the record (calendar links) must wait.
     bool loadFailedToDecode() const { return loadFailedToDecode_; }
+    // True while the settings in use are defaults standing in for no stored record at all (a first
+    // launch, a settings file moved away or removed), with only the application's own changes on
+    // them: the record may yet come back, so nothing belonging to it may be deleted on their word.
+    // A record written meanwhile says so in the file (key + ".provisional"), for the next launch;
+    // the user's first save or reset ends it.
+    bool standsInForAbsentRecord() const { return standsInForAbsentRecord_; }
+    // A record this run found but could not read (at launch, or taken up since), until a change is
+    // written: what the settings window tells the user.
+    const std::optional<StoredRecordChange>& unreadableRecord() const { return unreadableRecord_; }
 
     // What a look at the stored record found.
     struct Reach {
@@ -55,9 +67,14 @@ public:
     // made now (the record is out of reach, or another one was just taken up), or nothing.
     [[nodiscard]] std::optional<QString> takeUpBeforeChange();
 
+    // Who made a whole record: the user (in the settings window), or the application itself (the
+    // login item's state mirrored in), which leaves defaults standing in for an absent record so.
+    enum class Origin { user, application };
+
     // Each writes the record and then announces it. On failure they return the reason in the
-    // user's words and change nothing, in memory or on disk.
-    [[nodiscard]] std::optional<QString> save(const VantorySettings& settings);
+    // user's words and change nothing, in memory or on disk. An update is the application's own
+    // change (a meeting hidden, the installed apps followed).
+    [[nodiscard]] std::optional<QString> save(const VantorySettings& settings, Origin origin = Origin::user);
     [[nodiscard]] std::optional<QString> update(const std::function<void(VantorySettings&)>& change);
     // Also forgets every trace of an unreadable record: the unconfirmed mark and the back-up.
     [[nodiscard]] std::optional<QString> resetToDefaults(const VantorySettings& settings);
@@ -68,6 +85,7 @@ public:
 
     static QString undecodableBackupKey(const QString& key);
     static QString unconfirmedKey(const QString& key);
+    static QString provisionalKey(const QString& key);
 
 Q_SIGNALS:
     // After every save, update and reset, also when the record equals the one before, and when a
@@ -86,13 +104,14 @@ private:
     };
 
     // The record a look finds, as a launch takes it up, with whether it is unconfirmed (marked so
-    // here when it cannot be read).
-    VantorySettings load(const KeyValueStore::Snapshot& look, bool fileUnreadable);
+    // here when it cannot be read, which it says). Nothing when it could be read.
+    std::optional<StoredRecordChange> load(const KeyValueStore::Snapshot& look, bool fileUnreadable,
+                                           VantorySettings& record);
     void remember(const KeyValueStore::Snapshot& look);
     void wrote(const QByteArray& encoded);
     // How a look differs from what was seen; nothing when its record is the one in use.
     std::optional<StoredRecordChange::Kind> changeFound(const KeyValueStore::Snapshot& look) const;
-    std::optional<QString> write(const VantorySettings& settings);
+    std::optional<QString> write(const VantorySettings& settings, Origin origin);
     std::optional<KeyValueStore::Change> backupOfUnreadableValue() const;
     void publish(const VantorySettings& settings);
 
@@ -100,6 +119,8 @@ private:
     const QString key_;
     VantorySettings settings_;
     bool loadFailedToDecode_ = false;
+    bool standsInForAbsentRecord_ = false;
+    std::optional<StoredRecordChange> unreadableRecord_;
     Seen seen_;
 };
 

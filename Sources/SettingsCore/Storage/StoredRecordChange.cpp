@@ -1,15 +1,16 @@
 #include "SettingsCore/Storage/StoredRecordChange.h"
 
-#include <QFileInfo>
-
 namespace vantory {
 
 namespace {
 
-// "defaults.json.corrupt-…": the name the unreadable file is kept under, as users find it.
-QString keptName(const QString& file)
+// What became of an unreadable file: the name it is kept under, as the user finds it beside the
+// settings file, or that it is still there.
+QString whereItIs(const QString& keptAside)
 {
-    return u'"' + QFileInfo(file).fileName() + QStringLiteral(".corrupt-\u2026\"");
+    if (keptAside.isEmpty())
+        return QStringLiteral("leaves it where it is");
+    return QStringLiteral("keeps it aside as \"%1\"").arg(keptAside);
 }
 
 } // namespace
@@ -26,9 +27,9 @@ QString StoredRecordChange::takenUp() const
                               "settings.")
             .arg(file_);
     case Kind::unreadableFile:
-        return QStringLiteral("The settings file Vantory found at %1 cannot be read: Vantory keeps it aside as %2, "
-                              "uses its default settings and removes no calendar link.")
-            .arg(file_, keptName(file_));
+        return QStringLiteral("The settings file Vantory found at %1 cannot be read: Vantory %2, uses its default "
+                              "settings and removes no calendar link.")
+            .arg(file_, whereItIs(keptAside_));
     case Kind::unreadableValue:
         return QStringLiteral("The settings Vantory found in %1 cannot be read: Vantory keeps them there as a "
                               "back-up, uses its default settings and removes no calendar link.")
@@ -50,9 +51,9 @@ QString StoredRecordChange::notWritten() const
         return QStringLiteral("Your settings were removed outside Vantory, and Vantory shows its default settings "
                               "now: make this change again.");
     case Kind::unreadableFile:
-        return QStringLiteral("The settings file Vantory has just found cannot be read. Vantory keeps it aside as "
-                              "%1, shows the default settings and removes no calendar link: make this change again.")
-            .arg(keptName(file_));
+        return QStringLiteral("The settings file Vantory has just found cannot be read. Vantory %1, shows the "
+                              "default settings and removes no calendar link: make this change again.")
+            .arg(whereItIs(keptAside_));
     case Kind::unreadableValue:
         return QStringLiteral("The settings Vantory has just found cannot be read. Vantory keeps them as a back-up, "
                               "shows the default settings and removes no calendar link: make this change again.");

@@ -18,10 +18,17 @@ public:
         unreadableValue, // a file holding settings that cannot be read: kept, the defaults stand in
     };
 
-    // `file`: the settings file's path.
-    StoredRecordChange(Kind kind, QString file) : kind_(kind), file_(std::move(file)) { }
+    // `file`: the settings file's path; `keptAside`: for an unreadable file, the name it is kept
+    // under beside it, empty while it is still in place (a read-only folder).
+    StoredRecordChange(Kind kind, QString file, QString keptAside = {})
+        : kind_(kind),
+          file_(std::move(file)),
+          keptAside_(std::move(keptAside))
+    {
+    }
 
     Kind kind() const { return kind_; }
+    bool isUnreadable() const { return kind_ == Kind::unreadableFile || kind_ == Kind::unreadableValue; }
     // The log's line once the record found is in use.
     QString takenUp() const;
     // Why a change made on the settings in use before is not written, in the user's words: follows
@@ -30,9 +37,12 @@ public:
     // The log's line for such a change.
     QString notWrittenLog() const;
 
+    friend bool operator==(const StoredRecordChange&, const StoredRecordChange&) = default;
+
 private:
     Kind kind_;
     QString file_;
+    QString keptAside_;
 };
 
 } // namespace vantory

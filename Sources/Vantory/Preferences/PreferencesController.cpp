@@ -69,9 +69,9 @@ void PreferencesController::perform(const SettingsDraftSync::Effect& effect)
         (void)performSave(effect.record());
 }
 
-std::optional<QString> PreferencesController::performSave(const VantorySettings& record)
+std::optional<QString> PreferencesController::performSave(const VantorySettings& record, SettingsStore::Origin origin)
 {
-    const std::optional<QString> error = saveRecord(record);
+    const std::optional<QString> error = saveRecord(record, origin);
     if (error) {
         sync_.saveFailed(*error);
     } else {
@@ -83,10 +83,10 @@ std::optional<QString> PreferencesController::performSave(const VantorySettings&
     return error;
 }
 
-std::optional<QString> PreferencesController::saveRecord(const VantorySettings& record)
+std::optional<QString> PreferencesController::saveRecord(const VantorySettings& record, SettingsStore::Origin origin)
 {
     SettingsStore& store = *services_.settingsStore;
-    return saveThroughCleanup([&] { return store.save(record); });
+    return saveThroughCleanup([&] { return store.save(record, origin); });
 }
 
 std::optional<QString> PreferencesController::saveThroughCleanup(const std::function<std::optional<QString>()>& body)
@@ -212,7 +212,8 @@ void PreferencesController::readLaunchAtLoginStatus()
     if (!services_.hooks.readLaunchAtLoginStatus)
         return;
     readLaunchAtLoginStatusOnly();
-    (void)mirrorLaunchAtLoginIntoDraft();
+    // What the window found, not a change of the user's.
+    (void)mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin::application);
 }
 
 void PreferencesController::readLaunchAtLoginStatusOnly()
@@ -243,7 +244,7 @@ std::optional<QString> PreferencesController::changeLaunchAtLogin(bool on)
         return std::nullopt;
     const bool wasOn = isOn(launchAtLoginStatus_);
     performLaunchAtLogin(*needed);
-    const std::optional<QString> error = mirrorLaunchAtLoginIntoDraft();
+    const std::optional<QString> error = mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin::user);
     if (!error || isOn(launchAtLoginStatus_) == wasOn)
         return error;
     // The settings could not follow the item: the item goes back, so that the two still agree.
@@ -271,7 +272,7 @@ void PreferencesController::performLaunchAtLogin(LaunchAtLoginAction needed)
     Q_EMIT launchAtLoginChanged();
 }
 
-std::optional<QString> PreferencesController::mirrorLaunchAtLoginIntoDraft()
+std::optional<QString> PreferencesController::mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin origin)
 {
     const bool on = isOn(launchAtLoginStatus_);
     if (draft_.general.launchAtLogin == on)
@@ -279,7 +280,7 @@ std::optional<QString> PreferencesController::mirrorLaunchAtLoginIntoDraft()
     VantorySettings record = draft_;
     record.general.launchAtLogin = on;
     const SettingsDraftSync::Effect effect = sync_.draftEdited(record);
-    const std::optional<QString> error = effect.isSave() ? performSave(effect.record()) : std::nullopt;
+    const std::optional<QString> error = effect.isSave() ? performSave(effect.record(), origin) : std::nullopt;
     adoptSyncedDraft();
     publishStatus();
     return error;
@@ -452,11 +453,22 @@ void PreferencesController::storedSettingsReadAgain()
     adoptSyncedDraft();
 }
 
+std::optional<QString> PreferencesController::caption() const
+{
+    if (std::optional<QString> error = sync_.saveError())
+        return error;
+    if (const std::optional<StoredRecordChange>& found = services_.settingsStore->unreadableRecord())
+        return found->takenUp();
+    return std::nullopt;
+}
+
 void PreferencesController::publishStatus()
 {
-    if (sync_.status() == publishedStatus_)
+    const std::optional<StoredRecordChange>& found = services_.settingsStore->unreadableRecord();
+    if (sync_.status() == publishedStatus_ && found == publishedUnreadableRecord_)
         return;
     publishedStatus_ = sync_.status();
+    publishedUnreadableRecord_ = found;
     Q_EMIT syncStatusChanged();
 }
 

@@ -108,6 +108,9 @@ public:
     void setDraft(const VantorySettings& record);
     SettingsDraftSync& sync() { return sync_; }
     const SettingsDraftSync& sync() const { return sync_; }
+    // What the red caption says: why the last save failed, else what became of a settings file
+    // this run found but could not read, until a change is saved; nothing when all is well.
+    std::optional<QString> caption() const;
     // Carries out an effect of `sync()`: a save through the calendar-link clean-up, then the sync
     // record's status from its outcome. Never copies the sync record into the draft.
     void perform(const SettingsDraftSync::Effect& effect);
@@ -116,7 +119,8 @@ public:
     void adoptSyncedDraft();
     // The save action of the calendar-link sheets: the record saved through the clean-up; the
     // store's reason on failure. The sync record is not touched.
-    std::optional<QString> saveRecord(const VantorySettings& record);
+    std::optional<QString> saveRecord(const VantorySettings& record,
+                                      SettingsStore::Origin origin = SettingsStore::Origin::user);
     // The keep rule of the clean-up: the links of the store's record, of the sync record's draft and
     // of the draft, read each time it is called.
     CalendarLinkCleanup::KeepFunction linksToKeep() const;
@@ -148,9 +152,10 @@ public:
     // the store would refuse (its record out of reach, or another one just taken up) is not made;
     // one whose mirror cannot be saved is undone.
     void setLaunchAtLogin(bool on);
-    // Makes the draft's `general.launchAtLogin` follow the login item's state, saving the change;
-    // the save's failure, if it failed.
-    std::optional<QString> mirrorLaunchAtLoginIntoDraft();
+    // Makes the draft's `general.launchAtLogin` follow the login item's state, saving the change as
+    // `origin`'s (the user's switch or reset, or the state the window found); the save's failure,
+    // if it failed.
+    std::optional<QString> mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin origin);
 
     // The calendar list.
 
@@ -192,7 +197,8 @@ public:
 Q_SIGNALS:
     // After the draft changed for any reason.
     void draftChanged();
-    // After the sync record's status changed (the red caption follows `sync().status()`).
+    // After the sync record's status or the settings found unreadable changed (the red caption
+    // follows `caption()`).
     void syncStatusChanged();
     void ignoredPatternsDraftChanged();
     void selectedSectionChanged();
@@ -209,7 +215,8 @@ private:
     // The save body with the clean-up; the store's reason on failure.
     std::optional<QString> saveThroughCleanup(const std::function<std::optional<QString>()>& body);
     // Saves the record and sets the sync record's status from the outcome; the store's reason.
-    std::optional<QString> performSave(const VantorySettings& record);
+    std::optional<QString> performSave(const VantorySettings& record,
+                                       SettingsStore::Origin origin = SettingsStore::Origin::user);
     // Shows why the store would refuse a change made on the settings shown now, and says whether it
     // would; taking up a changed record replaces the draft first.
     bool refuseChangeTheStoreWouldRefuse();
@@ -221,7 +228,8 @@ private:
     void applyNavigatorRequest(const PreferencesNavigator::Request& request);
     void storeChanged(const VantorySettings& record);
     void storedSettingsReadAgain();
-    // Tells the caption when the sync record's status differs from the one it last heard.
+    // Tells the caption when the sync record's status, or the unreadable record found, differs from
+    // the one it last heard.
     void publishStatus();
     QCoro::Task<> loadCalendars();
 
@@ -246,6 +254,7 @@ private:
     quint64 loadGeneration_ = 0;
     bool disappeared_ = false;
     SettingsDraftSync::Status publishedStatus_ = SettingsDraftSync::Status::inSync();
+    std::optional<StoredRecordChange> publishedUnreadableRecord_;
     QMetaObject::Connection storeSubscription_;
     QMetaObject::Connection readAgainConnection_;
     QMetaObject::Connection navigatorConnection_;

@@ -308,7 +308,7 @@ void PreferencesView::windowClosed()
 
 void PreferencesView::showSyncStatus()
 {
-    caption_->setMessage(controller_->sync().saveError().value_or(QString()));
+    caption_->setMessage(controller_->caption().value_or(QString()));
 }
 
 void PreferencesView::updateSectionIcons()

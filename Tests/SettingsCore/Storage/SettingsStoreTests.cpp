@@ -230,7 +230,13 @@ TEST_F(SettingsStoreTest, TheUnconfirmedMarkIsWrittenWithTheFirstSaveWhenMarking
     readOnly.undo();
     EXPECT_TRUE(store.loadFailedToDecode());
     EXPECT_FALSE(defaults().contains(unconfirmed));
-    EXPECT_EQ(log.messages().size(), 1);
+    // That the mark failed, and what the launch found.
+    EXPECT_EQ(log.messages().size(), 2);
+    EXPECT_TRUE(log.messages().contains(
+        QStringLiteral("The settings Vantory found in %1 cannot be read: Vantory keeps them there as a back-up, uses "
+                       "its default settings and removes no calendar link.")
+            .arg(filePath())))
+        << log.messages().join(u'\n').toStdString();
 
     ASSERT_EQ(store.save(edited()), std::nullopt);
     EXPECT_TRUE(launch().loadFailedToDecode());
@@ -654,7 +660,7 @@ TEST(SettingsStoreReachTest, ALaunchDecidesFromOneLookAtTheSettings)
 }
 
 // Puts a settings file in place from outside, as a user restoring a back-up does: a new file renamed
-// over the old one, or, for `nullptr`, the file removed.
+// over the old one, or, given no bytes, the file removed.
 void putInPlace(const QString& path, const std::optional<QByteArray>& bytes)
 {
     if (!bytes) {
@@ -700,10 +706,11 @@ TEST_F(SettingsStoreTest, ARecordPutInPlaceFromOutsideIsTakenUpNeverReplaced)
     const QString readText = QStringLiteral("Your settings could not be saved. Vantory has just read your settings, "
                                             "which were changed outside Vantory, and shows them now: make this "
                                             "change again.");
+    // %1: the name the file is kept under, as found beside it.
     const QString unreadableText =
         QStringLiteral("Your settings could not be saved. The settings file Vantory has just found cannot be read. "
-                       "Vantory keeps it aside as \"defaults.json.corrupt-\u2026\", shows the default settings and "
-                       "removes no calendar link: make this change again.");
+                       "Vantory keeps it aside as \"%1\", shows the default settings and removes no calendar link: "
+                       "make this change again.");
     const QString removedText = QStringLiteral("Your settings could not be saved. Your settings were removed outside "
                                                "Vantory, and Vantory shows its default settings now: make this change "
                                                "again.");
@@ -718,8 +725,8 @@ TEST_F(SettingsStoreTest, ARecordPutInPlaceFromOutsideIsTakenUpNeverReplaced)
     } cases[] = {
         {"a good record put back after an unreadable one was set aside", garbage, fileHolding(recordFile(restored)),
          restored, false, readText},
-        {"a good record put back, still marked unconfirmed", garbage, fileHolding(recordFile(restored, true)),
-         restored, true, readText},
+        {"a good record put back, still marked unconfirmed", garbage, fileHolding(recordFile(restored, true)), restored,
+         true, readText},
         {"the record replaced from outside", std::nullopt, fileHolding(recordFile(restored)), restored, false,
          readText},
         {"the record replaced by a file that cannot be read", std::nullopt, garbage, VantorySettings::defaults(), true,
@@ -754,6 +761,9 @@ TEST_F(SettingsStoreTest, ARecordPutInPlaceFromOutsideIsTakenUpNeverReplaced)
             const std::optional<QString> error = write == Write::save     ? store.save(mine)
                                                  : write == Write::update ? store.update(change)
                                                                           : store.resetToDefaults(mine);
+            QStringList aside =
+                QDir(QFileInfo(filePath()).path()).entryList({QStringLiteral("defaults.json.corrupt-*")});
+            aside.sort();
 
             if (!c.found) {
                 // Nothing to take up: the write goes through.
@@ -774,10 +784,11 @@ TEST_F(SettingsStoreTest, ARecordPutInPlaceFromOutsideIsTakenUpNeverReplaced)
                 EXPECT_EQ(store.settings(), foundChanged);
                 EXPECT_EQ(defaults().data(key), SettingsJson::encode(foundChanged));
             } else {
-                EXPECT_EQ(error, c.refusal);
+                EXPECT_EQ(error,
+                          c.refusal.contains(u"%1") && !aside.isEmpty() ? c.refusal.arg(aside.last()) : c.refusal);
                 EXPECT_EQ(announced.size(), 1);
                 EXPECT_EQ(store.settings(), *c.found);
-                // What was put in place is still there, unread by nobody.
+                // What was put in place is still there: nothing wrote over it.
                 if (c.putBack && c.found != VantorySettings::defaults()) {
                     EXPECT_EQ(defaults().data(key), SettingsJson::encode(*c.found));
                 }
@@ -786,8 +797,6 @@ TEST_F(SettingsStoreTest, ARecordPutInPlaceFromOutsideIsTakenUpNeverReplaced)
                 EXPECT_EQ(readAgain, 1);
             }
             // A file that could not be read is kept aside, never lost.
-            const QStringList aside =
-                QDir(QFileInfo(filePath()).path()).entryList({QStringLiteral("defaults.json.corrupt-*")});
             const bool garbageAtLaunch = c.atLaunch.has_value(), garbagePutBack = c.putBack == garbage;
             EXPECT_EQ(aside.size(), int(garbageAtLaunch) + int(garbagePutBack));
             for (const QString& name : aside)

@@ -257,9 +257,10 @@ TEST_F(PreferencesControllerTest, ASettingsFilePutInPlaceFromOutsideIsShownNever
     restored.calendars.addLink(team, u"#0A84FF"_s);
     restored.calendars.addLink(partners, u"#FF9500"_s);
     restored.general.daysBack = 2;
-    const QByteArray restoredFile = QJsonDocument(QJsonObject{{QString::fromUtf16(SettingsStore::defaultKey),
-                                                               KeyValueStore::storedForm(SettingsJson::encode(restored))}})
-                                        .toJson();
+    const QByteArray restoredFile =
+        QJsonDocument(QJsonObject{{QString::fromUtf16(SettingsStore::defaultKey),
+                                   KeyValueStore::storedForm(SettingsJson::encode(restored))}})
+            .toJson();
     const struct {
         const char* name;
         bool unreadableAtLaunch; // else the store's own record, naming `old`, was there
@@ -410,6 +411,171 @@ TEST_F(PreferencesControllerTest, ALoginItemChangeWhoseSettingsCannotBeSavedIsUn
     }
     readOnly.undo();
     EXPECT_EQ(world_.settingsBytes(), bytesBefore);
+}
+
+// Puts a settings file holding `record` in place from outside, as a user restoring a back-up does.
+void putInPlace(const QString& path, const VantorySettings& record)
+{
+    const QByteArray bytes = QJsonDocument(QJsonObject{{QString::fromUtf16(SettingsStore::defaultKey),
+                                                        KeyValueStore::storedForm(SettingsJson::encode(record))}})
+                                 .toJson();
+    QFile file(path + u".restored"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+// The Open at login switch asks the store before it touches the login item: a change the store
+// would refuse (a record put in place from outside since the window read it, or settings out of
+// reach) leaves the item alone, not removed and then put back.
+TEST_F(PreferencesControllerTest, TheOpenAtLoginSwitchTheStoreWouldRefuseNeverTouchesTheLoginItem)
+{
+    VantorySettings users;
+    users.general.launchAtLogin = true;
+    users.general.daysBack = 2;
+    VantorySettings restored = users;
+    restored.general.daysAhead = 14;
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        QString refusal;
+    } cases[] = {
+        {"a record put in place from outside", [&] { putInPlace(world_.settingsPath, restored); },
+         u"Your settings could not be saved. Vantory has just read your settings, which were changed outside "
+         "Vantory, and shows them now: make this change again."_s},
+        {"the settings removed from outside", [&] { ASSERT_TRUE(QFile::remove(world_.settingsPath)); },
+         u"Your settings could not be saved. Your settings were removed outside Vantory, and Vantory shows its "
+         "default settings now: make this change again."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_.openStore(users);
+        FakeLoginItem item;
+        PreferencesController::Services services = world_.services();
+        services.hooks = item.hooks();
+        auto controller = makeController(services);
+        controller->windowAppeared();
+        ASSERT_EQ(controller->sync().status().kind(), Kind::inSync);
+
+        c.meanwhile();
+        controller->setLaunchAtLogin(false);
+        EXPECT_EQ(item.actions, QList<LaunchAtLoginAction>()) << "the login item was touched";
+        EXPECT_EQ(item.system, LaunchAtLoginStatus::enabled);
+        EXPECT_EQ(controller->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+        EXPECT_EQ(controller->sync().status(), SettingsDraftSync::Status::saveFailed(c.refusal));
+    }
+}
+
+// A reset that removed the login item and mirrored that into the settings, and whose own save is
+// then refused (a record put in place from outside at that moment), puts the login item back: the
+// settings as they stand say Open at login.
+TEST_F(PreferencesControllerTest, AResetWhoseSaveIsRefusedPutsTheLoginItemBack)
+{
+    VantorySettings users;
+    users.general.launchAtLogin = true;
+    users.general.daysAhead = 12;
+    world_.openStore(users);
+    VantorySettings restored = users;
+    restored.general.daysBack = 3;
+    FakeLoginItem item;
+    PreferencesController::Services services = world_.services();
+    services.hooks = item.hooks();
+    auto controller = makeController(services);
+    controller->windowAppeared();
+    ASSERT_EQ(controller->sync().status().kind(), Kind::inSync);
+    bool putBack = false;
+    // Right after the reset's mirror of the removed item was saved, before the reset's own save.
+    const QMetaObject::Connection restoring =
+        QObject::connect(world_.settingsStore.get(), &SettingsStore::settingsChanged, [&](const VantorySettings& s) {
+            if (!putBack && !s.general.launchAtLogin) {
+                putBack = true;
+                putInPlace(world_.settingsPath, restored);
+            }
+        });
+
+    controller->resetToDefaults();
+    QObject::disconnect(restoring);
+    ASSERT_TRUE(putBack) << "the reset never saved its mirror of the login item";
+    EXPECT_EQ(item.actions,
+              (QList<LaunchAtLoginAction>{LaunchAtLoginAction::unregisterItem, LaunchAtLoginAction::registerItem}));
+    EXPECT_EQ(item.system, LaunchAtLoginStatus::enabled) << "the login item stayed removed";
+    EXPECT_EQ(controller->sync().status(),
+              SettingsDraftSync::Status::saveFailed(
+                  u"Your settings could not be saved. Vantory has just read your settings, which were changed outside "
+                  "Vantory, and shows them now: make this change again."_s));
+    EXPECT_EQ(world_.settingsStore->settings(), restored);
+}
+
+// The settings file becomes unreadable while the window is open, and the reminders' state, saved
+// every minute, sets it aside: the window shows the default settings at once, and says what became
+// of the file under its real name, until the user's next change is saved.
+TEST_F(PreferencesControllerTest, ASettingsFileFoundUnreadableWhileTheWindowIsOpenIsToldThere)
+{
+    VantorySettings users;
+    users.general.daysBack = 2;
+    users.calendars.addLink(makeLink(u"Team"_s), u"#0A84FF"_s);
+    world_.openStore(users);
+    auto controller = makeController();
+    controller->windowAppeared();
+    ASSERT_EQ(controller->caption(), std::nullopt);
+    QSignalSpy statuses(controller.get(), &PreferencesController::syncStatusChanged);
+    {
+        QFile file(world_.settingsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("{\"cut off") > 0);
+    }
+    ASSERT_EQ(world_.defaults->set(u"vantory.notificationState"_s, 1.0), std::nullopt);
+
+    const QStringList aside = QDir(world_.settingsFolder).entryList({u"defaults.json.corrupt-*"_s});
+    ASSERT_EQ(aside.size(), 1);
+    ASSERT_TRUE(test::waitFor([&] { return controller->draft() == VantorySettings::defaults(); }))
+        << "the window still shows the settings that could not be read";
+    EXPECT_EQ(controller->caption(),
+              u"The settings file Vantory found at %1 cannot be read: Vantory keeps it aside as \"%2\", uses its "
+              "default settings and removes no calendar link."_s.arg(world_.settingsPath, aside.first()));
+    EXPECT_GE(statuses.count(), 1);
+
+    controller->editDraft([](VantorySettings& s) { s.general.daysAhead = 4; });
+    EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+    EXPECT_EQ(controller->caption(), std::nullopt);
+}
+
+// Settings removed from outside while the window is open, or absent at launch, are no order to
+// forget the links: neither the window's own mirror of the login item nor its closing deletes an
+// address, until the user changes a setting.
+TEST_F(PreferencesControllerTest, ClosingTheWindowOnAnAbsentRecordDeletesNoAddress)
+{
+    const CalendarLink team = makeLink(u"Team"_s), partners = makeLink(u"Partners"_s);
+    VantorySettings users;
+    users.calendars.addLink(team, u"#0A84FF"_s);
+    users.calendars.addLink(partners, u"#FF9500"_s);
+    for (const bool removedWhileOpen : {true, false}) {
+        SCOPED_TRACE(removedWhileOpen ? "removed while the window is open" : "absent at launch");
+        world_.openStore(users);
+        for (const CalendarLink& link : {team, partners})
+            ASSERT_EQ(world_.secrets->setURL(*Url::parse(u"https://example.com/"_s + link.name), link.id),
+                      std::nullopt);
+        if (!removedWhileOpen) {
+            ASSERT_TRUE(QFile::remove(world_.settingsPath));
+            world_.openStore();
+        }
+        FakeLoginItem item; // on: the window mirrors it into the defaults, a save of its own
+        PreferencesController::Services services = world_.services();
+        services.hooks = item.hooks();
+        auto controller = makeController(services);
+        if (removedWhileOpen) {
+            ASSERT_TRUE(QFile::remove(world_.settingsPath));
+        }
+        controller->windowAppeared();
+        EXPECT_TRUE(controller->draft().general.launchAtLogin);
+        controller->windowDisappeared();
+        // The pass has run once a pass requested after it has.
+        const std::optional<QFuture<void>> after = CalendarLinkCleanup::reconcileSaved(
+            *world_.settingsStore, world_.secrets, *world_.feedStore, [](const QString&) {});
+        ASSERT_TRUE(after);
+        ASSERT_TRUE(test::waitFor([&] { return after->isFinished(); }));
+        EXPECT_EQ(world_.secrets->allIDs().ids, (QSet<Uuid>{team.id, partners.id}));
+        EXPECT_TRUE(world_.settingsStore->standsInForAbsentRecord());
+    }
 }
 
 TEST_F(PreferencesControllerTest, ThePatternEditorKeepsTheTypedTextWhileTheSettingsHoldTheParsedList)

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QPromise>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -22,8 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString skipMessage = QStringLiteral("Calendar link cleanup skipped: stored settings failed to load");
-const QString outOfReachMessage =
-    QStringLiteral("Calendar link cleanup skipped: stored settings cannot be reached");
+const QString outOfReachMessage = QStringLiteral("Calendar link cleanup skipped: stored settings cannot be reached");
 
 struct Request {
     KeepFunction keep;
@@ -84,8 +84,10 @@ void logRemovalFailure(const CalendarLinkSecretError& error, const Uuid& id, con
 }
 
 // Whether the pass may go on deleting: it decides from the settings as stored, so a record changed
-// outside since the store last read or wrote it (put back, replaced) is taken up first, and nothing
-// is deleted while it cannot be reached or failed to load. Logs why it may not.
+// outside since the store last read or wrote it (put back, replaced, removed) is taken up first, and
+// nothing is deleted while it cannot be reached or failed to load, nor while no record is stored:
+// a settings file moved away or removed for a moment is no order to forget every link it names.
+// Logs why it may not, but for the absent record, which every first launch has.
 bool settingsAllowDeleting(const Request& request)
 {
     if (!request.settingsStore)
@@ -98,13 +100,32 @@ bool settingsAllowDeleting(const Request& request)
         request.log(skipMessage);
         return false;
     }
-    return true;
+    return !request.settingsStore->standsInForAbsentRecord();
+}
+
+// Says how many links' traces a pass removed; never which, since an address is a secret and an id
+// means nothing to the user.
+void logRemoved(const QSet<Uuid>& removed)
+{
+    if (removed.isEmpty())
+        return;
+    static const FileLogger logger(LogCategory::calendarLinks);
+    logger.notice([&] {
+        return removed.size() == 1
+                   ? QStringLiteral("Calendar link cleanup removed the keyring address and cached feed of 1 link that "
+                                    "the settings no longer name")
+                   : QStringLiteral("Calendar link cleanup removed the keyring addresses and cached feeds of %1 links "
+                                    "that the settings no longer name")
+                         .arg(removed.size());
+    });
 }
 
 QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
 {
     if (!settingsAllowDeleting(request))
         co_return;
+    QSet<Uuid> removed;
+    const auto logAtEnd = qScopeGuard([&removed] { logRemoved(removed); });
     // The keep function answers for the settings store; once that is gone nothing may be deleted.
     const auto storeGone = [&request] { return request.settingsStore.isNull(); };
     const auto keptNow = [&request] {
@@ -144,6 +165,8 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
             registry().deleteEnded(id);
             if (failure)
                 logRemovalFailure(*failure, id, request.log);
+            else
+                removed.insert(id);
             if (storeGone())
                 co_return;
         }
@@ -158,6 +181,7 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
             continue;
         auto removal = store->remove(id);
         co_await removal;
+        removed.insert(id);
         if (storeGone())
             co_return;
     }

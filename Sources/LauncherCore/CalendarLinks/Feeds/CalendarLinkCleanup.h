@@ -26,9 +26,11 @@ class SettingsStore;
 // Everything here runs on the GUI thread; keyring calls run on a worker thread, one at a time,
 // while the pass waits. Passes of one feed store never overlap: at most one runs and one waits,
 // and the waiting one serves the newest request. A pass decides from the settings as stored: before
-// each deletion the settings store takes up a record changed outside it (put back, replaced), and
-// nothing is deleted while the stored settings cannot be reached or failed to load, nor for a link
-// whose keyring write is registered.
+// each deletion the settings store takes up a record changed outside it (put back, replaced,
+// removed), and nothing is deleted while the stored settings cannot be reached or failed to load,
+// nor while defaults stand in for a record that is not stored (a first launch, a file moved away)
+// until the user changes a setting, nor for a link whose keyring write is registered. A pass that
+// removed something says in the log of how many links.
 namespace CalendarLinkCleanup {
 
 // Gives the links to keep; called on the GUI thread while a pass runs, each time it is needed.

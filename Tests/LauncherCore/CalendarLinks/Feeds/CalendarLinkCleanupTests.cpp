@@ -7,6 +7,7 @@
 #include "SharedCore/KeyValueStore.h"
 
 #include "TestSupport/CalendarLinkSecretPrinters.h"
+#include "TestSupport/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,9 @@ Uuid id(int n)
 
 class CalendarLinkCleanupTests : public ::testing::Test {
 protected:
+    // A record of the user's: defaults standing in for none would keep every link.
+    void SetUp() override { ASSERT_EQ(settings.save(VantorySettings::defaults()), std::nullopt); }
+
     QTemporaryDir dir;
     KeyValueStore defaults{dir.path() + QStringLiteral("/defaults.json")};
     SettingsStore settings{defaults};
@@ -228,6 +232,26 @@ TEST(CalendarLinkCleanup, NothingIsDeletedWhileTheStoredSettingsFailedToLoad)
     EXPECT_TRUE(cache.removed.isEmpty());
 }
 
+VantorySettings recordNaming(const QList<Uuid>& ids)
+{
+    VantorySettings record;
+    for (const Uuid& linkID : ids)
+        record.calendars.calendarLinks.append(CalendarLink{linkID, QStringLiteral("Link"), std::nullopt});
+    return record;
+}
+
+// Puts a settings file holding `record` in place as a user restoring a back-up does: a new file
+// renamed over the old one.
+bool putRecordInPlace(const QString& file, const VantorySettings& record)
+{
+    QFile restored(file + QStringLiteral(".restored"));
+    const QJsonObject members{
+        {QString::fromUtf16(SettingsStore::defaultKey), KeyValueStore::storedForm(SettingsJson::encode(record))}};
+    return restored.open(QIODevice::WriteOnly) && restored.write(QJsonDocument(members).toJson()) > 0
+           && restored.flush()
+           && ::rename(QFile::encodeName(restored.fileName()).constData(), QFile::encodeName(file).constData()) == 0;
+}
+
 // A pass decides from the settings as stored. While the keyring answers, the settings file is
 // replaced from outside (a back-up restored, a dotfiles checkout) or its folder goes out of reach:
 // the pass takes the file up first, and never deletes the address or the cached files of a link
@@ -236,12 +260,6 @@ TEST(CalendarLinkCleanup, APassDecidesFromTheSettingsAsStoredWhenTheyChangeOutsi
 {
     const QString failedToLoad = QStringLiteral("Calendar link cleanup skipped: stored settings failed to load");
     const QString outOfReach = QStringLiteral("Calendar link cleanup skipped: stored settings cannot be reached");
-    const auto recordNaming = [](const QList<Uuid>& ids) {
-        VantorySettings record;
-        for (const Uuid& linkID : ids)
-            record.calendars.calendarLinks.append(CalendarLink{linkID, QStringLiteral("Link"), std::nullopt});
-        return record;
-    };
     const struct {
         const char* name;
         // Done to the settings folder, "disk/Vantory" behind the link "cfg/Vantory", during the pass.
@@ -251,23 +269,21 @@ TEST(CalendarLinkCleanup, APassDecidesFromTheSettingsAsStoredWhenTheyChangeOutsi
     } cases[] = {
         {"replaced by a record naming other links",
          [&](const QString& disk) {
-             QFile restored(disk + QStringLiteral("/Vantory/restored.json"));
-             const QJsonObject file{{QString::fromUtf16(SettingsStore::defaultKey),
-                                     KeyValueStore::storedForm(SettingsJson::encode(recordNaming({id(2), id(3)})))}};
-             return restored.open(QIODevice::WriteOnly) && restored.write(QJsonDocument(file).toJson()) > 0
-                    && ::rename(QFile::encodeName(restored.fileName()).constData(),
-                                QFile::encodeName(disk + QStringLiteral("/Vantory/defaults.json")).constData())
-                           == 0;
+             return putRecordInPlace(disk + QStringLiteral("/Vantory/defaults.json"), recordNaming({id(2), id(3)}));
          },
-         {id(2), id(3)}, {}},
+         {id(2), id(3)},
+         {}},
         {"replaced by a file that cannot be read",
          [](const QString& disk) {
              QFile file(disk + QStringLiteral("/Vantory/defaults.json"));
              return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("{\"cut off") > 0;
          },
-         {id(1), id(2), id(3)}, {failedToLoad}},
-        {"out of reach", [](const QString& disk) { return QDir().rename(disk, disk + QStringLiteral(".off")); },
-         {id(1), id(2), id(3)}, {outOfReach}},
+         {id(1), id(2), id(3)},
+         {failedToLoad}},
+        {"out of reach",
+         [](const QString& disk) { return QDir().rename(disk, disk + QStringLiteral(".off")); },
+         {id(1), id(2), id(3)},
+         {outOfReach}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,6 +314,164 @@ TEST(CalendarLinkCleanup, APassDecidesFromTheSettingsAsStoredWhenTheyChangeOutsi
         EXPECT_EQ(secrets->stored(), c.kept);
         EXPECT_EQ(cache.known, c.kept);
         EXPECT_EQ(logged, c.log);
+    }
+}
+
+// A pass looks at the stored settings again before each deletion: a record put in place while the
+// keyring deletes one link's address, naming another link the pass was about to delete, keeps it.
+TEST(CalendarLinkCleanup, ARecordPutInPlaceDuringADeletionKeepsTheLinksItNames)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/defaults.json");
+    KeyValueStore defaults(file);
+    SettingsStore settings(defaults);
+    ASSERT_EQ(settings.save(recordNaming({id(1)})), std::nullopt);
+    auto secrets = std::make_shared<ScriptedSecretStore>();
+    FakeFeedCache cache;
+    for (int n : {1, 2, 3}) {
+        secrets->store(id(n));
+        cache.known.insert(id(n));
+    }
+    std::atomic<bool> putBack = false;
+    secrets->duringRemoval = [&](const Uuid& removing) {
+        if (removing == id(2))
+            putBack = putRecordInPlace(file, recordNaming({id(1), id(3)}));
+    };
+    QStringList logged;
+    const std::optional<QFuture<void>> pass = CalendarLinkCleanup::reconcileSaved(
+        settings, secrets, cache, [&](const QString& message) { logged.append(message); });
+    ASSERT_TRUE(pass);
+    ASSERT_TRUE(finish(*pass));
+    ASSERT_TRUE(putBack.load()) << "the record was never put in place during a deletion";
+
+    EXPECT_EQ(secrets->stored(), (QSet<Uuid>{id(1), id(3)}));
+    EXPECT_EQ(cache.known, (QSet<Uuid>{id(1), id(3)}));
+    EXPECT_EQ(settings.settings(), recordNaming({id(1), id(3)}));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+// Defaults that stand in for a record that is not stored (a first launch, a settings file moved
+// away or removed, for a moment or for good) are no order to delete: a link's address lives only
+// in the keyring. Nothing goes until the user changes a setting, not even after the application's
+// own changes on the defaults and a relaunch; the orphans of a record read or saved still go, and
+// the log says of how many links.
+TEST(CalendarLinkCleanup, AnAbsentRecordIsNoOrderToDelete)
+{
+    const QString reminderState = QStringLiteral("vantory.notificationState");
+    const auto nothing = [](const QString&, SettingsStore&) {};
+    const struct {
+        const char* name;
+        std::function<bool(const QString& file)> beforeLaunch;
+        std::function<void(const QString& file, SettingsStore&)> whileRunning;
+        // While the pass waits for the keyring's list; undone after the pass.
+        std::function<bool(const QString&file)> duringListing, afterPass;
+        bool relaunch; // the pass runs on a store made afresh
+        QSet<Uuid> kept;
+    } cases[] = {
+        {"no settings file", {}, nothing, {}, {}, false, {id(1), id(2), id(3)}},
+        {"a settings file holding no record",
+         [&](const QString& file) { return !KeyValueStore(file).set(reminderState, 1.0); },
+         nothing,
+         {},
+         {},
+         false,
+         {id(1), id(2), id(3)}},
+        {"the record removed while the application runs",
+         {},
+         [](const QString& file, SettingsStore& store) {
+             ASSERT_EQ(store.save(recordNaming({id(1)})), std::nullopt);
+             ASSERT_TRUE(QFile::remove(file));
+         },
+         {},
+         {},
+         false,
+         {id(1), id(2), id(3)}},
+        {"the file away for a moment while the pass asks the keyring",
+         {},
+         [](const QString&, SettingsStore& store) { ASSERT_EQ(store.save(recordNaming({id(1)})), std::nullopt); },
+         [](const QString& file) { return QFile::rename(file, file + QStringLiteral(".away")); },
+         [](const QString& file) { return QFile::rename(file + QStringLiteral(".away"), file); },
+         false,
+         {id(1), id(2), id(3)}},
+        {"the application's own change on the defaults, and a relaunch",
+         {},
+         [](const QString&, SettingsStore& store) {
+             ASSERT_EQ(store.update([](VantorySettings& s) { s.dismissedMeetingIDs.insert(QStringLiteral("m")); }),
+                       std::nullopt);
+         },
+         {},
+         {},
+         true,
+         {id(1), id(2), id(3)}},
+        {"the user's first change",
+         {},
+         [](const QString&, SettingsStore& store) { ASSERT_EQ(store.save(recordNaming({id(1)})), std::nullopt); },
+         {},
+         {},
+         true,
+         {id(1)}},
+        {"a record read at launch",
+         [](const QString& file) { return putRecordInPlace(file, recordNaming({id(1)})); },
+         nothing,
+         {},
+         {},
+         false,
+         {id(1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/defaults.json");
+        if (c.beforeLaunch) {
+            ASSERT_TRUE(c.beforeLaunch(file));
+        }
+        auto defaults = std::make_unique<KeyValueStore>(file);
+        auto settings = std::make_unique<SettingsStore>(*defaults);
+        c.whileRunning(file, *settings);
+        if (c.relaunch) {
+            settings.reset();
+            defaults = std::make_unique<KeyValueStore>(file);
+            settings = std::make_unique<SettingsStore>(*defaults);
+        }
+        auto secrets = std::make_shared<ScriptedSecretStore>();
+        FakeFeedCache cache;
+        for (int n : {1, 2, 3}) {
+            secrets->store(id(n));
+            cache.known.insert(id(n));
+        }
+        secrets->holdListing = bool(c.duringListing);
+        test::ScopedLogCapture log;
+        QStringList logged;
+        const std::optional<QFuture<void>> pass = CalendarLinkCleanup::reconcileSaved(
+            *settings, secrets, cache, [&](const QString& message) { logged.append(message); });
+        ASSERT_TRUE(pass);
+        if (c.duringListing) {
+            ASSERT_TRUE(spinUntil([&] { return secrets->inListing.load(); }));
+            ASSERT_TRUE(c.duringListing(file));
+            secrets->holdListing = false;
+            secrets->releaseListing.release();
+        }
+        ASSERT_TRUE(finish(*pass));
+        if (c.afterPass) {
+            ASSERT_TRUE(c.afterPass(file));
+        }
+
+        EXPECT_EQ(secrets->stored(), c.kept);
+        EXPECT_EQ(cache.known, c.kept);
+        EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+        const QStringList removedLines = log.messages().filter(QStringLiteral("Calendar link cleanup removed"));
+        if (c.kept.size() == 3) {
+            EXPECT_EQ(removedLines, QStringList());
+        } else {
+            EXPECT_EQ(removedLines, QStringList{QStringLiteral("Calendar link cleanup removed the keyring addresses "
+                                                               "and cached feeds of 2 links that the settings no "
+                                                               "longer name")});
+        }
+        if (c.afterPass) {
+            // The record back names its link, whose address is still there.
+            ASSERT_EQ(settings->update([](VantorySettings&) {}), std::nullopt);
+            EXPECT_EQ(settings->settings(), recordNaming({id(1)}));
+        }
     }
 }
 
