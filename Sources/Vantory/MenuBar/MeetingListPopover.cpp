@@ -30,16 +30,20 @@ int detachDistance()
 // How often a pop-up that could not take the keyboard or the pointer tries again: soon after the
 // other client lets go, and cheap (one round trip to the server each).
 constexpr int inputRetryMSecs = 50;
-// Other clients let go within moments (a panel at its button's release). One that holds on is not
-// asked again every 50 ms for as long as the list stays open: after five seconds the list stops
-// trying, and a menu opened over it gets the grabs back from the platform when it closes.
-constexpr int inputRetryLimit = 5000 / inputRetryMSecs;
+// Other clients let go within moments (a panel at its button's release): after five seconds the
+// list no longer asks that often.
+constexpr int defaultQuickRetryMSecs = 5000;
+// A client that holds the pointer longer (a drag in progress elsewhere) is still waited for, more
+// slowly: a list that held the keyboard without the pointer would keep every key, and no click
+// elsewhere would close it. At this pace it has the pointer before the user, the drag over, clicks.
+constexpr int slowInputRetryMSecs = 200;
 
 } // namespace
 
 MeetingListPopover::MeetingListPopover(QWidget* content, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint),
       content_(content),
+      quickRetryAttempts_(defaultQuickRetryMSecs / inputRetryMSecs),
       grabbedFocus_(std::make_unique<X11GrabbedFocusFilter>())
 {
     auto* layout = new QVBoxLayout(this);
@@ -47,7 +51,6 @@ MeetingListPopover::MeetingListPopover(QWidget* content, QWidget* parent)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(content);
     resize(contentWidth + 2, contentHeight + 2);
-    inputRetry_.setInterval(inputRetryMSecs);
     connect(&inputRetry_, &QTimer::timeout, this, &MeetingListPopover::takeInput);
     connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this, qOverload<>(&QWidget::update));
 }
@@ -83,13 +86,23 @@ void MeetingListPopover::showBelow(const QRect& anchor)
     show();
 }
 
+void MeetingListPopover::setQuickRetryMSecs(int msecs)
+{
+    quickRetryAttempts_ = std::max(msecs, 0) / inputRetryMSecs;
+}
+
+bool MeetingListPopover::isWaitingForInputQuickly() const
+{
+    return inputRetry_.isActive() && inputRetry_.interval() == inputRetryMSecs;
+}
+
 void MeetingListPopover::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The window is mapped once the show is over: a grab needs it on screen.
-    holdsKeyboard_ = holdsPointer_ = false;
+    holdsKeyboard_ = holdsPointer_ = pointerHeldElsewhere_ = false;
     inputAttempts_ = 0;
-    inputRetry_.start();
+    inputRetry_.start(inputRetryMSecs);
     QMetaObject::invokeMethod(this, &MeetingListPopover::takeInput, Qt::QueuedConnection);
     Q_EMIT shown();
 }
@@ -114,27 +127,36 @@ void MeetingListPopover::hideEvent(QHideEvent* event)
 void MeetingListPopover::takeInput()
 {
     QWindow* window = windowHandle();
-    if (!isVisible() || !window || ++inputAttempts_ > inputRetryLimit) {
+    if (!isVisible() || !window) {
         inputRetry_.stop();
         return;
     }
     // A menu opened over the list holds the input, and hands it back when it closes.
-    if (QApplication::activePopupWidget() != this)
-        return;
-    // Taking a grab this client holds already succeeds and changes nothing.
-    holdsKeyboard_ = holdsKeyboard_ || window->setKeyboardGrabEnabled(true);
-    grabbedFocus_->setKeyboardHeld(holdsKeyboard_);
-    // The platform's pointer grab claims success even where another client holds the pointer, so
-    // the server is asked first. It counts the grab the platform took as the pop-up opened as held
-    // by another client (it is of another kind), so that one is let go before the question: it held
-    // nothing the question would not find free.
-    if (!holdsPointer_) {
-        window->setMouseGrabEnabled(false);
-        if (X11PointerGrab::availability(*window) != X11PointerGrab::Availability::heldElsewhere)
-            holdsPointer_ = window->setMouseGrabEnabled(true);
+    if (QApplication::activePopupWidget() == this) {
+        // Taking a grab this client holds already succeeds and changes nothing.
+        holdsKeyboard_ = holdsKeyboard_ || window->setKeyboardGrabEnabled(true);
+        grabbedFocus_->setKeyboardHeld(holdsKeyboard_);
+        // The platform's pointer grab claims success even where another client holds the pointer, so
+        // the server is asked first. It counts the grab the platform took as the pop-up opened as held
+        // by another client (it is of another kind), so that one is let go before the question: it
+        // held nothing the question would not find free.
+        if (!holdsPointer_) {
+            window->setMouseGrabEnabled(false);
+            pointerHeldElsewhere_ =
+                X11PointerGrab::availability(*window) == X11PointerGrab::Availability::heldElsewhere;
+            if (!pointerHeldElsewhere_)
+                holdsPointer_ = window->setMouseGrabEnabled(true);
+        }
     }
-    if (holdsKeyboard_ && holdsPointer_)
+    if (holdsKeyboard_ && holdsPointer_) {
         inputRetry_.stop();
+    } else if (++inputAttempts_ >= quickRetryAttempts_) {
+        // After the first seconds only the pointer of a drag elsewhere is still worth waiting for.
+        if (pointerHeldElsewhere_)
+            inputRetry_.setInterval(slowInputRetryMSecs);
+        else
+            inputRetry_.stop();
+    }
 }
 
 void MeetingListPopover::mousePressEvent(QMouseEvent* event)

@@ -19,8 +19,10 @@ class X11GrabbedFocusFilter;
 // the user detaches the list into a window of its own by dragging the popup's background away.
 // However it opens, it holds the keyboard and the pointer: where another client still held them
 // when it appeared (the hot key's grab until the key is released, a panel until its button is
-// released), it takes them as soon as they are free. While it holds the keyboard, the server's
-// focus moving to another application's window under it (a late window manager) does not close it.
+// released, a drag in another application), it takes them as soon as they are free, so that it
+// never keeps the keyboard where a click elsewhere would not close it. While it holds the keyboard,
+// the server's focus moving to another application's window under it (a late window manager) does
+// not close it.
 class MeetingListPopover : public QWidget {
     Q_OBJECT
 
@@ -42,8 +44,13 @@ public:
     static QPoint placement(const QRect& anchor, const QRect& available, const QSize& size);
 
     QWidget* content() const { return content_; }
-    // Whether it still asks the server, every 50 ms, for the keyboard or the pointer it lacks.
+    // Whether it still asks the server for the keyboard or the pointer it lacks: every 50 ms for a
+    // few seconds after it opens, then every 200 ms for as long as another client holds the pointer.
     bool isWaitingForInput() const { return inputRetry_.isActive(); }
+    // Whether it asks every 50 ms, as in those first seconds.
+    bool isWaitingForInputQuickly() const;
+    // How long those first seconds last: 5000 ms unless set (tests that hold the pointer set less).
+    void setQuickRetryMSecs(int msecs);
     // Whether it took both itself: a list that gave up asking may hold neither.
     bool holdsInput() const { return holdsKeyboard_ && holdsPointer_; }
 
@@ -63,8 +70,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Takes what the pop-up does not hold yet; tried again until it holds both, closes, or a few
-    // seconds have passed.
+    // Takes what the pop-up does not hold yet; tried again until it holds both or closes, or, after
+    // a few seconds, until another client no longer holds the pointer.
     void takeInput();
     // Hands a mouse event the pop-up holds to `target`, in its own coordinates.
     static void forward(const QMouseEvent& event, QWidget& target);
@@ -76,7 +83,10 @@ private:
     QTimer inputRetry_;
     bool holdsKeyboard_ = false;
     bool holdsPointer_ = false;
+    // The server's last answer: another client holds the pointer (a drag in progress elsewhere).
+    bool pointerHeldElsewhere_ = false;
     int inputAttempts_ = 0;
+    int quickRetryAttempts_;
     std::unique_ptr<X11GrabbedFocusFilter> grabbedFocus_;
 };
 

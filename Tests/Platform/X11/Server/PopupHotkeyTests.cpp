@@ -243,6 +243,43 @@ TEST_F(PopupHotkeyListTest, OpenedWhileAPanelHoldsThePointerTheListTakesItOnceFr
     EXPECT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout));
 }
 
+TEST_F(PopupHotkeyListTest, OpenedDuringALongDragElsewhereTheListTakesThePointerOnceTheDragEnds)
+{
+    // The user drags something in another application, which holds the pointer until the button goes
+    // up, presses the list's hot key meanwhile, and goes on dragging past the first seconds in which
+    // the list asks for the pointer often (made short here).
+    const quint32 terminal = client_.openTypingWindow(40, 120, 300, 200, timeout);
+    ASSERT_NE(terminal, 0u) << "the terminal never came on screen";
+    const QPoint inTerminal(190, 220);
+    popover().setQuickRetryMSecs(300);
+    ASSERT_TRUE(client_.grabPointer());
+    client_.chord({"LWIN", "LFSH", "AD09"});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return isOpen(); }, timeout)) << "the list never opened";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !client_.canGrabKeyboard(); }, timeout))
+        << "the list never took the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !popover().isWaitingForInputQuickly(); }, timeout))
+        << "the list never stopped asking often";
+    EXPECT_TRUE(popover().isWaitingForInput()) << "the list stopped asking for the pointer the drag holds";
+
+    // The drag ends: the list takes the pointer, so a click on the terminal closes it.
+    client_.ungrabPointer();
+    ASSERT_TRUE(opened());
+    client_.click(inTerminal.x(), inTerminal.y());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !isOpen(); }, timeout)) << "a click outside never closed the list";
+
+    // It let the keyboard go: clicked, the terminal gets every key typed.
+    client_.click(inTerminal.x(), inTerminal.y());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client_.activeWindow() == terminal && client_.inputFocus() == terminal; },
+                                timeout))
+        << "a click never gave the terminal the keyboard";
+    const int before = client_.keyPressesIn(terminal);
+    constexpr int typed = 6;
+    for (int key = 0; key < typed; ++key)
+        client_.tap("AC01");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client_.keyPressesIn(terminal) == before + typed; }, timeout))
+        << client_.keyPressesIn(terminal) - before << " of " << typed << " keys reached the terminal";
+}
+
 TEST_F(PopupHotkeyListTest, AClickOnTheDetailBesideTheListClosesTheListAndReachesTheDetail)
 {
     QStringList joined;
