@@ -118,6 +118,8 @@ void StatusItemWindows::openMeetingList()
 
 void StatusItemWindows::showDetachedList(ListOpening opening)
 {
+    // Where a minimized list stood (its frame's top left corner) and its size.
+    QRect stood;
     if (MeetingListWindow* detached = listPresentation_.detachedWindow()) {
         if (opening == ListOpening::askedFor) {
             bringForward(detached);
@@ -127,14 +129,18 @@ void StatusItemWindows::showDetachedList(ListOpening opening)
         if (!detached->isMinimized())
             return;
         // Window managers activate a minimized window that is shown again, whatever it asks: a new
-        // one takes its place.
+        // one takes its place, where the user left it and as large.
+        stood = QRect(detached->pos(), detached->size());
         detached->close();
     }
     closePopover();
     if (config_.refresh)
         config_.refresh();
-    MeetingListWindow* window = makeDetachedMeetingWindow();
-    centre(window);
+    MeetingListWindow* window = makeDetachedMeetingWindow(stood.size());
+    if (stood.isValid())
+        window->move(stood.topLeft());
+    else
+        centre(window);
     listPresentation_.detachedTo(window);
     if (opening == ListOpening::askedFor)
         bringForward(window);
@@ -239,15 +245,18 @@ QWidget* StatusItemWindows::makeMeetingListContent(bool isWindowed)
     return content ? content : placeholder(QStringLiteral("Vantory"));
 }
 
-MeetingListWindow* StatusItemWindows::makeDetachedMeetingWindow()
+MeetingListWindow* StatusItemWindows::makeDetachedMeetingWindow(QSize size)
 {
     auto* window = new MeetingListWindow(makeMeetingListContent(true), QStringLiteral("Vantory"));
     connect(window, &MeetingListWindow::closed, this, &StatusItemWindows::windowWillClose);
+    if (size.isEmpty())
+        size = QSize(MeetingListWindow::defaultWidth, MeetingListWindow::defaultHeight);
+    window->resize(size);
     // Content that asked for another size while it was laid out is brought back to the window's own.
     QPointer<MeetingListWindow> weak(window);
-    QTimer::singleShot(0, window, [weak] {
+    QTimer::singleShot(0, window, [weak, size] {
         if (weak)
-            weak->resize(MeetingListWindow::defaultWidth, MeetingListWindow::defaultHeight);
+            weak->resize(size);
     });
     return window;
 }

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 
@@ -73,7 +74,8 @@ public:
     // Shows the meeting list in its detached window (made anew and centred when there is none): the
     // way to the list, the settings and Quit while the status item has no place on screen. Asked
     // for, it is brought forward and takes the keyboard; opened by itself, it comes up without taking
-    // it, so that what the user types still reaches their window, until a click in the list.
+    // it, so that what the user types still reaches their window, until a click in the list. A
+    // minimized list opened by itself comes back where it stood.
     void showDetachedList(ListOpening opening);
     // Opens the meeting list in the test window, or closes it when shown.
     void toggleTestWindow();
@@ -96,7 +98,8 @@ public:
 
 private:
     QWidget* makeMeetingListContent(bool isWindowed);
-    MeetingListWindow* makeDetachedMeetingWindow();
+    // At `size`, or the list's default size when empty.
+    MeetingListWindow* makeDetachedMeetingWindow(QSize size = {});
     QWidget* makeSettingsContent(PreferencesSection section, bool addCalendarLink);
     void windowWillClose(MeetingListWindow* window);
 

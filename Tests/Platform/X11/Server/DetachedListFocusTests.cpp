@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace vantory {
 namespace {
@@ -125,6 +127,29 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The user drags the list's frame from `grip` (on the screen) this far; true once the application
+    // has seen its frame become `expected`.
+    ::testing::AssertionResult draggedByTheUser(QPoint grip, QPoint offset, const QRect& expected)
+    {
+        const QRect frame = list()->frameGeometry();
+        if (!client_.drag(grip.x(), grip.y(), grip.x() + offset.x(), grip.y() + offset.y(), timeout))
+            return ::testing::AssertionFailure() << "the window manager answered no request for frame extents";
+        if (!QTest::qWaitFor([&] { return list()->frameGeometry() == expected; }, timeout))
+            return ::testing::AssertionFailure() << "the list, dragged from " << text(frame) << ", is at "
+                                                 << text(list()->frameGeometry()) << ", not at " << text(expected);
+        return ::testing::AssertionSuccess();
+    }
+
+    static std::string text(const QRect& rect)
+    {
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(rect.x())
+            .arg(rect.y())
+            .arg(rect.width())
+            .arg(rect.height())
+            .toStdString();
+    }
+
     void clickInTheList()
     {
         const QPoint inside = list()->mapToGlobal(QPoint(list()->width() / 2, list()->height() - 20));
@@ -138,14 +163,27 @@ protected:
 
 // The status item loses its place in the panel (the panel crashed or restarted) while the user types
 // in a terminal: the list that opens, or that was open already, or minimized, leaves the keyboard to
-// the terminal; a click in it gives it the keyboard.
+// the terminal; a click in it gives it the keyboard. A minimized list comes back where it stood.
 TEST_F(DetachedListFocusTest, OpenedByItselfTheListLeavesTheKeyboardToTheWindowTheUserTypesIn)
 {
     const auto nothing = [] {};
+    // Where the list stood when it was minimized.
+    std::optional<QRect> stood;
     const auto minimized = [&] {
+        stood = list()->frameGeometry();
         list()->showMinimized();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !client_.isViewable(quint32(list()->winId())); }, timeout))
             << "the list was never minimized";
+    };
+    const auto movedAndMinimized = [&] {
+        // By its title bar, then by its bottom right corner, a little inside the frame's last pixel.
+        const QRect frame = list()->frameGeometry();
+        const QPoint title(frame.center().x(), (frame.top() + list()->geometry().top()) / 2);
+        ASSERT_TRUE(draggedByTheUser(title, QPoint(280, -16), frame.translated(280, -16)));
+        const QRect moved = list()->frameGeometry();
+        ASSERT_TRUE(
+            draggedByTheUser(moved.bottomRight() - QPoint(2, 2), QPoint(40, -60), moved.adjusted(0, 0, 40, -60)));
+        minimized();
     };
     // A list on screen already stays where it is among the windows: raising it would activate it.
     const struct {
@@ -157,15 +195,22 @@ TEST_F(DetachedListFocusTest, OpenedByItselfTheListLeavesTheKeyboardToTheWindowT
         {"no list open yet", nothing, true, "detached-list-by-itself-"},
         {"the list open already", nothing, false, nullptr},
         {"the list minimized", minimized, true, nullptr},
+        {"the list moved and resized, then minimized", movedAndMinimized, true, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        stood.reset();
         c.before();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(typingInTheTerminal());
         windows_->showDetachedList(ListOpening::byItself);
         ASSERT_TRUE(openedLeavingTheKeyboardToTheTerminal(c.comesOnScreen));
+        if (stood) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return list()->frameGeometry() == *stood; }, timeout))
+                << "the list came back at " << text(list()->frameGeometry()) << ", not where it stood, at "
+                << text(*stood);
+        }
         if (c.screenshot)
             test::saveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                                  QString::fromLatin1(c.screenshot)

@@ -153,6 +153,26 @@ void X11TestClient::click(int x, int y)
     sync();
 }
 
+bool X11TestClient::drag(int fromX, int fromY, int toX, int toY, int timeoutMSecs)
+{
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, qint16(fromX), qint16(fromY), 0);
+    xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    // A window manager starts a move once the pointer has gone a few pixels with the button down,
+    // from where the pointer is then: each step reaches it after it handled the one before.
+    constexpr int steps = 10;
+    bool answered = true;
+    for (int step = 1; answered && step <= steps; ++step) {
+        answered = waitForWindowManager(timeoutMSecs);
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
+                            qint16(fromX + (toX - fromX) * step / steps), qint16(fromY + (toY - fromY) * step / steps),
+                            0);
+    }
+    answered = answered && waitForWindowManager(timeoutMSecs);
+    // Let go whatever happened: a button left down would hold the pointer for the tests after.
+    xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    return waitForWindowManager(timeoutMSecs) && answered;
+}
+
 bool X11TestClient::grabPointer()
 {
     xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(

@@ -58,6 +58,10 @@ public:
     // Moves the pointer to a place on the screen and clicks the left button there, as a user would.
     void click(int x, int y);
     void movePointer(int x, int y);
+    // Presses the left button at one place, moves the pointer in small steps to another and lets go
+    // there, as a user drags a window by its title bar: the window manager handles each step before
+    // the next. False when it never answers a request for frame extents (see waitForWindowManager).
+    bool drag(int fromX, int fromY, int toX, int toY, int timeoutMSecs);
     // Holds the pointer as a panel does while its button is down; false when another client has it.
     bool grabPointer();
     void ungrabPointer();
