@@ -78,12 +78,13 @@ public:
     // no handler is set are replayed, once each, to the next one (on the caller's thread).
     void setReadinessHandler(FeedReadiness::Handler handler);
     // Cancels the work of disabled links and loads the cached bodies of enabled ones; an id in
-    // both sets counts as enabled.
+    // both sets counts as enabled. A removed link named in either set is no longer removed.
     QCoro::Task<> setLinkStates(QSet<Uuid> enabled, QSet<Uuid> disabled);
     // Returns once no work is running or waiting, including work that finished work started.
     QCoro::Task<> settle();
     QCoro::Task<CalendarLinkStatus> status(Uuid id);
-    // Forgets the link for good and deletes its files.
+    // Forgets the link and deletes its files; nothing of it is fetched, loaded or adopted again
+    // until the link states name it again.
     QCoro::Task<> remove(Uuid id) override;
     // Gives a new id the old one's cache, status and ready record; all or nothing for the new
     // id's files.

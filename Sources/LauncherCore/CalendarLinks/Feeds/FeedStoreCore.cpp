@@ -253,6 +253,11 @@ QCoro::Task<> FeedStoreCore::settle()
 
 void FeedStoreCore::setLinkStates(const QSet<Uuid>& enabled, const QSet<Uuid>& disabled)
 {
+    // A link the settings name again is a link again: a record put back from outside can bring
+    // back links whose traces the clean-up removed while another record was in use. Results of
+    // work begun before the removal stay dropped, since its generation moved.
+    removed_.subtract(enabled);
+    removed_.subtract(disabled);
     disabled_ = QSet<Uuid>(disabled).subtract(enabled);
     for (const Uuid& id : std::as_const(disabled_)) {
         if (const auto job = work_.constFind(id); job != work_.constEnd())

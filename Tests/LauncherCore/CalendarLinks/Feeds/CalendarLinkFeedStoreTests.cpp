@@ -200,6 +200,35 @@ TEST_F(CalendarLinkFeedStoreTest, AdoptionCopiesTheCacheAndStatusAndIsRefusedFor
               u"Calendar link cache not adopted: a removed id id="_s + oldID.text() + u" to id="_s + thirdID.text());
 }
 
+// The clean-up removes a link's traces while the record in use does not name it; a back-up put back
+// afterwards names it again. Only the link states decide: named by neither set it stays removed,
+// named as disabled it is not fetched, named as enabled it is fetched, shown and adopted as before.
+TEST_F(CalendarLinkFeedStoreTest, ARemovedLinkIsALinkAgainOnceTheLinkStatesNameIt)
+{
+    saveAddress(oldID, u"/feed.ics"_s);
+    server.setRoute(u"/feed.ics"_s, Route(200, test::feedBody(2)));
+    ASSERT_TRUE(refresh(oldID));
+    wait(store->remove(oldID));
+    const auto sent = [&] { return server.requests(u"/feed.ics"_s).size(); };
+
+    wait(store->setLinkStates({newID}, {}));
+    EXPECT_FALSE(refresh(oldID));
+    wait(store->setLinkStates({}, {oldID}));
+    EXPECT_FALSE(refresh(oldID));
+    EXPECT_EQ(sent(), 1) << "neither a link named by no set nor a disabled one is fetched";
+    EXPECT_EQ(status(oldID), CalendarLinkStatus{});
+
+    wait(store->setLinkStates({oldID}, {}));
+    EXPECT_TRUE(refresh(oldID));
+    EXPECT_EQ(sent(), 2);
+    EXPECT_TRUE(status(oldID).lastSuccess);
+    const std::optional<FeedOccurrences> shown = occurrencesSoon(oldID);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->occurrences.size(), 2);
+    EXPECT_TRUE(wait(store->knownIDs()).contains(oldID));
+    EXPECT_EQ(wait(store->adopt(oldID, thirdID)), std::nullopt);
+}
+
 TEST_F(CalendarLinkFeedStoreTest, KnownIDsAndRemoveAllGoByFilesNamedByALink)
 {
     EXPECT_TRUE(wait(store->knownIDs()).isEmpty());

@@ -1,12 +1,23 @@
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkRefresher.h"
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
 #include "LauncherCore/CalendarLinks/Feeds/CompositeCalendarProvider.h"
 #include "LauncherCore/CalendarLinks/Feeds/ICSCalendarService.h"
 #include "LauncherCore/Repository/FakeCalendarProvider.h"
+#include "SettingsCore/Storage/SettingsJson.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 
 #include "FeedStoreTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSemaphore>
+
+#include <ostream>
+
+#include <stdio.h>
 
 namespace vantory {
 namespace {
@@ -276,6 +287,78 @@ TEST_F(CalendarLinkRefresherTest, StopCancelsARunningDownloadAndSilencesReadines
     triggers.wake();
     settleAt(u"/team.ics"_s, 4);
 }
+
+// Puts a settings file in place from outside, as a user restoring a back-up does: a new file
+// renamed over whatever is there.
+void putInPlace(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path + u".restored"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+struct LaunchCase {
+    const char* name;
+    bool recordWithoutLinks; // else no settings file at all
+
+    friend void PrintTo(const LaunchCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CalendarLinkRefresherTakeUpTest : public CalendarLinkRefresherTest,
+                                        public ::testing::WithParamInterface<LaunchCase> { };
+
+// A back-up put back while the application runs is taken up, and its links are downloaded as a
+// launch's are: at once, and at each refresh after, whatever the launch read. Their cached feeds may
+// be gone by then: the launch's clean-up removes the traces of links the record in use does not name
+// (here the keyring refuses to delete, as a locked one does, so the addresses stay).
+TEST_P(CalendarLinkRefresherTakeUpTest, TheLinksOfARecordTakenUpAreDownloadedAtOnce)
+{
+    // Cached by an earlier run.
+    ASSERT_TRUE(refresh(teamID));
+    ASSERT_TRUE(refresh(otherID));
+    if (GetParam().recordWithoutLinks) {
+        ASSERT_FALSE(settings.save(VantorySettings::defaults()));
+    }
+    secrets->setFailsRemovals(true);
+    makeRefresher();
+    refresher->start();
+    // The launch's clean-up.
+    if (const auto pass = CalendarLinkCleanup::reconcileSaved(settings, secrets, *store, [](const QString&) {})) {
+        ASSERT_TRUE(test::spinUntil([&] { return pass->isFinished(); }));
+    }
+
+    VantorySettings backUp = VantorySettings::defaults();
+    backUp.calendars.addLink(CalendarLink{teamID, u"Team"_s, std::nullopt}, u"#FF9500"_s);
+    backUp.calendars.addLink(CalendarLink{otherID, u"Other"_s, std::nullopt}, u"#34C759"_s);
+    putInPlace(defaults.filePath(),
+               QJsonDocument(QJsonObject{{QString::fromUtf16(SettingsStore::defaultKey),
+                                          KeyValueStore::storedForm(SettingsJson::encode(backUp))}})
+                   .toJson());
+    // As when Settings opens, or at the next write.
+    ASSERT_TRUE(settings.takeUpStoredRecord().takenUp);
+
+    settleAt(u"/team.ics"_s, 2);
+    settleAt(u"/other.ics"_s, 2);
+    for (const Uuid& id : {teamID, otherID}) {
+        EXPECT_TRUE(status(id).lastSuccess) << id.text().toStdString();
+        const std::optional<FeedOccurrences> shown = occurrencesSoon(id);
+        ASSERT_TRUE(shown) << id.text().toStdString();
+        EXPECT_EQ(shown->occurrences.size(), 2);
+    }
+
+    // The menu's Refresh.
+    QCoro::waitFor(refresher->refreshAll());
+    settleAt(u"/team.ics"_s, 3);
+    settleAt(u"/other.ics"_s, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launch, CalendarLinkRefresherTakeUpTest,
+                         ::testing::Values(LaunchCase{"WithoutSettingsFile", false},
+                                           LaunchCase{"WithARecordWithoutLinks", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantory
