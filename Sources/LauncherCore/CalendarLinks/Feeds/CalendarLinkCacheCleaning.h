@@ -13,7 +13,8 @@ namespace vantory {
 // there; the store does the work on its own executor.
 class CalendarLinkCacheCleaning {
 public:
-    virtual ~CalendarLinkCacheCleaning() = default;
+    // Ends the clean-up passes requested for the store without touching it.
+    virtual ~CalendarLinkCacheCleaning();
 
     // The links for which the store holds state in memory or files in its cache folder.
     virtual QCoro::Task<QSet<Uuid>> knownIDs() = 0;

@@ -34,6 +34,8 @@ struct Request {
 
 // The queue of passes of one feed store.
 struct Coalescer {
+    // The feed store was destroyed: its passes touch it no more.
+    bool feedStoreGone = false;
     std::optional<Request> request; // the newest request no pass has taken yet
     std::optional<QFuture<void>> queued; // the pass made that has not yet taken its request
     quint64 queuedGeneration = 0;
@@ -112,22 +114,27 @@ void logRemoved(const QSet<Uuid>& removed)
     static const FileLogger logger(LogCategory::calendarLinks);
     logger.notice([&] {
         return removed.size() == 1
-                   ? QStringLiteral("Calendar link cleanup removed the keyring address and cached feed of 1 link that "
+                   ? QStringLiteral("Removed the keyring address and cached feed of 1 calendar link that "
                                     "the settings no longer name")
-                   : QStringLiteral("Calendar link cleanup removed the keyring addresses and cached feeds of %1 links "
+                   : QStringLiteral("Removed the keyring addresses and cached feeds of %1 calendar links "
                                     "that the settings no longer name")
                          .arg(removed.size());
     });
 }
 
-QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store)
+QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared_ptr<Coalescer> coalescer)
 {
     if (!settingsAllowDeleting(request))
         co_return;
     QSet<Uuid> removed;
     const auto logAtEnd = qScopeGuard([&removed] { logRemoved(removed); });
-    // The keep function answers for the settings store; once that is gone nothing may be deleted.
-    const auto storeGone = [&request] { return request.settingsStore.isNull(); };
+    // The keep function answers for the settings store; once that is gone nothing may be deleted,
+    // and once the feed store is gone (the application quitting) nothing of it may be touched.
+    const auto storeGone = [&request, &coalescer] {
+        return request.settingsStore.isNull() || coalescer->feedStoreGone;
+    };
+    if (storeGone())
+        co_return;
     const auto keptNow = [&request] {
         QSet<Uuid> kept = request.keep();
         kept.unite(registry().writingIDs());
@@ -202,7 +209,7 @@ QCoro::Task<> pass(std::optional<QFuture<void>> previous, std::shared_ptr<Coales
         coalescer->queued.reset();
     std::optional<Request> request = std::exchange(coalescer->request, std::nullopt);
     if (request) {
-        auto work = run(std::move(*request), store);
+        auto work = run(std::move(*request), store, coalescer);
         co_await work;
     }
     if (coalescer->generation == generation) {
@@ -278,6 +285,16 @@ std::optional<QFuture<void>> reconcileSaved(SettingsStore& settingsStore,
         return ids;
     };
     return requestPass({std::move(keep), std::move(secrets), &settingsStore, std::move(log)}, store);
+}
+
+void forgetFeedStore(const CalendarLinkCacheCleaning& store)
+{
+    auto& coalescers = state().coalescers;
+    const auto found = coalescers.find(&store);
+    if (found == coalescers.end())
+        return;
+    (*found)->feedStoreGone = true;
+    coalescers.erase(found);
 }
 
 QCoro::Task<> keychainWriteStarted(Uuid id)

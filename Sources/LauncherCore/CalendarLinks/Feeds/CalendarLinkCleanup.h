@@ -46,7 +46,7 @@ struct SaveResult {
     QFuture<void> pass;
 };
 
-// The feed store must outlive the passes requested for it; the secret store is held by them.
+// A pass touches the feed store only while it lives; the secret store is held by the passes.
 
 // Runs `body`; when it succeeded, requests a pass as `reconcile` does.
 SaveResult save(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> secrets, CalendarLinkCacheCleaning& store,
@@ -59,6 +59,11 @@ QFuture<void> reconcile(KeepFunction keep, std::shared_ptr<CalendarLinkSecretSto
 std::optional<QFuture<void>> reconcileSaved(SettingsStore& settingsStore,
                                             std::shared_ptr<CalendarLinkSecretStoring> secrets,
                                             CalendarLinkCacheCleaning& store, LogFunction log);
+
+// The feed store is being destroyed: the passes requested for it end without touching it. Called
+// by the store's destructor (CalendarLinkCacheCleaning's), so that a pass waiting for its turn of
+// the event loop when the application quits never reaches a store that is gone.
+void forgetFeedStore(const CalendarLinkCacheCleaning& store);
 
 // Around every keyring write of the settings sheet: started before `setURL`, ended once the
 // settings naming the link were saved, or storing or saving failed.

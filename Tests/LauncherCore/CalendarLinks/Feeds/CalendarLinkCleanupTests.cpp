@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include <stdio.h>
 
@@ -459,13 +460,14 @@ TEST(CalendarLinkCleanup, AnAbsentRecordIsNoOrderToDelete)
         EXPECT_EQ(secrets->stored(), c.kept);
         EXPECT_EQ(cache.known, c.kept);
         EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
-        const QStringList removedLines = log.messages().filter(QStringLiteral("Calendar link cleanup removed"));
+        const QStringList removedLines = log.messages().filter(QStringLiteral("Removed the keyring"));
         if (c.kept.size() == 3) {
             EXPECT_EQ(removedLines, QStringList());
         } else {
-            EXPECT_EQ(removedLines, QStringList{QStringLiteral("Calendar link cleanup removed the keyring addresses "
-                                                               "and cached feeds of 2 links that the settings no "
-                                                               "longer name")});
+            EXPECT_EQ(removedLines,
+                      QStringList{QStringLiteral("Removed the keyring addresses "
+                                                 "and cached feeds of 2 calendar links that the settings no "
+                                                 "longer name")});
         }
         if (c.afterPass) {
             // The record back names its link, whose address is still there.
@@ -628,6 +630,21 @@ TEST_F(CalendarLinkCleanupTests, AFailedListingStillRemovesTheCachedFiles)
                   "Calendar link secrets not listed error=The keyring is busy; try again.; retried next time")});
     EXPECT_EQ(secrets->removals, 0);
     EXPECT_EQ(cache.removed, QList<Uuid>{id(1)});
+}
+
+// A pass requested as the application quits (the settings window closed last) waits for a turn of
+// the event loop that may come only while the feed store is already being destroyed (the desktop's
+// calendar store turns the loop as it shuts down): it then ends without touching the store.
+TEST_F(CalendarLinkCleanupTests, APassWhoseFeedStoreIsGoneEndsWithoutTouchingIt)
+{
+    secrets->store(id(1));
+    std::optional<FakeFeedCache> going(std::in_place);
+    going->known = {id(1)};
+    const QFuture<void> pass = CalendarLinkCleanup::reconcile(keeping({}), secrets, *going, settings, log());
+    going.reset();
+    ASSERT_TRUE(finish(pass));
+    EXPECT_EQ(secrets->listings, 0);
+    EXPECT_EQ(secrets->stored(), QSet<Uuid>{id(1)});
 }
 
 TEST(KeychainWriteRegistry, ClaimsAndWrites)
