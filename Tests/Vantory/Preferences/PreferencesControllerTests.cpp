@@ -26,6 +26,25 @@ CalendarLink makeLink(const QString& name)
     return CalendarLink{Uuid::create(), name, std::nullopt};
 }
 
+// The system's login item, which every change reaches.
+struct FakeLoginItem {
+    LaunchAtLoginStatus system = LaunchAtLoginStatus::enabled;
+    QList<LaunchAtLoginAction> actions;
+
+    PreferencesController::SystemHooks hooks()
+    {
+        PreferencesController::SystemHooks hooks;
+        hooks.readLaunchAtLoginStatus = [this] { return system; };
+        hooks.performLaunchAtLogin = [this](LaunchAtLoginAction action) {
+            actions.append(action);
+            system = action == LaunchAtLoginAction::registerItem ? LaunchAtLoginStatus::enabled
+                                                                 : LaunchAtLoginStatus::disabled;
+            return std::variant<LaunchAtLoginStatus, QString>(system);
+        };
+        return hooks;
+    }
+};
+
 class PreferencesControllerTest : public ::testing::Test {
 protected:
     void TearDown() override { unblockSaves(); }
@@ -35,6 +54,15 @@ protected:
         return std::make_unique<PreferencesController>(std::move(services), PreferencesSection::meetings, false);
     }
     std::unique_ptr<PreferencesController> makeController() { return makeController(world_.services()); }
+    // A window opened on the current store, whose login item is `item`.
+    std::unique_ptr<PreferencesController> openWindow(FakeLoginItem& item)
+    {
+        PreferencesController::Services services = world_.services();
+        services.hooks = item.hooks();
+        auto controller = makeController(services);
+        controller->windowAppeared();
+        return controller;
+    }
 
     // Later writes of the settings fail: the folder becomes read-only, or, for root, whom folder
     // modes do not stop, a file takes the folder's place.
@@ -81,25 +109,6 @@ protected:
     PreferencesWorld world_;
     bool blockedByMode_ = false;
     bool blockedByFile_ = false;
-};
-
-// The system's login item, which every change reaches.
-struct FakeLoginItem {
-    LaunchAtLoginStatus system = LaunchAtLoginStatus::enabled;
-    QList<LaunchAtLoginAction> actions;
-
-    PreferencesController::SystemHooks hooks()
-    {
-        PreferencesController::SystemHooks hooks;
-        hooks.readLaunchAtLoginStatus = [this] { return system; };
-        hooks.performLaunchAtLogin = [this](LaunchAtLoginAction action) {
-            actions.append(action);
-            system = action == LaunchAtLoginAction::registerItem ? LaunchAtLoginStatus::enabled
-                                                                 : LaunchAtLoginStatus::disabled;
-            return std::variant<LaunchAtLoginStatus, QString>(system);
-        };
-        return hooks;
-    }
 };
 
 TEST_F(PreferencesControllerTest, OneEditSavesOnceAndEndsInSync)
@@ -378,10 +387,7 @@ TEST_F(PreferencesControllerTest, ALoginItemChangeWhoseSettingsCannotBeSavedIsUn
     world_.openStore(initial);
     const QByteArray bytesBefore = world_.settingsBytes();
     FakeLoginItem item;
-    PreferencesController::Services services = world_.services();
-    services.hooks = item.hooks();
-    auto controller = makeController(services);
-    controller->windowAppeared();
+    auto controller = openWindow(item);
     ASSERT_EQ(controller->sync().status().kind(), Kind::inSync);
     // The folder stays where it is, so that the store still reaches the record and tries to write.
     test::ReadOnlyFolder readOnly(world_.settingsFolder);
@@ -451,10 +457,7 @@ TEST_F(PreferencesControllerTest, TheOpenAtLoginSwitchTheStoreWouldRefuseNeverTo
         SCOPED_TRACE(c.name);
         world_.openStore(users);
         FakeLoginItem item;
-        PreferencesController::Services services = world_.services();
-        services.hooks = item.hooks();
-        auto controller = makeController(services);
-        controller->windowAppeared();
+        auto controller = openWindow(item);
         ASSERT_EQ(controller->sync().status().kind(), Kind::inSync);
 
         c.meanwhile();
@@ -478,10 +481,7 @@ TEST_F(PreferencesControllerTest, AResetWhoseSaveIsRefusedPutsTheLoginItemBack)
     VantorySettings restored = users;
     restored.general.daysBack = 3;
     FakeLoginItem item;
-    PreferencesController::Services services = world_.services();
-    services.hooks = item.hooks();
-    auto controller = makeController(services);
-    controller->windowAppeared();
+    auto controller = openWindow(item);
     ASSERT_EQ(controller->sync().status().kind(), Kind::inSync);
     bool putBack = false;
     // Right after the reset's mirror of the removed item was saved, before the reset's own save.

@@ -233,6 +233,15 @@ TEST(CalendarLinkCleanup, NothingIsDeletedWhileTheStoredSettingsFailedToLoad)
     EXPECT_TRUE(cache.removed.isEmpty());
 }
 
+// Links 1, 2 and 3 with an address in the keyring and files in the cache.
+void holdThreeLinks(ScriptedSecretStore& secrets, FakeFeedCache& cache)
+{
+    for (int n : {1, 2, 3}) {
+        secrets.store(id(n));
+        cache.known.insert(id(n));
+    }
+}
+
 VantorySettings recordNaming(const QList<Uuid>& ids)
 {
     VantorySettings record;
@@ -297,10 +306,7 @@ TEST(CalendarLinkCleanup, APassDecidesFromTheSettingsAsStoredWhenTheyChangeOutsi
         ASSERT_EQ(settings.save(recordNaming({id(1)})), std::nullopt);
         auto secrets = std::make_shared<ScriptedSecretStore>();
         FakeFeedCache cache;
-        for (int n : {1, 2, 3}) {
-            secrets->store(id(n));
-            cache.known.insert(id(n));
-        }
+        holdThreeLinks(*secrets, cache);
         QStringList logged;
         secrets->holdListing = true;
         const std::optional<QFuture<void>> pass = CalendarLinkCleanup::reconcileSaved(
@@ -329,10 +335,7 @@ TEST(CalendarLinkCleanup, ARecordPutInPlaceDuringADeletionKeepsTheLinksItNames)
     ASSERT_EQ(settings.save(recordNaming({id(1)})), std::nullopt);
     auto secrets = std::make_shared<ScriptedSecretStore>();
     FakeFeedCache cache;
-    for (int n : {1, 2, 3}) {
-        secrets->store(id(n));
-        cache.known.insert(id(n));
-    }
+    holdThreeLinks(*secrets, cache);
     std::atomic<bool> putBack = false;
     secrets->duringRemoval = [&](const Uuid& removing) {
         if (removing == id(2))
@@ -436,10 +439,7 @@ TEST(CalendarLinkCleanup, AnAbsentRecordIsNoOrderToDelete)
         }
         auto secrets = std::make_shared<ScriptedSecretStore>();
         FakeFeedCache cache;
-        for (int n : {1, 2, 3}) {
-            secrets->store(id(n));
-            cache.known.insert(id(n));
-        }
+        holdThreeLinks(*secrets, cache);
         secrets->holdListing = bool(c.duringListing);
         test::ScopedLogCapture log;
         QStringList logged;
