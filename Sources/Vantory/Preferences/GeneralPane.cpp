@@ -88,8 +88,9 @@ GeneralPane::GeneralPane(PreferencesController& controller, QWidget* parent) : Q
     layout->addWidget(reset);
     layout->addStretch(1);
 
-    // The switch shows the login item as it is, not the wish: a refused change snaps back.
-    connect(openAtLogin_, &QCheckBox::clicked, this, [this](bool on) {
+    // The switch shows the login item as it is, not the wish: a refused change snaps back (under a
+    // blocker, as the item's state fills it). Toggled, as a screen reader's action changes it too.
+    connect(openAtLogin_, &QCheckBox::toggled, this, [this](bool on) {
         controller_.setLaunchAtLogin(on);
         showLoginItem();
     });

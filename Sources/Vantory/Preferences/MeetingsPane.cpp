@@ -56,7 +56,9 @@ QCheckBox* toggle(PreferencesController& controller, const QString& title,
                   const std::function<bool&(VantorySettings&)>& field, QWidget* parent)
 {
     auto* box = new QCheckBox(title, parent);
-    QObject::connect(box, &QCheckBox::clicked, parent, [&controller, field](bool on) {
+    // Toggled, not clicked: a screen reader's toggle action changes the box without a click. The
+    // draft fills the box under a signal blocker.
+    QObject::connect(box, &QCheckBox::toggled, parent, [&controller, field](bool on) {
         controller.editDraft([&](VantorySettings& settings) { field(settings) = on; });
     });
     return box;

@@ -80,7 +80,8 @@ RemindersSection::RemindersSection(PreferencesController& controller, QWidget* p
     redactLayout->setContentsMargins(0, 0, 0, 0);
     redactLayout->setSpacing(2);
     redactTitles_ = new QCheckBox(tr("Hide meeting titles"), redactRow);
-    connect(redactTitles_, &QCheckBox::clicked, this, [this](bool on) {
+    // Toggled, as a screen reader's action changes it too; the draft fills it under a blocker.
+    connect(redactTitles_, &QCheckBox::toggled, this, [this](bool on) {
         controller_.editDraft([&](VantorySettings& settings) { settings.notifications.redactTitles = on; });
     });
     redactLayout->addWidget(redactTitles_);

@@ -67,7 +67,8 @@ CalendarLinkRow::CalendarLinkRow(QWidget* parent)
         if (hex)
             Q_EMIT colorChosen(*hex);
     });
-    connect(checkBox_, &QCheckBox::clicked, this, &CalendarLinkRow::enabledToggled);
+    // Toggled, as a screen reader's action changes it too; showLink fills it under a blocker.
+    connect(checkBox_, &QCheckBox::toggled, this, &CalendarLinkRow::enabledToggled);
     connect(edit_, &QToolButton::clicked, this, &CalendarLinkRow::editRequested);
     connect(remove_, &QToolButton::clicked, this, &CalendarLinkRow::removeRequested);
     paintSymbols();

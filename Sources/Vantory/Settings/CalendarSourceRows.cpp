@@ -37,7 +37,9 @@ CalendarSourceRows::CalendarSourceRows(CalendarSourceDescriptor source, QSet<QSt
     QFont medium = header_->font();
     medium.setWeight(QFont::Medium);
     header_->setFont(medium);
-    connect(header_, &QCheckBox::clicked, this, &CalendarSourceRows::setSourceEnabled);
+    // Toggled, as a screen reader's action changes it too; showSettings fills it under a blocker,
+    // or a partly enabled source shown unticked would switch all its calendars off.
+    connect(header_, &QCheckBox::toggled, this, &CalendarSourceRows::setSourceEnabled);
     header->addWidget(header_);
     header->addStretch(1);
     setSecondary(*count_);

@@ -27,7 +27,8 @@ CalendarToggleRow::CalendarToggleRow(const CalendarDescriptor& calendar, OnColor
     name_->setToolTip({});
     name_->installEventFilter(this);
     layout->addWidget(name_, 1);
-    connect(checkBox_, &QCheckBox::clicked, this, &CalendarToggleRow::enabledToggled);
+    // Toggled, as a screen reader's action changes it too; showState fills it under a blocker.
+    connect(checkBox_, &QCheckBox::toggled, this, &CalendarToggleRow::enabledToggled);
 }
 
 void CalendarToggleRow::showState(bool enabled, const std::optional<QString>& overrideHex)
