@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace vantory {
@@ -54,9 +55,13 @@ CalendarColorPopover::CalendarColorPopover(QWidget* parent) : QWidget(parent, Qt
         swatch->setColor(CalendarColorHex::color(hex));
         swatch->setCheckable(true);
         swatch->setAccessibleName(CalendarColorPalette::name(hex).value_or(hex));
-        // Checking follows the colour in effect, never a click.
-        connect(swatch, &QAbstractButton::clicked, this, [this, swatch, hex] {
-            swatch->setChecked(!swatch->isChecked());
+        // Checking follows the colour in effect, never a click nor a screen reader's toggle action
+        // (which toggles without a click); setColorHex checks under a blocker.
+        connect(swatch, &QAbstractButton::toggled, this, [this, swatch, hex] {
+            {
+                const QSignalBlocker quiet(swatch);
+                swatch->setChecked(!swatch->isChecked());
+            }
             Q_EMIT palettePicked(hex);
         });
         row->addWidget(swatch, 0, Qt::AlignVCenter);
@@ -76,8 +81,10 @@ CalendarColorPopover::CalendarColorPopover(QWidget* parent) : QWidget(parent, Qt
 
 void CalendarColorPopover::setColorHex(const QString& hex)
 {
-    for (CalendarColorSwatch* swatch : swatches_)
+    for (CalendarColorSwatch* swatch : swatches_) {
+        const QSignalBlocker quiet(swatch);
         swatch->setChecked(swatch->objectName().compare(hex, Qt::CaseInsensitive) == 0);
+    }
 }
 
 void CalendarColorPopover::setShowsReset(bool shows)

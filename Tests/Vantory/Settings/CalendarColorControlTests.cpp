@@ -4,6 +4,7 @@
 #include "Vantory/Settings/CalendarColorPopover.h"
 #include "Vantory/Settings/CalendarColorSwatch.h"
 #include "Vantory/Shared/FakeViewClock.h"
+#include "Vantory/Shared/ToggleWays.h"
 
 #include "TestSupport/Screenshots.h"
 
@@ -107,6 +108,26 @@ TEST_F(CalendarColorControlTests, PalettePickAndResetReportAndClose)
     QTest::mouseClick(popover->resetButton(), Qt::LeftButton);
     EXPECT_EQ(changes, (QList<std::optional<QString>>{u"#BF5AF2"_s, std::nullopt}));
     EXPECT_FALSE(popover->isVisible());
+}
+
+// Each way of choosing a swatch picks its colour, the one in effect too; the ring stays on the colour
+// in effect, which only the settings move.
+TEST_F(CalendarColorControlTests, ASwatchPicksItsColourWhicheverWayItIsChosen)
+{
+    make(u"#0A84FF"_s, false);
+    for (const test::ToggleWay way : test::everyToggleWay) {
+        for (const qsizetype index : {3, 1}) {
+            SCOPED_TRACE(std::string(test::nameOf(way)) + ", swatch " + std::to_string(index));
+            CalendarColorPopover* popover = open();
+            ASSERT_TRUE(popover);
+            CalendarColorSwatch* swatch = popover->swatches()[index];
+            changes.clear();
+            ASSERT_TRUE(test::toggleAs(swatch, way));
+            EXPECT_EQ(changes, (QList<std::optional<QString>>{swatch->objectName()}));
+            EXPECT_FALSE(popover->isVisible());
+            EXPECT_EQ(ringed(popover), QList<QString>{u"#0A84FF"_s});
+        }
+    }
 }
 
 TEST_F(CalendarColorControlTests, ADraggedCustomColourCommitsOnce)
