@@ -49,8 +49,11 @@ CalendarLinkHelp::CalendarLinkHelp(OnlineAccountsSettings& accounts, QWidget* pa
     }
     segments_->setExclusive(true);
     segments_->button(int(provider_))->setChecked(true);
-    connect(segments_, &QButtonGroup::idClicked, this,
-            [this](int id) { setProvider(static_cast<CalendarLinkProvider>(id)); });
+    // The segment checked, however: a screen reader's toggle action checks one without a click.
+    connect(segments_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            setProvider(static_cast<CalendarLinkProvider>(id));
+    });
     layout->addLayout(segmentRow);
 
     QFont medium = font();

@@ -3,6 +3,7 @@
 #include "Vantory/Settings/OnlineAccountsSettings.h"
 
 #include "CalendarLinkViewFakes.h"
+#include "Vantory/Shared/ToggleWays.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,26 @@ TEST(CalendarLinkHelp, StartsAtGoogleWithTheOnlineAccountsNoteAboveFourNumberedS
               u"Look for “ICS”, “iCal”, “subscribe” or “publish” in the calendar's sharing settings."_s);
     EXPECT_EQ(vantory::steps(CalendarLinkProvider::iCloud).first(),
               u"In the Calendar app or on www.icloud.com, open the calendar's share settings."_s);
+}
+
+// A segment chosen with the keyboard or a screen reader's toggle action shows its provider's steps,
+// as a click does.
+TEST(CalendarLinkHelp, EverySegmentShowsItsProviderWhicheverWayItIsChosen)
+{
+    test::FakeOnlineAccounts accounts;
+    CalendarLinkHelp help(accounts);
+    help.show();
+    for (const test::ToggleWay way : test::everyToggleWay) {
+        for (const CalendarLinkProvider provider : EnumCases<CalendarLinkProvider>::values) {
+            if (provider == help.provider())
+                continue;
+            SCOPED_TRACE(std::string(test::nameOf(way)) + ", " + rawValue(provider).toStdString());
+            ASSERT_TRUE(test::toggleAs(help.segment(provider), way));
+            EXPECT_TRUE(help.segment(provider)->isChecked());
+            EXPECT_EQ(help.provider(), provider);
+            EXPECT_EQ(help.shownSteps().last().second, vantory::steps(provider).last());
+        }
+    }
 }
 
 TEST(CalendarLinkHelp, HidesTheButtonWhenTheDesktopHasNoOnlineAccountsSettings)
