@@ -1,11 +1,11 @@
 #include "Vantory/Preferences/PreferencesErrorCaption.h"
 
 #include "Vantory/Components/Symbol.h"
+#include "Vantory/Shared/ClampedLabel.h"
 #include "Vantory/Shared/SchemeTextColor.h"
 #include "Vantory/Shell/SchemePalette.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -18,16 +18,13 @@ PreferencesErrorCaption::PreferencesErrorCaption(QWidget* parent) : QWidget(pare
     layout->setSpacing(6);
     icon_ = new QLabel(this);
     icon_->setAlignment(Qt::AlignTop);
-    text_ = new QLabel(this);
-    text_->setTextFormat(Qt::PlainText);
-    text_->setWordWrap(true);
-    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Whole, however long: it says what happened to the user's settings and what to do. A kept
+    // file's name or a path breaks where it must rather than run past the window's edge.
+    text_ = new ClampedLabel(ClampedLabel::anyLines, this);
     QFont font = text_->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     text_->setFont(font);
     SchemeTextColor::follow(text_, QPalette::WindowText, &SchemePalette::errorText);
-    // Two lines at most; the label can still be selected and copied whole.
-    text_->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2 + 2);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(icon_, 0, Qt::AlignTop);
     layout->addWidget(text_, 1);
@@ -51,13 +48,18 @@ void PreferencesErrorCaption::paintGlyph()
 
 void PreferencesErrorCaption::setMessage(const QString& message)
 {
-    text_->setText(message);
+    text_->setFullText(message);
     setVisible(!message.isEmpty());
 }
 
 QString PreferencesErrorCaption::message() const
 {
-    return text_->text();
+    return text_->fullText();
+}
+
+QLabel* PreferencesErrorCaption::textLabel() const
+{
+    return text_;
 }
 
 } // namespace vantory

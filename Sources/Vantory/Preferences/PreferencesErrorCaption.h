@@ -6,8 +6,10 @@ class QLabel;
 
 namespace vantory {
 
+class ClampedLabel;
+
 // The red line above the pane while the last save failed: a warning glyph and the store's reason
-// as plain text, at most two lines. Hidden while there is no message.
+// as plain text, whole, on as many lines as it takes. Hidden while there is no message.
 class PreferencesErrorCaption : public QWidget {
     Q_OBJECT
 
@@ -17,6 +19,8 @@ public:
     // Empty: hidden.
     void setMessage(const QString& message);
     QString message() const;
+    // The text's label, for tests.
+    QLabel* textLabel() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -25,7 +29,7 @@ private:
     void paintGlyph();
 
     QLabel* icon_ = nullptr;
-    QLabel* text_ = nullptr;
+    ClampedLabel* text_ = nullptr;
 };
 
 } // namespace vantory

@@ -35,7 +35,8 @@ CalendarLinkRow::CalendarLinkRow(QWidget* parent)
       checkBox_(new QCheckBox(this)),
       color_(new CalendarColorControl(QStringLiteral("#34C759"), {}, false, {}, this)),
       name_(new ClampedLabel(1, this)),
-      status_(new ClampedLabel(2, this)),
+      // Whole: the status may say what went wrong and what to do, with a long host name in it.
+      status_(new ClampedLabel(ClampedLabel::anyLines, this)),
       google_(new QLabel(this)),
       edit_(symbolButton(tr("Edit"), this)),
       remove_(symbolButton(tr("Remove"), this))

@@ -10,7 +10,9 @@
 
 namespace vantory {
 
-ClampedLabel::ClampedLabel(int maxLines, QWidget* parent) : QLabel(parent), maxLines_(std::max(1, maxLines))
+ClampedLabel::ClampedLabel(int maxLines, QWidget* parent)
+    : QLabel(parent),
+      maxLines_(maxLines == anyLines ? anyLines : std::max(1, maxLines))
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -21,7 +23,8 @@ ClampedLabel::ClampedLabel(int maxLines, QWidget* parent) : QLabel(parent), maxL
 void ClampedLabel::setFullText(const QString& text)
 {
     // A few lines never show more than this; a megabyte of text is not laid out on every resize.
-    QString line = PanelText::singleLine(text, 300 * maxLines_);
+    // A message shown whole is a few sentences.
+    QString line = PanelText::singleLine(text, isLimited() ? 300 * maxLines_ : 4000);
     if (line == fullText_)
         return;
     fullText_ = std::move(line);
@@ -49,7 +52,7 @@ QString ClampedLabel::clamped(int width, int* lineCount) const
         ++lines;
         if (lines > 1)
             result += u'\n'; // the breaks made here, so the label wraps nothing again
-        if (lines == maxLines_) {
+        if (isLimited() && lines == maxLines_) {
             const QString rest = fullText_.mid(line.textStart());
             result += QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width);
             break;

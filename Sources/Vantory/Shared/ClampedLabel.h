@@ -6,11 +6,15 @@
 namespace vantory {
 
 // A selectable plain-text label that shows at most `maxLines` lines, the last one ending in "…"
-// when the text is longer. Markup in the text is shown as written.
+// when the text is longer, or, with `anyLines`, every line the text takes. Markup in the text is
+// shown as written. A word longer than the line (a path, a host name) is broken where it must be.
 class ClampedLabel : public QLabel {
     Q_OBJECT
 
 public:
+    // No limit: a message that must be read whole.
+    static constexpr int anyLines = 0;
+
     ClampedLabel(int maxLines, QWidget* parent = nullptr);
 
     const QString& fullText() const { return fullText_; }
@@ -29,6 +33,7 @@ protected:
 private:
     // The lines shown at `width`: at most maxLines, the last elided when text is left over.
     QString clamped(int width, int* lineCount = nullptr) const;
+    bool isLimited() const { return maxLines_ != anyLines; }
     void reclamp();
 
     int maxLines_;

@@ -10,9 +10,13 @@
 #include "Vantory/Settings/CalendarColorPalette.h"
 #include "Vantory/Settings/CalendarLinkSheet.h"
 #include "Vantory/Settings/CalendarLinkViewFakes.h"
+#include "Vantory/Shared/WholeTextChecks.h"
+#include "Vantory/Shell/SchemePalette.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -177,6 +181,56 @@ TEST_F(PreferencesViewTest, AFailedSaveShowsItsReasonAboveThePaneUntilTheWindowC
     view.close();
     EXPECT_TRUE(view.errorCaption()->isHidden());
     QFile::remove(world_.settingsFolder);
+}
+
+// However long the store's reason, the caption shows it whole above the pane, pushing the pane
+// down: at the window's opening width and at its narrowest, in both schemes' palettes. A kept
+// file's name or a path is one long word, which breaks where it must.
+TEST_F(PreferencesViewTest, TheErrorCaptionShowsItsWholeMessageAtEveryWidth)
+{
+    const QString refused = u"Your settings could not be saved. "_s;
+    const QStringList messages{
+        refused
+            + u"The settings file Vantory has just found cannot be read. Vantory keeps it aside as "
+              "\"defaults.json.corrupt-\u2026\", shows the default settings and removes no calendar link: make this "
+              "change again."_s,
+        refused
+            + u"The settings file Vantory found at /home/someone/.config/Vantory/defaults.json cannot be read: "
+              "Vantory keeps it aside as \"defaults.json.corrupt-20261216T214737Z\", uses its default settings and "
+              "removes no calendar link. Vantory has just read your settings, which it could not reach before, and "
+              "shows them now: make this change again."_s,
+        refused
+            + u"/home/someone-with-a-long-name/.config/Vantory/a-dotfiles-checkout-of-settings-kept-in-a-long-folder/"
+              "defaults.json.corrupt-20261216T214737Z"_s,
+    };
+    const QPalette light = QApplication::palette();
+    PreferencesView view(world_.services(), PreferencesSection::general, false, desktop());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? SchemePalette::make(light, Appearance::standardDark()) : light);
+        for (const int width : {760, 680}) {
+            view.resize(width, 560);
+            for (qsizetype i = 0; i < messages.size(); ++i) {
+                SCOPED_TRACE((dark ? "dark, " : "light, ") + std::to_string(width) + " px, message "
+                             + std::to_string(i));
+                view.errorCaption()->setMessage(messages[i]);
+                EXPECT_EQ(view.errorCaption()->message(), messages[i]);
+                // The layouts settle over a few turns of the event loop: the label's new lines ask
+                // for another.
+                const QLabel* label = view.errorCaption()->textLabel();
+                test::waitFor([&] { return bool(test::showsWhole(label, view, messages[i])); });
+                EXPECT_TRUE(test::showsWhole(label, view, messages[i]));
+                // Above the pane, not over it.
+                EXPECT_LE(label->mapTo(&view, QPoint(0, 0)).y() + label->height(),
+                          view.stack()->mapTo(&view, QPoint(0, 0)).y());
+                test::saveScreenshot(
+                    view.grab().toImage(),
+                    u"PreferencesWindow-ErrorCaption-%1-%2%3"_s.arg(i).arg(width).arg(dark ? u"-dark"_s : QString()));
+            }
+        }
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(PreferencesViewTest, AddRequestsOpenTheAddSheetUnlessALinkIsBeingEdited)

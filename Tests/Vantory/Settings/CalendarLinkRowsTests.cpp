@@ -6,6 +6,7 @@
 #include "Vantory/Shared/ClampedLabel.h"
 #include "Vantory/Shared/FakeViewClock.h"
 #include "Vantory/Shared/PanelStyle.h"
+#include "Vantory/Shared/WholeTextChecks.h"
 
 #include "CalendarLinkViewFakes.h"
 #include "TestSupport/Screenshots.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace vantory {
 namespace {
@@ -146,6 +149,51 @@ TEST_F(CalendarLinkRowsTests, EachRowSaysHowItsLastDownloadWent)
     rows.setPalette(dark.palette(rows.palette()));
     QCoreApplication::processEvents();
     test::saveScreenshot(rows.grab().toImage(), u"CalendarLinkRows-dark"_s);
+}
+
+// A status that says what went wrong and what to do shows whole however narrow the row, a long
+// host name broken where it must, in both palettes.
+TEST_F(CalendarLinkRowsTests, AStatusShowsWholeInANarrowRow)
+{
+    draft.calendarLinks = {
+        link(1, u"Department"_s,
+             u"https://calendars.timetabling-and-room-bookings.faculty-of-engineering.example.edu/feeds/team.ics"_s),
+        link(2, u"Locked"_s, u"https://example.com/a.ics"_s),
+    };
+    CalendarLinkStatus unreachable;
+    unreachable.lastError = CalendarLinkFetchError(CalendarLinkFetchError::Kind::unreachable);
+    CalendarLinkStatus locked;
+    locked.lastError = CalendarLinkFetchError(CalendarLinkFetchError::Kind::keychainAccessNeeded);
+    feeds.statuses = {{id(1), unreachable}, {id(2), locked}};
+    CalendarLinkRows& rows = make();
+    settle(1);
+    ASSERT_TRUE(rows.rows()[0]->statusLabel()->fullText().startsWith(u"Couldn't reach calendars."_s));
+    const QPalette light = rows.palette();
+    PanelStyle dark;
+    dark.appearance = Appearance::standardDark();
+    for (const bool inDark : {false, true}) {
+        rows.setPalette(inDark ? dark.palette(light) : light);
+        for (const int width : {460, 300}) {
+            ASSERT_TRUE(rows.hasHeightForWidth());
+            const auto whole = [&](const CalendarLinkRow* row) {
+                return test::showsWhole(row->statusLabel(), rows, row->statusLabel()->fullText());
+            };
+            // As the settings pane does, the rows take the height their width needs, again as the
+            // labels' new lines settle over a few turns of the event loop.
+            const QList<CalendarLinkRow*> shown = rows.rows();
+            spinUntil([&] {
+                rows.resize(width, rows.heightForWidth(width));
+                return std::all_of(shown.cbegin(), shown.cend(), whole);
+            });
+            for (CalendarLinkRow* row : shown) {
+                SCOPED_TRACE(row->link().name.toStdString() + (inDark ? ", dark, " : ", light, ")
+                             + std::to_string(width) + " px");
+                EXPECT_TRUE(whole(row));
+            }
+            test::saveScreenshot(rows.grab().toImage(),
+                                 u"CalendarLinkRows-LongStatus-%1%2"_s.arg(width).arg(inDark ? u"-dark"_s : QString()));
+        }
+    }
 }
 
 TEST_F(CalendarLinkRowsTests, TheCheckboxAndTheSwatchChangeTheDraftAndNothingElse)
