@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace vantory {
 
 VantoryStyle::VantoryStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
@@ -112,6 +114,22 @@ int VantoryStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
     if (hint == SH_FocusFrame_AboveWidget)
         return 1;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+// QMenu measures a separator as a bare line, text or none, and Fusion adds no width for a section
+// heading's text: a heading wider than every entry below it was cut.
+QSize VantoryStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                     const QWidget* widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type != CT_MenuItem || !item || item->menuItemType != QStyleOptionMenuItem::Separator || item->text.isEmpty())
+        return result;
+    QStyleOptionMenuItem entry = *item;
+    entry.menuItemType = QStyleOptionMenuItem::Normal;
+    const QSize text = item->fontMetrics.size(Qt::TextSingleLine | Qt::TextShowMnemonic, item->text);
+    result.setWidth(std::max(result.width(), QProxyStyle::sizeFromContents(type, &entry, text, widget).width()));
+    return result;
 }
 
 void VantoryStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

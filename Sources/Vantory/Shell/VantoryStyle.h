@@ -37,6 +37,10 @@ public:
                   QStyleHintReturn* returnData = nullptr) const override;
     static QColor focusRing(const QPalette& palette);
 
+    // A menu's section heading gets the width an entry of its text would.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget = nullptr) const override;
+
 private:
     bool isFusion() const;
     // An input box's edge, readable around it (Fusion's own fades into the window), in the focus

@@ -10,10 +10,12 @@
 #include "Vantory/MenuBar/MeetingTimelineView.h"
 #include "Vantory/MenuBar/NewMeetingButton.h"
 #include "Vantory/Shell/ReadableColor.h"
+#include "Vantory/Shell/SchemePalette.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -144,6 +146,33 @@ TEST_F(MeetingListViewTest, NewMeetingPillReadsInEveryState)
         EXPECT_NEAR(pill.foreground().hslHueF(), green.hslHueF(), 0.01) << style.isDark();
         EXPECT_NEAR(pill.foreground().hslSaturationF(), green.hslSaturationF(), 0.03) << style.isDark();
     }
+}
+
+// The heading, wider than a short entry below it, gets at least the room an entry of its own text
+// gets, in the palettes of both schemes.
+TEST_F(MeetingListViewTest, TheNewMeetingMenusHeadingShowsWhole)
+{
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? SchemePalette::make(light, Appearance::standardDark()) : light);
+        auto view = makeView(false, dark ? darkStyle() : lightStyle());
+        view->show();
+        ranking = {CreateMeetingService::zoom};
+        QMenu* menu = view->header()->newMeetingMenu();
+        ASSERT_EQ(texts(menu), (QStringList{u"[Start a meeting with]"_s, u"Zoom"_s}));
+        QAction* heading = menu->actions().first();
+        QMenu entry;
+        QAction* sameText = entry.addAction(heading->text());
+        EXPECT_GE(menu->actionGeometry(heading).width(), entry.actionGeometry(sameText).width());
+
+        menu->popup(view->mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        EXPECT_FALSE(
+            saveScreenshot(menu->grab().toImage(), dark ? u"NewMeetingMenu-dark"_s : u"NewMeetingMenu"_s).isEmpty());
+        menu->close();
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(MeetingListViewTest, FooterAndTheLoadingFace)
