@@ -219,8 +219,12 @@ TEST_F(PreferencesViewTest, TheErrorCaptionShowsItsWholeMessageAtEveryWidth)
                 // The layouts settle over a few turns of the event loop: the label's new lines ask
                 // for another.
                 const QLabel* label = view.errorCaption()->textLabel();
-                test::waitFor([&] { return bool(test::showsWhole(label, view, messages[i])); });
+                // No taller than its lines either: a shorter message after a longer one leaves no gap.
+                const auto fits = [&] { return label->height() == label->heightForWidth(label->width()); };
+                test::waitFor([&] { return test::showsWhole(label, view, messages[i]) && fits(); });
                 EXPECT_TRUE(test::showsWhole(label, view, messages[i]));
+                EXPECT_TRUE(fits()) << "its lines need " << label->heightForWidth(label->width()) << " px, it is "
+                                    << label->height() << " px tall";
                 // Above the pane, not over it.
                 EXPECT_LE(label->mapTo(&view, QPoint(0, 0)).y() + label->height(),
                           view.stack()->mapTo(&view, QPoint(0, 0)).y());
