@@ -1,6 +1,7 @@
 // The vantory executable started as a user starts it: in a private X11 session with its own bus,
 // on which the calendar store starts on demand.
 
+#include "BusMonitor.h"
 #include "X11WindowTree.h"
 
 #include "Platform/DBus/FakeNotificationServer.h"
@@ -44,6 +45,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -226,6 +228,22 @@ protected:
             patience);
     }
 
+    // The calendar store's reads of a calendar's events, and every answer, as the bus passes them on.
+    static QStringList calendarReadRules()
+    {
+        return {QStringLiteral("type='method_call',interface='org.gnome.evolution.dataserver.Calendar',"
+                               "member='GetObjectList'"),
+                QStringLiteral("type='method_return'"), QStringLiteral("type='error'")};
+    }
+    // Whether the calendar store has answered a read of a calendar's events.
+    static bool storeAnsweredARead(const test::BusMonitor& bus)
+    {
+        const QList<test::BusMonitor::Message>& seen = bus.messages();
+        return std::any_of(seen.cbegin(), seen.cend(), [&](const test::BusMonitor::Message& message) {
+            return message.type == QLatin1String("mc") && bus.answerTo(message).has_value();
+        });
+    }
+
     test::TemporaryHome home_;
     test::X11WindowTree finder_;
     QList<QProcess*> processes_;
@@ -236,6 +254,8 @@ protected:
 TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
 {
     const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
+    test::BusMonitor store(calendarReadRules());
+    ASSERT_TRUE(store.waitUntilWatching(patience)) << "dbus-monitor did not start (scripts/deps installs dbus)";
     QElapsedTimer clock;
     clock.start();
     QProcess* first = start();
@@ -259,8 +279,11 @@ TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_TRUE(isLocked(lockPath));
 
-    // Let the first refresh reach the calendar store before asking the copy to quit.
-    QThread::msleep(1500);
+    // The copy is asked to quit once its refresh has read the calendar store: the store has answered
+    // a read of a calendar's events.
+    ASSERT_TRUE(store.waitFor([&](const auto&) { return storeAnsweredARead(store); }, patience))
+        << "the calendar store answered no read:\n"
+        << store.describe().toStdString();
     first->terminate();
     ASSERT_TRUE(first->waitForFinished(patience));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
@@ -975,17 +998,40 @@ TEST_F(AppLaunchCleanupTest, QuitsAtOnceWhileTheKeyringAnswersNothing)
     record.calendars.disabledCalendarLinkIDs.clear();
     ASSERT_EQ(settings.save(record), std::nullopt);
     // The session's own keyring daemon, stopped: every call waits for its D-Bus time-out.
-    const QDBusReply<uint> daemon =
-        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets"));
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const QDBusReply<uint> daemon = bus->servicePid(QStringLiteral("org.freedesktop.secrets"));
     ASSERT_TRUE(daemon.isValid());
+    const QDBusReply<QString> keyring = bus->serviceOwner(QStringLiteral("org.freedesktop.secrets"));
+    ASSERT_TRUE(keyring.isValid());
     ASSERT_EQ(::kill(pid_t(daemon.value()), SIGSTOP), 0);
     const auto resume = qScopeGuard([&] { ::kill(pid_t(daemon.value()), SIGCONT); });
+    // Every call to the keyring from now on, which only the application makes, by the daemon's names.
+    test::BusMonitor calls({QStringLiteral("type='method_call',destination='%1'").arg(keyring.value()),
+                            QStringLiteral("type='method_call',destination='org.freedesktop.secrets'")});
+    ASSERT_TRUE(calls.waitUntilWatching(patience)) << "dbus-monitor did not start (scripts/deps installs dbus)";
 
     QProcess* app = start(false);
     QString log;
     ASSERT_TRUE(waitForLog(app, log, QStringLiteral("Vantory started on"))) << log.toStdString();
-    // Time for the launch's refresh and clean-up to reach the keyring.
-    QThread::msleep(2000);
+    // The launch's refresh reads the kept link's address, and its clean-up lists the keyring's items:
+    // each opens the service first, with a call that the stopped daemon never answers, and sends
+    // nothing more until that call has timed out. The quit comes once both wait: the first two calls
+    // are both openings.
+    const auto keyringCalls = [](const QList<test::BusMonitor::Message>& seen) {
+        QList<test::BusMonitor::Message> found;
+        std::copy_if(seen.cbegin(), seen.cend(), std::back_inserter(found),
+                     [](const test::BusMonitor::Message& message) { return message.type == QLatin1String("mc"); });
+        return found;
+    };
+    ASSERT_TRUE(calls.waitFor([&](const auto& seen) { return keyringCalls(seen).size() >= 2; }, patience))
+        << "the launch called the keyring less than twice:\n"
+        << calls.describe().toStdString();
+    for (const test::BusMonitor::Message& call : keyringCalls(calls.messages()).mid(0, 2))
+        ASSERT_TRUE(call.path == QLatin1String("/org/freedesktop/secrets")
+                    && call.interface == QLatin1String("org.freedesktop.DBus.Properties")
+                    && call.member == QLatin1String("GetAll"))
+            << "not both the refresh and the clean-up wait for the keyring:\n"
+            << calls.describe().toStdString();
     QElapsedTimer quitting;
     quitting.start();
     app->terminate();
