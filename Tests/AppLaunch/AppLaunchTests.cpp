@@ -880,15 +880,12 @@ TEST_F(AppLaunchCleanupTest, ASettingsFolderOutOfReachAtLaunchKeepsEveryLink)
             waitForLog(app, log, QStringLiteral("Calendar link cleanup skipped: stored settings failed to load")))
             << log.toStdString();
         // Once the launch's first refresh has tried to write the notification state, the checks below
-        // read what that write did, on any machine (the settings' writes, for the meeting apps found
-        // and the dismissed meetings, come before the clean-up).
+        // read what the launch's writes did until then, on any machine (the settings' writes, for the
+        // meeting apps found and the dismissed meetings, come before the clean-up). The later
+        // refreshes write again, but nothing outside the copy shows when they have; that each cause
+        // is said once however often the refreshes try is StatusItemControllerTests' to check.
         EXPECT_TRUE(waitForLog(app, log, QStringLiteral("failed to persist notification state: ")))
             << log.toStdString();
-        // The later refreshes (the calendar store's first change, the one after calendar access)
-        // write again, and nothing outside the copy shows when they have: this second lets a quick
-        // machine's reach the checks too. It decides nothing: on a slow machine they come after the
-        // quit, and the checks have less to read, never a failure.
-        QThread::msleep(1000);
         log += quit(app);
         const QString said = QStringLiteral("Your settings cannot be read: the %1 %2 cannot be reached (%3).")
                                  .arg(QLatin1String(c.kind), c.unreachable, QLatin1String(c.why));
