@@ -360,6 +360,12 @@ TEST_F(AppLaunchWithoutPanelTest, WithoutAPanelTheListOpensInItsWindowAndALaterS
     const auto waitFor = [](const std::function<bool()>& done, qint64 limit = patience) {
         return QTest::qWaitFor(done, int(limit));
     };
+    // The list has drawn itself once its window shows more than a background or two: its texts, in
+    // all the shades of their smoothed edges.
+    const auto listDrawn = [&] {
+        const QList<xcb_window_t> shown = listWindows();
+        return shown.size() == 1 && finder_.colourCount(shown.constFirst()) > 16;
+    };
     test::FakeNotificationServer notifications;
     ASSERT_TRUE(notifications.isRegistered());
 
@@ -373,8 +379,8 @@ TEST_F(AppLaunchWithoutPanelTest, WithoutAPanelTheListOpensInItsWindowAndALaterS
     EXPECT_EQ(notifications.notifications().constFirst().summary, QStringLiteral("Vantory has no icon in the panel"));
     // Never a tray icon that nobody shows.
     EXPECT_FALSE(log.contains(QStringLiteral("tray icon"))) << log.toStdString();
-    // Let the list draw, then look at the screen as the user sees it.
-    QTest::qWait(1000);
+    // Once the list has drawn, a look at the screen as the user sees it.
+    ASSERT_TRUE(waitFor(listDrawn)) << "the list did not draw itself";
     const QTemporaryDir shots;
     ASSERT_TRUE(shots.isValid());
     const QString shot = shots.filePath(QStringLiteral("screen.png"));
@@ -412,7 +418,7 @@ TEST_F(AppLaunchWithoutPanelTest, WithoutAPanelTheListOpensInItsWindowAndALaterS
     // The panel goes away (it crashed): the list opens again, without another notification.
     watcher.reset();
     ASSERT_TRUE(waitFor([&] { return listWindows().size() == 1; })) << "the list did not open when the panel went";
-    QTest::qWait(1000);
+    ASSERT_TRUE(waitFor(listDrawn)) << "the list did not draw itself";
     ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}),
               0);
     EXPECT_FALSE(test::saveScreenshot(QImage(shot), QStringLiteral("app-launch-panel-gone")).isEmpty());

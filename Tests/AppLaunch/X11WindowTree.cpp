@@ -1,5 +1,7 @@
 #include "X11WindowTree.h"
 
+#include <QSet>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +77,28 @@ QByteArray X11WindowTree::property(xcb_window_t window, xcb_atom_t name, xcb_ato
                            xcb_get_property_value_length(reply));
     free(reply);
     return value;
+}
+
+int X11WindowTree::colourCount(xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    if (!geometry)
+        return 0;
+    const uint16_t width = geometry->width, height = geometry->height;
+    free(geometry);
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u), nullptr);
+    if (!image)
+        return 0;
+    // The server's 24-bit screens hold each pixel in 32 bits.
+    const int length = xcb_get_image_data_length(image) / 4;
+    const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+    QSet<uint32_t> colours;
+    for (int i = 0; i < length; ++i)
+        colours.insert(pixels[i] & 0xffffffu);
+    free(image);
+    return int(colours.size());
 }
 
 void X11WindowTree::requestClose(xcb_window_t window)

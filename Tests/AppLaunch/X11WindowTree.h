@@ -26,6 +26,9 @@ public:
     xcb_atom_t atom(const char* name);
     // The property's raw value (at most 1 KiB), empty when the window has none of this type.
     QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
+    // How many colours the window shows now: what its application has drawn there, read back from
+    // the server (0 when it cannot be read).
+    int colourCount(xcb_window_t window);
     // Asks the window's application to close it, as a window manager's close button does
     // (WM_DELETE_WINDOW).
     void requestClose(xcb_window_t window);
