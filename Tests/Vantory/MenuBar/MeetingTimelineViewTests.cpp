@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPointer>
@@ -37,7 +36,7 @@ protected:
         MeetingRowActions actions;
         actions.onJoin = [this](const Meeting& m) { joined << m.title(); };
         actions.onShowDetail = [this](const Meeting& m) { detailed << m.title(); };
-        view = std::make_unique<MeetingTimelineView>(lightStyle(), actions);
+        view = std::make_unique<MeetingTimelineView>(style, actions);
         view->resize(380, 440);
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
@@ -48,13 +47,26 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
 
-    // Lets the deferred snap and its animation run to the end, however slowly a busy machine runs them.
+    // Lets the deferred snap and its animation run to the end, and the Now button's fade with them,
+    // however slowly a busy machine runs them.
     void settle()
     {
-        QTest::qWait(MeetingTimelineView::snapMSecs + 80);
-        const QDeadlineTimer deadline(10000);
-        while (view->isSnapping() && !deadline.hasExpired())
-            QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isSnapping() && snapButtonSettled(); }, 60'000))
+            << "the snap or the Now button's fade never ended";
+    }
+
+    // The Now button's fade has ended: a button that went is hidden, one that came is drawn as one
+    // that appeared without a fade.
+    bool snapButtonSettled() const
+    {
+        SnapToNowButton* button = view->snapButton();
+        if (!button->isPresent())
+            return !button->isVisible();
+        QWidget hidden;
+        SnapToNowButton whole(&style, &hidden);
+        whole.resize(button->size());
+        whole.setPresent(true, false);
+        return button->isVisible() && button->grab().toImage() == whole.grab().toImage();
     }
 
     QHash<QString, QWidget*> widgets() const
@@ -67,6 +79,8 @@ protected:
 
     int scrollValue() const { return view->scrollArea()->verticalScrollBar()->value(); }
 
+    // The view's look whenever it settles (the screenshots switch it only after).
+    const PanelStyle style = lightStyle();
     std::unique_ptr<MeetingTimelineView> view;
     QStringList joined, detailed;
 };
@@ -159,7 +173,7 @@ TEST_F(MeetingTimelineViewTest, TheNowButtonShowsWhileTheAnchoredRowIsOutOfSight
 
     bar->setValue(bar->maximum());
     EXPECT_EQ(view->snapDirection(), SnapDirection::up);
-    QTest::qWait(200);
+    settle();
     EXPECT_TRUE(view->snapButton()->isPresent());
     EXPECT_TRUE(view->snapButton()->isVisible());
     // At the bottom centre, 12 above the edge.
@@ -176,7 +190,6 @@ TEST_F(MeetingTimelineViewTest, TheNowButtonShowsWhileTheAnchoredRowIsOutOfSight
     settle();
     EXPECT_EQ(bar->value(), *view->snapTarget());
     EXPECT_FALSE(view->snapDirection());
-    QTest::qWait(200);
     EXPECT_FALSE(view->snapButton()->isVisible());
 }
 
@@ -206,9 +219,15 @@ TEST_F(MeetingTimelineViewTest, HoverFollowsThePointerAfterAScrollOrANewLayout)
             row = qobject_cast<const MeetingRow*>(w);
         return row ? row->model().meeting.title() : QString();
     };
-    // The pointer comes to rest on a row.
+    // The pointer comes to rest on a row: the platform's enter and move reach the list soon after,
+    // and the row under it takes the hover from any other.
     QCursor::setPos(spot);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString under = rowUnderPointer();
+            return !under.isEmpty() && hoveredTitles(*view) == QStringList{under};
+        },
+        60'000));
     const QString first = rowUnderPointer();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_EQ(hoveredTitles(*view), QStringList{first});
@@ -350,11 +369,11 @@ TEST_F(MeetingTimelineViewTest, Screenshots)
     show();
     view->setState(loaded(snapshotOf(busyMorning(), morning, morning)), berlinDisplay(), morning);
     settle();
-    for (const auto& [name, style] :
+    for (const auto& [name, look] :
          {std::pair{u"timeline-light"_s, lightStyle()}, std::pair{u"timeline-dark"_s, darkStyle()}}) {
-        view->setStyle(style);
+        view->setStyle(look);
         for (const qreal scale : {1.0, 2.0})
-            EXPECT_FALSE(saveScreenshot(render(view.get(), style, scale), name + u"@%1x"_s.arg(scale)).isEmpty());
+            EXPECT_FALSE(saveScreenshot(render(view.get(), look, scale), name + u"@%1x"_s.arg(scale)).isEmpty());
     }
 
     // Every row at once, earliest first: yesterday, today from its all-day row on, the days ahead.
@@ -371,12 +390,12 @@ TEST_F(MeetingTimelineViewTest, Screenshots)
     view->setState(loaded(snapshotOf(longList(), morning, morning)), berlinDisplay(), morning);
     settle();
     view->scrollArea()->verticalScrollBar()->setValue(0);
-    QTest::qWait(250);
+    settle();
     ASSERT_TRUE(view->snapButton()->isVisible());
-    for (const auto& [name, style] : {std::pair{u"timeline-now-button-light"_s, lightStyle()},
-                                      std::pair{u"timeline-now-button-dark"_s, darkStyle()}}) {
-        view->setStyle(style);
-        EXPECT_FALSE(saveScreenshot(render(view.get(), style, 2), name + u"@2x"_s).isEmpty());
+    for (const auto& [name, look] : {std::pair{u"timeline-now-button-light"_s, lightStyle()},
+                                     std::pair{u"timeline-now-button-dark"_s, darkStyle()}}) {
+        view->setStyle(look);
+        EXPECT_FALSE(saveScreenshot(render(view.get(), look, 2), name + u"@2x"_s).isEmpty());
     }
 }
 
