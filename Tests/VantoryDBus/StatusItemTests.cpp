@@ -22,6 +22,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -30,6 +31,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 #include <QXmlStreamReader>
 
@@ -71,6 +73,14 @@ public:
     {
         const QDBusMessage reply = call(service, path, u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s);
         return reply.arguments().value(0).toString();
+    }
+
+    // A call that the item answers once it has handled the calls before it and run what they left
+    // queued (a menu entry's action runs after the call that chose it has been answered).
+    bool roundTrip(const QString& service)
+    {
+        return call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"GetLayout"_s, {0, 0, QStringList()}).type()
+               == QDBusMessage::ReplyMessage;
     }
 
     DBusMenuLayoutItem layout(const QString& service)
@@ -122,11 +132,36 @@ protected:
     std::unique_ptr<StatusItem> makeItem()
     {
         auto item = std::make_unique<StatusItem>(QDBusConnection::sessionBus(), iconFolder.path() + u"/icons"_s);
-        item->setTrayFallbackDelay(200);
+        item->setTrayFallbackDelay(trayFallbackDelay);
         item->setIcon(MenuBarIcon(u"MON"_s, u"5"_s, MenuBarIconStyle::color, false));
         return item;
     }
 
+    // Runs the event loop until a timer of twice the items' fallback delay, started now, has fired.
+    // The loop fires timers in the order they run out, so a fallback started before it (which Qt may
+    // fire a twentieth of its delay late) has fired by then.
+    static void outlastTrayFallback()
+    {
+        QTimer outlasting;
+        outlasting.setSingleShot(true);
+        outlasting.setTimerType(Qt::PreciseTimer);
+        outlasting.start(2 * trayFallbackDelay);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !outlasting.isActive(); }, 60'000));
+    }
+
+    // A call to the bus itself on `bus`, answered: the bus answers each connection's calls in order,
+    // and the answers to earlier calls on `bus` are handled before this one's.
+    static bool roundTripThroughBus(const QDBusConnection& bus)
+    {
+        const QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                                 u"org.freedesktop.DBus"_s, u"GetId"_s);
+        QDBusPendingCallWatcher watcher(bus.asyncCall(call, 60'000));
+        bool answered = false;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
+        return QTest::qWaitFor([&] { return answered; }, 60'000) && !watcher.isError();
+    }
+
+    static constexpr int trayFallbackDelay = 200;
     QTemporaryDir iconFolder;
 };
 
@@ -383,8 +418,9 @@ TEST_F(StatusItemTest, TrayUntilAWatcherComesAndRegistersAgainWithEachNewOne)
     watcher.reset();
     watcher = std::make_unique<FakeStatusNotifierWatcher>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->registeredItems().size() == 1; }));
+    // The item heard the old watcher go before the new one come, and registered only after that:
+    // whatever it did when the panel went has been done by the time the new watcher's answer is in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->panelItem()->isRegistered(); }));
-    QTest::qWait(400);
     EXPECT_EQ(item->host(), StatusItem::Host::panel);
     EXPECT_TRUE(hosts.isEmpty());
 
@@ -430,10 +466,10 @@ TEST_F(StatusItemTest, WithNeitherPanelHostNorTrayItHasNoPlaceUntilOneComes)
     EXPECT_TRUE(item->trayIcon()->isVisible());
     EXPECT_EQ(itemLines(log), (QStringList{noPlaceLine, trayLine}));
 
-    // The tray restarts within the delay: the icon stays in it.
+    // The tray restarts within the delay: the icon stays in it, also once the delay has run out.
     item->setTrayAvailable(false);
     item->setTrayAvailable(true);
-    QTest::qWait(400);
+    ASSERT_NO_FATAL_FAILURE(outlastTrayFallback());
     EXPECT_EQ(item->host(), StatusItem::Host::tray);
     // It goes for good: no place again, said again.
     item->setTrayAvailable(false);
@@ -460,8 +496,9 @@ TEST_F(StatusItemTest, APanelComingWithinTheDelayTakesTheItemWithoutANoPlaceMome
     item->setTrayAvailable(false);
     QSignalSpy hosts(item.get(), &StatusItem::hostChanged);
     item->show();
-    // The watcher's absence has been answered by then.
-    QTest::qWait(300);
+    // The bus refuses the registration with a watcher that is not there before it answers a call
+    // this connection sends after it, and that answer is handled after the refusal.
+    ASSERT_TRUE(roundTripThroughBus(QDBusConnection::sessionBus()));
     EXPECT_EQ(item->host(), StatusItem::Host::none);
     FakeStatusNotifierWatcher watcher;
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
@@ -552,7 +589,7 @@ TEST_F(StatusItemTest, MenuEntriesRunThroughGroupAndSingleEvents)
               {idOf(root, u"Open Vantory"_s), u"hovered"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
     host.call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"Event"_s,
               {idOf(root, u"Team__sync now"_s), u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
-    QTest::qWait(50);
+    ASSERT_TRUE(host.roundTrip(service));
     EXPECT_EQ(ran, QStringList{u"refresh"_s});
 
     // Before showing, hosts ask: the menu is rebuilt, and the ids stay.
