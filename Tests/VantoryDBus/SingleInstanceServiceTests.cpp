@@ -71,7 +71,10 @@ TEST_F(SingleInstanceServiceTest, ALaterStartReachesTheRunningCopy)
         EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(refused.errorName(), u"org.freedesktop.DBus.Error.UnknownMethod"_s)
             << refused.errorMessage().toStdString();
-        QTest::qWait(100);
+        // An action runs after its call is answered, and before the service's thread takes the next
+        // call: once a later call has been answered, one that the refused call started has run.
+        const QDBusMessage later = callFromOther(u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s);
+        ASSERT_EQ(later.type(), QDBusMessage::ReplyMessage) << later.errorMessage().toStdString();
         EXPECT_EQ(shown, 1);
     }
     // Gone with the running copy.
