@@ -46,6 +46,18 @@ protected:
         return QCoro::waitFor(scheduler.pendingRequestIDs(prefix));
     }
 
+    // Two answers of the server to calls on the scheduler's connection. A notification on its way
+    // when they were asked for has reached the server by then: its question for the server's
+    // capabilities is answered before the first, and the notification itself, sent at that answer,
+    // comes in before the second.
+    static bool answeredTwice(UserNotificationScheduler& scheduler)
+    {
+        for (int round = 0; round < 2; ++round)
+            if (!QCoro::waitFor(scheduler.requestAuthorization()))
+                return false;
+        return true;
+    }
+
     qint64 offsetMSecs = 0;
 };
 
@@ -100,7 +112,7 @@ TEST_F(UserNotificationSchedulerTest, PendingUntilShownOrCancelled)
     EXPECT_FALSE(timer->isActive());
     offsetMSecs += 3600'000;
     scheduler.recheck();
-    QTest::qWait(100);
+    ASSERT_TRUE(answeredTwice(scheduler));
     EXPECT_EQ(server.notifications().size(), 1);
 }
 
@@ -119,7 +131,8 @@ TEST_F(UserNotificationSchedulerTest, ARequestForThePastIsNeverShown)
     EXPECT_EQ(pending(frozenScheduler), QStringList{});
     scheduler.recheck();
     frozenScheduler.recheck();
-    QTest::qWait(100);
+    ASSERT_TRUE(answeredTwice(scheduler));
+    ASSERT_TRUE(answeredTwice(frozenScheduler));
     EXPECT_TRUE(server.notifications().isEmpty());
 }
 
@@ -143,7 +156,7 @@ TEST_F(UserNotificationSchedulerTest, AClockJumpShowsWhatFellDueOnce)
 
     // Another wake-up finds nothing new.
     scheduler.recheck();
-    QTest::qWait(100);
+    ASSERT_TRUE(answeredTwice(scheduler));
     ASSERT_EQ(server.notifications().size(), 1);
     EXPECT_EQ(server.notifications().constFirst().summary, u"Standup"_s);
     EXPECT_TRUE(log.messages().contains(u"dropped meeting notification id=meeting-b: due 150 s ago"_s))
@@ -175,7 +188,7 @@ TEST_F(UserNotificationSchedulerTest, ASleptThroughReminderIsShownAtWakeWhileIts
     EXPECT_EQ(pending(scheduler), QStringList{});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.notifications().isEmpty(); }, 10'000));
     scheduler.recheck();
-    QTest::qWait(100);
+    ASSERT_TRUE(answeredTwice(scheduler));
     ASSERT_EQ(server.notifications().size(), 1);
     EXPECT_EQ(server.notifications().constFirst().summary, u"Standup"_s);
     EXPECT_EQ(server.notifications().constFirst().body, u"Starts in 3 minutes"_s);
@@ -237,7 +250,7 @@ TEST_F(UserNotificationSchedulerTest, ANoticeIsShownAtOnceOrLoggedAsMissed)
         EXPECT_EQ(shown.body, u"The meeting list <opens> in a window."_s);
         EXPECT_EQ(shown.hints.value(u"desktop-entry"_s), u"com.vantory.app"_s);
         EXPECT_EQ(pending(scheduler, u""_s), QStringList{});
-        QTest::qWait(100);
+        ASSERT_TRUE(answeredTwice(scheduler));
         EXPECT_EQ(server.notifications().size(), 1);
     }
 
