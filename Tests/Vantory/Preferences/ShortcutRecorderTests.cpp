@@ -244,11 +244,15 @@ TEST_F(ShortcutRecorderTests, AClickEndsRecordingAndReachesWhatWasClicked)
     EXPECT_EQ(counts, (QList<int>{1, 0, 1, 0}));
     EXPECT_FALSE(join->isRecording());
 
-    // A click on its own button while recording ends it and starts no new recording.
+    // A click on its own button while recording ends it and starts no new recording, neither at once
+    // nor from what the click left queued: an event posted after the click is handled after that.
     toggle->startRecording();
     click(toggle->recordButton());
     EXPECT_FALSE(toggle->isRecording());
-    QTest::qWait(20);
+    bool queuedWorkDone = false;
+    QMetaObject::invokeMethod(
+        &dialog, [&queuedWorkDone] { queuedWorkDone = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedWorkDone; }, 60'000));
     EXPECT_FALSE(toggle->isRecording());
     // The button takes clicks again afterwards.
     click(toggle->recordButton());
