@@ -1,7 +1,6 @@
 // The vantory executable started as a user starts it: in a private X11 session with its own bus,
 // on which the calendar store starts on demand.
 
-#include "BusMonitor.h"
 #include "X11WindowTree.h"
 
 #include "Platform/DBus/FakeNotificationServer.h"
@@ -10,6 +9,7 @@
 #include "Platform/Secret/KeychainCalendarLinkSecretStore.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
+#include "TestSupport/BusMonitor.h"
 #include "TestSupport/CalendarLinkSecretPrinters.h"
 #include "TestSupport/Screenshots.h"
 #include "TestSupport/SmallFileSystem.h"

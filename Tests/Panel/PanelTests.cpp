@@ -15,6 +15,7 @@
 #include "Vantory/Shell/DesktopAppearance.h"
 
 #include "AppLaunch/X11WindowTree.h"
+#include "TestSupport/BusMonitor.h"
 #include "TestSupport/Screenshots.h"
 #include "VantoryDBus/FakeSettingsPortal.h"
 
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vantory {
@@ -288,15 +290,8 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
         GTEST_SKIP() << "needs --panel=systray";
     // This host pops up the item's menu only once it has read the entries and their properties; a
     // right click before that opens the panel's own menu. The bus tells when it has read them.
-    QProcess monitor;
-    monitor.start(u"dbus-monitor"_s, {u"--session"_s, u"type=method_call,interface=com.canonical.dbusmenu"_s});
-    QByteArray monitored;
-    const auto monitorSaw = [&](const char* text) {
-        monitored += monitor.readAllStandardOutput();
-        return monitored.contains(text);
-    };
-    // The monitor reports losing its name once it watches.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitorSaw("member=NameLost"); }, 30000)) << "dbus-monitor never started";
+    test::BusMonitor monitor({u"type=method_call,interface=com.canonical.dbusmenu"_s});
+    ASSERT_TRUE(monitor.waitUntilWatching(30000)) << "dbus-monitor never started";
 
     showMeeting(meeting(u"Standup"_s, at(10, 0)), at(10, 1), true);
     item->show();
@@ -321,8 +316,12 @@ TEST_F(PanelTest, SystrayShowsTheIconAndReportsClicks)
     EXPECT_NEAR(clicks.constFirst()->x(), end.x(), 40);
 
     // The secondary click opens our menu through the host; Join is the first entry to choose.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitorSaw("member=GetGroupProperties"); }, 30000))
-        << "the host never read the menu";
+    const auto readTheMenu = [](const QList<test::BusMonitor::Message>& seen) {
+        return std::any_of(seen.cbegin(), seen.cend(), [](const test::BusMonitor::Message& message) {
+            return message.member == u"GetGroupProperties"_s;
+        });
+    };
+    ASSERT_TRUE(monitor.waitFor(readTheMenu, 30000)) << "the host never read the menu";
     // Even then the host builds its copy of the menu a moment later, which the bus does not show: a
     // right click in that moment opens the panel's own menu, so close that and click again.
     const QDeadlineTimer deadline(60000);

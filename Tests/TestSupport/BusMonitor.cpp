@@ -1,6 +1,6 @@
-#include "BusMonitor.h"
+#include "TestSupport/BusMonitor.h"
 
-#include <QTest>
+#include <QtCore/qtestsupport_core.h>
 
 namespace vantory::test {
 
