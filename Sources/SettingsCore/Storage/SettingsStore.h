@@ -52,6 +52,8 @@ public:
     // A record this run found but could not read (at launch, or taken up since), until a change is
     // written: what the settings window tells the user.
     const std::optional<StoredRecordChange>& unreadableRecord() const { return unreadableRecord_; }
+    // The settings file, as the user finds it.
+    const QString& filePath() const { return defaults_.filePath(); }
 
     // What a look at the stored record found.
     struct Reach {

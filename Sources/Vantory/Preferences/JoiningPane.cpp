@@ -226,11 +226,11 @@ void JoiningPane::refreshInstalledApps()
     if (!installed)
         return; // an app may well be there: nothing is rewritten against a guess
     controller_.setInstalledNativeBundleIDs(*installed);
-    const MeetingAppSettings normalized =
-        MeetingAppAvailability::normalizedSettings(controller_.draft().meetingApps, *installed);
-    if (normalized == controller_.draft().meetingApps)
-        return;
-    controller_.editDraft([&](VantorySettings& s) { s.meetingApps = normalized; });
+    // The application's change, not the user's: it must not end defaults standing in for an absent
+    // record, nor ask the user to make it again when the store refuses it.
+    controller_.applyApplicationChange([&](VantorySettings& s) {
+        s.meetingApps = MeetingAppAvailability::normalizedSettings(s.meetingApps, *installed);
+    });
 }
 
 void JoiningPane::showDraft()

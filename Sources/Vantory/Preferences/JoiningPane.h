@@ -35,7 +35,8 @@ public:
     explicit JoiningPane(PreferencesController& controller, QWidget* parent = nullptr);
 
     // Reads the installed apps (a failed read keeps the set shown so far and changes nothing) and
-    // rewrites the draft's open behaviour against them when that changes it.
+    // rewrites the stored open behaviour against them when that changes it, as the application's
+    // own change.
     void refreshInstalledApps();
 
     // The parts, for tests.

@@ -1,10 +1,14 @@
 #include "Vantory/Preferences/PreferencesController.h"
 
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
+#include "SharedCore/FileLogger.h"
+#include "Vantory/Preferences/AbsentSettingsNotice.h"
 
 namespace vantory {
 
 namespace {
+
+const FileLogger logger(LogCategory::settings);
 
 void insertLinkIDs(QSet<Uuid>& ids, const VantorySettings& settings)
 {
@@ -31,6 +35,10 @@ PreferencesController::PreferencesController(Services services, PreferencesSecti
         ownHotkeyRegistrations_ = std::make_unique<HotkeyRegistrationModel>();
         hotkeyRegistrations_ = ownHotkeyRegistrations_.get();
     }
+    // Before the subscription, whose first record asks it to look.
+    absentSettingsNotice_ = new AbsentSettingsNotice(*services_.settingsStore, services_.calendarLinkSecrets,
+                                                     services_.calendarLinkStore, this);
+    connect(absentSettingsNotice_, &AbsentSettingsNotice::changed, this, &PreferencesController::publishStatus);
     // The current record arrives at once and equals the stored copy: nothing changes then.
     storeSubscription_ =
         services_.settingsStore->subscribe(this, [this](const VantorySettings& record) { storeChanged(record); });
@@ -61,6 +69,24 @@ void PreferencesController::setDraft(const VantorySettings& record)
     Q_EMIT draftChanged();
     perform(sync_.draftEdited(draft_));
     publishStatus();
+}
+
+void PreferencesController::applyApplicationChange(const std::function<void(VantorySettings&)>& change)
+{
+    SettingsStore& store = *services_.settingsStore;
+    VantorySettings changed = store.settings();
+    change(changed);
+    if (changed == store.settings())
+        return;
+    // An update: made on whatever record the store finds first (one put back, replaced or removed
+    // since), never refused for it, and never the user's. No link leaves the settings, so no
+    // clean-up follows.
+    if (const std::optional<QString> error = store.update(change)) {
+        logger.notice([&] { return QStringLiteral("A change of Vantory's own was not saved: ") + *error; });
+        return;
+    }
+    if (services_.onSettingsChanged)
+        services_.onSettingsChanged();
 }
 
 void PreferencesController::perform(const SettingsDraftSync::Effect& effect)
@@ -213,7 +239,8 @@ void PreferencesController::readLaunchAtLoginStatus()
         return;
     readLaunchAtLoginStatusOnly();
     // What the window found, not a change of the user's.
-    (void)mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin::application);
+    const bool on = isOn(launchAtLoginStatus_);
+    applyApplicationChange([on](VantorySettings& settings) { settings.general.launchAtLogin = on; });
 }
 
 void PreferencesController::readLaunchAtLoginStatusOnly()
@@ -408,6 +435,7 @@ void PreferencesController::windowAppeared()
         readLaunchAtLoginStatus();
     else
         readLaunchAtLoginStatusOnly();
+    absentSettingsNotice_->look();
     loadCalendars();
 }
 
@@ -421,6 +449,7 @@ void PreferencesController::windowDisappeared()
     disconnect(storeSubscription_);
     disconnect(readAgainConnection_);
     disconnect(navigatorConnection_);
+    absentSettingsNotice_->stop();
     sync_.discardDraft();
     adoptSyncedDraft();
     publishStatus();
@@ -440,6 +469,8 @@ void PreferencesController::applyNavigatorRequest(const PreferencesNavigator::Re
 
 void PreferencesController::storeChanged(const VantorySettings& record)
 {
+    // A record removed from outside, or the application's own change on the defaults standing in.
+    absentSettingsNotice_->look();
     sync_.storeChanged(record);
     adoptSyncedDraft();
     publishStatus();
@@ -459,16 +490,19 @@ std::optional<QString> PreferencesController::caption() const
         return error;
     if (const std::optional<StoredRecordChange>& found = services_.settingsStore->unreadableRecord())
         return found->takenUp();
-    return std::nullopt;
+    return absentSettingsNotice_->text();
 }
 
 void PreferencesController::publishStatus()
 {
     const std::optional<StoredRecordChange>& found = services_.settingsStore->unreadableRecord();
-    if (sync_.status() == publishedStatus_ && found == publishedUnreadableRecord_)
+    std::optional<QString> notice = absentSettingsNotice_->text();
+    if (sync_.status() == publishedStatus_ && found == publishedUnreadableRecord_
+        && notice == publishedAbsentSettingsNotice_)
         return;
     publishedStatus_ = sync_.status();
     publishedUnreadableRecord_ = found;
+    publishedAbsentSettingsNotice_ = std::move(notice);
     Q_EMIT syncStatusChanged();
 }
 

@@ -32,6 +32,7 @@
 
 namespace vantory {
 
+class AbsentSettingsNotice;
 class CalendarLinkFeedStore;
 class KeyboardLayoutKeyLabel;
 
@@ -106,10 +107,17 @@ public:
     void editDraft(const std::function<void(VantorySettings&)>& change);
     // The same with a whole record.
     void setDraft(const VantorySettings& record);
+    // A change the application makes by itself (the installed apps followed, the login item's state
+    // mirrored in), whichever pane asks for it: made on the stored record as it is now and saved as
+    // the application's, so that defaults standing in for an absent record stay so and no link is
+    // cleaned up on its word. The draft takes it as any record the store announces. Refused, it
+    // changes nothing and asks nothing of the user: it is made again at the next look.
+    void applyApplicationChange(const std::function<void(VantorySettings&)>& change);
     SettingsDraftSync& sync() { return sync_; }
     const SettingsDraftSync& sync() const { return sync_; }
     // What the red caption says: why the last save failed, else what became of a settings file
-    // this run found but could not read, until a change is saved; nothing when all is well.
+    // this run found but could not read, until a change is saved, else what a change would cost
+    // while defaults stand in for an absent record (`AbsentSettingsNotice`); nothing when all is well.
     std::optional<QString> caption() const;
     // Carries out an effect of `sync()`: a save through the calendar-link clean-up, then the sync
     // record's status from its outcome. Never copies the sync record into the draft.
@@ -153,8 +161,8 @@ public:
     // one whose mirror cannot be saved is undone.
     void setLaunchAtLogin(bool on);
     // Makes the draft's `general.launchAtLogin` follow the login item's state, saving the change as
-    // `origin`'s (the user's switch or reset, or the state the window found); the save's failure,
-    // if it failed.
+    // `origin`'s (the user's switch or reset); the save's failure, if it failed. The state the window
+    // found goes through `applyApplicationChange` instead.
     std::optional<QString> mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin origin);
 
     // The calendar list.
@@ -255,6 +263,8 @@ private:
     bool disappeared_ = false;
     SettingsDraftSync::Status publishedStatus_ = SettingsDraftSync::Status::inSync();
     std::optional<StoredRecordChange> publishedUnreadableRecord_;
+    AbsentSettingsNotice* absentSettingsNotice_ = nullptr;
+    std::optional<QString> publishedAbsentSettingsNotice_;
     QMetaObject::Connection storeSubscription_;
     QMetaObject::Connection readAgainConnection_;
     QMetaObject::Connection navigatorConnection_;

@@ -1,9 +1,12 @@
 #include "PreferencesTestSupport.h"
 
+#include "LauncherCore/Launching/MeetingAppAvailability.h"
+#include "TestSupport/ReadOnlyFolder.h"
 #include "TestSupport/Screenshots.h"
 #include "Vantory/Preferences/BookmarksEditor.h"
 #include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/JoiningPane.h"
+#include "Vantory/Preferences/PreferencesErrorCaption.h"
 #include "Vantory/Preferences/PreferencesFormSection.h"
 #include "Vantory/Preferences/PreferencesView.h"
 #include "Vantory/Preferences/ShortcutRecorder.h"
@@ -53,9 +56,32 @@ protected:
         Q_EMIT box->activated(row);
     }
 
+    // A settings window whose installed-app look-up answers `installed_`, shown.
+    std::unique_ptr<PreferencesView> openWindow(PreferencesSection section)
+    {
+        PreferencesController::Services services = world_.services();
+        services.hooks.installedNativeBundleIDs = [this] { return installed_; };
+        auto view = std::make_unique<PreferencesView>(services, section, false);
+        view->resize(760, 560);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
+
+    // Once a clean-up pass requested now has ended, every pass requested before it has too.
+    void waitForTheCleanUp()
+    {
+        const std::optional<QFuture<void>> after = CalendarLinkCleanup::reconcileSaved(
+            *world_.settingsStore, world_.secrets, *world_.feedStore, [](const QString&) {});
+        ASSERT_TRUE(after) << "no clean-up could be requested";
+        ASSERT_TRUE(test::waitFor([&] { return after->isFinished(); }));
+    }
+
     test::PreferencesWorld world_;
     std::optional<QSet<QString>> installed_ = QSet<QString>{};
 };
+
+const QString makeThisChangeAgain = u"make this change again"_s;
 
 TEST_F(JoiningPaneTest, WithNoAppsAndNoEntriesEveryPlatformIsUnderOtherPlatforms)
 {
@@ -289,6 +315,130 @@ TEST_F(JoiningPaneTest, ScreenshotOfThePaneWithOtherPlatformsOpen)
     ASSERT_TRUE(pane);
     EXPECT_EQ(pane->mainPlatforms(), (QList<P>{P::zoom, P::meet}));
     test::saveScreenshot(view.grab().toImage(), u"Preferences-Joining"_s);
+}
+
+// A meeting app installed or removed while defaults stand in for settings that are not stored
+// (the settings file moved away, to be put back later, or absent at launch): the Joining pane
+// follows the apps as the application's own change when it is shown. The defaults still stand in,
+// and neither the pane nor the window's closing deletes the address or the downloaded feed of a
+// link the missing file names.
+TEST_F(JoiningPaneTest, FollowingTheInstalledAppsOnAbsentSettingsDeletesNoLinkTrace)
+{
+    const CalendarLink team{Uuid::create(), u"Team"_s, std::nullopt};
+    const CalendarLink partners{Uuid::create(), u"Partners"_s, std::nullopt};
+    const QSet<Uuid> links{team.id, partners.id};
+    VantorySettings users;
+    users.calendars.addLink(team, u"#0A84FF"_s);
+    users.calendars.addLink(partners, u"#FF9500"_s);
+    const QString aside = world_.settingsPath + u".moved"_s;
+    const struct {
+        const char* name;
+        bool movedWhileRunning;
+        // Zoom's app was there at launch, and was followed then.
+        bool zoomAtLaunch;
+        QSet<QString> installed;
+    } cases[] = {
+        {"installed, the settings moved away while the application runs", true, false, {zoomApp}},
+        {"installed, the settings absent at launch", false, false, {zoomApp}},
+        {"removed, the settings absent at launch", false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_.openStore(users);
+        ASSERT_TRUE(world_.addLinkTraces({team.id, partners.id}));
+        QFile::remove(aside);
+        ASSERT_TRUE(QFile::rename(world_.settingsPath, aside));
+        if (!c.movedWhileRunning) {
+            world_.openStore();
+            ASSERT_TRUE(world_.settingsStore->standsInForAbsentRecord());
+        }
+        if (c.zoomAtLaunch) {
+            ASSERT_EQ(world_.settingsStore->update(
+                          [](VantorySettings& s) { s.meetingApps.setBehavior(B::nativeApp, u"zoom"_s); }),
+                      std::nullopt);
+        }
+        installed_ = c.installed;
+        {
+            // Opened on another pane, as the user does, then Joining shown.
+            auto view = openWindow(PreferencesSection::meetings);
+            view->controller().setSelectedSection(PreferencesSection::joining);
+            ASSERT_TRUE(view->pane(PreferencesSection::joining)->isVisible());
+            EXPECT_EQ(world_.settingsStore->settings().meetingApps.behaviorByPlatformID.contains(u"zoom"_s),
+                      c.installed.contains(zoomApp))
+                << "the pane did not follow the apps";
+            EXPECT_TRUE(world_.settingsStore->standsInForAbsentRecord());
+            EXPECT_FALSE(view->errorCaption()->message().contains(makeThisChangeAgain))
+                << view->errorCaption()->message().toStdString();
+            view->close();
+        }
+        waitForTheCleanUp();
+        EXPECT_EQ(world_.linksInKeyring(), links) << "a link's address was deleted";
+        EXPECT_EQ(world_.linksInCache(), links) << "a link's downloaded feed was deleted";
+        EXPECT_TRUE(world_.settingsStore->standsInForAbsentRecord());
+        // Put back, the settings name both links again.
+        ASSERT_TRUE(QFile::remove(world_.settingsPath) || !QFile::exists(world_.settingsPath));
+        ASSERT_TRUE(QFile::rename(aside, world_.settingsPath));
+        world_.openStore();
+        EXPECT_EQ(world_.settingsStore->settings().calendars.calendarLinks, users.calendars.calendarLinks);
+    }
+}
+
+// The pane's following of the installed apps, when the application becomes active, is the
+// application's change: a record put in place or removed from outside meanwhile takes it (the
+// store's own take-up says what happened), and settings that cannot be written leave it undone
+// till the next look. Neither asks the user to make a change they never made.
+TEST_F(JoiningPaneTest, TheApplicationsOwnChangeAsksNothingOfTheUser)
+{
+    VantorySettings users;
+    users.general.daysBack = 2;
+    VantorySettings restored = users;
+    restored.general.daysAhead = 14;
+    const auto followingZoom = [](VantorySettings record) {
+        record.meetingApps = MeetingAppAvailability::normalizedSettings(record.meetingApps, {zoomApp});
+        return std::optional(record);
+    };
+    std::optional<test::ReadOnlyFolder> readOnly;
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        // What the store holds after; nothing: the settings as they were.
+        std::function<std::optional<VantorySettings>()> expected;
+    } cases[] = {
+        {"a record put in place from outside", [&] { test::putInPlace(world_.settingsPath, restored); },
+         [&] { return followingZoom(restored); }},
+        {"the settings removed from outside", [&] { ASSERT_TRUE(QFile::remove(world_.settingsPath)); },
+         [&] { return followingZoom(VantorySettings::defaults()); }},
+        {"the settings cannot be written", [&] { readOnly.emplace(world_.settingsFolder); },
+         [] { return std::optional<VantorySettings>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_.openStore(users);
+        installed_ = QSet<QString>{};
+        auto view = openWindow(PreferencesSection::joining);
+        ASSERT_TRUE(view->errorCaption()->isHidden()) << view->errorCaption()->message().toStdString();
+
+        c.meanwhile();
+        // The last case.
+        if (readOnly && !readOnly->failure().isEmpty())
+            GTEST_SKIP() << "the settings folder cannot be made read-only: " << readOnly->failure().toStdString();
+        // Zoom installed while the application was in the background.
+        installed_ = QSet<QString>{zoomApp};
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+
+        EXPECT_NE(view->controller().sync().status().kind(), SettingsDraftSync::Status::Kind::saveFailed)
+            << view->controller().sync().status().message().toStdString();
+        EXPECT_FALSE(view->errorCaption()->message().contains(makeThisChangeAgain))
+            << view->errorCaption()->message().toStdString();
+        const std::optional<VantorySettings> expected = c.expected();
+        EXPECT_EQ(world_.settingsStore->settings(), expected.value_or(users));
+        EXPECT_EQ(view->controller().draft(), world_.settingsStore->settings());
+        if (!expected) {
+            EXPECT_TRUE(view->errorCaption()->isHidden()) << view->errorCaption()->message().toStdString();
+        }
+        view.reset();
+        readOnly.reset();
+    }
 }
 
 } // namespace

@@ -419,17 +419,32 @@ TEST_F(PreferencesControllerTest, ALoginItemChangeWhoseSettingsCannotBeSavedIsUn
     EXPECT_EQ(world_.settingsBytes(), bytesBefore);
 }
 
-// Puts a settings file holding `record` in place from outside, as a user restoring a back-up does.
-void putInPlace(const QString& path, const VantorySettings& record)
+// The window's mirror of the login item is the application's change, not the user's: settings
+// that cannot be written leave it unsaved, and the window opens without telling the user of a
+// save they never made.
+TEST_F(PreferencesControllerTest, AMirrorOfTheLoginItemThatCannotBeSavedAsksNothingOfTheUser)
 {
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QString::fromUtf16(SettingsStore::defaultKey),
-                                                        KeyValueStore::storedForm(SettingsJson::encode(record))}})
-                                 .toJson();
-    QFile file(path + u".restored"_s);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
-    ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+    VantorySettings users;
+    users.general.daysAhead = 12;
+    world_.openStore(users);
+    ASSERT_FALSE(world_.settingsStore->settings().general.launchAtLogin);
+    const QByteArray bytesBefore = world_.settingsBytes();
+    test::ReadOnlyFolder readOnly(world_.settingsFolder);
+    if (!readOnly.failure().isEmpty())
+        GTEST_SKIP() << "the settings folder cannot be made read-only: " << readOnly.failure().toStdString();
+
+    FakeLoginItem item; // on, which the settings do not say
+    auto controller = openWindow(item);
+    EXPECT_EQ(controller->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+    EXPECT_EQ(controller->sync().status().kind(), Kind::inSync) << controller->sync().status().message().toStdString();
+    EXPECT_EQ(controller->caption(), std::nullopt);
+    EXPECT_EQ(controller->draft(), users);
+    EXPECT_EQ(item.actions, QList<LaunchAtLoginAction>()) << "the login item was touched";
+    readOnly.undo();
+    EXPECT_EQ(world_.settingsBytes(), bytesBefore);
 }
+
+using test::putInPlace;
 
 // The Open at login switch asks the store before it touches the login item: a change the store
 // would refuse (a record put in place from outside since the window read it, or settings out of

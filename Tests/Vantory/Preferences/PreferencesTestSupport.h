@@ -2,17 +2,25 @@
 
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
 #include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
+#include "SettingsCore/Storage/SettingsJson.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
 #include "Vantory/Preferences/PreferencesController.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+
+#include <cstdio>
 
 namespace vantory::test {
 
@@ -25,6 +33,18 @@ inline bool waitFor(const std::function<bool()>& condition)
     return condition();
 }
 
+// Puts a settings file holding `record` in place from outside, as a user restoring a back-up does.
+inline void putInPlace(const QString& path, const VantorySettings& record)
+{
+    const QByteArray bytes = QJsonDocument(QJsonObject{{QString::fromUtf16(SettingsStore::defaultKey),
+                                                        KeyValueStore::storedForm(SettingsJson::encode(record))}})
+                                 .toJson();
+    QFile file(path + QStringLiteral(".restored"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+}
+
 // A settings file in a folder of its own, its store, a feed store on a throw-away cache and link
 // addresses in memory: what a preferences window is made with, minus the desktop.
 class PreferencesWorld {
@@ -35,7 +55,7 @@ public:
     {
         secrets = std::make_shared<InMemoryCalendarLinkSecretStore>();
         FeedStoreOptions options;
-        options.cacheDirectory = dir.filePath(QStringLiteral("cache"));
+        options.cacheDirectory = cacheFolder();
         options.secrets = secrets;
         options.log = [](const QString&) {};
         feedStore = std::make_unique<CalendarLinkFeedStore>(options);
@@ -62,6 +82,43 @@ public:
         services.onSettingsChanged = [this] { ++settingsChangedCalls; };
         services.cleanupLog = [](const QString&) {};
         return services;
+    }
+
+    QString cacheFolder() const { return dir.filePath(QStringLiteral("cache")); }
+
+    // What a subscribed link leaves: its address in the keyring and its downloaded feed.
+    ::testing::AssertionResult addLinkTraces(const QList<Uuid>& ids)
+    {
+        if (::testing::AssertionResult stored = addAddresses(ids); !stored)
+            return stored;
+        return addFeeds(ids);
+    }
+    ::testing::AssertionResult addAddresses(const QList<Uuid>& ids)
+    {
+        for (const Uuid& id : ids)
+            if (secrets->setURL(*Url::parse(QStringLiteral("https://example.com/") + id.text()), id))
+                return ::testing::AssertionFailure() << "the address was not stored";
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult addFeeds(const QList<Uuid>& ids)
+    {
+        QDir().mkpath(cacheFolder());
+        for (const Uuid& id : ids) {
+            QFile feed(cacheFolder() + u'/' + id.text() + QStringLiteral(".ics"));
+            if (!feed.open(QIODevice::WriteOnly) || feed.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n") <= 0)
+                return ::testing::AssertionFailure() << "the feed was not written";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The links whose address the keyring holds, and those with a downloaded feed.
+    QSet<Uuid> linksInKeyring() const { return secrets->allIDs().ids; }
+    QSet<Uuid> linksInCache() const
+    {
+        QSet<Uuid> ids;
+        for (const QString& name : QDir(cacheFolder()).entryList({QStringLiteral("*.ics")}, QDir::Files))
+            if (const std::optional<Uuid> id = Uuid::parse(name.chopped(4)))
+                ids.insert(*id);
+        return ids;
     }
 
     QByteArray settingsBytes() const

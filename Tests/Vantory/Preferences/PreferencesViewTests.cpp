@@ -4,6 +4,7 @@
 #include "Vantory/Components/AboutView.h"
 #include "Vantory/MenuBar/AppWindow.h"
 #include "Vantory/MenuBar/StatusItemWindows.h"
+#include "Vantory/Preferences/AbsentSettingsNotice.h"
 #include "Vantory/Preferences/CalendarLinkSheetPresenter.h"
 #include "Vantory/Preferences/PreferencesErrorCaption.h"
 #include "Vantory/Preferences/PreferencesView.h"
@@ -235,6 +236,57 @@ TEST_F(PreferencesViewTest, TheErrorCaptionShowsItsWholeMessageAtEveryWidth)
         }
     }
     QApplication::setPalette(light);
+}
+
+// Defaults stand in for settings that are not stored (the file moved away) while the keyring and
+// the feed cache still hold the links the file names: before any change the window says that
+// those stay until a change here and that putting the file back first keeps them, whole at its
+// narrowest in both schemes. The user's first change ends the stand-in, and the words go.
+TEST_F(PreferencesViewTest, AbsentSettingsWithLinksLeftSayWhatAChangeWouldCost)
+{
+    const CalendarLink team{Uuid::create(), u"Team"_s, std::nullopt};
+    const CalendarLink partners{Uuid::create(), u"Partners"_s, std::nullopt};
+    VantorySettings users;
+    users.calendars.addLink(team, u"#0A84FF"_s);
+    users.calendars.addLink(partners, u"#FF9500"_s);
+    world_.openStore(users);
+    ASSERT_TRUE(world_.addLinkTraces({team.id, partners.id}));
+    ASSERT_TRUE(QFile::rename(world_.settingsPath, world_.settingsPath + u".moved"_s));
+    world_.openStore();
+    ASSERT_TRUE(world_.settingsStore->standsInForAbsentRecord());
+
+    PreferencesView view(world_.services(), PreferencesSection::meetings, false, desktop());
+    view.resize(680, 560);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString says =
+        u"Vantory found none of your settings at %1 and uses its default settings. The addresses of 2 calendar "
+        "links these settings don't name stay in the keyring until you change a setting here; put your settings "
+        "file back first to keep them."_s.arg(world_.settingsPath);
+    ASSERT_TRUE(test::waitFor([&] { return view.errorCaption()->message() == says; }))
+        << "it says \"" << view.errorCaption()->message().toStdString() << "\"";
+
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? SchemePalette::make(light, Appearance::standardDark()) : light);
+        const QLabel* label = view.errorCaption()->textLabel();
+        ASSERT_TRUE(test::waitFor([&] {
+            return label->palette().color(QPalette::Window) == QApplication::palette().color(QPalette::Window);
+        })) << "the window kept the other scheme";
+        test::waitFor([&] { return test::showsWhole(label, view, says); });
+        EXPECT_TRUE(test::showsWhole(label, view, says));
+        EXPECT_LE(label->mapTo(&view, QPoint(0, 0)).y() + label->height(),
+                  view.stack()->mapTo(&view, QPoint(0, 0)).y());
+        test::saveScreenshot(view.grab().toImage(),
+                             u"PreferencesWindow-AbsentSettingsCaption-680%1"_s.arg(dark ? u"-dark"_s : QString()));
+    }
+    QApplication::setPalette(light);
+
+    // The user's change: the settings are theirs now, and the clean-up may remove the links.
+    view.controller().editDraft([](VantorySettings& s) { s.general.daysAhead = 4; });
+    EXPECT_FALSE(world_.settingsStore->standsInForAbsentRecord());
+    EXPECT_TRUE(view.errorCaption()->isHidden()) << view.errorCaption()->message().toStdString();
 }
 
 TEST_F(PreferencesViewTest, AddRequestsOpenTheAddSheetUnlessALinkIsBeingEdited)
