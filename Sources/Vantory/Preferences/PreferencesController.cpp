@@ -56,6 +56,7 @@ PreferencesController::~PreferencesController() = default;
 
 void PreferencesController::editDraft(const std::function<void(VantorySettings&)>& change)
 {
+    followStoredRecord();
     VantorySettings record = draft_;
     change(record);
     setDraft(record);
@@ -87,6 +88,15 @@ void PreferencesController::applyApplicationChange(const std::function<void(Vant
     }
     if (services_.onSettingsChanged)
         services_.onSettingsChanged();
+}
+
+void PreferencesController::followStoredRecord()
+{
+    // A closed window no longer hears of the store's records: made on the copy it kept, a change
+    // would write every other setting back as it was then (a meeting hidden since, the reminder
+    // tip's choice, a record taken up from outside). Open, the copy follows the store already.
+    sync_.storeChanged(services_.settingsStore->settings());
+    adoptSyncedDraft();
 }
 
 void PreferencesController::perform(const SettingsDraftSync::Effect& effect)
@@ -158,6 +168,7 @@ void PreferencesController::editIgnoredPatterns(const QString& text)
 {
     if (text == sync_.ignoredPatternsText())
         return;
+    followStoredRecord();
     const SettingsDraftSync::Effect effect = sync_.ignoredPatternsEdited(text);
     perform(effect);
     // The editor keeps the text as typed; the draft takes the parsed patterns.
@@ -301,6 +312,7 @@ void PreferencesController::performLaunchAtLogin(LaunchAtLoginAction needed)
 
 std::optional<QString> PreferencesController::mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin origin)
 {
+    followStoredRecord();
     const bool on = isOn(launchAtLoginStatus_);
     if (draft_.general.launchAtLogin == on)
         return std::nullopt;
@@ -390,6 +402,7 @@ void PreferencesController::setEditingCalendarLink(const std::optional<CalendarL
 
 void PreferencesController::removeCalendarLink(const CalendarLink& link)
 {
+    followStoredRecord();
     VantorySettings record = draft_;
     record.calendars.removeLink(link.id);
     const SettingsDraftSync::Effect effect = sync_.draftEdited(record);

@@ -102,10 +102,11 @@ public:
     // The draft and its synchronisation.
 
     const VantorySettings& draft() const { return draft_; }
-    // The draft's write: `change` is applied to a copy, which becomes the draft; a draft that then
-    // differs from the stored record is saved at once.
+    // The draft's write: `change` is applied to a copy of the draft as it stands on the stored
+    // settings now (also once the window closed), which becomes the draft; a draft that then differs
+    // from the stored record is saved at once.
     void editDraft(const std::function<void(VantorySettings&)>& change);
-    // The same with a whole record.
+    // The same with a whole record, made on `draft()` as it is now.
     void setDraft(const VantorySettings& record);
     // A change the application makes by itself (the installed apps followed, the login item's state
     // mirrored in), whichever pane asks for it: made on the stored record as it is now and saved as
@@ -220,6 +221,8 @@ Q_SIGNALS:
     void calendarLinkStatusRequestChanged();
 
 private:
+    // Brings the sync record and the draft up to the store's record before a change is made on them.
+    void followStoredRecord();
     // The save body with the clean-up; the store's reason on failure.
     std::optional<QString> saveThroughCleanup(const std::function<std::optional<QString>()>& body);
     // Saves the record and sets the sync record's status from the outcome; the store's reason.

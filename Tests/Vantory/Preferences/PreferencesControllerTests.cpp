@@ -204,6 +204,104 @@ TEST_F(PreferencesControllerTest, ARecordChangedElsewhereRebasesOnlyTheSectionsT
     EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
 }
 
+// Another writer changes the settings (a meeting hidden from the list, the reminder tip's "Not
+// Now", a file put in place from outside and taken up by another look), then the user changes one
+// setting through the window, open or already closed (a dialog of its left on screen): the change is
+// made on the settings as stored then, so the other writer's values stay.
+TEST_F(PreferencesControllerTest, AChangeIsMadeOnTheSettingsAsStoredThenWhetherTheWindowIsOpenOrClosed)
+{
+    const CalendarLink team = makeLink(u"Team"_s), partners = makeLink(u"Partners"_s);
+    VantorySettings initial;
+    initial.calendars.addLink(team, u"#0A84FF"_s);
+    initial.calendars.addLink(partners, u"#FF9500"_s);
+    initial.dismissedMeetingIDs = {u"system:UID-1"_s};
+    const struct {
+        const char* name;
+        std::function<void(PreferencesWorld&)> write;
+        std::function<void(VantorySettings&)> written;
+    } writers[] = {
+        {"a meeting hidden",
+         [](PreferencesWorld& world) {
+             ASSERT_EQ(world.settingsStore->update([](VantorySettings& s) { s.dismissedMeetingIDs.insert(u"x"_s); }),
+                       std::nullopt);
+         },
+         [](VantorySettings& s) { s.dismissedMeetingIDs.insert(u"x"_s); }},
+        {"the reminder tip's Not Now",
+         [](PreferencesWorld& world) {
+             ASSERT_EQ(
+                 world.settingsStore->update([](VantorySettings& s) { s.notifications.stackTipDismissed = true; }),
+                 std::nullopt);
+         },
+         [](VantorySettings& s) { s.notifications.stackTipDismissed = true; }},
+        {"a file put in place from outside",
+         [initial](PreferencesWorld& world) {
+             VantorySettings outside = initial;
+             outside.general.daysBack = 2;
+             outside.dismissedMeetingIDs.insert(u"y"_s);
+             const QByteArray bytes =
+                 QJsonDocument(QJsonObject{{QString::fromUtf16(SettingsStore::defaultKey),
+                                            KeyValueStore::storedForm(SettingsJson::encode(outside))}})
+                     .toJson();
+             QFile file(world.settingsPath + u".new"_s);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+             file.close();
+             ASSERT_TRUE(QFile::remove(world.settingsPath) && QFile::rename(file.fileName(), world.settingsPath));
+             ASSERT_TRUE(world.settingsStore->takeUpStoredRecord().takenUp);
+         },
+         [](VantorySettings& s) {
+             s.general.daysBack = 2;
+             s.dismissedMeetingIDs.insert(u"y"_s);
+         }},
+    };
+    const struct {
+        const char* name;
+        std::function<void(PreferencesController&)> make;
+        std::function<void(VantorySettings&)> made;
+    } changes[] = {
+        {"a link's colour",
+         [&](PreferencesController& c) {
+             c.editDraft(
+                 [&](VantorySettings& s) { s.calendars.calendarColorOverrides[team.calendarID()] = u"#123456"_s; });
+         },
+         [&](VantorySettings& s) { s.calendars.calendarColorOverrides[team.calendarID()] = u"#123456"_s; }},
+        {"a title pattern", [](PreferencesController& c) { c.editIgnoredPatterns(u"^Lunch$"_s); },
+         [](VantorySettings& s) { s.calendars.ignoredTitlePatterns = {u"^Lunch$"_s}; }},
+        {"a link removed", [&](PreferencesController& c) { c.removeCalendarLink(partners); },
+         [&](VantorySettings& s) { s.calendars.removeLink(partners.id); }},
+    };
+    for (const bool closed : {false, true}) {
+        for (const auto& writer : writers) {
+            for (const auto& change : changes) {
+                SCOPED_TRACE(std::string(closed ? "closed window, " : "open window, ") + writer.name + ", "
+                             + change.name);
+                PreferencesWorld world;
+                world.openStore(initial);
+                auto controller = makeController(world.services());
+                controller->windowAppeared();
+                if (closed)
+                    controller->windowDisappeared();
+                writer.write(world);
+                change.make(*controller);
+                // The clean-up the change requested has run once one requested after it has.
+                const std::optional<QFuture<void>> after = CalendarLinkCleanup::reconcileSaved(
+                    *world.settingsStore, world.secrets, *world.feedStore, [](const QString&) {});
+                ASSERT_TRUE(after);
+                ASSERT_TRUE(test::waitFor([&] { return after->isFinished(); }));
+
+                VantorySettings expected = initial;
+                writer.written(expected);
+                change.made(expected);
+                EXPECT_EQ(controller->sync().status().kind(), Kind::inSync);
+                EXPECT_EQ(world.settingsStore->settings(), expected);
+                // As the file holds it.
+                controller.reset();
+                world.openStore();
+                EXPECT_EQ(world.settingsStore->settings(), expected);
+            }
+        }
+    }
+}
+
 // Settings out of reach at launch (a dotfiles disk mounted late) come back while the window is
 // open. Its draft was made on the defaults that stood in for them: once they are read, by the
 // window's own next save or by another writer, the window shows them, and no later edit writes a

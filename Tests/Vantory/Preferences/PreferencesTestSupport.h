@@ -19,6 +19,17 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+namespace vantory {
+
+// A record in a failed check, as the settings file holds it.
+inline void PrintTo(const VantorySettings& settings, std::ostream* os)
+{
+    *os << SettingsJson::encode(settings).toStdString();
+}
+
+} // namespace vantory
 
 #include <cstdio>
 
