@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -258,8 +259,9 @@ PreferencesView::PreferencesView(PreferencesController::Services services, Prefe
 PreferencesView::~PreferencesView()
 {
     // The view replaced while its window stays open counts as closing it. The sheets go first:
-    // their models' work no longer calls into the flows.
-    windowClosed();
+    // their models' work no longer calls into the flows. The other windows of its own go with it,
+    // handing nothing on, as a colour control that goes away.
+    windowClosed(false);
     delete sheetPresenter_;
 }
 
@@ -299,11 +301,28 @@ void PreferencesView::showSelectedSection()
     stack_->setCurrentIndex(row);
 }
 
-void PreferencesView::windowClosed()
+void PreferencesView::windowClosed(bool closeWindows)
 {
     if (sheetPresenter_)
         sheetPresenter_->stop();
+    if (closeWindows)
+        closeOwnWindows();
     controller_->windowDisappeared();
+}
+
+void PreferencesView::closeOwnWindows()
+{
+    // The panes' own windows (a colour dialog, a question, a popup) are windows of their own, which
+    // the closing window leaves on screen, still able to change the settings. Closed while the
+    // controller still follows the store, what they hand on as they close (a colour the user rests
+    // on) is saved as any edit of the open window.
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->isWindow() && child->isVisible())
+            shown.append(child);
+    for (const QPointer<QWidget>& window : std::as_const(shown))
+        if (window && window->isVisible())
+            window->close();
 }
 
 void PreferencesView::showSyncStatus()
@@ -351,7 +370,7 @@ bool PreferencesView::eventFilter(QObject* watched, QEvent* event)
     // Closing hides the window; minimising leaves it visible to Qt.
     if (watched == watchedWindow_ && event->type() == QEvent::Hide && !watchedWindow_->isVisible()
         && !watchedWindow_->isMinimized())
-        windowClosed();
+        windowClosed(true);
     return QWidget::eventFilter(watched, event);
 }
 

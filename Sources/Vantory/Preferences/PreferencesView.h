@@ -70,8 +70,10 @@ private:
     void updateSectionIcons();
     void showSelectedSection();
     void showSyncStatus();
-    // The disappear hook: the sheets close, the unsaved draft is dropped.
-    void windowClosed();
+    // The disappear hook: the sheets close, and with `closeWindows` every other window of the
+    // view's; the unsaved draft is dropped.
+    void windowClosed(bool closeWindows);
+    void closeOwnWindows();
 
     PreferencesController* controller_ = nullptr;
     Desktop desktop_;

@@ -219,8 +219,9 @@ void CalendarLinkRows::confirmRemoval(const CalendarLink& link)
     pendingRemoval_ = link;
     // The link's name is the user's text: the dialog shows it as written, never as markup.
     const QString title = tr("Remove \u201C") + link.name + tr("\u201D?");
+    // The rows' own: it closes with the window that holds them (it is modal to that window all the same).
     QMessageBox* dialog = ConfirmationDialog::make(
-        window(), QMessageBox::Question, title,
+        this, QMessageBox::Question, title,
         tr("Vantory stops showing its meetings. The link is deleted from your keyring once it is safe to."),
         tr("Remove"));
     removal_ = dialog;

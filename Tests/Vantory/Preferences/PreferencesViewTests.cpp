@@ -6,9 +6,14 @@
 #include "Vantory/MenuBar/StatusItemWindows.h"
 #include "Vantory/Preferences/AbsentSettingsNotice.h"
 #include "Vantory/Preferences/CalendarLinkSheetPresenter.h"
+#include "Vantory/Preferences/CalendarsPane.h"
+#include "Vantory/Preferences/GeneralPane.h"
 #include "Vantory/Preferences/PreferencesErrorCaption.h"
 #include "Vantory/Preferences/PreferencesView.h"
+#include "Vantory/Settings/CalendarColorControl.h"
 #include "Vantory/Settings/CalendarColorPalette.h"
+#include "Vantory/Settings/CalendarLinkRow.h"
+#include "Vantory/Settings/CalendarLinkRows.h"
 #include "Vantory/Settings/CalendarLinkSheet.h"
 #include "Vantory/Settings/CalendarLinkViewFakes.h"
 #include "Vantory/Shared/WholeTextChecks.h"
@@ -17,9 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -332,6 +339,76 @@ TEST_F(PreferencesViewTest, AddRequestsOpenTheAddSheetUnlessALinkIsBeingEdited)
     windows->settingsWindow()->close();
     EXPECT_TRUE(test::waitFor([&] { return !lastSheet || !lastSheet->isVisible(); }));
     EXPECT_FALSE(view->controller().isAddingCalendarLink());
+}
+
+// Settings closed while windows of its own are open (a link's colour dialog with a colour waiting
+// to be handed on, the add sheet's colour dialog, the removal and reset questions): they close
+// with it, the waiting colour is saved as any edit of the open window, and nothing of the closed
+// window waits to write, so a meeting hidden afterwards stays hidden.
+TEST_F(PreferencesViewTest, ClosingTheWindowClosesEveryWindowItOpenedAndLeavesNothingToSaveLater)
+{
+    VantorySettings initial;
+    const CalendarLink team{Uuid::create(), u"Team"_s, std::nullopt};
+    initial.calendars.addLink(team, u"#AF52DE"_s);
+    // As the start-up normalisation leaves them with Zoom's app installed: the window saves nothing
+    // of its own.
+    initial.meetingApps.behaviorByPlatformID.insert(u"zoom"_s, OpenBehavior::nativeApp);
+    world_.openStore(initial);
+    auto windows = makeWindows();
+    windows->showSettings(PreferencesSection::calendars, true);
+    PreferencesView* view = viewOf(*windows);
+    ASSERT_TRUE(view && QTest::qWaitForWindowExposed(windows->settingsWindow()));
+    auto* calendars = qobject_cast<CalendarsPane*>(view->pane(PreferencesSection::calendars));
+    auto* general = qobject_cast<GeneralPane*>(view->pane(PreferencesSection::general));
+    ASSERT_TRUE(calendars && calendars->calendarLinkRows() && general && view->sheetPresenter());
+    ASSERT_EQ(calendars->calendarLinkRows()->rows().size(), 1);
+
+    // "Custom…" from a swatch's popup.
+    const auto openCustomDialog = [](CalendarColorControl* control) -> QColorDialog* {
+        control->swatch()->click();
+        if (!control->popover() || !control->popover()->isVisible())
+            return nullptr;
+        control->popover()->customButton()->click();
+        return control->customDialog();
+    };
+    CalendarColorControl* rowColor = calendars->calendarLinkRows()->rows()[0]->colorControl();
+    const QPointer<QColorDialog> rowDialog = openCustomDialog(rowColor);
+    ASSERT_TRUE(rowDialog && rowDialog->isVisible());
+    rowDialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    ASSERT_EQ(rowColor->customCommits().pendingHex(), u"#123456"_s);
+    const QPointer<CalendarLinkSheet> sheet = view->sheetPresenter()->addSheet();
+    ASSERT_TRUE(sheet);
+    const QPointer<QColorDialog> sheetDialog = openCustomDialog(sheet->colorControl());
+    ASSERT_TRUE(sheetDialog && sheetDialog->isVisible());
+    calendars->calendarLinkRows()->confirmRemoval(team);
+    const QPointer<QMessageBox> removal = calendars->calendarLinkRows()->removalDialog();
+    view->controller().setSelectedSection(PreferencesSection::general);
+    general->resetButton()->click();
+    const QPointer<QMessageBox> reset = general->resetDialog();
+    ASSERT_TRUE(removal && removal->isVisible() && reset && reset->isVisible());
+
+    windows->settingsWindow()->close();
+    const struct {
+        const char* name;
+        QPointer<QWidget> window;
+    } opened[] = {{"the link's colour dialog", rowDialog.data()},
+                  {"the add sheet", sheet.data()},
+                  {"the add sheet's colour dialog", sheetDialog.data()},
+                  {"the removal question", removal.data()},
+                  {"the reset question", reset.data()}};
+    for (const auto& each : opened)
+        EXPECT_TRUE(!each.window || !each.window->isVisible()) << each.name << " is still open";
+    EXPECT_FALSE(rowColor->customCommits().pendingHex().has_value());
+    VantorySettings expected = initial;
+    expected.calendars.calendarColorOverrides[team.calendarID()] = u"#123456"_s;
+    EXPECT_EQ(world_.settingsStore->settings(), expected);
+
+    ASSERT_EQ(world_.settingsStore->update([](VantorySettings& s) { s.dismissedMeetingIDs.insert(u"x"_s); }),
+              std::nullopt);
+    expected.dismissedMeetingIDs.insert(u"x"_s);
+    EXPECT_EQ(world_.settingsStore->settings(), expected);
+    KeyValueStore file(world_.settingsPath);
+    EXPECT_EQ(SettingsStore(file).settings(), expected);
 }
 
 TEST_F(PreferencesViewTest, ScreenshotAtScale)
