@@ -1,5 +1,6 @@
 #include "Vantory/Container/AppContainer.h"
 
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
 #include "LauncherCore/CalendarLinks/Feeds/CompositeCalendarProvider.h"
 #include "LauncherCore/CalendarLinks/Feeds/ICSCalendarService.h"
@@ -35,7 +36,7 @@ AppContainer::AppContainer(Parts parts, QObject* parent)
             std::make_shared<CalendarLinkList>(enabledCalendarLinks(parts_.settingsStore->settings()));
     // Delivers the current settings at once; afterwards the list is written only when the set or
     // order of enabled links changes, not at every save.
-    parts_.settingsStore->subscribe(this, [this](const VantorySettings& settings) {
+    settingsSubscription_ = parts_.settingsStore->subscribe(this, [this](const VantorySettings& settings) {
         QList<CalendarLink> links = enabledCalendarLinks(settings);
         if (lastEnabledLinks_ == links)
             return;
@@ -44,7 +45,15 @@ AppContainer::AppContainer(Parts parts, QObject* parent)
     });
 }
 
-AppContainer::~AppContainer() = default;
+AppContainer::~AppContainer()
+{
+    // The parts go in turn, and the calendar store's registry turns the main loop while it is
+    // released: nothing of ours may run then on parts already gone. No clean-up pass goes on, and
+    // no settings announced reach the enabled-link list.
+    if (parts_.calendarLinkStore)
+        CalendarLinkCleanup::stop(*parts_.calendarLinkStore);
+    disconnect(settingsSubscription_);
+}
 
 std::unique_ptr<AppContainer> AppContainer::makeDefault()
 {

@@ -63,6 +63,7 @@ public:
 
     // Takes every part and starts the subscription that keeps the enabled-link list current.
     explicit AppContainer(Parts parts, QObject* parent = nullptr);
+    // Stops the calendar-link clean-up's passes and the subscription before any part goes.
     ~AppContainer() override;
 
     // The application's container on the user's files, the system calendar store, the desktop's
@@ -111,6 +112,8 @@ Q_SIGNALS:
 private:
     Parts parts_;
     std::unique_ptr<HotkeyRegistrationModel> hotkeyRegistrations_;
+    // Keeps the enabled-link list current; cut first when the container is torn down.
+    QMetaObject::Connection settingsSubscription_;
     std::optional<QList<CalendarLink>> lastEnabledLinks_;
     bool calendarAccessHintDismissed_ = false;
 };

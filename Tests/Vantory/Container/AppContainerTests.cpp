@@ -1,9 +1,15 @@
 #include "Vantory/Container/AppContainer.h"
 
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
+#include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
+#include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
+
 #include "TestSupport/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -18,6 +24,26 @@ CalendarLink link(const char* uuid, const char* name)
 
 const CalendarLink team = link("6F9619FF-8B86-D011-B42D-00C04FC964FF", "Team");
 const CalendarLink holidays = link("0E984725-C51C-4BF4-9960-E1C80E27ABA0", "Holidays");
+
+// The system calendar store's part: releasing it turns the event loop, as the store's registry
+// does inside g_object_unref while it shuts down.
+class LoopTurningCalendarService final : public CalendarProviding {
+public:
+    std::function<void()> whileReleased;
+
+    ~LoopTurningCalendarService() override
+    {
+        if (whileReleased)
+            whileReleased();
+    }
+    QCoro::Task<CalendarAccess> requestAccessIfNeeded() override { co_return CalendarAccess::granted; }
+    QList<CalendarDescriptor> availableCalendars() override { return {}; }
+    QList<CalendarSourceDescriptor> calendarsBySource() override { return {}; }
+    QCoro::Task<QList<Meeting>> fetchMeetings(qint64, qint64, bool, bool, bool, QSet<QString>) override
+    {
+        co_return QList<Meeting>();
+    }
+};
 
 class AppContainerTest : public ::testing::Test {
 protected:
@@ -106,4 +132,70 @@ TEST_F(AppContainerTest, AccessHintDismissalLastsForTheProcessOnly)
     container->setCalendarAccessHintDismissed(true);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_FALSE(makeContainer()->isCalendarAccessHintDismissed());
+}
+
+// Settings open, a box ticked, the settings file then replaced from outside, and the application
+// quits: a clean-up pass still waits for its turn of the event loop when the container is torn down,
+// and the calendar store turns the loop as it goes. The pass ends without another step: the
+// replaced record is not taken up (its announcement would reach parts already gone, and the
+// enabled-link list's lock with them), nothing is deleted, and the tear-down ends.
+TEST_F(AppContainerTest, TearingDownRunsNoWaitingCleanupPassOnARecordReplacedOutside)
+{
+    const Uuid orphan = *Uuid::parse(QStringLiteral("3C0A5E4D-8F7B-4C21-9D3E-2A1B0C9D8E7F"));
+    {
+        KeyValueStore defaults(filePath());
+        SettingsStore earlier(defaults);
+        VantorySettings record = earlier.settings();
+        record.calendars.addLink(team, QStringLiteral("#112233"));
+        ASSERT_EQ(earlier.save(record), std::nullopt);
+    }
+    AppContainer::Parts parts;
+    parts.defaults = std::make_unique<KeyValueStore>(filePath());
+    parts.settingsStore = std::make_unique<SettingsStore>(*parts.defaults);
+    auto service = std::make_shared<LoopTurningCalendarService>();
+    parts.calendarService = service;
+    const auto links = std::make_shared<CalendarLinkList>();
+    parts.calendarLinks = links;
+    const auto secrets = std::make_shared<InMemoryCalendarLinkSecretStore>();
+    for (const Uuid& id : {team.id, orphan})
+        ASSERT_EQ(secrets->setURL(*Url::parse(QStringLiteral("https://example.com/") + id.text()), id), std::nullopt);
+    parts.calendarLinkSecrets = secrets;
+    FeedStoreOptions options;
+    options.cacheDirectory = home_.cacheHome() + QStringLiteral("/feeds");
+    options.secrets = secrets;
+    options.log = [](const QString&) {};
+    parts.calendarLinkStore = std::make_shared<CalendarLinkFeedStore>(options);
+    auto container = std::make_unique<AppContainer>(std::move(parts));
+    ASSERT_EQ(links->links(), QList<CalendarLink>{team});
+
+    QStringList logged;
+    const std::optional<QFuture<void>> pass =
+        CalendarLinkCleanup::reconcileSaved(container->settingsStore(), secrets, *container->calendarLinkStore(),
+                                            [&](const QString& message) { logged.append(message); });
+    ASSERT_TRUE(pass);
+    {
+        KeyValueStore outside(filePath());
+        SettingsStore replacing(outside);
+        VantorySettings record = replacing.settings();
+        record.calendars.addLink(holidays, QStringLiteral("#445566"));
+        ASSERT_EQ(replacing.save(record), std::nullopt);
+    }
+    QObject listening;
+    int announced = 0;
+    QObject::connect(&container->settingsStore(), &SettingsStore::settingsChanged, &listening, [&] { ++announced; });
+    bool passEnded = false;
+    service->whileReleased = [&] {
+        QDeadlineTimer deadline(10'000);
+        while (!pass->isFinished() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        passEnded = pass->isFinished();
+    };
+    service.reset();
+    container.reset();
+
+    EXPECT_TRUE(passEnded) << "the pass still waited when the calendar store was released";
+    EXPECT_EQ(announced, 0) << "the record replaced outside was taken up during the tear-down";
+    EXPECT_EQ(links->links(), QList<CalendarLink>{team});
+    EXPECT_EQ(secrets->allIDs().ids, (QSet<Uuid>{team.id, orphan}));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }

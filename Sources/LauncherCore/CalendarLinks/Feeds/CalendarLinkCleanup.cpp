@@ -45,6 +45,8 @@ struct Coalescer {
 
 struct State {
     QHash<const CalendarLinkCacheCleaning*, std::shared_ptr<Coalescer>> coalescers;
+    // Feed stores of an application that is quitting: no pass of theirs starts or goes on.
+    QSet<const CalendarLinkCacheCleaning*> stopped;
     // Items that another program owns. The Secret Service has no owners, so nothing lands here
     // today; a keyring that reports them keeps its items, and is not asked again in this process.
     QSet<Uuid> notOwned;
@@ -124,17 +126,16 @@ void logRemoved(const QSet<Uuid>& removed)
 
 QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared_ptr<Coalescer> coalescer)
 {
-    if (!settingsAllowDeleting(request))
-        co_return;
-    QSet<Uuid> removed;
-    const auto logAtEnd = qScopeGuard([&removed] { logRemoved(removed); });
     // The keep function answers for the settings store; once that is gone nothing may be deleted,
-    // and once the feed store is gone (the application quitting) nothing of it may be touched.
+    // and once the feed store is gone or stopped (the application quitting) nothing may be touched,
+    // the settings not even looked at: their subscribers may be half torn down.
     const auto storeGone = [&request, &coalescer] {
         return request.settingsStore.isNull() || coalescer->feedStoreGone;
     };
-    if (storeGone())
+    if (storeGone() || !settingsAllowDeleting(request))
         co_return;
+    QSet<Uuid> removed;
+    const auto logAtEnd = qScopeGuard([&removed] { logRemoved(removed); });
     const auto keptNow = [&request] {
         QSet<Uuid> kept = request.keep();
         kept.unite(registry().writingIDs());
@@ -223,6 +224,8 @@ QCoro::Task<> pass(std::optional<QFuture<void>> previous, std::shared_ptr<Coales
 
 QFuture<void> requestPass(Request request, CalendarLinkCacheCleaning& store)
 {
+    if (state().stopped.contains(&store))
+        return QtFuture::makeReadyFuture();
     std::shared_ptr<Coalescer>& slot = state().coalescers[&store];
     if (!slot)
         slot = std::make_shared<Coalescer>();
@@ -289,12 +292,20 @@ std::optional<QFuture<void>> reconcileSaved(SettingsStore& settingsStore,
 
 void forgetFeedStore(const CalendarLinkCacheCleaning& store)
 {
+    // Another store may be made at this address later.
+    state().stopped.remove(&store);
     auto& coalescers = state().coalescers;
     const auto found = coalescers.find(&store);
     if (found == coalescers.end())
         return;
     (*found)->feedStoreGone = true;
     coalescers.erase(found);
+}
+
+void stop(const CalendarLinkCacheCleaning& store)
+{
+    forgetFeedStore(store);
+    state().stopped.insert(&store);
 }
 
 QCoro::Task<> keychainWriteStarted(Uuid id)

@@ -64,6 +64,10 @@ std::optional<QFuture<void>> reconcileSaved(SettingsStore& settingsStore,
 // by the store's destructor (CalendarLinkCacheCleaning's), so that a pass waiting for its turn of
 // the event loop when the application quits never reaches a store that is gone.
 void forgetFeedStore(const CalendarLinkCacheCleaning& store);
+// The application is quitting: the passes requested for the store end without another step (no
+// look at the settings, no listing, no deletion), and later requests end at once, until the store
+// is destroyed. What a pass left undone is done at the next launch.
+void stop(const CalendarLinkCacheCleaning& store);
 
 // Around every keyring write of the settings sheet: started before `setURL`, ended once the
 // settings naming the link were saved, or storing or saving failed.

@@ -633,18 +633,52 @@ TEST_F(CalendarLinkCleanupTests, AFailedListingStillRemovesTheCachedFiles)
 }
 
 // A pass requested as the application quits (the settings window closed last) waits for a turn of
-// the event loop that may come only while the feed store is already being destroyed (the desktop's
-// calendar store turns the loop as it shuts down): it then ends without touching the store.
-TEST_F(CalendarLinkCleanupTests, APassWhoseFeedStoreIsGoneEndsWithoutTouchingIt)
+// the event loop that may come only once the quit has stopped the clean-up, or while the feed store
+// is already being destroyed (the desktop's calendar store turns the loop as it shuts down). It then
+// ends without another step: it neither touches the store nor the keyring, nor takes up a record
+// replaced outside meanwhile, whose announcement would reach subscribers half torn down. A stopped
+// store's later requests end at once; a store made anew at the same place is not stopped.
+TEST_F(CalendarLinkCleanupTests, APassWhoseFeedStoreIsStoppedOrGoneEndsWithoutAnotherStep)
 {
-    secrets->store(id(1));
-    std::optional<FakeFeedCache> going(std::in_place);
-    going->known = {id(1)};
-    const QFuture<void> pass = CalendarLinkCleanup::reconcile(keeping({}), secrets, *going, settings, log());
-    going.reset();
-    ASSERT_TRUE(finish(pass));
-    EXPECT_EQ(secrets->listings, 0);
-    EXPECT_EQ(secrets->stored(), QSet<Uuid>{id(1)});
+    const QString file = dir.path() + QStringLiteral("/defaults.json");
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "feed store destroyed" : "clean-up stopped");
+        secrets->store(id(1));
+        std::optional<FakeFeedCache> going(std::in_place);
+        going->known = {id(1)};
+        const QFuture<void> pass = CalendarLinkCleanup::reconcile(keeping({}), secrets, *going, settings, log());
+        ASSERT_TRUE(putRecordInPlace(file, recordNaming({id(2)})));
+        QObject listening;
+        int announced = 0;
+        QObject::connect(&settings, &SettingsStore::settingsChanged, &listening, [&] { ++announced; });
+        if (destroyed)
+            going.reset();
+        else
+            CalendarLinkCleanup::stop(*going);
+        ASSERT_TRUE(finish(pass));
+        EXPECT_EQ(announced, 0) << "the record replaced outside was taken up";
+        EXPECT_EQ(secrets->listings, 0);
+        EXPECT_EQ(secrets->stored(), QSet<Uuid>{id(1)});
+        if (going) {
+            EXPECT_TRUE(going->removed.isEmpty());
+            const QFuture<void> later = CalendarLinkCleanup::reconcile(keeping({}), secrets, *going, settings, log());
+            EXPECT_TRUE(later.isFinished());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(secrets->listings, 0);
+            EXPECT_EQ(announced, 0);
+            // Made where the stopped one was: its passes run.
+            going.emplace();
+            going->known = {id(1)};
+            ASSERT_TRUE(finish(CalendarLinkCleanup::reconcile(keeping({}), secrets, *going, settings, log())));
+            EXPECT_EQ(going->removed, QList<Uuid>{id(1)});
+            EXPECT_TRUE(secrets->stored().isEmpty());
+            secrets->listings = 0;
+        }
+        listening.disconnect();
+        ASSERT_FALSE(settings.takeUpStoredRecord().failure);
+        ASSERT_EQ(settings.save(VantorySettings::defaults()), std::nullopt);
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }
 
 TEST(KeychainWriteRegistry, ClaimsAndWrites)
