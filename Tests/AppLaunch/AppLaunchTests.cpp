@@ -3,6 +3,7 @@
 
 #include "X11WindowTree.h"
 
+#include "Acceptance/AccessibilityBus.h"
 #include "Platform/DBus/FakeNotificationServer.h"
 #include "VantoryDBus/FakeStatusNotifierWatcher.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -33,6 +35,7 @@
 #include <QImage>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRect>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1069,4 +1072,163 @@ TEST_F(AppLaunchLockedKeyringTest, ALockedKeyringAtLaunchKeepsTheItemAndLogsWhy)
     EXPECT_EQ(secrets.allIDs(), (CalendarLinkSecretIDs{{kept, orphan}, std::nullopt}));
     for (const QString& file : cacheFiles(kept))
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+namespace {
+
+// Runs as AppLaunchTests.Quit: the accessibility bus, through which the test finds the controls a
+// user clicks, and a bus where nothing starts on demand. The calendar store cannot start there, so
+// the meeting list offers to add a calendar link; the test's own panel host gives the status item
+// its menu.
+class AppLaunchQuitTest : public AppLaunchTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("VANTORY_X11_SESSION_ACCESSIBILITY") != QLatin1String("1"))
+            GTEST_SKIP() << "needs run-in-x11-session --accessibility, as the CTest test AppLaunchTests.Quit";
+        AppLaunchTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        const QDBusReply<QStringList> activatable = bus->activatableServiceNames();
+        ASSERT_TRUE(activatable.isValid()) << activatable.error().message().toStdString();
+        ASSERT_TRUE(activatable.value().filter(QStringLiteral("evolution")).isEmpty())
+            << "the bus starts the calendar store: run on a bus without services, as AppLaunchTests.Quit";
+        ASSERT_FALSE(bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value());
+        accessibility_ = std::make_unique<test::AccessibilityBus>();
+        ASSERT_EQ(accessibility_->error(), QString());
+    }
+
+    // Waits until the process shows an object of this name and role in one of its windows.
+    std::optional<test::AccessibleObject> waitForObject(qint64 pid, const QString& name, const QString& role)
+    {
+        std::optional<test::AccessibleObject> found;
+        QTest::qWaitFor(
+            [&] {
+                const std::optional<test::AccessibleObject> application = accessibility_->application(pid);
+                if (!application)
+                    return false;
+                for (const test::AccessibleObject& window : accessibility_->windows(*application))
+                    if ((found = accessibility_->find(window, name, role)))
+                        return true;
+                return false;
+            },
+            patience);
+        return found;
+    }
+
+    // A click in the middle of the object, where a user clicks it.
+    void click(const test::AccessibleObject& object)
+    {
+        const QRect box = accessibility_->extents(object);
+        ASSERT_FALSE(box.isEmpty()) << accessibility_->name(object).toStdString();
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(box.center().x()),
+                               QString::number(box.center().y()), QStringLiteral("click"), QStringLiteral("1")}),
+            0);
+    }
+
+    static QDBusMessage callMenu(qint64 pid, const QString& method, const QVariantList& arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(pid), QStringLiteral("/MenuBar"),
+            QStringLiteral("com.canonical.dbusmenu"), method);
+        message.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(message, QDBus::Block, patience);
+    }
+
+    // The status item's menu entry with this label, from its exported dbusmenu; 0 when absent.
+    static int menuEntry(qint64 pid, const QString& label)
+    {
+        callMenu(pid, QStringLiteral("AboutToShow"), {0});
+        const QDBusMessage reply =
+            callMenu(pid, QStringLiteral("GetLayout"), {0, -1, QStringList{QStringLiteral("label")}});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+            return 0;
+        const QDBusArgument layout = reply.arguments().at(1).value<QDBusArgument>();
+        int id = 0;
+        QVariantMap properties;
+        QVariantList children;
+        layout.beginStructure();
+        layout >> id >> properties >> children;
+        layout.endStructure();
+        for (const QVariant& child : children) {
+            const QVariant inner =
+                child.userType() == qMetaTypeId<QDBusVariant>() ? child.value<QDBusVariant>().variant() : child;
+            const QDBusArgument entry = inner.value<QDBusArgument>();
+            int entryID = 0;
+            QVariantMap entryProperties;
+            QVariantList grandchildren;
+            entry.beginStructure();
+            entry >> entryID >> entryProperties >> grandchildren;
+            entry.endStructure();
+            if (entryProperties.value(QStringLiteral("label")).toString().remove(u'_') == label)
+                return entryID;
+        }
+        return 0;
+    }
+
+    std::unique_ptr<test::AccessibilityBus> accessibility_;
+};
+
+} // namespace
+
+// The sheet that adds a calendar link refuses to close while it cancels, and Qt's own quit stops at
+// a window that refuses: the menu's Quit and the stop signal (a logout's, or kill) end the
+// application all the same, at once, in order.
+TEST_F(AppLaunchQuitTest, QuitAndTheStopSignalEndTheApplicationWithTheAddSheetOpen)
+{
+    const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
+    const QString sheetTitle = QStringLiteral("Add Calendar Link");
+    test::FakeStatusNotifierWatcher panel;
+    ASSERT_TRUE(panel.isRegistered());
+    const struct {
+        const char* name;
+        bool fromMenu;
+    } ways[] = {{"the status menu's Quit", true}, {"SIGTERM", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const qsizetype itemsBefore = panel.registeredItems().size();
+        QProcess* app = start();
+        ASSERT_TRUE(app->waitForStarted());
+        const qint64 pid = app->processId();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.registeredItems().size() > itemsBefore; }, patience))
+            << outcome(app);
+        // The meeting list in the test window offers it: the calendar store is out of reach.
+        const std::optional<test::AccessibleObject> add =
+            waitForObject(pid, QStringLiteral("Add a calendar link\u2026"), QStringLiteral("push button"));
+        ASSERT_TRUE(add) << outcome(app);
+        ASSERT_NO_FATAL_FAILURE(click(*add));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return countViewable(finder_, sheetTitle) == 1; }, patience))
+            << "the sheet did not open; " << outcome(app);
+        ASSERT_TRUE(waitForObject(pid, QStringLiteral("Calendar link"), QString())) << outcome(app);
+
+        QElapsedTimer quitting;
+        quitting.start();
+        if (way.fromMenu) {
+            const int entry = menuEntry(pid, QStringLiteral("Quit Vantory"));
+            ASSERT_NE(entry, 0) << outcome(app);
+            const QDBusMessage clicked =
+                callMenu(pid, QStringLiteral("Event"),
+                         {entry, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+            ASSERT_EQ(clicked.type(), QDBusMessage::ReplyMessage) << clicked.errorMessage().toStdString();
+        } else {
+            app->terminate();
+        }
+        if (!app->waitForFinished(patience)) {
+            ADD_FAILURE() << "it did not end; " << outcome(app);
+            continue;
+        }
+        std::printf("[ measured ] %s ended the application in %lld ms\n", way.name,
+                    static_cast<long long>(quitting.elapsed()));
+        // Far above what a busy machine needs to quit.
+        EXPECT_LT(quitting.elapsed(), 15'000);
+        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app->exitCode(), 0);
+        EXPECT_FALSE(isLocked(lockPath));
+        const QString log = QString::fromUtf8(app->readAllStandardError());
+        EXPECT_TRUE(log.contains(QStringLiteral("com.vantory.app[AppDelegate] info: Vantory quit")))
+            << log.toStdString();
+    }
 }

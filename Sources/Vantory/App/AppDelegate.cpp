@@ -23,14 +23,17 @@
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Preferences/DesktopPreferencesHooks.h"
 #include "Vantory/Preferences/PreferencesView.h"
+#include "Vantory/Settings/CalendarLinkSheet.h"
 #include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
 #include "Vantory/Shell/DesktopCompositing.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace vantory {
 
@@ -121,6 +124,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (const auto service = std::dynamic_pointer_cast<CalendarService>(container_->calendarService()))
         sources.calendarStore = service->eventStore().get();
     environment.systemChanges = std::make_unique<SystemChangeMonitor>(std::move(sources));
+    environment.quit = [this] { quit(); };
     statusController_ = std::make_unique<StatusItemController>(
         *container_, std::function<void()>(), container_->defaults(), std::move(views), std::move(environment));
     startCalendarLinkRefresher();
@@ -258,18 +262,73 @@ void AppDelegate::applicationDidBecomeActive()
         statusController_->refresh();
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::quit()
+{
+    if (quitting_)
+        return;
+    quitting_ = true;
+    stopWork();
+    QTimer::singleShot(sheetWorkPatienceMSecs, this, &AppDelegate::finishQuit);
+    finishQuitOnceSheetsAreIdle();
+}
+
+void AppDelegate::finishQuitOnceSheetsAreIdle()
+{
+    if (quitFinished_)
+        return;
+    bool busy = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* sheet = qobject_cast<CalendarLinkSheet*>(window);
+        if (!sheet || !sheet->isBusy())
+            continue;
+        busy = true;
+        // Looked at again once the sheet's work has moved on, outside that work.
+        const auto again = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+        connect(&sheet->model(), &CalendarLinkSheetModel::changed, this, &AppDelegate::finishQuitOnceSheetsAreIdle,
+                again);
+        connect(sheet, &QObject::destroyed, this, &AppDelegate::finishQuitOnceSheetsAreIdle, again);
+    }
+    if (!busy)
+        finishQuit();
+}
+
+void AppDelegate::finishQuit()
+{
+    if (quitFinished_)
+        return;
+    quitFinished_ = true;
+    // A sheet refuses to close until its cancel has run, and Qt's quit stops at a window that
+    // refuses: the sheets close as they are. An address stored for a link that was never saved goes
+    // at the next launch's clean-up.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<CalendarLinkSheet*>(window); sheet && sheet->isVisible())
+            sheet->dismiss();
+    QApplication::closeAllWindows();
+    // Queued, so that a stop signal read before the event loop first runs still ends it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void AppDelegate::stopWork()
 {
     if (terminated_)
         return;
     terminated_ = true;
-    // The hot keys are given back first, then the calendar-link refresher stops.
+    // The hot keys are given back first. No clean-up pass starts or goes on: one left undone runs at
+    // the next launch. Then the calendar-link refresher stops.
     if (hotkeys_)
         hotkeys_->stop();
+    if (container_ && container_->calendarLinkStore())
+        CalendarLinkCleanup::stop(*container_->calendarLinkStore());
     if (calendarLinkRefresher_)
         calendarLinkRefresher_->stop();
     if (statusController_)
         statusController_->stop();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    stopWork();
     instanceService_.reset();
     const bool held = singleInstance_ && singleInstance_->descriptor() >= 0;
     if (singleInstance_)

@@ -38,8 +38,15 @@ public:
     bool applicationDidFinishLaunching();
     // A window of ours gained the focus: re-read the calendar access, the hot keys and refresh.
     void applicationDidBecomeActive();
+    // The menu's Quit and the stop signal (SIGTERM, SIGINT): all work of ours stops at once, a
+    // keyring write or save under way in a calendar-link sheet is waited for (at most
+    // `sheetWorkPatienceMSecs`), then every window closes, whichever would refuse, and the event loop
+    // ends. Later requests change nothing.
+    void quit();
     // At quit: hot keys, the calendar-link refresher and the controller stop, the lock goes last.
     void applicationWillTerminate();
+
+    static constexpr int sheetWorkPatienceMSecs = 3000;
 
     AppContainer* container() const { return container_.get(); }
     StatusItemController* statusController() const { return statusController_.get(); }
@@ -54,6 +61,10 @@ private:
     void startHotkeys();
     void answerLaterStarts();
     void reconcileSavedCalendarLinks();
+    // Hot keys, the calendar-link clean-up and refresher, and the controller's timers stop.
+    void stopWork();
+    void finishQuitOnceSheetsAreIdle();
+    void finishQuit();
 
     const FileLogger log_{LogCategory::appDelegate};
     std::unique_ptr<AppContainer> container_;
@@ -76,6 +87,8 @@ private:
     // Answers later starts while the lock is held.
     std::unique_ptr<SingleInstanceService> instanceService_;
     bool terminated_ = false;
+    bool quitting_ = false;
+    bool quitFinished_ = false;
 };
 
 } // namespace vantory

@@ -61,12 +61,11 @@ int main(int argc, char** argv)
     QApplication::setStyle(new VantoryStyle);
     DesktopAppearance::instance();
 
-    // SIGTERM (session end, kill) and SIGINT quit through the event loop, so shutdown runs in order;
-    // one that arrives during start-up waits in the pipe until the loop runs.
+    // SIGTERM (session end, kill) and SIGINT quit as the menu's Quit does, through the event loop, so
+    // shutdown runs in order; one that arrives during start-up waits in the pipe until the loop runs.
     TerminationSignalNotifier termination;
-    QObject::connect(&termination, &TerminationSignalNotifier::terminationRequested, &application, &QApplication::quit);
-
     AppDelegate delegate;
+    QObject::connect(&termination, &TerminationSignalNotifier::terminationRequested, &delegate, &AppDelegate::quit);
     if (!delegate.applicationDidFinishLaunching())
         return 0;
 

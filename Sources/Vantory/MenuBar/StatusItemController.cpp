@@ -41,6 +41,8 @@ StatusItemController::Environment withDefaults(StatusItemController::Environment
         environment.beep = [] { QApplication::beep(); };
     if (!environment.systemTimeZone)
         environment.systemTimeZone = &currentSystemTimeZone;
+    if (!environment.quit)
+        environment.quit = [] { QCoreApplication::quit(); };
     return environment;
 }
 
@@ -162,7 +164,7 @@ void StatusItemController::start()
                 },
             .showAbout = weakly(&StatusItemController::showAbout),
             .checkForUpdates = checkForUpdates_,
-            .quit = [] { QCoreApplication::quit(); },
+            .quit = env_.quit,
             .foundNoPlace = weakly(&StatusItemController::statusItemFoundNoPlace),
             .foundPlace = weakly(&StatusItemController::statusItemFoundPlace),
         });
@@ -635,7 +637,7 @@ MeetingListActions StatusItemController::makeMeetingListActions()
             self->showAbout();
     };
     actions.onCheckForUpdates = checkForUpdates_;
-    actions.onQuit = [] { QCoreApplication::quit(); };
+    actions.onQuit = env_.quit;
     return actions;
 }
 

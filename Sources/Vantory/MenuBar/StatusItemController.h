@@ -79,6 +79,8 @@ public:
         std::function<void()> beep;
         // The system's own zone (not the display zone): its days bound pruning and reminders.
         std::function<QTimeZone()> systemTimeZone;
+        // The menu's and the list's Quit. Default: the application's quit.
+        std::function<void()> quit;
     };
 
     // The quiet time after the last system change before the refresh runs.

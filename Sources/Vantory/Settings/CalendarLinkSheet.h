@@ -68,6 +68,8 @@ public:
     void cancelAction();
     // Closes the sheet whatever the model does; the model's work no longer acts on it.
     void dismiss();
+    // Whether a keyring write or a save runs, which nothing but `dismiss()` interrupts.
+    bool isBusy() const { return model_ && model_->isBusy(); }
 
     bool isReplacingLink() const { return isReplacingLink_; }
     bool isHelpExpanded() const { return isHelpExpanded_; }
