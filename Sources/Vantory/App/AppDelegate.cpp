@@ -33,7 +33,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 namespace vantory {
 
@@ -268,45 +267,15 @@ void AppDelegate::quit()
         return;
     quitting_ = true;
     stopWork();
-    QTimer::singleShot(sheetWorkPatienceMSecs, this, &AppDelegate::finishQuit);
-    finishQuitOnceSheetsAreIdle();
-}
-
-void AppDelegate::finishQuitOnceSheetsAreIdle()
-{
-    if (quitFinished_)
-        return;
-    bool busy = false;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* sheet = qobject_cast<CalendarLinkSheet*>(window);
-        if (!sheet || !sheet->isBusy())
-            continue;
-        busy = true;
-        // Looked at again once the sheet's work has moved on, outside that work.
-        const auto again = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
-        connect(&sheet->model(), &CalendarLinkSheetModel::changed, this, &AppDelegate::finishQuitOnceSheetsAreIdle,
-                again);
-        connect(sheet, &QObject::destroyed, this, &AppDelegate::finishQuitOnceSheetsAreIdle, again);
-    }
-    if (!busy)
-        finishQuit();
-}
-
-void AppDelegate::finishQuit()
-{
-    if (quitFinished_)
-        return;
-    quitFinished_ = true;
     // A sheet refuses to close until its cancel has run, and Qt's quit stops at a window that
-    // refuses: the sheets close as they are. An address stored for a link that was never saved goes
-    // at the next launch's clean-up.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* sheet = qobject_cast<CalendarLinkSheet*>(window); sheet && sheet->isVisible())
-            sheet->dismiss();
-    QApplication::closeAllWindows();
-    // Queued, so that a stop signal read before the event loop first runs still ends it.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    // refuses: the sheets close as they are once their keyring write or save has ended, then every
+    // window closes whatever it answers. An address stored for a link that was never saved goes at
+    // the next launch's clean-up. Run from the event loop, so that a stop signal read before the
+    // loop first runs still ends it.
+    CalendarLinkSheet::dismissAllOnceIdle(std::chrono::milliseconds(sheetWorkPatienceMSecs), this, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
 }
 
 void AppDelegate::stopWork()

@@ -63,8 +63,6 @@ private:
     void reconcileSavedCalendarLinks();
     // Hot keys, the calendar-link clean-up and refresher, and the controller's timers stop.
     void stopWork();
-    void finishQuitOnceSheetsAreIdle();
-    void finishQuit();
 
     const FileLogger log_{LogCategory::appDelegate};
     std::unique_ptr<AppContainer> container_;
@@ -88,7 +86,6 @@ private:
     std::unique_ptr<SingleInstanceService> instanceService_;
     bool terminated_ = false;
     bool quitting_ = false;
-    bool quitFinished_ = false;
 };
 
 } // namespace vantory

@@ -207,6 +207,54 @@ TEST_F(CalendarLinkSheetTests, WhileBusyNothingClosesTheSheetOrStartsAnything)
     EXPECT_TRUE(secrets->inner.allIDs().ids.isEmpty()) << "the unsaved address is deleted again";
 }
 
+// At quit a keyring write and save under way are waited for: the link is saved, then the sheet
+// closes and the quit goes on. A write that does not end within the patience is waited for no
+// longer: the sheet closes as it is, and the quit goes on.
+TEST_F(CalendarLinkSheetTests, AtQuitAWriteUnderWayIsWaitedForAtMostThePatience)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        std::chrono::milliseconds patience;
+        bool writeEnds;
+    } cases[] = {{"the write ends", 1h, true}, {"the patience runs out", 1ms, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        confirmed.clear();
+        CalendarLinkSheet& view = addSheet(u"https://example.com/team.ics"_s);
+        checkWith(preview());
+        secrets->holdWrites = true;
+        QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return secrets->inWrite.load(); }));
+        QObject context;
+        QStringList steps;
+        CalendarLinkSheet::dismissAllOnceIdle(c.patience, &context, [&] {
+            steps.append(view.isVisible() ? u"quit, the sheet shown"_s : u"quit"_s);
+            steps.append(u"confirmed %1"_s.arg(confirmed.size()));
+        });
+        EXPECT_TRUE(steps.isEmpty()) << "went on inside the call";
+        if (c.writeEnds) {
+            // The first look at the sheets was posted before this: it has found the write running.
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(steps.isEmpty()) << "went on while the write ran";
+            secrets->holdWrites = false;
+            secrets->releaseWrite.release();
+            ASSERT_TRUE(spinUntil([&] { return !steps.isEmpty(); }));
+            EXPECT_EQ(steps, (QStringList{u"quit"_s, u"confirmed 1"_s}));
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return !steps.isEmpty(); }));
+            EXPECT_TRUE(secrets->inWrite.load());
+            EXPECT_EQ(steps, (QStringList{u"quit"_s, u"confirmed 0"_s}));
+            EXPECT_TRUE(view.model().isClosed());
+            secrets->holdWrites = false;
+            secrets->releaseWrite.release();
+            ASSERT_TRUE(spinUntil([&] { return !view.model().isBusy(); }));
+        }
+        EXPECT_EQ(steps.size(), 2) << "went on more than once";
+        sheet.reset();
+    }
+}
+
 TEST_F(CalendarLinkSheetTests, TheWindowsCloseButtonCancelsLikeTheCancelButton)
 {
     CalendarLinkSheet& view = addSheet();
