@@ -1,6 +1,7 @@
 #include "Vantory/Shell/VantoryStyle.h"
 
 #include "Vantory/Shell/FocusRing.h"
+#include "Vantory/Shell/FocusedWheel.h"
 #include "Vantory/Shell/ReadableColor.h"
 #include "Vantory/Shell/SchemePalette.h"
 
@@ -14,7 +15,9 @@
 
 namespace vantory {
 
-VantoryStyle::VantoryStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+VantoryStyle::VantoryStyle()
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name())),
+      focusedWheel_(new FocusedWheel(this))
 {
 }
 
@@ -98,12 +101,19 @@ void VantoryStyle::polish(QWidget* widget)
     // A style set before the application runs is not polished for it: the first widget starts the ring.
     if (!focusRing_)
         focusRing_ = new FocusRing(this);
+    focusedWheel_->take(widget);
 }
 
 void VantoryStyle::unpolish(QApplication* application)
 {
     delete focusRing_.data();
     QProxyStyle::unpolish(application);
+}
+
+void VantoryStyle::unpolish(QWidget* widget)
+{
+    focusedWheel_->release(widget);
+    QProxyStyle::unpolish(widget);
 }
 
 int VantoryStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

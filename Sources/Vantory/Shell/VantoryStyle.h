@@ -6,12 +6,14 @@
 namespace vantory {
 
 class FocusRing;
+class FocusedWheel;
 
 // The desktop's widget style with our check-box outline and input-box edge: Fusion strokes both in
 // the window colour made 40% darker, which nearly vanishes on a dark window (and stays below 3:1 on
 // a light one). They are drawn from the palette's own colours instead, in both schemes. Other
 // styles draw their own outlines and are left alone. It also draws the ring that shows which
-// control has the keyboard focus.
+// control has the keyboard focus, and lets the wheel change only a control that has it
+// (FocusedWheel).
 class VantoryStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -31,6 +33,8 @@ public:
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;
     void unpolish(QApplication* application) override;
+    void unpolish(QWidget* widget) override;
+    using QProxyStyle::unpolish;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
@@ -48,6 +52,7 @@ private:
     void drawLineEditEdge(const QStyleOption* option, QPainter* painter) const;
 
     QPointer<FocusRing> focusRing_;
+    FocusedWheel* focusedWheel_;
 };
 
 } // namespace vantory
