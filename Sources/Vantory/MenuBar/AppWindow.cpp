@@ -1,10 +1,10 @@
 #include "Vantory/MenuBar/AppWindow.h"
 
+#include "Vantory/MenuBar/CloseWindowKey.h"
 #include "Vantory/MenuBar/ScreenFit.h"
 #include "Vantory/Shell/DesktopAppearance.h"
 
 #include <QCloseEvent>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vantory {
@@ -17,8 +17,8 @@ AppWindow::AppWindow(QWidget* content, const QString& title, bool resizable, QWi
     setWindowTitle(title);
     // Kept inside the screen's available area, however small the screen.
     new ScreenFit(this);
-    // The desktop's close-window key (every binding the platform gives it) closes it as its button does.
-    new QShortcut(QKeySequence::Close, this, this, &QWidget::close);
+    // The desktop's close-window key closes it as its button does.
+    new CloseWindowKey(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setContent(content);

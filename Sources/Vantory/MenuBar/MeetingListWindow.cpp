@@ -1,9 +1,9 @@
 #include "Vantory/MenuBar/MeetingListWindow.h"
 
+#include "Vantory/MenuBar/CloseWindowKey.h"
 #include "Vantory/MenuBar/ScreenFit.h"
 
 #include <QCloseEvent>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vantory {
@@ -14,8 +14,8 @@ MeetingListWindow::MeetingListWindow(QWidget* content, const QString& title, QWi
     setWindowTitle(title);
     // Kept inside the screen's available area, however small the screen.
     new ScreenFit(this);
-    // The desktop's close-window key (every binding the platform gives it) closes it as its button does.
-    new QShortcut(QKeySequence::Close, this, this, &QWidget::close);
+    // The desktop's close-window key closes it as its button does.
+    new CloseWindowKey(this);
     setMinimumSize(minimumWidth, minimumHeight);
     resize(defaultWidth, defaultHeight);
     auto* layout = new QVBoxLayout(this);

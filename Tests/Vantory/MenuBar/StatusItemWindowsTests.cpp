@@ -404,6 +404,86 @@ TEST_F(StatusItemWindowsTest, EachWindowClosesWithTheDesktopsCloseWindowKey)
     }
 }
 
+// A close-window key held down (or left down: a press whose release went to the window it closed, which
+// no longer exists) repeats for as long as it stays down. It closes the window it was pressed in, never
+// the next one of the application's windows that comes to the front while it is down, nor the same
+// window opened again: the settings window opens as often as asked for. The X server repeats a key as a
+// release and a press at the same time, which Qt marks as a repeat only when it finds both queued.
+TEST_F(StatusItemWindowsTest, AHeldCloseWindowKeyClosesOnlyTheWindowItWasPressedIn)
+{
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::Close);
+    ASSERT_FALSE(bindings.isEmpty()) << "the platform gives no close-window key";
+    const auto activate = [](QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    };
+    const auto focusIn = [](QWidget* window) {
+        return QApplication::focusWidget() && QApplication::focusWidget()->window() == window
+                   ? QApplication::focusWidget()
+                   : window;
+    };
+    quint64 time = 1000;
+    enum class Press { first, markedRepeat, unmarkedRepeat };
+    // A press of the key and no release; an unmarked repeat comes after a release at the same time.
+    const auto press = [&](QWidget* window, const QKeyCombination& key, Press kind) {
+        QWidget* target = focusIn(window);
+        time += 40;
+        if (kind == Press::unmarkedRepeat) {
+            QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+            release.setTimestamp(time);
+            QApplication::sendEvent(target, &release);
+        }
+        // As the platform hands Qt a key press: first to the shortcuts, then to the focused widget.
+        if (qt_sendShortcutOverrideEvent(target, time, key.key(), key.keyboardModifiers(), QString(),
+                                         kind == Press::markedRepeat))
+            return;
+        QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers(), QString(), kind == Press::markedRepeat);
+        event.setTimestamp(time);
+        QApplication::sendEvent(target, &event);
+    };
+    for (const QKeySequence& binding : bindings) {
+        for (const Press repeat : {Press::markedRepeat, Press::unmarkedRepeat}) {
+            SCOPED_TRACE(binding.toString().toStdString()
+                         + (repeat == Press::markedRepeat ? ", repeats marked" : ", repeats unmarked"));
+            const QKeyCombination key = binding[0];
+            auto windows = makeWindows();
+            windows->showDetachedList(StatusItemWindows::ListOpening::askedFor);
+            QPointer<MeetingListWindow> list = windows->listPresentation().detachedWindow();
+            ASSERT_TRUE(list);
+            windows->showSettings(PreferencesSection::general, false);
+            AppWindow* settings = windows->settingsWindow();
+            ASSERT_TRUE(activate(settings));
+            press(settings, key, Press::first);
+            ASSERT_FALSE(settings->isVisible()) << "the first press closes the window it was pressed in";
+
+            // The list comes to the front while the key is still down: its repeats leave it open.
+            ASSERT_TRUE(activate(list));
+            press(list, key, repeat);
+            press(list, key, repeat);
+            EXPECT_TRUE(list && list->isVisible()) << "a repeat of the key closed the list";
+            EXPECT_EQ(windows->listPresentation().kind(), Kind::detached);
+
+            // The gear opens the settings again, and they stay.
+            windows->showSettings(PreferencesSection::general, false);
+            ASSERT_TRUE(activate(settings));
+            press(settings, key, repeat);
+            EXPECT_TRUE(settings->isVisible()) << "a repeat of the key closed the settings opened again";
+
+            // So does About.
+            AppWindow* about = (windows->showAbout(), windows->aboutWindow());
+            ASSERT_TRUE(activate(about));
+            press(about, key, repeat);
+            EXPECT_TRUE(about->isVisible()) << "a repeat of the key closed About";
+
+            // The key let go and pressed again closes the window in front.
+            press(about, key, Press::first);
+            EXPECT_FALSE(about->isVisible());
+            if (list)
+                list->close();
+        }
+    }
+}
+
 // Screenshots of the popover with a list and of the About window, at the screen's scale.
 TEST_F(StatusItemWindowsTest, ScreenshotAtScale)
 {
