@@ -12,8 +12,9 @@ MeetingListWindow::MeetingListWindow(QWidget* content, const QString& title, QWi
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(title);
-    // Kept inside the screen's available area, however small the screen.
-    new ScreenFit(this);
+    // Kept inside the screen's available area, however small the screen, and wherever it is moved: the
+    // footer holds Settings and Quit, the only way to them while the status item has no place.
+    new ScreenFit(this, ScreenFit::Moves::keptOnScreen);
     // The desktop's close-window key closes it as its button does.
     new CloseWindowKey(this);
     setMinimumSize(minimumWidth, minimumHeight);

@@ -27,5 +27,29 @@ TEST(ScreenFit, MovesInAndShrinksTowardsTheMinimum)
         EXPECT_EQ(ScreenFit::fitted(c.client, frame, c.minimum, available), c.expected) << c.name;
 }
 
+// Where the window stands (a list the user dropped low): cut from below first, moved up only as far as
+// its minimum needs, and moved in from the sides as any fit.
+TEST(ScreenFit, InPlaceCutsFromBelowBeforeMovingUp)
+{
+    const QRect available(0, 28, 1280, 772);
+    const QMargins frame(1, 24, 1, 1);
+    const QSize minimum(380, 460);
+    struct Case {
+        const char* name;
+        QRect client;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"inside already", QRect(100, 100, 460, 640), QRect(100, 100, 460, 640)},
+        {"hangs off the bottom: cut to the room below", QRect(100, 194, 460, 640), QRect(100, 194, 460, 605)},
+        {"lower than its minimum fits: moved up by the rest", QRect(100, 500, 460, 640),
+         QRect(100, 799 - 460, 460, 460)},
+        {"off the right side: moved in, its height kept", QRect(1200, 100, 460, 640), QRect(1279 - 460, 100, 460, 640)},
+        {"above the top: moved down, then cut", QRect(100, 0, 460, 800), QRect(100, 52, 460, 747)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScreenFit::fittedInPlace(c.client, frame, minimum, available), c.expected) << c.name;
+}
+
 } // namespace
 } // namespace vantory

@@ -3,6 +3,7 @@
 #include "TestSupport/Screenshots.h"
 #include "Vantory/Components/AboutView.h"
 #include "Vantory/MenuBar/AppWindow.h"
+#include "Vantory/MenuBar/MeetingListFooter.h"
 #include "Vantory/MenuBar/MeetingListPopover.h"
 #include "Vantory/MenuBar/MeetingListView.h"
 #include "Vantory/MenuBar/StatusItemWindows.h"
@@ -239,6 +240,58 @@ TEST_F(StatusItemWindowsTest, DraggingThePopoverAwayDetachesTheListIntoAWindow)
     windows->togglePopover();
     EXPECT_TRUE(popover->isVisible());
     EXPECT_EQ(windows->listPresentation().kind(), Kind::popover);
+}
+
+// The detached list keeps its footer (Settings, and Quit under More) on the screen wherever it is
+// dragged: dropped low, it is shrunk from below to the room under its top and moved up only as far as
+// its minimum size needs; dropped off a side, it comes back in; made taller than the room, it is cut.
+TEST_F(StatusItemWindowsTest, TheDetachedListKeepsItsFooterOnTheScreenWhereverItIsDragged)
+{
+    auto windows = makeWindows();
+    windows->showDetachedList(StatusItemWindows::ListOpening::askedFor);
+    MeetingListWindow* window = windows->listPresentation().detachedWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* list = window->findChild<MeetingListView*>();
+    ASSERT_TRUE(list);
+    const QWidget* footer = list->footer();
+    const auto footerOnScreen = [&] {
+        return footer->isVisible() && visible_.contains(QRect(footer->mapToGlobal(QPoint(0, 0)), footer->size()));
+    };
+    const auto describe = [](const QRect& r) {
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    const int bottom = visible_.y() + visible_.height();
+    const int minimum = MeetingListWindow::minimumHeight;
+    const struct {
+        const char* name;
+        QPoint to;
+        bool keepsItsTop;
+    } drags[] = {
+        {"dropped where its minimum height fits below", QPoint(visible_.x() + 40, bottom - minimum - 60), true},
+        {"dropped lower than that", QPoint(visible_.x() + 40, bottom - 170), false},
+        {"dropped off the right side", QPoint(visible_.x() + visible_.width() - 100, visible_.y() + 10), true},
+    };
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.name);
+        window->resize(MeetingListWindow::defaultWidth, MeetingListWindow::defaultHeight);
+        window->move(drag.to);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return visible_.contains(window->frameGeometry()) && footerOnScreen(); }))
+            << "the window lies at " << describe(window->frameGeometry()) << " on " << describe(visible_);
+        if (drag.keepsItsTop) {
+            EXPECT_EQ(window->frameGeometry().top(), drag.to.y());
+        } else {
+            EXPECT_EQ(window->height(), minimum);
+            EXPECT_EQ(window->frameGeometry().bottom(), visible_.bottom());
+        }
+        EXPECT_GE(window->height(), minimum);
+        test::saveScreenshot(window->grab().toImage(), u"detached-list-dragged-low"_s);
+    }
+
+    // Its height grows past the room: cut to it.
+    window->resize(MeetingListWindow::defaultWidth, 2 * visible_.height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visible_.contains(window->frameGeometry()) && footerOnScreen(); }))
+        << "the window lies at " << describe(window->frameGeometry()) << " on " << describe(visible_);
 }
 
 // "Open Vantory" shows the list wherever it is and never closes it, unlike the toggle.

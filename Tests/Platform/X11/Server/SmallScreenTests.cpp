@@ -115,5 +115,20 @@ TEST_F(SmallScreenTest, TheDetachedListStaysInsideTheAvailableArea)
     screenshot(u"small-screen-detached-list"_s);
 }
 
+// Dragged by its title bar so low that it hangs off the bottom: once the window manager lets go, the
+// list is back inside, its footer (Settings, Quit) on the screen.
+TEST_F(SmallScreenTest, TheDetachedListDraggedLowComesBackInside)
+{
+    MeetingListWindow window(new QLabel(u"Vantory"_s), u"Vantory"_s);
+    window.move(available_.topLeft() + QPoint(100, 10));
+    window.show();
+    ASSERT_TRUE(keptInside(client_, window, available_));
+    const QRect frame = window.frameGeometry();
+    const QPoint titleBar(frame.center().x(), frame.top() + window.windowHandle()->frameMargins().top() / 2);
+    ASSERT_TRUE(client_.drag(titleBar.x(), titleBar.y(), titleBar.x() + 40, titleBar.y() + 250, timeout));
+    EXPECT_TRUE(keptInside(client_, window, available_));
+    screenshot(u"small-screen-detached-list-dragged-low"_s);
+}
+
 } // namespace
 } // namespace vantory
