@@ -28,6 +28,8 @@ void ClampedLabel::setFullText(const QString& text)
     if (line == fullText_)
         return;
     fullText_ = std::move(line);
+    // Read as one text: the lines shown are broken where the width ends, inside a word too.
+    setAccessibleName(fullText_);
     clampedWidth_ = -1;
     reclamp();
     updateGeometry();

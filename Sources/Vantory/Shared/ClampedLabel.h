@@ -8,6 +8,7 @@ namespace vantory {
 // A selectable plain-text label that shows at most `maxLines` lines, the last one ending in "…"
 // when the text is longer, or, with `anyLines`, every line the text takes. Markup in the text is
 // shown as written. A word longer than the line (a path, a host name) is broken where it must be.
+// Its accessible name is the whole text on one line, never the lines shown.
 class ClampedLabel : public QLabel {
     Q_OBJECT
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
@@ -189,6 +190,11 @@ TEST_F(CalendarLinkRowsTests, AStatusShowsWholeInANarrowRow)
                 SCOPED_TRACE(row->link().name.toStdString() + (inDark ? ", dark, " : ", light, ")
                              + std::to_string(width) + " px");
                 EXPECT_TRUE(whole(row));
+                // A screen reader reads the status as one text: the label's own line breaks are no
+                // part of it (a host name broken in two would be read as two words).
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row->statusLabel());
+                ASSERT_TRUE(accessible);
+                EXPECT_EQ(accessible->text(QAccessible::Name), row->statusLabel()->fullText());
             }
             test::saveScreenshot(rows.grab().toImage(),
                                  u"CalendarLinkRows-LongStatus-%1%2"_s.arg(width).arg(inDark ? u"-dark"_s : QString()));
