@@ -4,6 +4,7 @@
 #include "Vantory/Components/PaletteSymbolIcon.h"
 #include "Vantory/Preferences/DisclosureButton.h"
 #include "Vantory/Preferences/PreferencesFormSection.h"
+#include "Vantory/Preferences/WrappingCheckBox.h"
 #include "Vantory/Settings/ActivitySpinner.h"
 #include "Vantory/Shell/SchemePalette.h"
 
@@ -181,7 +182,8 @@ PreferencesFormSection* CalendarsPane::makeIncludeSection()
 {
     auto* section = new PreferencesFormSection(QStringLiteral("Include"), this);
     for (const IncludeToggle& toggle : includeToggles()) {
-        auto* box = new QCheckBox(toggle.label, section);
+        // Wrapped at the window's narrowest: the last one is a sentence.
+        auto* box = new WrappingCheckBox(toggle.label, section);
         includeBoxes_.append(box);
         section->addRow(box);
         connect(box, &QCheckBox::toggled, this, [this, field = toggle.field](bool on) {

@@ -31,32 +31,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class GrantedAccess final : public CalendarAccessEnvironment {
-public:
-    CalendarAccess currentAccess() const override { return CalendarAccess::granted; }
-    QCoro::Task<bool> requestFullAccess() override { co_return true; }
-    ActivationPolicy activationPolicy() const override { return ActivationPolicy::accessory; }
-    void setActivationPolicy(ActivationPolicy, bool) override { }
-};
-
-// Two system calendars in one source, one in another.
-class TwoSources final : public CalendarProviding {
-public:
-    QCoro::Task<CalendarAccess> requestAccessIfNeeded() override { co_return CalendarAccess::granted; }
-    QList<CalendarDescriptor> availableCalendars() override { return {}; }
-    QList<CalendarSourceDescriptor> calendarsBySource() override
-    {
-        return {{u"Personal"_s,
-                 {{u"home"_s, u"Home"_s, u"Personal"_s, u"#0A84FF"_s},
-                  {u"family"_s, u"Family"_s, u"Personal"_s, u"#FF9500"_s}}},
-                {u"Work"_s, {{u"work"_s, u"Work"_s, u"Work"_s, u"#34C759"_s}}}};
-    }
-    QCoro::Task<QList<Meeting>> fetchMeetings(qint64, qint64, bool, bool, bool, QSet<QString>) override
-    {
-        co_return QList<Meeting>();
-    }
-};
-
 const QSet<QString> allCalendars{u"home"_s, u"family"_s, u"work"_s};
 const CalendarLink team{Uuid::create(), u"Team rota"_s, std::nullopt};
 
@@ -66,7 +40,7 @@ protected:
     {
         world_.openStore(stored);
         PreferencesController::Services services = world_.services();
-        services.calendarProvider = std::make_shared<TwoSources>();
+        services.calendarProvider = std::make_shared<test::TwoSources>();
         services.calendarAccess = &access_;
         services.hooks = std::move(hooks);
         view_ = std::make_unique<PreferencesView>(services, PreferencesSection::meetings, false);
@@ -195,7 +169,7 @@ protected:
 
     test::TemporaryHome home_;
     test::PreferencesWorld world_;
-    CalendarAccessController access_{std::make_shared<GrantedAccess>()};
+    CalendarAccessController access_{std::make_shared<test::GrantedAccess>()};
     std::unique_ptr<PreferencesView> view_;
 };
 

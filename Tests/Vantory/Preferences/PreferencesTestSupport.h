@@ -2,6 +2,8 @@
 
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
 #include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
+#include "LauncherCore/Calendars/CalendarAccessEnvironment.h"
+#include "LauncherCore/Calendars/CalendarProviding.h"
 #include "SettingsCore/Storage/SettingsJson.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
@@ -55,6 +57,36 @@ inline void putInPlace(const QString& path, const VantorySettings& record)
     file.close();
     ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()), 0);
 }
+
+// The desktop's calendar store with full access given.
+class GrantedAccess final : public CalendarAccessEnvironment {
+public:
+    CalendarAccess currentAccess() const override { return CalendarAccess::granted; }
+    QCoro::Task<bool> requestFullAccess() override { co_return true; }
+    ActivationPolicy activationPolicy() const override { return ActivationPolicy::accessory; }
+    void setActivationPolicy(ActivationPolicy, bool) override { }
+};
+
+// Two system calendars in one source, one in another.
+class TwoSources final : public CalendarProviding {
+public:
+    QCoro::Task<CalendarAccess> requestAccessIfNeeded() override { co_return CalendarAccess::granted; }
+    QList<CalendarDescriptor> availableCalendars() override { return {}; }
+    QList<CalendarSourceDescriptor> calendarsBySource() override
+    {
+        return {
+            {QStringLiteral("Personal"),
+             {{QStringLiteral("home"), QStringLiteral("Home"), QStringLiteral("Personal"), QStringLiteral("#0A84FF")},
+              {QStringLiteral("family"), QStringLiteral("Family"), QStringLiteral("Personal"),
+               QStringLiteral("#FF9500")}}},
+            {QStringLiteral("Work"),
+             {{QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("Work"), QStringLiteral("#34C759")}}}};
+    }
+    QCoro::Task<QList<Meeting>> fetchMeetings(qint64, qint64, bool, bool, bool, QSet<QString>) override
+    {
+        co_return QList<Meeting>();
+    }
+};
 
 // A settings file in a folder of its own, its store, a feed store on a throw-away cache and link
 // addresses in memory: what a preferences window is made with, minus the desktop.

@@ -1,5 +1,7 @@
 #include "PreferencesTestSupport.h"
 
+#include "LauncherCore/Calendars/CalendarAccessController.h"
+
 #include "TestSupport/Screenshots.h"
 #include "Vantory/Components/AboutView.h"
 #include "Vantory/MenuBar/AppWindow.h"
@@ -16,20 +18,25 @@
 #include "Vantory/Settings/CalendarLinkRows.h"
 #include "Vantory/Settings/CalendarLinkSheet.h"
 #include "Vantory/Settings/CalendarLinkViewFakes.h"
+#include "Vantory/Shared/ClampedLabel.h"
 #include "Vantory/Shared/WholeTextChecks.h"
 #include "Vantory/Shell/SchemePalette.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolButton>
 
 namespace vantory {
 namespace {
@@ -294,6 +301,118 @@ TEST_F(PreferencesViewTest, AbsentSettingsWithLinksLeftSayWhatAChangeWouldCost)
     view.controller().editDraft([](VantorySettings& s) { s.general.daysAhead = 4; });
     EXPECT_FALSE(world_.settingsStore->standsInForAbsentRecord());
     EXPECT_TRUE(view.errorCaption()->isHidden()) << view.errorCaption()->message().toStdString();
+}
+
+// Whether `widget`, a text of a pane shown in `viewport` (its scroll area's), gets the room its text
+// needs: a label or a button as wide as its text or, where it wraps, as tall as its lines at its
+// width, a drop-down's choice within its field, and all of it inside the pane's visible width.
+::testing::AssertionResult hasRoomForItsText(const QWidget* widget, const QWidget& viewport)
+{
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        text = label->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        const auto* tool = qobject_cast<const QToolButton*>(widget);
+        text = tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly ? QString() : button->text();
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        text = combo->currentText();
+    if (text.isEmpty())
+        return ::testing::AssertionSuccess();
+    const auto fail = [&] { return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" "; };
+    if (const auto* clamped = qobject_cast<const ClampedLabel*>(widget);
+        clamped && QString(clamped->text()).remove(u'\n') != clamped->fullText())
+        return fail() << "is cut short";
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = text;
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const int needed = combo->fontMetrics().horizontalAdvance(text);
+        if (field.width() < needed)
+            return fail() << "needs " << needed << " px in a field of " << field.width();
+    } else if (widget->hasHeightForWidth()) {
+        const int needed = widget->heightForWidth(widget->width());
+        if (widget->height() < needed)
+            return fail() << "needs " << needed << " px of height, gets " << widget->height();
+    } else if (widget->width() < widget->sizeHint().width()) {
+        return fail() << "needs " << widget->sizeHint().width() << " px, gets " << widget->width();
+    }
+    const QRect shown(widget->mapTo(&viewport, QPoint(0, 0)), widget->size());
+    if (shown.left() < 0 || shown.right() >= viewport.width())
+        return fail() << "lies at x " << shown.left() << " to " << shown.right() << " in a pane " << viewport.width()
+                      << " px wide";
+    return ::testing::AssertionSuccess();
+}
+
+// At the window's narrowest (680 px), every label, check box, button and drop-down of every pane shows
+// its text whole, each disclosure open, with calendars and a link listed, in both schemes' palettes.
+TEST_F(PreferencesViewTest, EveryTextOfEveryPaneShowsWholeAtTheNarrowestWindow)
+{
+    VantorySettings sample;
+    sample.calendars.addLink({Uuid::create(), u"Team rota"_s, std::nullopt}, u"#AF52DE"_s);
+    sample.calendars.ignoredTitlePatterns = {u"^Focus time$"_s};
+    sample.dismissedMeetingIDs = {u"a"_s, u"b"_s};
+    sample.bookmarks = {{u"1"_s, u"Daily stand-up"_s, u"https://meet.example.com/standup"_s}};
+    world_.openStore(sample);
+    CalendarAccessController access(std::make_shared<test::GrantedAccess>());
+    PreferencesController::Services services = world_.services();
+    services.calendarProvider = std::make_shared<test::TwoSources>();
+    services.calendarAccess = &access;
+    services.hooks.readLaunchAtLoginStatus = [] { return LaunchAtLoginStatus::disabled; };
+    PreferencesView view(services, PreferencesSection::meetings, false, desktop());
+    view.resize(StatusItemWindows::settingsMinimumWidth, StatusItemWindows::settingsMinimumHeight);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const PreferencesDisclosure group :
+         {PreferencesDisclosure::otherPlatforms, PreferencesDisclosure::hiddenMeetings,
+          PreferencesDisclosure::reminderCardOptions})
+        view.controller().setDisclosed(group, true);
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? SchemePalette::make(light, Appearance::standardDark()) : light);
+        for (const PreferencesSection section : EnumCases<PreferencesSection>::values) {
+            if (section == PreferencesSection::about)
+                continue;
+            SCOPED_TRACE(displayName(section).toStdString() + (dark ? ", dark" : ", light"));
+            view.controller().setSelectedSection(section);
+            QWidget* pane = view.pane(section);
+            ASSERT_TRUE(pane && pane->parentWidget());
+            const QWidget& viewport = *pane->parentWidget();
+            if (section == PreferencesSection::calendars)
+                ASSERT_TRUE(test::waitFor([&] { return pane->findChildren<QCheckBox*>().size() > 8; }))
+                    << "the calendars never came";
+            // The layouts settle in turns of the event loop: each label's new lines ask for another.
+            QList<QWidget*> texts;
+            for (QWidget* child : pane->findChildren<QWidget*>())
+                if (qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child)
+                    || qobject_cast<QComboBox*>(child))
+                    texts.append(child);
+            const auto geometries = [&] {
+                QList<QRect> all;
+                for (const QWidget* text : std::as_const(texts))
+                    all.append(QRect(text->mapTo(&view, QPoint(0, 0)), text->size()));
+                return all;
+            };
+            QList<QRect> before;
+            for (int round = 0; round < 20 && geometries() != before; ++round) {
+                before = geometries();
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+            int checked = 0;
+            for (const QWidget* text : std::as_const(texts)) {
+                if (!text->isVisibleTo(pane))
+                    continue;
+                ++checked;
+                EXPECT_TRUE(hasRoomForItsText(text, viewport)) << text->metaObject()->className();
+            }
+            EXPECT_GT(checked, 3) << "the pane shows no texts to check";
+            test::saveScreenshot(pane->grab().toImage(), u"PreferencesPane-%1-680%2"_s.arg(
+                                                             displayName(section), dark ? u"-dark"_s : QString()));
+        }
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(PreferencesViewTest, AddRequestsOpenTheAddSheetUnlessALinkIsBeingEdited)
