@@ -370,7 +370,9 @@ void KeyValueStore::watchUnreadableRecords(QObject* context, const QString& mark
         QMutexLocker lock(&state_->mutex);
         state_->watchers.append({context, markKey, std::move(found)});
     }
-    // Taken out while the context is still whole: nothing is posted to it after this.
+    // Taken out as the context goes (`destroyed` comes from a base class's destructor, the context's
+    // own class already gone): nothing is posted to it after this, and its QObject part drops on
+    // destruction the calls posted to it before.
     QObject::connect(context, &QObject::destroyed, [state = std::weak_ptr<State>(state_), context] {
         if (const std::shared_ptr<State> alive = state.lock()) {
             QMutexLocker lock(&alive->mutex);

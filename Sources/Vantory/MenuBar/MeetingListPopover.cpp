@@ -35,7 +35,8 @@ constexpr int inputRetryMSecs = 50;
 constexpr int defaultQuickRetryMSecs = 5000;
 // A client that holds the pointer longer (a drag in progress elsewhere) is still waited for, more
 // slowly: a list that held the keyboard without the pointer would keep every key, and no click
-// elsewhere would close it. At this pace it has the pointer before the user, the drag over, clicks.
+// elsewhere would close it. At this pace it has the pointer within 200 ms of the drag's end; a click
+// sooner than that still reaches the window under it and leaves the list open.
 constexpr int slowInputRetryMSecs = 200;
 
 } // namespace
