@@ -1,13 +1,18 @@
 #include "Platform/X11/Server/WindowKeyRecorder.h"
 #include "Platform/X11/Server/X11TestClient.h"
 #include "TestSupport/Screenshots.h"
+#include "Vantory/MenuBar/AppWindow.h"
 #include "Vantory/MenuBar/MeetingListWindow.h"
 #include "Vantory/MenuBar/StatusItemWindows.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -25,6 +30,30 @@ using namespace Qt::StringLiterals;
 using test::WindowKeyRecorder;
 using test::X11TestClient;
 using ListOpening = StatusItemWindows::ListOpening;
+
+// The times of the presses of one key sent to a window (to its platform window or to any of its
+// widgets), each press once, whatever the window then does with it.
+class KeyPressTimes final : public QObject {
+public:
+    KeyPressTimes(QWidget& window, int key) : window_(&window), key_(key) { qApp->installEventFilter(this); }
+    qsizetype count() const { return times_.size(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && window_
+            && static_cast<QKeyEvent*>(event)->key() == key_
+            && ((watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window_)
+                || watched == window_->windowHandle()))
+            times_.insert(static_cast<QKeyEvent*>(event)->timestamp());
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    int key_;
+    QSet<quint64> times_;
+};
 
 // How long a window, a click or a key may take to arrive on a busy machine.
 constexpr int timeout = 30'000;
@@ -241,6 +270,40 @@ TEST_F(DetachedListFocusTest, AskedForTheListTakesTheKeyboard)
         ASSERT_TRUE(list() && QTest::qWaitForWindowExposed(list(), timeout)) << "the list was never shown";
         EXPECT_TRUE(hasTheKeyboard());
     }
+}
+
+// Ctrl+W left down on the server (a synthetic key pressed in the settings window, whose release went
+// to the window it had closed, and so nowhere) repeats for as long as it stays down: it closes the
+// settings window it was pressed in, never the list that gets the keyboard after it, nor the settings
+// opened again from the list.
+TEST_F(DetachedListFocusTest, ACloseKeyLeftDownClosesOnlyTheWindowItWasPressedIn)
+{
+    windows_->showDetachedList(ListOpening::askedFor);
+    ASSERT_TRUE(list() && client_.waitUntilFocused(*list(), timeout)) << "the list never got the keyboard";
+    QPointer<MeetingListWindow> shownList = list();
+    windows_->showSettings(PreferencesSection::general, false);
+    AppWindow* settings = windows_->settingsWindow();
+    ASSERT_TRUE(settings && client_.waitUntilFocused(*settings, timeout)) << "the settings never got the keyboard";
+
+    const QList<const char*> ctrlW{"LCTL", "AD02"};
+    client_.pressKeys(ctrlW);
+    const auto letGo = qScopeGuard([&] { client_.releaseKeys(ctrlW); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->isVisible(); }, timeout)) << "Ctrl+W never closed the settings";
+
+    // The key stays down: the list comes to the front and the server repeats the key to it.
+    shownList->activateWindow();
+    ASSERT_TRUE(client_.waitUntilFocused(*shownList, timeout)) << "the list never got the keyboard back";
+    KeyPressTimes inList(*shownList, Qt::Key_W);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inList.count() >= 3 || !shownList || !shownList->isVisible(); }, timeout));
+    EXPECT_TRUE(shownList && shownList->isVisible()) << "a repeat of the key closed the list";
+    EXPECT_GE(inList.count(), 3) << "the key never repeated in the list";
+
+    // The list's gear opens the settings again, and they stay while the key repeats.
+    windows_->showSettings(PreferencesSection::general, false);
+    ASSERT_TRUE(client_.waitUntilFocused(*settings, timeout)) << "the settings opened again never got the keyboard";
+    KeyPressTimes inSettings(*settings, Qt::Key_W);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSettings.count() >= 3 || !settings->isVisible(); }, timeout));
+    EXPECT_TRUE(settings->isVisible()) << "a repeat of the key closed the settings opened again";
 }
 
 } // namespace
