@@ -885,8 +885,9 @@ TEST_F(AppLaunchCleanupTest, ASettingsFolderOutOfReachAtLaunchKeepsEveryLink)
         environment.remove(QStringLiteral("VANTORY_UITEST_OPEN"));
         QProcess* app = start(environment, heedingModes);
         QString log;
+        // The clean-up looks at the settings before it asks for a pass, and says why it asks for none.
         EXPECT_TRUE(
-            waitForLog(app, log, QStringLiteral("Calendar link cleanup skipped: stored settings failed to load")))
+            waitForLog(app, log, QStringLiteral("Calendar link cleanup skipped: stored settings cannot be reached")))
             << log.toStdString();
         // Once the launch's first refresh has tried to write the notification state, the checks below
         // read what the launch's writes did until then, on any machine (the settings' writes, for the

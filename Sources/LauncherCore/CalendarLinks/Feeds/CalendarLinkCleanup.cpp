@@ -246,6 +246,22 @@ QFuture<void> requestPass(Request request, CalendarLinkCacheCleaning& store)
     return future;
 }
 
+// Whether a pass may be requested at all: the stored record is looked at first, so that a file
+// repaired and put back after an unreadable one was set aside is taken up and decides, rather than
+// the state the last look left. Logs why not.
+bool settingsAllowPass(SettingsStore& settingsStore, const LogFunction& log)
+{
+    if (settingsStore.takeUpStoredRecord().failure) {
+        log(outOfReachMessage);
+        return false;
+    }
+    if (settingsStore.loadFailedToDecode()) {
+        log(skipMessage);
+        return false;
+    }
+    return true;
+}
+
 QFuture<void> finished()
 {
     return QtFuture::makeReadyFuture();
@@ -258,16 +274,21 @@ SaveResult save(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> se
 {
     if (std::optional<QString> error = body())
         return {std::move(error), finished()};
-    return {std::nullopt, reconcile(std::move(keep), std::move(secrets), store, settingsStore, std::move(log))};
+    // The body has just written the record: a look now could only take up one put in place since,
+    // from under a caller that may write again in the same change (a reset after its mirror of the
+    // login item), whose own look must find it and refuse. The pass looks first anyway.
+    if (settingsStore.loadFailedToDecode()) {
+        log(skipMessage);
+        return {std::nullopt, finished()};
+    }
+    return {std::nullopt, requestPass({std::move(keep), std::move(secrets), &settingsStore, std::move(log)}, store)};
 }
 
 QFuture<void> reconcile(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> secrets,
                         CalendarLinkCacheCleaning& store, SettingsStore& settingsStore, LogFunction log)
 {
-    if (settingsStore.loadFailedToDecode()) {
-        log(skipMessage);
+    if (!settingsAllowPass(settingsStore, log))
         return finished();
-    }
     return requestPass({std::move(keep), std::move(secrets), &settingsStore, std::move(log)}, store);
 }
 
@@ -275,10 +296,8 @@ std::optional<QFuture<void>> reconcileSaved(SettingsStore& settingsStore,
                                             std::shared_ptr<CalendarLinkSecretStoring> secrets,
                                             CalendarLinkCacheCleaning& store, LogFunction log)
 {
-    if (settingsStore.loadFailedToDecode()) {
-        log(skipMessage);
+    if (!settingsAllowPass(settingsStore, log))
         return std::nullopt;
-    }
     KeepFunction keep = [settings = QPointer<SettingsStore>(&settingsStore)] {
         QSet<Uuid> ids;
         if (settings) {

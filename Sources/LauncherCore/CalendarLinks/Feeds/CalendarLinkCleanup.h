@@ -47,15 +47,19 @@ struct SaveResult {
 };
 
 // A pass touches the feed store only while it lives; the secret store is held by the passes.
+// `reconcile` and `reconcileSaved` look at the stored settings first and take up a record changed
+// outside (a repaired file put back), so that the record as stored decides whether a pass is
+// requested at all.
 
-// Runs `body`; when it succeeded, requests a pass as `reconcile` does.
+// Runs `body`; when it succeeded, requests a pass as `reconcile` does, without a look of its own
+// right after the body's write.
 SaveResult save(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> secrets, CalendarLinkCacheCleaning& store,
                 SettingsStore& settingsStore, LogFunction log, const SaveBody& body);
-// Requests a pass; the future ends at once when the stored settings failed to load.
+// Requests a pass; the future ends at once when the stored settings cannot be reached or read.
 QFuture<void> reconcile(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> secrets,
                         CalendarLinkCacheCleaning& store, SettingsStore& settingsStore, LogFunction log);
 // Requests a pass that keeps the links of the settings store's current record, read when the pass
-// runs; nothing when the stored settings failed to load.
+// runs; nothing when the stored settings cannot be reached or read.
 std::optional<QFuture<void>> reconcileSaved(SettingsStore& settingsStore,
                                             std::shared_ptr<CalendarLinkSecretStoring> secrets,
                                             CalendarLinkCacheCleaning& store, LogFunction log);

@@ -354,6 +354,68 @@ TEST(CalendarLinkCleanup, ARecordPutInPlaceDuringADeletionKeepsTheLinksItNames)
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }
 
+// After an unreadable settings file was set aside, the user puts a repaired one back. Each request
+// looks at the stored settings first: the file put back is taken up and decides the pass, which
+// keeps the links it names and removes the others, and nothing says the settings failed to load.
+TEST(CalendarLinkCleanup, ARepairedRecordPutBackIsTakenUpByEveryRequest)
+{
+    const struct {
+        const char* name;
+        std::function<std::optional<QFuture<void>>(SettingsStore&, std::shared_ptr<ScriptedSecretStore>, FakeFeedCache&,
+                                                   CalendarLinkCleanup::LogFunction)>
+            request;
+    } requests[] = {
+        {"reconcile",
+         [](SettingsStore& settings, std::shared_ptr<ScriptedSecretStore> secrets, FakeFeedCache& cache,
+            CalendarLinkCleanup::LogFunction log) -> std::optional<QFuture<void>> {
+             // Keeps what the store holds when the pass runs, as the settings window's rule does.
+             return CalendarLinkCleanup::reconcile(
+                 [&settings] {
+                     QSet<Uuid> ids;
+                     for (const CalendarLink& link : settings.settings().calendars.calendarLinks)
+                         ids.insert(link.id);
+                     return ids;
+                 },
+                 std::move(secrets), cache, settings, std::move(log));
+         }},
+        {"reconcileSaved",
+         [](SettingsStore& settings, std::shared_ptr<ScriptedSecretStore> secrets, FakeFeedCache& cache,
+            CalendarLinkCleanup::LogFunction log) {
+             return CalendarLinkCleanup::reconcileSaved(settings, std::move(secrets), cache, std::move(log));
+         }},
+    };
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.name);
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/defaults.json");
+        {
+            QFile damaged(file);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write("{\"cut off") > 0);
+        }
+        KeyValueStore defaults(file);
+        SettingsStore settings(defaults);
+        ASSERT_TRUE(settings.loadFailedToDecode());
+        ASSERT_EQ(QDir(dir.path()).entryList({QStringLiteral("defaults.json.corrupt-*")}).size(), 1)
+            << "the unreadable file was not set aside";
+        ASSERT_TRUE(putRecordInPlace(file, recordNaming({id(1), id(2)})));
+        auto secrets = std::make_shared<ScriptedSecretStore>();
+        FakeFeedCache cache;
+        holdThreeLinks(*secrets, cache);
+        QStringList logged;
+
+        const std::optional<QFuture<void>> pass =
+            r.request(settings, secrets, cache, [&](const QString& message) { logged.append(message); });
+        ASSERT_TRUE(pass) << logged.join(u'\n').toStdString();
+        ASSERT_TRUE(finish(*pass));
+
+        EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+        EXPECT_FALSE(settings.loadFailedToDecode());
+        EXPECT_EQ(settings.settings(), recordNaming({id(1), id(2)}));
+        EXPECT_EQ(secrets->stored(), (QSet<Uuid>{id(1), id(2)}));
+        EXPECT_EQ(cache.known, (QSet<Uuid>{id(1), id(2)}));
+    }
+}
+
 // Defaults that stand in for a record that is not stored (a first launch, a settings file moved
 // away or removed, for a moment or for good) are no order to delete: a link's address lives only
 // in the keyring. Nothing goes until the user changes a setting, not even after the application's
