@@ -332,6 +332,9 @@ CalendarAccess PreferencesController::calendarAccess() const
 
 void PreferencesController::reloadCalendars()
 {
+    // The user asks to see things afresh: a settings file put back or replaced since is taken up
+    // too, and the window shows it (the caption of a file set aside goes once one reads again).
+    (void)services_.settingsStore->takeUpStoredRecord();
     ++calendarLoadRequest_;
     loadCalendars();
 }

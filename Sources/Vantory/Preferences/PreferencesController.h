@@ -172,7 +172,8 @@ public:
     const QList<CalendarSourceDescriptor>& calendarSources() const { return calendarSources_; }
     bool isLoadingCalendars() const { return isLoadingCalendars_; }
     int calendarLoadRequest() const { return calendarLoadRequest_; }
-    // Starts a new load of the calendar list; a load still running writes nothing any more.
+    // Takes up a stored record changed outside, then starts a new load of the calendar list; a load
+    // still running writes nothing any more.
     void reloadCalendars();
     // The ids of every calendar listed.
     QSet<QString> allCalendarIDs() const;

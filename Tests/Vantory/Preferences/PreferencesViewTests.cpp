@@ -1,6 +1,7 @@
 #include "PreferencesTestSupport.h"
 
 #include "LauncherCore/Calendars/CalendarAccessController.h"
+#include "SettingsCore/Storage/SettingsJson.h"
 
 #include "TestSupport/Screenshots.h"
 #include "Vantory/Components/AboutView.h"
@@ -28,6 +29,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -196,6 +199,71 @@ TEST_F(PreferencesViewTest, AFailedSaveShowsItsReasonAboveThePaneUntilTheWindowC
     view.close();
     EXPECT_TRUE(view.errorCaption()->isHidden());
     QFile::remove(world_.settingsFolder);
+}
+
+// An unreadable settings file was set aside at launch, and the window says so. The user puts a
+// repaired file back while the window is open: the next look takes it up, the Calendars pane's
+// Refresh or one elsewhere (the menu's Refresh), and the window shows it, the caption gone.
+TEST_F(PreferencesViewTest, AFileRepairedAndPutBackIsShownOnceALookTakesItUp)
+{
+    VantorySettings repaired;
+    repaired.general.daysAhead = 9;
+    repaired.calendars.addLink(CalendarLink{Uuid::create(), u"Team"_s, std::nullopt}, u"#0A84FF"_s);
+    const QByteArray repairedFile =
+        QJsonDocument(QJsonObject{{QString::fromUtf16(SettingsStore::defaultKey),
+                                   KeyValueStore::storedForm(SettingsJson::encode(repaired))}})
+            .toJson();
+    const struct {
+        const char* name;
+        std::function<void(PreferencesView&, PreferencesWorld&)> look;
+    } looks[] = {
+        {"the Calendars pane's Refresh",
+         [](PreferencesView& view, PreferencesWorld&) {
+             QToolButton* refresh = nullptr;
+             for (QToolButton* button : view.findChildren<QToolButton*>())
+                 if (button->accessibleName() == u"Refresh calendars"_s)
+                     refresh = button;
+             ASSERT_NE(refresh, nullptr) << "the Calendars pane has no Refresh button";
+             QTest::mouseClick(refresh, Qt::LeftButton);
+         }},
+        {"a look elsewhere",
+         [](PreferencesView&, PreferencesWorld& world) { (void)world.settingsStore->takeUpStoredRecord(); }},
+    };
+    for (const auto& l : looks) {
+        SCOPED_TRACE(l.name);
+        PreferencesWorld world;
+        ASSERT_TRUE(QDir().mkpath(world.settingsFolder));
+        {
+            QFile damaged(world.settingsPath);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write("{\"cut off") > 0);
+        }
+        world.openStore();
+        ASSERT_TRUE(world.settingsStore->loadFailedToDecode());
+        PreferencesView view(world.services(), PreferencesSection::calendars, false, desktop());
+        view.resize(760, 560);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_FALSE(view.errorCaption()->isHidden());
+        ASSERT_TRUE(view.errorCaption()->message().contains(u"cannot be read"_s))
+            << view.errorCaption()->message().toStdString();
+
+        QFile file(world.settingsPath + u".repaired"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(repairedFile) == repairedFile.size());
+        file.close();
+        ASSERT_TRUE(QFile::remove(world.settingsPath) && QFile::rename(file.fileName(), world.settingsPath));
+        l.look(view, world);
+
+        EXPECT_TRUE(view.errorCaption()->isHidden()) << view.errorCaption()->message().toStdString();
+        // The pane takes the caption's place once the layout has settled, leaving no gap.
+        const auto top = [&view](const QWidget* widget) { return widget->mapTo(&view, QPoint(0, 0)).y(); };
+        EXPECT_TRUE(test::waitFor([&] { return top(view.stack()) <= top(view.errorCaption()); }))
+            << "the pane stays " << top(view.stack()) - top(view.errorCaption()) << " px below the caption's place";
+        EXPECT_EQ(view.controller().draft(), repaired);
+        EXPECT_FALSE(world.settingsStore->loadFailedToDecode());
+        EXPECT_EQ(world.settingsBytes(), repairedFile);
+        test::saveScreenshot(view.grab().toImage(), u"PreferencesWindow-RepairedFileTakenUp"_s);
+        view.close();
+    }
 }
 
 // However long the store's reason, the caption shows it whole above the pane, pushing the pane
