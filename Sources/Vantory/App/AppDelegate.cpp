@@ -226,9 +226,19 @@ PreferencesController::Services AppDelegate::preferencesServices(PreferencesNavi
         auto refreshing = self->calendarLinkRefresher_->refresh(id);
         co_await refreshing;
     };
+    // A turn later: the full refresh looks at the stored settings first, and inside the window's
+    // save that look could take a record put in place from under a further write of the same change
+    // (a reset after its mirror of the login item), whose own look must find it and refuse.
     services.onSettingsChanged = [self] {
-        if (self && !self->terminated_ && self->statusController_)
-            self->statusController_->refresh();
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self && !self->terminated_ && self->statusController_)
+                    self->statusController_->refresh();
+            },
+            Qt::QueuedConnection);
     };
     return services;
 }

@@ -247,6 +247,10 @@ void StatusItemController::observeMenuBarTitleInputs()
 QCoro::Task<> StatusItemController::refreshMeetingsStatusAndNotifications()
 {
     QPointer<StatusItemController> self(this);
+    // Every look at the meetings looks at the settings as stored too: a settings file repaired and
+    // put back (or replaced) since is taken up, its calendars and filters shown, rather than the
+    // defaults that stood in for it until Settings is opened again.
+    (void)container_.settingsStore().takeUpStoredRecord();
     MeetingListViewModel& viewModel = container_.meetingListViewModel();
     auto refreshing = viewModel.refresh();
     co_await refreshing;

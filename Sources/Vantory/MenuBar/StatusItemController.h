@@ -102,8 +102,9 @@ public:
     // At quit: stops the timer, the pending refresh and the observers. Windows stay as they are.
     void stop();
 
-    // The full refresh: the meeting list's snapshot, the platform usage, auto-join, reminders and
-    // the status item, in this order; each step reads the time anew.
+    // The full refresh: the stored settings taken up when changed outside, then the meeting list's
+    // snapshot, the platform usage, auto-join, reminders and the status item, in this order; each
+    // step reads the time anew.
     QCoro::Task<> refreshMeetingsStatusAndNotifications();
     // Starts a full refresh and returns.
     void refresh();

@@ -6,6 +6,7 @@
 #include "LauncherCore/Panel/MeetingListViewModel.h"
 #include "LauncherCore/Reminders/NotificationStateStore.h"
 #include "LauncherCore/Repository/FakeCalendarProvider.h"
+#include "SettingsCore/Storage/SettingsJson.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/Iso8601.h"
 #include "TestSupport/RecordingLogSink.h"
@@ -27,6 +28,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <utility>
 
 namespace vantory {
@@ -273,6 +275,22 @@ protected:
     std::optional<PersistedNotificationState> storedState() const
     {
         return NotificationStateStore::load(*stateDefaults_).state;
+    }
+    // Puts a back-up of the settings file in place, as a user restoring one does: `settings`, and
+    // `state` beside them when given, in a new file renamed over the one in use.
+    void putBackUpInPlace(const VantorySettings& settings, const std::optional<PersistedNotificationState>& state)
+    {
+        const QString file = container_->defaults().filePath();
+        const QString backUp = file + u".back-up"_s;
+        {
+            KeyValueStore store(backUp);
+            ASSERT_EQ(store.set(QString::fromUtf16(SettingsStore::defaultKey), SettingsJson::encode(settings)),
+                      std::nullopt);
+            if (state) {
+                ASSERT_EQ(NotificationStateStore::save(*state, store), std::nullopt);
+            }
+        }
+        ASSERT_TRUE(::rename(QFile::encodeName(backUp).constData(), QFile::encodeName(file).constData()) == 0);
     }
 
     QTemporaryDir dir_;
@@ -760,6 +778,28 @@ TEST_F(StatusItemControllerTest, SettingsReadAgainRefreshTheListAfterASecond)
     clock_.advance(1);
     EXPECT_EQ(fetches(), 2);
     waitForRefreshes(2);
+}
+
+// A settings file put back from outside (a back-up, a file repaired by hand) is taken up by the
+// menu's Refresh: the list shows what it says at once, not only once Settings is opened again.
+TEST_F(StatusItemControllerTest, TheMenusRefreshTakesUpASettingsFilePutBack)
+{
+    const Meeting standup = meeting(u"Standup"_s, at(10, 30));
+    const Meeting review = meeting(u"Review"_s, at(11, 0));
+    setMeetings({standup, review});
+    start();
+    ASSERT_EQ(container_->meetingListViewModel().snapshot().todayUpcoming.size(), 2);
+    VantorySettings backUp = container_->settingsStore().settings();
+    backUp.dismissedMeetingIDs.insert(standup.id());
+    putBackUpInPlace(backUp, std::nullopt);
+
+    statusItem_->actions.refresh();
+    waitForRefreshes(2);
+    EXPECT_EQ(container_->settingsStore().settings(), backUp);
+    QStringList shown;
+    for (const Meeting& listed : container_->meetingListViewModel().snapshot().todayUpcoming)
+        shown.append(listed.title());
+    EXPECT_EQ(shown, QStringList{u"Review"_s});
 }
 
 // The reminder states are saved after every pass; where they cannot be (a folder out of reach
