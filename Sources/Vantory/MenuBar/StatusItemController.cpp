@@ -226,9 +226,14 @@ void StatusItemController::systemChanged(SystemChange change)
 void StatusItemController::observeSettingsReadAgain()
 {
     // Settings out of reach at launch and read since bring their calendars, filters and hidden
-    // meetings: the list shows them without waiting for the next minute.
-    connect(&container_.settingsStore(), &SettingsStore::storedSettingsReadAgain, this,
-            [this] { refreshCoalescer_.request(); });
+    // meetings: the list shows them without waiting for the next minute. A file put back brings
+    // the reminder state stored beside its record too, taken up as a launch takes it before any
+    // write of ours replaces it: a meeting joined by its word is not joined again, and its cards'
+    // de-duplication holds.
+    connect(&container_.settingsStore(), &SettingsStore::storedSettingsReadAgain, this, [this] {
+        restoreNotificationState();
+        refreshCoalescer_.request();
+    });
 }
 
 void StatusItemController::observeMenuBarTitleInputs()
@@ -531,6 +536,9 @@ void StatusItemController::restoreNotificationState()
 
 void StatusItemController::persistNotificationState()
 {
+    // A settings file put back since the last look holds a reminder state of its own: taken up
+    // first, it is merged in rather than written over.
+    (void)container_.settingsStore().takeUpStoredRecord();
     const PersistedNotificationState state{reminders_, inAppNotificationDeduper_.snapshotEntries(clock_.now())};
     const std::optional<QString> error = NotificationStateStore::save(state, notificationStateDefaults_);
     // Tried again at every change of the reminders: a folder out of reach fails each time until it

@@ -165,7 +165,8 @@ public:
 
     // Brings back the reminder states and card keys saved before; what happened since wins.
     void restoreNotificationState();
-    // Saves the reminder states and card keys; a failure is logged once for each cause.
+    // Saves the reminder states and card keys, once a settings file put back since has been taken
+    // up with its own; a failure is logged once for each cause.
     void persistNotificationState();
     // A card's main button: join, or the detail when the meeting has no link.
     void handleNotificationPrimaryAction(const NotificationPanelKind& kind);

@@ -802,6 +802,54 @@ TEST_F(StatusItemControllerTest, TheMenusRefreshTakesUpASettingsFilePutBack)
     EXPECT_EQ(shown, QStringList{u"Review"_s});
 }
 
+// Launched without its settings file, the application keeps a reminder state of its own; then the
+// user puts a back-up back, whose reminder state says that the meeting starting now was joined
+// already, and holds the cards' de-duplication entries. That state is taken up with the record, as
+// a launch takes it: the meeting is not joined again, and nothing of it is written over, also when
+// a reminder change is saved before the next refresh.
+TEST_F(StatusItemControllerTest, TheReminderStateOfASettingsFilePutBackIsTakenUpWithIt)
+{
+    const struct {
+        const char* name;
+        bool cardClosedFirst;
+    } cases[] = {{"the menu's Refresh", false}, {"a card closed before the menu's Refresh", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild();
+        // One file for both, as in the application.
+        stateDefaults_ = std::make_unique<KeyValueStore>(container_->defaults().filePath());
+        clock_.setWallClock(at(10, 0, 30));
+        const Meeting standup = meeting(u"Standup"_s, at(10, 0));
+        const Meeting review = meeting(u"Review"_s, at(10, 3));
+        setMeetings({standup, review});
+        start();
+        ASSERT_TRUE(workspace_->opened.isEmpty());
+
+        VantorySettings backUp = container_->settingsStore().settings();
+        backUp.notifications.autoJoinAtStart = true;
+        PersistedNotificationState backUpState;
+        backUpState.reminders.apply(MeetingReminderEvent::joined(false), standup.id());
+        backUpState.dedupeEntries.insert(u"card-from-the-back-up"_s, at(9, 58));
+        putBackUpInPlace(backUp, backUpState);
+        if (c.cardClosedFirst)
+            controller().applyReminderEvent(MeetingReminderEvent::cardClosed(), review);
+
+        statusItem_->actions.refresh();
+        waitForRefreshes(2);
+        ASSERT_EQ(container_->settingsStore().settings(), backUp);
+        EXPECT_TRUE(workspace_->opened.isEmpty()) << "the meeting joined already was joined again";
+        EXPECT_TRUE(controller().reminders().isJoined(standup.id()));
+        const std::optional<PersistedNotificationState> stored = storedState();
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->reminders.isJoined(standup.id()));
+        EXPECT_TRUE(stored->dedupeEntries.contains(u"card-from-the-back-up"_s))
+            << "the back-up's de-duplication entries were written over";
+        if (c.cardClosedFirst) {
+            EXPECT_EQ(stored->reminders.state(review.id()), controller().reminders().state(review.id()));
+        }
+    }
+}
+
 // The reminder states are saved after every pass; where they cannot be (a folder out of reach
 // until a disk is mounted), each pass fails alike, and the log says so once for each cause in a
 // run, not once a minute.
