@@ -8,8 +8,9 @@
 // Prints "unconfirmed <0|1>" after the store is made and "saved" or "not saved: <why>" after the
 // save. With --saves it saves nothing at once: it prints "ready", then saves one change for each
 // line read ("save <days ahead>"), printing "saved" or "not saved: <why>" after each, and
-// "read again" whenever the store has taken up a record it found changed; it ends at the end of
-// its input.
+// "read again" whenever the store has taken up a record it found changed; "set <key>" sets another
+// key of the file to true beside the store, as the reminders' state is written, printing "set" or
+// "not set: <why>". It ends at the end of its input.
 
 #include "SettingsCore/Storage/SettingsStore.h"
 #include "SharedCore/KeyValueStore.h"
@@ -60,8 +61,15 @@ int main(int argc, char** argv)
     for (std::string line; std::getline(std::cin, line);) {
         // What the looks of the last save posted is taken in before the next one.
         QCoreApplication::processEvents();
-        if (line.rfind("save ", 0) == 0)
+        if (line.rfind("save ", 0) == 0) {
             save(store, std::stoi(line.substr(5)));
+        } else if (line.rfind("set ", 0) == 0) {
+            if (const std::optional<QString> error = defaults.set(QString::fromStdString(line.substr(4)), true))
+                std::printf("not set: %s\n", qPrintable(*error));
+            else
+                std::printf("set\n");
+            std::fflush(stdout);
+        }
         QCoreApplication::processEvents();
     }
     return 0;

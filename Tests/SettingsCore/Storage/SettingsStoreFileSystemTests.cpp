@@ -76,6 +76,13 @@ public:
         return said;
     }
 
+    // Sets another key of the file to true, beside the store; what it printed.
+    QString set(const QString& otherKey)
+    {
+        process_.write("set " + otherKey.toUtf8() + '\n');
+        return line();
+    }
+
     QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
 
 private:
@@ -122,6 +129,37 @@ TEST(SettingsStoreFileSystemTest, ARecordPutInPlaceWithinTheSecondOfTheStoresWri
     EXPECT_EQ(readFile(file), bytes) << "the record put in place was written over";
     // Taken up, it takes the next save.
     EXPECT_EQ(store.save(6), QStringList{QStringLiteral("saved")});
+}
+
+// The same on the write side: a write of another key of the file (the reminders' state, saved
+// every minute) after a record was put in place within the second compares what the file holds,
+// reads the record put in place and writes it back with its own key, rather than the store's
+// record it last wrote.
+TEST(SettingsStoreFileSystemTest, AnotherKeysWriteWithinTheSecondKeepsTheRecordPutInPlace)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/Vantory/defaults.json");
+    LaunchedStore store(file, {{QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QStringLiteral("times")}});
+    ASSERT_EQ(store.started(), QStringList{QStringLiteral("unconfirmed 0")}) << store.errors().toStdString();
+    ASSERT_EQ(store.save(3), QStringList{QStringLiteral("saved")}) << store.errors().toStdString();
+
+    VantorySettings restored = VantorySettings::defaults();
+    restored.general.daysAhead = 4;
+    const QByteArray bytes = fileHolding(restored);
+    struct stat before { };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    ASSERT_EQ(bytes.size(), before.st_size) << "the record put in place would differ in size";
+    {
+        QFile inPlace(file);
+        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite) && inPlace.write(bytes) == bytes.size());
+    }
+
+    const QString otherKey = QStringLiteral("vantory.notificationState");
+    ASSERT_EQ(store.set(otherKey), QStringLiteral("set")) << store.errors().toStdString();
+    const QJsonObject written = QJsonDocument::fromJson(readFile(file)).object();
+    EXPECT_EQ(written.value(key), KeyValueStore::storedForm(SettingsJson::encode(restored)))
+        << "the record put in place was written over";
+    EXPECT_EQ(written.value(otherKey), QJsonValue(true));
 }
 
 // A write of the store's own that fails half-way (the file given a second name, then the rename
