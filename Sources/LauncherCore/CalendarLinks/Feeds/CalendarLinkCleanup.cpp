@@ -107,21 +107,41 @@ bool settingsAllowDeleting(const Request& request)
     return !request.settingsStore->standsInForAbsentRecord();
 }
 
-// Says how many links' traces a pass removed; never which, since an address is a secret and an id
-// means nothing to the user.
-void logRemoved(const QSet<Uuid>& removed)
+QString ofLinks(qsizetype count)
 {
-    if (removed.isEmpty())
+    return count == 1 ? QStringLiteral("1 calendar link") : QStringLiteral("%1 calendar links").arg(count);
+}
+
+// Says what a pass removed, of how many links; never which, since an address is a secret and an id
+// means nothing to the user. A link may have had only one of the two (no keyring item, or no feed
+// downloaded yet).
+QString removedMessage(const QSet<Uuid>& addresses, const QSet<Uuid>& feeds)
+{
+    const qsizetype a = addresses.size(), f = feeds.size();
+    QString what;
+    if (a > 0 && addresses == feeds)
+        what = (a == 1 ? QStringLiteral("the keyring address and cached feed of ")
+                       : QStringLiteral("the keyring addresses and cached feeds of "))
+               + ofLinks(a);
+    else if (f == 0)
+        what = (a == 1 ? QStringLiteral("the keyring address of ") : QStringLiteral("the keyring addresses of "))
+               + ofLinks(a);
+    else if (a == 0)
+        what = (f == 1 ? QStringLiteral("the cached feed of ") : QStringLiteral("the cached feeds of ")) + ofLinks(f);
+    else
+        what = (a == 1 ? QStringLiteral("the keyring address of ") : QStringLiteral("the keyring addresses of "))
+               + ofLinks(a)
+               + (f == 1 ? QStringLiteral(" and the cached feed of ") : QStringLiteral(" and the cached feeds of "))
+               + ofLinks(f);
+    return QStringLiteral("Removed ") + what + QStringLiteral(" that the settings no longer name");
+}
+
+void logRemoved(const QSet<Uuid>& addresses, const QSet<Uuid>& feeds)
+{
+    if (addresses.isEmpty() && feeds.isEmpty())
         return;
     static const FileLogger logger(LogCategory::calendarLinks);
-    logger.notice([&] {
-        return removed.size() == 1
-                   ? QStringLiteral("Removed the keyring address and cached feed of 1 calendar link that "
-                                    "the settings no longer name")
-                   : QStringLiteral("Removed the keyring addresses and cached feeds of %1 calendar links "
-                                    "that the settings no longer name")
-                         .arg(removed.size());
-    });
+    logger.notice([&] { return removedMessage(addresses, feeds); });
 }
 
 QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared_ptr<Coalescer> coalescer)
@@ -134,8 +154,8 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared
     };
     if (storeGone() || !settingsAllowDeleting(request))
         co_return;
-    QSet<Uuid> removed;
-    const auto logAtEnd = qScopeGuard([&removed] { logRemoved(removed); });
+    QSet<Uuid> removedAddresses, removedFeeds;
+    const auto logAtEnd = qScopeGuard([&] { logRemoved(removedAddresses, removedFeeds); });
     const auto keptNow = [&request] {
         QSet<Uuid> kept = request.keep();
         kept.unite(registry().writingIDs());
@@ -174,7 +194,7 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared
             if (failure)
                 logRemovalFailure(*failure, id, request.log);
             else
-                removed.insert(id);
+                removedAddresses.insert(id);
             if (storeGone())
                 co_return;
         }
@@ -189,7 +209,7 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared
             continue;
         auto removal = store->remove(id);
         co_await removal;
-        removed.insert(id);
+        removedFeeds.insert(id);
         if (storeGone())
             co_return;
     }

@@ -30,7 +30,7 @@ class SettingsStore;
 // removed), and nothing is deleted while the stored settings cannot be reached or failed to load,
 // nor while defaults stand in for a record that is not stored (a first launch, a file moved away)
 // until the user changes a setting, nor for a link whose keyring write is registered. A pass that
-// removed something says in the log of how many links.
+// removed something says in the log what it removed, and of how many links.
 namespace CalendarLinkCleanup {
 
 // Gives the links to keep; called on the GUI thread while a pass runs, each time it is needed.

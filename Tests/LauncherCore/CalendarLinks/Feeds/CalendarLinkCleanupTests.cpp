@@ -539,6 +539,54 @@ TEST(CalendarLinkCleanup, AnAbsentRecordIsNoOrderToDelete)
     }
 }
 
+// The log says what a pass removed, and of how many links: a link may have had a keyring address
+// and no cached feed (never downloaded), or a cached feed and no address (added by another build).
+TEST_F(CalendarLinkCleanupTests, TheLogSaysWhatWasRemoved)
+{
+    const QString tail = QStringLiteral(" that the settings no longer name");
+    const struct {
+        const char* name;
+        QSet<Uuid> addresses, feeds; // what the keyring and the cache hold, none of it kept
+        QString said; // empty: no line
+    } cases[] = {
+        {"nothing", {}, {}, {}},
+        {"the address and feed of one link",
+         {id(1)},
+         {id(1)},
+         "the keyring address and cached feed of 1 calendar link"},
+        {"the addresses and feeds of two links",
+         {id(1), id(2)},
+         {id(1), id(2)},
+         "the keyring addresses and cached feeds of 2 calendar links"},
+        {"only a feed", {}, {id(2)}, "the cached feed of 1 calendar link"},
+        {"only feeds", {}, {id(2), id(3)}, "the cached feeds of 2 calendar links"},
+        {"only an address", {id(1)}, {}, "the keyring address of 1 calendar link"},
+        {"only addresses", {id(1), id(2)}, {}, "the keyring addresses of 2 calendar links"},
+        {"an address, and the feeds of that link and another",
+         {id(1)},
+         {id(1), id(2)},
+         "the keyring address of 1 calendar link and the cached feeds of 2 calendar links"},
+        {"addresses of two links, and the feed of a third",
+         {id(1), id(2)},
+         {id(3)},
+         "the keyring addresses of 2 calendar links and the cached feed of 1 calendar link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<ScriptedSecretStore>();
+        for (const Uuid& linkID : c.addresses)
+            held->store(linkID);
+        FakeFeedCache feeds;
+        feeds.known = c.feeds;
+        test::ScopedLogCapture capture;
+        ASSERT_TRUE(finish(CalendarLinkCleanup::reconcile(keeping({}), held, feeds, settings, log())));
+        ASSERT_TRUE(held->stored().isEmpty());
+        ASSERT_TRUE(feeds.known.isEmpty());
+        EXPECT_EQ(capture.messages().filter(QStringLiteral("Removed ")),
+                  c.said.isEmpty() ? QStringList() : QStringList{QStringLiteral("Removed ") + c.said + tail});
+    }
+}
+
 TEST_F(CalendarLinkCleanupTests, RequestsWhileAPassRunsMergeIntoOneMorePassWithTheNewestKeepFunction)
 {
     for (int n : {1, 2, 3, 4})
