@@ -144,6 +144,10 @@ void logRemoved(const QSet<Uuid>& addresses, const QSet<Uuid>& feeds)
     logger.notice([&] { return removedMessage(addresses, feeds); });
 }
 
+// The settings are looked at again after every wait, before anything more is deleted: at the start
+// (a pass that may delete nothing asks neither the keyring, which may prompt to unlock, nor the feed
+// store), once the keyring has listed its items, and after each deletion, since the file may have
+// been put back, replaced or moved away meanwhile.
 QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared_ptr<Coalescer> coalescer)
 {
     // The keep function answers for the settings store; once that is gone nothing may be deleted,
@@ -182,8 +186,6 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared
         candidates.subtract(keptNow());
         candidates.subtract(state().notOwned);
         for (const Uuid& id : inOrder(candidates)) {
-            if (!settingsAllowDeleting(request))
-                co_return;
             // The keep function may have taken the link in while an earlier deletion ran.
             if (keptNow().contains(id) || !registry().claimForDelete(id))
                 continue;
@@ -195,7 +197,7 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared
                 logRemovalFailure(*failure, id, request.log);
             else
                 removedAddresses.insert(id);
-            if (storeGone())
+            if (storeGone() || !settingsAllowDeleting(request))
                 co_return;
         }
     }
@@ -203,14 +205,12 @@ QCoro::Task<> run(Request request, CalendarLinkCacheCleaning* store, std::shared
     QSet<Uuid> unkept = known;
     unkept.subtract(keptNow());
     for (const Uuid& id : inOrder(unkept)) {
-        if (!settingsAllowDeleting(request))
-            co_return;
         if (keptNow().contains(id))
             continue;
         auto removal = store->remove(id);
         co_await removal;
         removedFeeds.insert(id);
-        if (storeGone())
+        if (storeGone() || !settingsAllowDeleting(request))
             co_return;
     }
 }

@@ -52,6 +52,8 @@ class FakeFeedCache final : public CalendarLinkCacheCleaning {
 public:
     QSet<Uuid> known;
     QList<Uuid> removed;
+    // Runs inside a removal, before it ends.
+    std::function<void(const Uuid&)> duringRemoval;
 
     QCoro::Task<QSet<Uuid>> knownIDs() override
     {
@@ -60,6 +62,8 @@ public:
     }
     QCoro::Task<> remove(Uuid id) override
     {
+        if (duringRemoval)
+            duringRemoval(id);
         removed.append(id);
         known.remove(id);
         co_return;
@@ -584,6 +588,71 @@ TEST_F(CalendarLinkCleanupTests, TheLogSaysWhatWasRemoved)
         ASSERT_TRUE(feeds.known.isEmpty());
         EXPECT_EQ(capture.messages().filter(QStringLiteral("Removed ")),
                   c.said.isEmpty() ? QStringList() : QStringList{QStringLiteral("Removed ") + c.said + tail});
+    }
+}
+
+// A pass that may delete nothing stops at the first look that says so, whichever it is: the one at
+// its start, which leaves the keyring unasked (it may prompt to unlock), the one once the keyring
+// has listed its items, and the one after each deletion, of an address or of a cached feed. The
+// settings file goes away at each of those moments in turn; links 1, 2 and 3 are held, the record
+// names link 1.
+TEST(CalendarLinkCleanup, APassStopsAtEachLookThatFindsTheRecordGone)
+{
+    enum class When { beforeThePass, whileListing, whileDeletingLink2, whileRemovingFeed2 };
+    const QSet<Uuid> all{id(1), id(2), id(3)};
+    const struct {
+        const char* name;
+        When when;
+        QSet<Uuid> addressesKept, feedsKept;
+        int listings;
+    } cases[] = {
+        {"before the pass starts", When::beforeThePass, all, all, 0},
+        {"while the keyring lists its items", When::whileListing, all, all, 1},
+        {"while the keyring deletes an address", When::whileDeletingLink2, {id(1), id(3)}, all, 1},
+        {"while the feed store removes a cached feed", When::whileRemovingFeed2, {id(1)}, {id(1), id(3)}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/defaults.json");
+        KeyValueStore defaults(file);
+        SettingsStore settings(defaults);
+        ASSERT_EQ(settings.save(recordNaming({id(1)})), std::nullopt);
+        auto secrets = std::make_shared<ScriptedSecretStore>();
+        FakeFeedCache cache;
+        holdThreeLinks(*secrets, cache);
+        const auto moveAway = [&] { return QFile::rename(file, file + QStringLiteral(".away")); };
+        std::atomic<bool> movedAway = false;
+        secrets->holdListing = c.when == When::whileListing;
+        const auto moveAwayAtLink2 = [&](const Uuid& removing) {
+            if (removing == id(2))
+                movedAway = moveAway();
+        };
+        if (c.when == When::whileDeletingLink2)
+            secrets->duringRemoval = moveAwayAtLink2;
+        if (c.when == When::whileRemovingFeed2)
+            cache.duringRemoval = moveAwayAtLink2;
+        QStringList logged;
+        const std::optional<QFuture<void>> pass = CalendarLinkCleanup::reconcileSaved(
+            settings, secrets, cache, [&](const QString& message) { logged.append(message); });
+        ASSERT_TRUE(pass);
+        if (c.when == When::beforeThePass) {
+            // The pass starts on a later turn of the event loop.
+            movedAway = moveAway();
+        } else if (c.when == When::whileListing) {
+            ASSERT_TRUE(spinUntil([&] { return secrets->inListing.load(); }));
+            movedAway = moveAway();
+            secrets->holdListing = false;
+            secrets->releaseListing.release();
+        }
+        ASSERT_TRUE(finish(*pass));
+        ASSERT_TRUE(movedAway.load()) << "the settings file was never moved away";
+
+        EXPECT_EQ(secrets->stored(), c.addressesKept);
+        EXPECT_EQ(cache.known, c.feedsKept);
+        EXPECT_EQ(secrets->listings, c.listings);
+        EXPECT_TRUE(settings.standsInForAbsentRecord());
+        EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
     }
 }
 
