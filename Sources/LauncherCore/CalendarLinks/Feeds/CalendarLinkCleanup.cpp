@@ -269,8 +269,11 @@ QFuture<void> requestPass(Request request, CalendarLinkCacheCleaning& store)
 // Whether a pass may be requested at all: the stored record is looked at first, so that a file
 // repaired and put back after an unreadable one was set aside is taken up and decides, rather than
 // the state the last look left. Logs why not.
-bool settingsAllowPass(SettingsStore& settingsStore, const LogFunction& log)
+bool settingsAllowPass(const CalendarLinkCacheCleaning& store, SettingsStore& settingsStore, const LogFunction& log)
 {
+    // Once the application is quitting no record is taken up: its subscribers may be half torn down.
+    if (state().stopped.contains(&store))
+        return false;
     if (settingsStore.takeUpStoredRecord().failure) {
         log(outOfReachMessage);
         return false;
@@ -307,7 +310,7 @@ SaveResult save(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> se
 QFuture<void> reconcile(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> secrets,
                         CalendarLinkCacheCleaning& store, SettingsStore& settingsStore, LogFunction log)
 {
-    if (!settingsAllowPass(settingsStore, log))
+    if (!settingsAllowPass(store, settingsStore, log))
         return finished();
     return requestPass({std::move(keep), std::move(secrets), &settingsStore, std::move(log)}, store);
 }
@@ -316,7 +319,7 @@ std::optional<QFuture<void>> reconcileSaved(SettingsStore& settingsStore,
                                             std::shared_ptr<CalendarLinkSecretStoring> secrets,
                                             CalendarLinkCacheCleaning& store, LogFunction log)
 {
-    if (!settingsAllowPass(settingsStore, log))
+    if (!settingsAllowPass(store, settingsStore, log))
         return std::nullopt;
     KeepFunction keep = [settings = QPointer<SettingsStore>(&settingsStore)] {
         QSet<Uuid> ids;
