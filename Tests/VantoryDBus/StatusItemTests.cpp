@@ -506,6 +506,26 @@ TEST_F(StatusItemTest, APanelComingWithinTheDelayTakesTheItemWithoutANoPlaceMome
     EXPECT_FALSE(itemLines(log).contains(noPlaceLine));
 }
 
+// The watcher's name is owned by a process that does not answer (a panel stopped, or hanging on its
+// way out): the item is found without a place once the delay has run from its showing, not only when
+// the bus gives up on the call, and a late answer still puts it in the panel.
+TEST_F(StatusItemTest, AWatcherThatNeverAnswersLeavesNoPlaceAfterTheDelay)
+{
+    test::ScopedLogCapture log;
+    FakeStatusNotifierWatcher watcher;
+    watcher.holdReplies();
+    auto item = makeItem();
+    item->setTrayAvailable(false);
+    item->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.registeredItems().size() == 1; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::nowhere; }, 60'000));
+    EXPECT_EQ(itemLines(log), QStringList{noPlaceLine});
+    // The registration is answered now, as the bus passes the answer on only while the call waits.
+    watcher.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }, 60'000))
+        << "the answer came after the bus had given up on the call";
+}
+
 TEST_F(StatusItemTest, NeverWaitsForTheWatcher)
 {
     FakeStatusNotifierWatcher watcher;

@@ -48,7 +48,9 @@ StatusItem::StatusItem(std::optional<QDBusConnection> bus, QString iconFolder, Q
                 setHost(Host::panel);
             } else if (host_ == Host::panel) {
                 fallback_.start();
-            } else if (shown_ && host_ == Host::none && !fallback_.isActive()) {
+            } else if (shown_ && host_ == Host::none && (trayAvailable_ || !fallback_.isActive())) {
+                // Refused: a tray takes the item at once; without one the delay that runs since the
+                // showing goes on.
                 settleWithoutPanel(false);
             }
         });
@@ -90,8 +92,14 @@ void StatusItem::show()
     refreshMenu();
     pushIcon();
     pushTexts();
-    if (!item_ || !item_->publish())
+    if (!item_ || !item_->publish()) {
         settleWithoutPanel(false);
+        return;
+    }
+    // The delay runs from now, not from the watcher's answer: a process that owns the watcher's name
+    // and never answers (a panel stopped or hanging on its way out) would otherwise keep the item
+    // without a place, and the list closed, until the bus gives up on the call.
+    fallback_.start();
 }
 
 void StatusItem::settleWithoutPanel(bool atOnce)

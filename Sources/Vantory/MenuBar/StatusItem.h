@@ -88,8 +88,9 @@ public:
     StatusNotifierItem* panelItem() const { return item_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
     // Delay before the tray icon replaces a panel item whose watcher went away (a panel restart
-    // brings a new watcher within it), and before the item is found to have no place at all (a
-    // panel starting beside the application at login comes within it).
+    // brings a new watcher within it), and from the showing until the item is found to have no place
+    // at all, answered by a watcher or not (a panel starting beside the application at login comes
+    // within it).
     void setTrayFallbackDelay(int msecs) { fallback_.setInterval(msecs); }
 
 Q_SIGNALS:
