@@ -22,6 +22,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUuid>
 
 #include <xcb/xcb.h>
 
@@ -50,6 +52,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -316,6 +319,96 @@ TEST_F(AppLaunchTest, LockOfAKilledCopyDoesNotBlockTheNextStart)
     ASSERT_TRUE(next->waitForStarted());
     EXPECT_TRUE(waitForTestWindow(clock)) << outcome(next);
     EXPECT_EQ(next->state(), QProcess::Running);
+}
+
+namespace {
+
+// A copy on its way out, as a later start finds it: it holds the lock and the application's name on
+// the bus, and takes the start's call without answering it, as a copy whose event loop has stopped.
+class CopyOnItsWayOut : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.vantory.app.Instance")
+
+public:
+    explicit CopyOnItsWayOut(const QString& lockPath)
+        : connectionName_(QStringLiteral("ending-copy-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_))
+    {
+        const QString folder = QFileInfo(lockPath).path();
+        if (QDir().mkpath(folder))
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        lock_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const bool locked = lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) == 0;
+        ready_ =
+            locked
+            && bus_->registerObject(QStringLiteral("/com/vantory/app"), this, QDBusConnection::ExportScriptableSlots)
+            && bus_->registerService(QStringLiteral("com.vantory.app"));
+    }
+    ~CopyOnItsWayOut() override { end(); }
+
+    bool isReady() const { return ready_; }
+    int calls() const { return calls_; }
+
+    // Ends as the application does: its name goes first, then the lock, then its connection, for
+    // whose calls left unanswered the bus answers with an error.
+    void end()
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        bus_->unregisterService(QStringLiteral("com.vantory.app"));
+        bus_->unregisterObject(QStringLiteral("/com/vantory/app"));
+        if (lock_ >= 0)
+            ::close(lock_);
+        // The connection closes once nothing refers to it any more.
+        bus_.reset();
+        QDBusConnection::disconnectFromBus(connectionName_);
+    }
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void ShowMeetingList()
+    {
+        ++calls_;
+        setDelayedReply(true);
+    }
+
+private:
+    QString connectionName_;
+    std::optional<QDBusConnection> bus_;
+    int lock_ = -1;
+    bool ready_ = false;
+    bool ended_ = false;
+    int calls_ = 0;
+};
+
+} // namespace
+
+// The user quits Vantory and starts it again at once (or a panel restarts it): the new start finds the
+// lock still held by the copy that is ending, which no longer answers. It waits for that copy to end
+// and runs in its place, instead of ending too and leaving no copy, nor any list, on the desktop.
+TEST_F(AppLaunchTest, AStartWhileTheRunningCopyIsEndingTakesOverFromIt)
+{
+    const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
+    CopyOnItsWayOut ending(lockPath);
+    ASSERT_TRUE(ending.isReady()) << "the lock or the application's name on the bus was taken already";
+    QProcess* next = start(false);
+    ASSERT_TRUE(next->waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.calls() > 0 || next->state() == QProcess::NotRunning; }, patience))
+        << outcome(next);
+    ASSERT_EQ(ending.calls(), 1) << outcome(next);
+
+    ending.end();
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const auto ownsTheName = [&] {
+        const QDBusReply<uint> owner = bus->servicePid(QStringLiteral("com.vantory.app"));
+        return owner.isValid() && qint64(owner.value()) == next->processId();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ownsTheName() || next->state() == QProcess::NotRunning; }, patience))
+        << outcome(next);
+    EXPECT_TRUE(ownsTheName()) << "the start ended with the copy it asked: " << outcome(next);
+    EXPECT_TRUE(isLocked(lockPath));
+    QString log;
+    EXPECT_TRUE(waitForLog(next, log, QStringLiteral("this start took over"))) << log.toStdString();
 }
 
 namespace {
@@ -1233,3 +1326,5 @@ TEST_F(AppLaunchQuitTest, QuitAndTheStopSignalEndTheApplicationWithTheAddSheetOp
             << log.toStdString();
     }
 }
+
+#include "AppLaunchTests.moc"

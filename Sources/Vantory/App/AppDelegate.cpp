@@ -69,8 +69,14 @@ bool AppDelegate::applicationDidFinishLaunching()
         return false;
     if (!singleInstance_->acquire()) {
         // Another copy runs: where its status item has no place, it shows the meeting list now.
-        SingleInstanceService::askRunningCopyToShowMeetingList(QDBusConnection::sessionBus());
-        return false;
+        if (SingleInstanceService::askRunningCopyToShowMeetingList(QDBusConnection::sessionBus()))
+            return false;
+        // No copy answered: the one that holds the lock is most likely on its way out (it stops
+        // answering, then gives up its name, before the lock). Ending here too would leave no copy
+        // running, and nothing on screen: this start takes over once the lock is free.
+        if (!singleInstance_->acquireWithin(takeOverMSecs))
+            return false;
+        log_.info(QStringLiteral("An earlier copy was ending as Vantory started: this start took over from it"));
     }
     // Where the windows go decides whether they can place themselves (xcb) or not.
     log_.info([] { return QStringLiteral("Vantory started on the %1 platform").arg(QGuiApplication::platformName()); });

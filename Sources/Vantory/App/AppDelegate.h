@@ -34,8 +34,11 @@ public:
     // The start-up sequence. False when another copy runs or the lock cannot be taken: nothing
     // has been built then (a running copy has been asked to show the meeting list, which it does
     // while its status item has no place on screen), and the caller ends the process at once,
-    // without a message.
+    // without a message. When the copy that holds the lock does not answer, the start waits up to
+    // `takeOverMSecs` for it to end and runs in its place.
     bool applicationDidFinishLaunching();
+
+    static constexpr int takeOverMSecs = 10'000;
     // A window of ours gained the focus: re-read the calendar access, the hot keys and refresh.
     void applicationDidBecomeActive();
     // The menu's Quit and the stop signal (SIGTERM, SIGINT): all work of ours stops at once, a

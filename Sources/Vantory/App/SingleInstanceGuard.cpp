@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -41,21 +45,33 @@ SingleInstanceGuard::~SingleInstanceGuard()
 
 bool SingleInstanceGuard::acquire()
 {
+    return acquireWithin(0);
+}
+
+bool SingleInstanceGuard::acquireWithin(int msecs)
+{
     if (descriptor_ >= 0)
         return true;
     const int fd = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    int locked;
-    do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        ::close(fd);
-        return false;
+    // flock has no time limit of its own; the wait is short and happens only when a start finds the
+    // lock held and no copy answering, before anything else runs.
+    constexpr auto pollInterval = std::chrono::milliseconds(25);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msecs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            descriptor_ = fd;
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(pollInterval);
     }
-    descriptor_ = fd;
-    return true;
 }
 
 void SingleInstanceGuard::release()

@@ -35,6 +35,9 @@ public:
     // Opens the file (created 0600) and takes the exclusive lock without waiting. False when the
     // file cannot be opened or another process holds the lock; the file is closed again then.
     bool acquire();
+    // The same, waiting up to `msecs` for another process to let go of the lock (a copy on its way
+    // out), looking again every few milliseconds.
+    bool acquireWithin(int msecs);
     // Drops the lock and closes the file; nothing when it is not open.
     void release();
 
