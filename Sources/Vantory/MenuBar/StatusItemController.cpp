@@ -338,11 +338,14 @@ void StatusItemController::statusItemFoundNoPlace()
     if (!windows_)
         return;
     // Each time: nothing else on screen leads to the list now, also when a panel that took the
-    // icon went away again. At launch the user has just asked for the application; an icon that had a
-    // place loses it without the user's doing (the panel crashed or restarted), most likely while
-    // they type in another window, which keeps the keyboard.
-    windows_->showDetachedList(itemHadPlace_ ? StatusItemWindows::ListOpening::byItself
-                                             : StatusItemWindows::ListOpening::askedFor);
+    // icon went away again. At launch the user has just asked for the application, also when a panel
+    // on its way out took the icon for a moment; an icon that kept its place loses it without the
+    // user's doing (the panel crashed or restarted), most likely while they type in another window,
+    // which keeps the keyboard.
+    placeSettling_.reset();
+    windows_->showDetachedList(launchAsksForList_ ? StatusItemWindows::ListOpening::askedFor
+                                                  : StatusItemWindows::ListOpening::byItself);
+    launchAsksForList_ = false;
     if (toldNoPlace_)
         return;
     toldNoPlace_ = true;
@@ -356,7 +359,9 @@ void StatusItemController::statusItemFoundNoPlace()
 
 void StatusItemController::statusItemFoundPlace()
 {
-    itemHadPlace_ = true;
+    // A place kept for a while answers the launch: the icon is there for the user to click.
+    if (launchAsksForList_ && !placeSettling_)
+        placeSettling_ = clock_.after(launchPlaceSettlesMSecs, [this] { launchAsksForList_ = false; });
     // A panel that started late has the icon now: the notice would say what is no longer true.
     if (!noPlaceNoticeShown_)
         return;

@@ -85,6 +85,10 @@ public:
 
     // The quiet time after the last system change before the refresh runs.
     static constexpr qint64 coalescingDelayMSecs = 1000;
+    // How long the status item keeps its first place before losing it no longer counts as the
+    // launch finding none (a panel on its way out as the application starts takes the icon for a
+    // moment); as long as the item waits for a panel.
+    static constexpr qint64 launchPlaceSettlesMSecs = 3000;
     // A meeting may be joined automatically until this long after its start.
     static constexpr double autoJoinWindowSeconds = 120;
 
@@ -200,9 +204,9 @@ private:
     ReminderCardCallbacks makeReminderCardCallbacks();
     MeetingListActions makeMeetingListActions();
     QTimeZone displayTimeZone() const;
-    // Each time the status item finds no place the list opens in its window, without taking the
-    // keyboard once the item has had a place; the first time in a run the user is also told why, in a
-    // notice that is withdrawn once the item has a place.
+    // Each time the status item finds no place the list opens in its window, taking the keyboard only
+    // while the launch asks for it; the first time in a run the user is also told why, in a notice
+    // that is withdrawn once the item has a place.
     void statusItemFoundNoPlace();
     void statusItemFoundPlace();
     static QString noPlaceNoticeTitle();
@@ -230,8 +234,10 @@ private:
     CalendarLinkRefresher* calendarLinkRefresher_ = nullptr;
     bool started_ = false;
     bool toldNoPlace_ = false;
-    // The status item has had a place on screen since the start: losing it is none of the user's doing.
-    bool itemHadPlace_ = false;
+    // The launch asks for the list until it has opened once or the status item has kept a place for
+    // `launchPlaceSettlesMSecs`: after that, losing the place is none of the user's doing.
+    bool launchAsksForList_ = true;
+    ViewClock::Timer placeSettling_;
     bool noPlaceNoticeShown_ = false;
 };
 

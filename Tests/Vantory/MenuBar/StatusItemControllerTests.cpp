@@ -730,6 +730,55 @@ TEST_F(StatusItemControllerTest, TheListTakesTheKeyboardWhenAskedForNotWhenTheIt
     list->close();
 }
 
+// Whether each meeting list window was shown asking the window manager not to give it the keyboard,
+// read as the platform reads it while the window is shown. (The offscreen platform activates every
+// window it shows, whatever the window asks.)
+class ListShowings : public QObject {
+public:
+    ListShowings() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ListShowings() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QList<bool> withoutActivating;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (const auto* list = qobject_cast<MeetingListWindow*>(watched))
+                withoutActivating.append(list->testAttribute(Qt::WA_ShowWithoutActivating));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A panel on its way out as the application starts (quit just before, or restarting) takes the icon for
+// a moment: the launch has found no place all the same, and the list it opens takes the keyboard. An
+// icon that kept its place for a while and loses it leaves the keyboard where the user types.
+TEST_F(StatusItemControllerTest, AtLaunchAPlaceKeptOnlyForAMomentLeavesTheListToTakeTheKeyboard)
+{
+    const struct {
+        const char* name;
+        qint64 kept;
+        bool takesTheKeyboard;
+    } cases[] = {
+        {"a panel on its way out", StatusItemController::launchPlaceSettlesMSecs - 1, true},
+        {"a panel that kept the icon", StatusItemController::launchPlaceSettlesMSecs, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild();
+        start();
+        statusItem_->placeFound(true);
+        clock_.advance(c.kept);
+        ListShowings showings;
+        statusItem_->placeFound(false);
+        MeetingListWindow* list = controller().windows()->listPresentation().detachedWindow();
+        ASSERT_TRUE(list && list->isVisible()) << "the list did not open";
+        EXPECT_EQ(showings.withoutActivating, QList<bool>{!c.takesTheKeyboard});
+        if (c.takesTheKeyboard)
+            EXPECT_TRUE(QTest::qWaitForWindowActive(list)) << "the list the launch opened did not take the keyboard";
+        list->close();
+    }
+}
+
 TEST_F(StatusItemControllerTest, PruningKeepsHiddenMeetingsInsideTheDaysBack)
 {
     // 12 March in Berlin, one day back: the cut-off is 11 March 00:00 local time.
