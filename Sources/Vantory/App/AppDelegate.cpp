@@ -283,6 +283,9 @@ void AppDelegate::quit()
         return;
     quitting_ = true;
     stopWork();
+    // A start from now on gets no answer from this copy, which would show no list, and takes over
+    // once it has ended.
+    instanceService_.reset();
     // A sheet refuses to close until its cancel has run, and Qt's quit stops at a window that
     // refuses: the sheets close as they are once their keyring write or save has ended, then every
     // window closes whatever it answers. An address stored for a link that was never saved goes at
