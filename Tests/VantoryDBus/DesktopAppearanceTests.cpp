@@ -1,6 +1,7 @@
 #include "Vantory/Shell/DesktopAppearance.h"
 #include "Platform/Appearance/ColorSchemePortal.h"
 
+#include "VantoryDBus/EventBarriers.h"
 #include "VantoryDBus/FakeSettingsPortal.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,6 @@ protected:
         palette.setColor(QPalette::Window, colour);
         QGuiApplication::setPalette(palette);
     }
-    // Lets the bus deliver whatever is under way.
-    static void settle() { QTest::qWait(100); }
-
     QPalette previous;
 };
 
@@ -59,7 +57,8 @@ TEST(ColorSchemePortalValue, ReadsNumbersInAnyWrapping)
 TEST_F(DesktopAppearanceTest, WithoutPortalThePaletteDecides)
 {
     DesktopAppearance appearance(QDBusConnection::sessionBus());
-    settle();
+    // The bus has refused the appearance's question to the missing portal, and that was handled.
+    ASSERT_TRUE(test::roundTripThroughPortal(QDBusConnection::sessionBus()));
     EXPECT_FALSE(appearance.isDark());
 
     QSignalSpy changed(&appearance, &DesktopAppearance::changed);
@@ -85,13 +84,15 @@ TEST_F(DesktopAppearanceTest, PortalPreferenceWinsAndIsFollowed)
     portal.change(2u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.isDark(); }));
 
-    // Other settings change nothing.
-    portal.change(1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }));
+    // Other settings change nothing: another namespace's dark leaves the light scheme. Decided once
+    // the portal has answered a call made after it sent that change.
     const qsizetype before = changed.size();
     portal.changeOther();
-    settle();
+    ASSERT_TRUE(test::roundTripThroughPortal(QDBusConnection::sessionBus()));
     EXPECT_EQ(changed.size(), before);
+    EXPECT_FALSE(appearance.isDark());
+    portal.change(1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark(); }));
 
     // No preference: the palette again.
     portal.change(0u);
@@ -146,7 +147,8 @@ TEST_F(DesktopAppearanceTest, PortalWithoutTheSettingLeavesThePalette)
     ASSERT_TRUE(portal.isRegistered());
     ColorSchemePortal reader(QDBusConnection::sessionBus());
     reader.start();
-    settle();
+    // The portal answers in turn: the reader's question has been answered, and the answer handled.
+    ASSERT_TRUE(test::roundTripThroughPortal(QDBusConnection::sessionBus()));
     EXPECT_EQ(reader.scheme(), std::nullopt);
     portal.change(1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reader.scheme() == Scheme::dark; }));
@@ -166,7 +168,9 @@ TEST_F(DesktopAppearanceTest, SignalsFromOthersAreIgnored)
                                                              u"org.freedesktop.portal.Settings"_s, u"SettingChanged"_s);
     impostorSignal << u"org.freedesktop.appearance"_s << u"color-scheme"_s << QVariant::fromValue(QDBusVariant(1u));
     ASSERT_TRUE(impostor.send(impostorSignal));
-    settle();
+    // The impostor answers a ping after it sent the signal: had the reader heard it, it would have
+    // by then.
+    ASSERT_TRUE(test::roundTripToPeer(QDBusConnection::sessionBus(), impostor.baseService()));
     EXPECT_EQ(reader.scheme(), Scheme::light);
     QDBusConnection::disconnectFromBus(name);
 }

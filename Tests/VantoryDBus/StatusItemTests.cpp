@@ -15,6 +15,7 @@
 
 #include "TestSupport/RecordingLogSink.h"
 #include "TestSupport/SmallFileSystem.h"
+#include "VantoryDBus/EventBarriers.h"
 #include "VantoryDBus/FakeStatusNotifierWatcher.h"
 
 #include <gtest/gtest.h>
@@ -147,18 +148,6 @@ protected:
         outlasting.setTimerType(Qt::PreciseTimer);
         outlasting.start(2 * trayFallbackDelay);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !outlasting.isActive(); }, 60'000));
-    }
-
-    // A call to the bus itself on `bus`, answered: the bus answers each connection's calls in order,
-    // and the answers to earlier calls on `bus` are handled before this one's.
-    static bool roundTripThroughBus(const QDBusConnection& bus)
-    {
-        const QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                                                 u"org.freedesktop.DBus"_s, u"GetId"_s);
-        QDBusPendingCallWatcher watcher(bus.asyncCall(call, 60'000));
-        bool answered = false;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
-        return QTest::qWaitFor([&] { return answered; }, 60'000) && !watcher.isError();
     }
 
     static constexpr int trayFallbackDelay = 200;
@@ -498,7 +487,7 @@ TEST_F(StatusItemTest, APanelComingWithinTheDelayTakesTheItemWithoutANoPlaceMome
     item->show();
     // The bus refuses the registration with a watcher that is not there before it answers a call
     // this connection sends after it, and that answer is handled after the refusal.
-    ASSERT_TRUE(roundTripThroughBus(QDBusConnection::sessionBus()));
+    ASSERT_TRUE(test::roundTripThroughBus(QDBusConnection::sessionBus()));
     EXPECT_EQ(item->host(), StatusItem::Host::none);
     FakeStatusNotifierWatcher watcher;
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->host() == StatusItem::Host::panel; }));
