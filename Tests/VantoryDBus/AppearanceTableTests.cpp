@@ -39,6 +39,7 @@
 #include "Vantory/MenuBar/TimelineFixtures.h"
 #include "Vantory/Preferences/PreferencesTestSupport.h"
 #include "Vantory/Shared/FakeViewClock.h"
+#include "VantoryDBus/EventBarriers.h"
 #include "VantoryDBus/SettingsPortalProcess.h"
 #include "VantoryDBus/TextContrast.h"
 
@@ -922,7 +923,10 @@ protected:
         ASSERT_TRUE(portal->change(state.portalScheme)) << state.name;
         ASSERT_TRUE(QTest::qWaitFor([&] { return DesktopAppearance::instance().isDark() == state.dark; }))
             << state.name << ": the application never reported the scheme";
-        QTest::qWait(30);
+        // Read once the portal answered a question asked after its change, and what the switch
+        // queued has run.
+        ASSERT_TRUE(test::roundTripThroughPortal(QDBusConnection::sessionBus())) << state.name;
+        ASSERT_TRUE(test::runQueuedWork()) << state.name;
     }
 
     // Reads every page of the surface; returns what falls short.
@@ -990,7 +994,15 @@ TEST_F(AppearanceTable, EveryTextReadsInEverySchemeOpenedOrSwitchedLive)
                         // It goes on the switch; the next one comes up in the new scheme.
                         QToolTip::hideText();
                         shown.reset();
-                        QTest::qWait(400);
+                        // A tip still on screen would be reused for the next one.
+                        ASSERT_TRUE(QTest::qWaitFor(
+                            [] {
+                                const QWidgetList windows = QApplication::topLevelWidgets();
+                                return std::none_of(windows.cbegin(), windows.cend(),
+                                                    [](const QWidget* w) { return w->inherits("QTipLabel"); });
+                            },
+                            60'000))
+                            << "the tool tip stayed";
                         shown = surface.open(world);
                     }
                     ASSERT_TRUE(shown && shown->target) << "closed by the switch";
@@ -1107,7 +1119,10 @@ QList<TextContrast::Reading> tabThrough(QWidget& window, QStringList& reached)
     for (int step = 0; step < 120; ++step) {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
-        QTest::qWait(10);
+        if (!test::runQueuedWork()) {
+            ADD_FAILURE() << "the Tab key's work never ran";
+            break;
+        }
         focus = QApplication::focusWidget();
         if (!focus || focus->window() != &window)
             break;
@@ -1229,15 +1244,15 @@ TEST_F(AppearanceTable, TheSidebarAndThePageShowTheKeyboardFocusApart)
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         // The window itself first: nothing in it shows the focus.
         window->setFocus(Qt::OtherFocusReason);
-        QTest::qWait(20);
+        ASSERT_TRUE(test::runQueuedWork());
         ASSERT_EQ(QApplication::focusWidget(), window);
         const QImage unfocused = window->grab().toImage();
         QTest::keyClick(window, Qt::Key_Tab);
-        QTest::qWait(20);
+        ASSERT_TRUE(test::runQueuedWork());
         ASSERT_EQ(QApplication::focusWidget(), sidebar) << "the Tab key did not bring the focus to the sidebar";
         const QImage sidebarFocused = window->grab().toImage();
         QTest::keyClick(sidebar, Qt::Key_Tab);
-        QTest::qWait(20);
+        ASSERT_TRUE(test::runQueuedWork());
         ASSERT_EQ(QApplication::focusWidget(), page) << "the Tab key did not bring the focus to the page";
         const QImage pageFocused = window->grab().toImage();
         test::saveScreenshot(pageFocused, u"appearance/"_s + caseName + u"-page"_s);

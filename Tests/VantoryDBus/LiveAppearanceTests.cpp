@@ -16,6 +16,7 @@
 #include "TestSupport/Screenshots.h"
 #include "Vantory/MenuBar/TimelineFixtures.h"
 #include "Vantory/Preferences/PreferencesTestSupport.h"
+#include "VantoryDBus/EventBarriers.h"
 #include "VantoryDBus/SettingsPortalProcess.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,10 @@ TEST(LiveAppearanceTest, OpenViewsFollowTheDesktopsColourSchemeBothWays)
     for (const auto& [scheme, dark] : {std::pair{1u, true}, std::pair{2u, false}}) {
         ASSERT_TRUE(portal.change(scheme));
         ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.isDark() == dark; }));
-        QTest::qWait(50);
+        // Read once the portal answered a question asked after its change, and what the switch
+        // queued has run.
+        ASSERT_TRUE(test::roundTripThroughPortal(QDBusConnection::sessionBus()));
+        ASSERT_TRUE(test::runQueuedWork());
         for (const Surface& surface : surfaces) {
             const QImage image = surface.grab();
             ASSERT_FALSE(image.isNull()) << surface.name.toStdString();
