@@ -111,10 +111,41 @@ TEST(KeychainInteractionGate, BackgroundCallsAreRefusedWhileAForegroundCallRunsO
     EXPECT_TRUE(ran);
 }
 
+// A wait on the gate's condition that counts how often the gate began to wait, and lets the test
+// wake it as any spurious wake-up would: the gate must then look again and decide afresh.
+class CountedWait {
+public:
+    KeychainInteractionGate::WaitFunction function()
+    {
+        return [this](std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                      KeychainInteractionGate::Clock::time_point deadline) {
+            condition_ = &condition;
+            mutex_ = lock.mutex();
+            ++waits_;
+            return condition.wait_until(lock, deadline) == std::cv_status::no_timeout;
+        };
+    }
+    int waits() const { return waits_; }
+    // Wakes a waiting gate; returns how often it had begun to wait by then. Taking the gate's lock
+    // first makes sure a gate that counted its wait is inside it, so the wake-up cannot be lost.
+    int wake()
+    {
+        const std::lock_guard lock(*mutex_);
+        condition_->notify_all();
+        return waits_;
+    }
+
+private:
+    std::condition_variable* condition_ = nullptr;
+    std::mutex* mutex_ = nullptr;
+    std::atomic<int> waits_ = 0;
+};
+
 TEST(KeychainInteractionGate, AForegroundCallStartsWhenTheLastBackgroundCallEndsAndInteractionIsBack)
 {
     InteractionLog log;
-    KeychainInteractionGate gate(log.setter());
+    CountedWait wait;
+    KeychainInteractionGate gate(log.setter(), std::chrono::seconds(60), wait.function());
     auto first = std::make_unique<HeldBackgroundCall>(gate);
     auto second = std::make_unique<HeldBackgroundCall>(gate);
     ASSERT_TRUE(first->admitted() && second->admitted());
@@ -123,15 +154,19 @@ TEST(KeychainInteractionGate, AForegroundCallStartsWhenTheLastBackgroundCallEnds
 
     std::atomic<bool> started = false;
     QList<bool> switchesAtStart;
-    std::thread foreground([&] {
+    // Joined however the test ends: the start time-out ends a call left waiting.
+    std::jthread foreground([&] {
         gate.runForeground([&] {
             switchesAtStart = log.taken();
             started = true;
             return 0;
         });
     });
+    ASSERT_TRUE(eventually([&] { return wait.waits() > 0; }));
     first->finish();
-    std::this_thread::sleep_for(20ms);
+    // Woken after the first call ended, the foreground call looks again: it waits once more.
+    const int waitsBefore = wait.wake();
+    ASSERT_TRUE(eventually([&] { return started || wait.waits() > waitsBefore; }));
     EXPECT_FALSE(started);
     second->finish();
     foreground.join();
@@ -171,7 +206,8 @@ TEST(KeychainInteractionGate, WaitingForBackgroundReads)
     KeychainInteractionGate idle(nullptr);
     EXPECT_TRUE(idle.waitUntilBackgroundCallsCanRun());
 
-    KeychainInteractionGate gate(nullptr, 60s);
+    CountedWait wait;
+    KeychainInteractionGate gate(nullptr, 60s, wait.function());
     QSemaphore inForeground, leaveForeground;
     std::thread foreground([&] {
         gate.runForeground([&] {
@@ -181,11 +217,13 @@ TEST(KeychainInteractionGate, WaitingForBackgroundReads)
         });
     });
     inForeground.acquire();
+    // The foreground call ends only once the reader waits for it.
     std::thread ender([&] {
-        std::this_thread::sleep_for(20ms);
+        eventually([&] { return wait.waits() > 0; });
         leaveForeground.release();
     });
     EXPECT_TRUE(gate.waitUntilBackgroundCallsCanRun());
+    EXPECT_GT(wait.waits(), 0);
     foreground.join();
     ender.join();
 
