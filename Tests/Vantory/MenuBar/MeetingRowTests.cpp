@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -52,6 +53,18 @@ protected:
         auto row = std::make_unique<MeetingRow>(style ? style : &light, &actions, std::move(model));
         row->resize(360, row->preferredHeight());
         return row;
+    }
+
+    // Runs the event loop until a timer of twice the double-click time, started now, has fired. The
+    // loop fires timers in the order they run out, so the row's wait for a second click, started
+    // before it (a coarse timer, which may fire a twentieth of its time late), has run out by then.
+    static void outlastDoubleClickTime()
+    {
+        QTimer outlasting;
+        outlasting.setSingleShot(true);
+        outlasting.setTimerType(Qt::PreciseTimer);
+        outlasting.start(2 * QApplication::doubleClickInterval());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !outlasting.isActive(); }, 60'000));
     }
 
     static void hover(MeetingRow& row, bool on)
@@ -293,7 +306,7 @@ TEST_F(MeetingRowTest, ClickOpensTheDetailAfterTheDoubleClickTimeAndDoubleClickJ
 
     QTest::mouseClick(row.get(), Qt::LeftButton, {}, inside);
     EXPECT_TRUE(events.isEmpty()); // not yet: this may become a double click
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    ASSERT_NO_FATAL_FAILURE(outlastDoubleClickTime());
     EXPECT_EQ(events, QStringList{u"detail Design review"_s});
 
     // As the window system delivers it: press, release, double click, release.
@@ -304,19 +317,19 @@ TEST_F(MeetingRowTest, ClickOpensTheDetailAfterTheDoubleClickTimeAndDoubleClickJ
     };
     events.clear();
     doubleClick();
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    ASSERT_NO_FATAL_FAILURE(outlastDoubleClickTime());
     EXPECT_EQ(events, QStringList{u"join Design review"_s});
 
     // Without a link a double click does nothing at all.
     events.clear();
     row->setModel(modelOf(makeMeeting({u"No link"_s, nine, 30}), State::next));
     doubleClick();
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    ASSERT_NO_FATAL_FAILURE(outlastDoubleClickTime());
     EXPECT_TRUE(events.isEmpty());
 
     // The outer margin is part of the row.
     QTest::mouseClick(row.get(), Qt::LeftButton, {}, QPoint(2, 1));
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    ASSERT_NO_FATAL_FAILURE(outlastDoubleClickTime());
     EXPECT_EQ(events, QStringList{u"detail No link"_s});
 
     events.clear();
