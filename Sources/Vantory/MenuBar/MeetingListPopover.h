@@ -49,6 +49,8 @@ public:
     bool isWaitingForInput() const { return inputRetry_.isActive(); }
     // Whether it asks every 50 ms, as in those first seconds.
     bool isWaitingForInputQuickly() const;
+    // How often it has asked since it opened without getting both.
+    int refusedInputRequests() const { return inputAttempts_; }
     // How long those first seconds last: 5000 ms unless set (tests that hold the pointer set less).
     void setQuickRetryMSecs(int msecs);
     // Whether it took both itself: a list that gave up asking may hold neither.

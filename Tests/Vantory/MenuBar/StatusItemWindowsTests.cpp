@@ -142,9 +142,16 @@ TEST_F(StatusItemWindowsTest, ThePopoverStopsAskingForInputItCannotGetAfterAFewS
     // holds on: the list asks again for a while, then lets the event loop rest.
     auto windows = makeWindows();
     MeetingListPopover* popover = windows->popover();
+    // Refused, it asks again: decided once it was refused a few more times than when it opened, or
+    // (wrongly) no longer asks.
+    const auto askedAgainAfterRefusals = [&](int atOpening) {
+        return QTest::qWaitFor(
+            [&] { return popover->refusedInputRequests() >= atOpening + 4 || !popover->isWaitingForInput(); }, 15000);
+    };
     windows->togglePopover();
+    const int refusedAtOpening = popover->refusedInputRequests();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
-    QTest::qWait(200);
+    ASSERT_TRUE(askedAgainAfterRefusals(refusedAtOpening));
     EXPECT_TRUE(popover->isWaitingForInput());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->isWaitingForInput(); }, 15000));
     EXPECT_TRUE(popover->isVisible());
@@ -153,7 +160,7 @@ TEST_F(StatusItemWindowsTest, ThePopoverStopsAskingForInputItCannotGetAfterAFewS
     windows->togglePopover();
     windows->togglePopover();
     ASSERT_TRUE(popover->isVisible());
-    QTest::qWait(200);
+    ASSERT_TRUE(askedAgainAfterRefusals(popover->refusedInputRequests()));
     EXPECT_TRUE(popover->isWaitingForInput());
     windows->togglePopover();
     EXPECT_FALSE(popover->isWaitingForInput());
