@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace vantory {
 namespace {
@@ -185,19 +186,28 @@ TEST_F(MeetingDetailViewTest, CopiedShowsForOneAndAHalfSecondsFromTheFirstCopy)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"https://acme.zoom.us/j/123456789?pwd=abc"_s);
     EXPECT_EQ(copy->text(), u"Copied"_s);
     QTest::qWait(1000);
-    // A coarse timer may fire up to 5% early and any amount late on a busy machine: the bounds
-    // below hold however late the event loop runs, and only an extended confirmation breaks them.
+    // A coarse timer may fire up to 5% early and any amount late on a busy machine, but the event
+    // loop fires timers in the order they run out: the checks below hold however late it runs, and
+    // only an extended confirmation breaks them.
     const qint64 secondCopyAt = sinceFirstCopy.elapsed();
     const bool stillShown = copy->text() == u"Copied"_s;
     QTest::mouseClick(copy, Qt::LeftButton); // does not extend the confirmation
-    if (secondCopyAt < 1500) {
+    // Still shown only while even an early timer cannot have fired.
+    if (secondCopyAt < 1500 * 95 / 100) {
         EXPECT_TRUE(stillShown);
+    }
+    if (stillShown) {
+        // Started over a second ago, the confirmation runs out within 575 ms of the second copy; one
+        // started again by it would run out 1425 ms or more after it. A timer of a second in between:
+        QTimer between;
+        between.setSingleShot(true);
+        between.setTimerType(Qt::PreciseTimer);
+        between.start(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !between.isActive(); }, 60'000));
+        EXPECT_EQ(copy->text(), u"Copy link"_s) << "the second copy extended the confirmation";
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return copy->text() == u"Copy link"_s; }, 10'000));
     EXPECT_GE(sinceFirstCopy.elapsed(), 1500 * 95 / 100);
-    if (stillShown) {
-        EXPECT_LT(sinceFirstCopy.elapsed(), secondCopyAt + 1500);
-    }
     EXPECT_FALSE(view->didCopyLink());
 }
 
