@@ -3,7 +3,6 @@
 #include "FeedStoreTestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -30,7 +29,8 @@ QByteArray readFile(const QString& path)
 }
 
 // The fixture's addresses behind a keyring that answers reads of some links late: once the test
-// lets it, or after three seconds, as a stopped keyring service would after its time-outs.
+// lets it, or after a minute, as a stopped keyring service would after its time-outs. Whether the
+// store waited for such a read is told by whether it had answered, never by how long things took.
 class SlowKeyring final : public CalendarLinkSecretStoring {
 public:
     SlowKeyring(std::shared_ptr<InMemoryCalendarLinkSecretStore> inner, QSet<Uuid> slowIDs)
@@ -44,13 +44,16 @@ public:
     // One permit each time a late read has begun; one permit lets a late read answer.
     QSemaphore entered;
     QSemaphore release;
+    // How many late reads have answered.
+    std::atomic<int> answered = 0;
 
     CalendarLinkSecretRead read(const Uuid& id, bool allowingPrompt) override
     {
         if (!slowIDs_.contains(id))
             return inner_->read(id, allowingPrompt);
         entered.release();
-        release.tryAcquire(1, 3000);
+        release.tryAcquire(1, 60'000);
+        ++answered;
         if (answer == CalendarLinkSecretRead::Kind::found)
             return inner_->read(id, allowingPrompt);
         return {answer, std::nullopt};
@@ -143,11 +146,10 @@ TEST_F(SlowKeyringRefreshTest, QueriesOfOtherLinksAnswerWhileTheReadWaitsAndItsO
         keyring->answer = c.answer;
         QCoro::Task<bool> refreshing = refreshReadingSlowly();
 
-        QElapsedTimer answering;
-        answering.start();
+        const int answeredBefore = keyring->answered;
         const std::optional<FeedOccurrences> other = wait(store->readyOccurrences(otherID, soon, test::berlin, {}));
-        // The blocked read would hold the answer for three seconds.
-        EXPECT_LT(answering.elapsed(), 1000);
+        // Answered while the read still waits: held up by it, the answer would have come after it.
+        EXPECT_EQ(keyring->answered, answeredBefore);
         ASSERT_TRUE(other);
         EXPECT_EQ(other->occurrences.size(), 2);
 
@@ -203,10 +205,11 @@ TEST_F(SlowKeyringRefreshTest, ReadsThatHangKeepNoOtherLinkFromBeingRead)
         answer->changed = co_await refreshing;
         answer->done = true;
     }(store->refresh(otherID), answer);
-    // Until the keyring lets the five reads go (three seconds at most), only threads of their own
-    // can read the sixth link's address.
-    EXPECT_TRUE(test::spinUntil([&] { return answer->done; }, 1000));
-    EXPECT_TRUE(test::spinUntil([&] { return keyring->entered.available() == 5; }, 1000));
+    // While the keyring holds the five reads, only threads of their own can read the sixth link's
+    // address: it is read, and the five have begun, before any of them answered.
+    EXPECT_TRUE(test::spinUntil([&] { return answer->done; }, 30'000));
+    EXPECT_TRUE(test::spinUntil([&] { return keyring->entered.available() == 5; }, 30'000));
+    EXPECT_EQ(keyring->answered, 0);
 
     keyring->release.release(5);
     wait(std::move(other));
@@ -237,10 +240,8 @@ TEST_F(SlowKeyringRefreshTest, AStoreGoesAtOnceWhileAReadHangs)
 {
     // The application's quit ends the store: a keyring that answers nothing must not hold it up.
     QCoro::Task<bool> refreshing = refreshReadingSlowly();
-    QElapsedTimer going;
-    going.start();
     store.reset();
-    EXPECT_LT(going.elapsed(), 1000);
+    EXPECT_EQ(keyring->answered, 0) << "the store waited for the read";
     // The read's late answer finds no store; the refresh that waited for it is never resumed.
     keyring->release.release();
 }
