@@ -16,6 +16,7 @@
 #include "EdsSupport/EdsTestCalendar.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
 #include "LauncherCore/CalendarLinks/Feeds/TlsLoopbackFront.h"
+#include "TestSupport/DBusMenuLayout.h"
 #include "TestSupport/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -319,31 +320,9 @@ protected:
     {
         const QString service = u"org.kde.StatusNotifierItem-%1-1"_s.arg(pid);
         call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"AboutToShow"_s, {0});
-        const QDBusMessage reply =
-            call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"GetLayout"_s, {0, -1, QStringList{u"label"_s}});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
-            return 0;
-        const QDBusArgument layout = reply.arguments().at(1).value<QDBusArgument>();
-        int id = 0;
-        QVariantMap properties;
-        QVariantList children;
-        layout.beginStructure();
-        layout >> id >> properties >> children;
-        layout.endStructure();
-        for (const QVariant& child : children) {
-            const QVariant inner =
-                child.userType() == qMetaTypeId<QDBusVariant>() ? child.value<QDBusVariant>().variant() : child;
-            const QDBusArgument entry = inner.value<QDBusArgument>();
-            int entryID = 0;
-            QVariantMap entryProperties;
-            QVariantList grandchildren;
-            entry.beginStructure();
-            entry >> entryID >> entryProperties >> grandchildren;
-            entry.endStructure();
-            if (entryProperties.value(u"label"_s).toString().remove(u'_') == label)
-                return entryID;
-        }
-        return 0;
+        return test::dbusMenuEntryID(
+            call(service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"GetLayout"_s, {0, -1, QStringList{u"label"_s}}),
+            label);
     }
 
     void screenshot(const QString& name)

@@ -12,6 +12,7 @@
 #include "SharedCore/KeyValueStore.h"
 #include "TestSupport/BusMonitor.h"
 #include "TestSupport/CalendarLinkSecretPrinters.h"
+#include "TestSupport/DBusMenuLayout.h"
 #include "TestSupport/Screenshots.h"
 #include "TestSupport/SmallFileSystem.h"
 #include "TestSupport/TemporaryHome.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -1197,7 +1197,8 @@ protected:
     std::optional<test::AccessibleObject> waitForObject(qint64 pid, const QString& name, const QString& role)
     {
         std::optional<test::AccessibleObject> found;
-        QTest::qWaitFor(
+        // Nothing found by the end leaves `found` empty, which the caller reports.
+        (void)QTest::qWaitFor(
             [&] {
                 const std::optional<test::AccessibleObject> application = accessibility_->application(pid);
                 if (!application)
@@ -1236,31 +1237,8 @@ protected:
     static int menuEntry(qint64 pid, const QString& label)
     {
         callMenu(pid, QStringLiteral("AboutToShow"), {0});
-        const QDBusMessage reply =
-            callMenu(pid, QStringLiteral("GetLayout"), {0, -1, QStringList{QStringLiteral("label")}});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
-            return 0;
-        const QDBusArgument layout = reply.arguments().at(1).value<QDBusArgument>();
-        int id = 0;
-        QVariantMap properties;
-        QVariantList children;
-        layout.beginStructure();
-        layout >> id >> properties >> children;
-        layout.endStructure();
-        for (const QVariant& child : children) {
-            const QVariant inner =
-                child.userType() == qMetaTypeId<QDBusVariant>() ? child.value<QDBusVariant>().variant() : child;
-            const QDBusArgument entry = inner.value<QDBusArgument>();
-            int entryID = 0;
-            QVariantMap entryProperties;
-            QVariantList grandchildren;
-            entry.beginStructure();
-            entry >> entryID >> entryProperties >> grandchildren;
-            entry.endStructure();
-            if (entryProperties.value(QStringLiteral("label")).toString().remove(u'_') == label)
-                return entryID;
-        }
-        return 0;
+        return test::dbusMenuEntryID(
+            callMenu(pid, QStringLiteral("GetLayout"), {0, -1, QStringList{QStringLiteral("label")}}), label);
     }
 
     std::unique_ptr<test::AccessibilityBus> accessibility_;

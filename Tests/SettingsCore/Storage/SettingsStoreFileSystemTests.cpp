@@ -94,6 +94,24 @@ QByteArray fileHolding(const VantorySettings& settings)
     return QJsonDocument(QJsonObject{{key, KeyValueStore::storedForm(SettingsJson::encode(settings))}}).toJson();
 }
 
+// Puts `restored` in place in `file` as an editor saves, over a file the store has just written
+// with the same size: same inode, same size and, on a file system with one-second times, the same
+// times. Leaves what it wrote in `bytes`.
+void putInPlaceWithinTheSecond(const QString& file, const VantorySettings& restored, QByteArray& bytes)
+{
+    bytes = fileHolding(restored);
+    struct stat before { };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    ASSERT_EQ(bytes.size(), before.st_size) << "the record put in place would differ in size";
+    {
+        QFile inPlace(file);
+        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite) && inPlace.write(bytes) == bytes.size());
+    }
+    struct stat after { };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+}
+
 // On a file system with one-second times (ext2 with small inodes, FAT, some network file systems),
 // a record put in place within the second after the store's own write keeps the file's inode, size
 // and times: the store tells it by what the file holds, takes it up and does not write over it.
@@ -107,18 +125,8 @@ TEST(SettingsStoreFileSystemTest, ARecordPutInPlaceWithinTheSecondOfTheStoresWri
 
     VantorySettings restored = VantorySettings::defaults();
     restored.general.daysAhead = 4;
-    const QByteArray bytes = fileHolding(restored);
-    struct stat before { };
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
-    ASSERT_EQ(bytes.size(), before.st_size) << "the record put in place would differ in size";
-    {
-        // In place, as an editor saves: same inode, same size.
-        QFile inPlace(file);
-        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite) && inPlace.write(bytes) == bytes.size());
-    }
-    struct stat after { };
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
-    ASSERT_EQ(after.st_ino, before.st_ino);
+    QByteArray bytes;
+    ASSERT_NO_FATAL_FAILURE(putInPlaceWithinTheSecond(file, restored, bytes));
 
     EXPECT_EQ(store.save(5),
               (QStringList{QStringLiteral("read again"),
@@ -145,14 +153,8 @@ TEST(SettingsStoreFileSystemTest, AnotherKeysWriteWithinTheSecondKeepsTheRecordP
 
     VantorySettings restored = VantorySettings::defaults();
     restored.general.daysAhead = 4;
-    const QByteArray bytes = fileHolding(restored);
-    struct stat before { };
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
-    ASSERT_EQ(bytes.size(), before.st_size) << "the record put in place would differ in size";
-    {
-        QFile inPlace(file);
-        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite) && inPlace.write(bytes) == bytes.size());
-    }
+    QByteArray bytes;
+    ASSERT_NO_FATAL_FAILURE(putInPlaceWithinTheSecond(file, restored, bytes));
 
     const QString otherKey = QStringLiteral("vantory.notificationState");
     ASSERT_EQ(store.set(otherKey), QStringLiteral("set")) << store.errors().toStdString();
