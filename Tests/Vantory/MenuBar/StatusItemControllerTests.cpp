@@ -773,8 +773,9 @@ TEST_F(StatusItemControllerTest, AtLaunchAPlaceKeptOnlyForAMomentLeavesTheListTo
         MeetingListWindow* list = controller().windows()->listPresentation().detachedWindow();
         ASSERT_TRUE(list && list->isVisible()) << "the list did not open";
         EXPECT_EQ(showings.withoutActivating, QList<bool>{!c.takesTheKeyboard});
-        if (c.takesTheKeyboard)
+        if (c.takesTheKeyboard) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(list)) << "the list the launch opened did not take the keyboard";
+        }
         list->close();
     }
 }

@@ -447,9 +447,10 @@ TEST_F(PreferencesViewTest, EveryTextOfEveryPaneShowsWholeAtTheNarrowestWindow)
             QWidget* pane = view.pane(section);
             ASSERT_TRUE(pane && pane->parentWidget());
             const QWidget& viewport = *pane->parentWidget();
-            if (section == PreferencesSection::calendars)
+            if (section == PreferencesSection::calendars) {
                 ASSERT_TRUE(test::waitFor([&] { return pane->findChildren<QCheckBox*>().size() > 8; }))
                     << "the calendars never came";
+            }
             // The layouts settle in turns of the event loop: each label's new lines ask for another.
             QList<QWidget*> texts;
             for (QWidget* child : pane->findChildren<QWidget*>())
