@@ -94,11 +94,17 @@ QByteArray fileHolding(const VantorySettings& settings)
     return QJsonDocument(QJsonObject{{key, KeyValueStore::storedForm(SettingsJson::encode(settings))}}).toJson();
 }
 
-// Puts `restored` in place in `file` as an editor saves, over a file the store has just written
-// with the same size: same inode, same size and, on a file system with one-second times, the same
-// times. Leaves what it wrote in `bytes`.
-void putInPlaceWithinTheSecond(const QString& file, const VantorySettings& restored, QByteArray& bytes)
+// Starts a store on a file system with one-second times and has it save; then puts a record with
+// another number of days in place in `file` as an editor saves, over the file the store has just
+// written with the same size: same inode, same size and the same times. Leaves the record in
+// `restored` and what it wrote in `bytes`.
+void saveThenPutInPlaceWithinTheSecond(LaunchedStore& store, const QString& file, VantorySettings& restored,
+                                       QByteArray& bytes)
 {
+    ASSERT_EQ(store.started(), QStringList{QStringLiteral("unconfirmed 0")}) << store.errors().toStdString();
+    ASSERT_EQ(store.save(3), QStringList{QStringLiteral("saved")}) << store.errors().toStdString();
+    restored = VantorySettings::defaults();
+    restored.general.daysAhead = 4;
     bytes = fileHolding(restored);
     struct stat before { };
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
@@ -120,13 +126,9 @@ TEST(SettingsStoreFileSystemTest, ARecordPutInPlaceWithinTheSecondOfTheStoresWri
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/Vantory/defaults.json");
     LaunchedStore store(file, {{QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QStringLiteral("times")}});
-    ASSERT_EQ(store.started(), QStringList{QStringLiteral("unconfirmed 0")}) << store.errors().toStdString();
-    ASSERT_EQ(store.save(3), QStringList{QStringLiteral("saved")}) << store.errors().toStdString();
-
-    VantorySettings restored = VantorySettings::defaults();
-    restored.general.daysAhead = 4;
+    VantorySettings restored;
     QByteArray bytes;
-    ASSERT_NO_FATAL_FAILURE(putInPlaceWithinTheSecond(file, restored, bytes));
+    ASSERT_NO_FATAL_FAILURE(saveThenPutInPlaceWithinTheSecond(store, file, restored, bytes));
 
     EXPECT_EQ(store.save(5),
               (QStringList{QStringLiteral("read again"),
@@ -148,13 +150,9 @@ TEST(SettingsStoreFileSystemTest, AnotherKeysWriteWithinTheSecondKeepsTheRecordP
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/Vantory/defaults.json");
     LaunchedStore store(file, {{QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QStringLiteral("times")}});
-    ASSERT_EQ(store.started(), QStringList{QStringLiteral("unconfirmed 0")}) << store.errors().toStdString();
-    ASSERT_EQ(store.save(3), QStringList{QStringLiteral("saved")}) << store.errors().toStdString();
-
-    VantorySettings restored = VantorySettings::defaults();
-    restored.general.daysAhead = 4;
+    VantorySettings restored;
     QByteArray bytes;
-    ASSERT_NO_FATAL_FAILURE(putInPlaceWithinTheSecond(file, restored, bytes));
+    ASSERT_NO_FATAL_FAILURE(saveThenPutInPlaceWithinTheSecond(store, file, restored, bytes));
 
     const QString otherKey = QStringLiteral("vantory.notificationState");
     ASSERT_EQ(store.set(otherKey), QStringLiteral("set")) << store.errors().toStdString();

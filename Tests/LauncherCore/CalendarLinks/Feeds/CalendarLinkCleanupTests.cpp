@@ -254,6 +254,18 @@ VantorySettings recordNaming(const QList<Uuid>& ids)
     return record;
 }
 
+// A settings file of its own, with links 1, 2 and 3 held in the keyring and the cache.
+struct LinkOneNamedThreeHeld {
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/defaults.json");
+    KeyValueStore defaults{file};
+    SettingsStore settings{defaults};
+    std::shared_ptr<ScriptedSecretStore> secrets = std::make_shared<ScriptedSecretStore>();
+    FakeFeedCache cache;
+
+    LinkOneNamedThreeHeld() { holdThreeLinks(*secrets, cache); }
+};
+
 // Puts a settings file holding `record` in place as a user restoring a back-up does: a new file
 // renamed over the old one.
 bool putRecordInPlace(const QString& file, const VantorySettings& record)
@@ -332,29 +344,23 @@ TEST(CalendarLinkCleanup, APassDecidesFromTheSettingsAsStoredWhenTheyChangeOutsi
 // keyring deletes one link's address, naming another link the pass was about to delete, keeps it.
 TEST(CalendarLinkCleanup, ARecordPutInPlaceDuringADeletionKeepsTheLinksItNames)
 {
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/defaults.json");
-    KeyValueStore defaults(file);
-    SettingsStore settings(defaults);
-    ASSERT_EQ(settings.save(recordNaming({id(1)})), std::nullopt);
-    auto secrets = std::make_shared<ScriptedSecretStore>();
-    FakeFeedCache cache;
-    holdThreeLinks(*secrets, cache);
+    LinkOneNamedThreeHeld held;
+    ASSERT_EQ(held.settings.save(recordNaming({id(1)})), std::nullopt);
     std::atomic<bool> putBack = false;
-    secrets->duringRemoval = [&](const Uuid& removing) {
+    held.secrets->duringRemoval = [&](const Uuid& removing) {
         if (removing == id(2))
-            putBack = putRecordInPlace(file, recordNaming({id(1), id(3)}));
+            putBack = putRecordInPlace(held.file, recordNaming({id(1), id(3)}));
     };
     QStringList logged;
     const std::optional<QFuture<void>> pass = CalendarLinkCleanup::reconcileSaved(
-        settings, secrets, cache, [&](const QString& message) { logged.append(message); });
+        held.settings, held.secrets, held.cache, [&](const QString& message) { logged.append(message); });
     ASSERT_TRUE(pass);
     ASSERT_TRUE(finish(*pass));
     ASSERT_TRUE(putBack.load()) << "the record was never put in place during a deletion";
 
-    EXPECT_EQ(secrets->stored(), (QSet<Uuid>{id(1), id(3)}));
-    EXPECT_EQ(cache.known, (QSet<Uuid>{id(1), id(3)}));
-    EXPECT_EQ(settings.settings(), recordNaming({id(1), id(3)}));
+    EXPECT_EQ(held.secrets->stored(), (QSet<Uuid>{id(1), id(3)}));
+    EXPECT_EQ(held.cache.known, (QSet<Uuid>{id(1), id(3)}));
+    EXPECT_EQ(held.settings.settings(), recordNaming({id(1), id(3)}));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }
 
@@ -613,45 +619,39 @@ TEST(CalendarLinkCleanup, APassStopsAtEachLookThatFindsTheRecordGone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString file = dir.path() + QStringLiteral("/defaults.json");
-        KeyValueStore defaults(file);
-        SettingsStore settings(defaults);
-        ASSERT_EQ(settings.save(recordNaming({id(1)})), std::nullopt);
-        auto secrets = std::make_shared<ScriptedSecretStore>();
-        FakeFeedCache cache;
-        holdThreeLinks(*secrets, cache);
-        const auto moveAway = [&] { return QFile::rename(file, file + QStringLiteral(".away")); };
+        LinkOneNamedThreeHeld held;
+        ASSERT_EQ(held.settings.save(recordNaming({id(1)})), std::nullopt);
+        const auto moveAway = [&] { return QFile::rename(held.file, held.file + QStringLiteral(".away")); };
         std::atomic<bool> movedAway = false;
-        secrets->holdListing = c.when == When::whileListing;
+        held.secrets->holdListing = c.when == When::whileListing;
         const auto moveAwayAtLink2 = [&](const Uuid& removing) {
             if (removing == id(2))
                 movedAway = moveAway();
         };
         if (c.when == When::whileDeletingLink2)
-            secrets->duringRemoval = moveAwayAtLink2;
+            held.secrets->duringRemoval = moveAwayAtLink2;
         if (c.when == When::whileRemovingFeed2)
-            cache.duringRemoval = moveAwayAtLink2;
+            held.cache.duringRemoval = moveAwayAtLink2;
         QStringList logged;
         const std::optional<QFuture<void>> pass = CalendarLinkCleanup::reconcileSaved(
-            settings, secrets, cache, [&](const QString& message) { logged.append(message); });
+            held.settings, held.secrets, held.cache, [&](const QString& message) { logged.append(message); });
         ASSERT_TRUE(pass);
         if (c.when == When::beforeThePass) {
             // The pass starts on a later turn of the event loop.
             movedAway = moveAway();
         } else if (c.when == When::whileListing) {
-            ASSERT_TRUE(spinUntil([&] { return secrets->inListing.load(); }));
+            ASSERT_TRUE(spinUntil([&] { return held.secrets->inListing.load(); }));
             movedAway = moveAway();
-            secrets->holdListing = false;
-            secrets->releaseListing.release();
+            held.secrets->holdListing = false;
+            held.secrets->releaseListing.release();
         }
         ASSERT_TRUE(finish(*pass));
         ASSERT_TRUE(movedAway.load()) << "the settings file was never moved away";
 
-        EXPECT_EQ(secrets->stored(), c.addressesKept);
-        EXPECT_EQ(cache.known, c.feedsKept);
-        EXPECT_EQ(secrets->listings, c.listings);
-        EXPECT_TRUE(settings.standsInForAbsentRecord());
+        EXPECT_EQ(held.secrets->stored(), c.addressesKept);
+        EXPECT_EQ(held.cache.known, c.feedsKept);
+        EXPECT_EQ(held.secrets->listings, c.listings);
+        EXPECT_TRUE(held.settings.standsInForAbsentRecord());
         EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
     }
 }
