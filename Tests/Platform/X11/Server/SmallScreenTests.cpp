@@ -33,6 +33,10 @@ constexpr int timeout = 30'000;
     // The window manager may place the frame in more than one move, later on a busy machine, and the
     // window answers a move with one of its own: the frame is read once it moved no more while the
     // window manager handled what the application had asked, and the application took in what it did.
+    // The application first takes in what the window manager did before this call (a drag's moves it
+    // has not read yet): its frame from before them would pass for one inside.
+    if (!client.waitForWindowManagerAndApplication(timeout))
+        return ::testing::AssertionFailure() << "the window manager never answered";
     (void)QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }, timeout);
     QRect before;
     for (int round = 0; window.frameGeometry() != before; ++round) {
