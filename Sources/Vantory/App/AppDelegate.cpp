@@ -279,9 +279,8 @@ void AppDelegate::applicationDidBecomeActive()
 
 void AppDelegate::quit()
 {
-    if (quitting_)
+    if (terminated_)
         return;
-    quitting_ = true;
     stopWork();
     // A start from now on gets no answer from this copy, which would show no list, and takes over
     // once it has ended.

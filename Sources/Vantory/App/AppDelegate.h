@@ -87,8 +87,8 @@ private:
     std::optional<SingleInstanceGuard> singleInstance_;
     // Answers later starts while the lock is held.
     std::unique_ptr<SingleInstanceService> instanceService_;
+    // Set once the work stops, at quit: later requests to quit change nothing.
     bool terminated_ = false;
-    bool quitting_ = false;
 };
 
 } // namespace vantory

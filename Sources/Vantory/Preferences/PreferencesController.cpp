@@ -282,7 +282,7 @@ std::optional<QString> PreferencesController::changeLaunchAtLogin(bool on)
         return std::nullopt;
     const bool wasOn = isOn(launchAtLoginStatus_);
     performLaunchAtLogin(*needed);
-    const std::optional<QString> error = mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin::user);
+    const std::optional<QString> error = mirrorLaunchAtLoginIntoDraft();
     if (!error || isOn(launchAtLoginStatus_) == wasOn)
         return error;
     // The settings could not follow the item: the item goes back, so that the two still agree.
@@ -310,7 +310,7 @@ void PreferencesController::performLaunchAtLogin(LaunchAtLoginAction needed)
     Q_EMIT launchAtLoginChanged();
 }
 
-std::optional<QString> PreferencesController::mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin origin)
+std::optional<QString> PreferencesController::mirrorLaunchAtLoginIntoDraft()
 {
     followStoredRecord();
     const bool on = isOn(launchAtLoginStatus_);
@@ -319,7 +319,7 @@ std::optional<QString> PreferencesController::mirrorLaunchAtLoginIntoDraft(Setti
     VantorySettings record = draft_;
     record.general.launchAtLogin = on;
     const SettingsDraftSync::Effect effect = sync_.draftEdited(record);
-    const std::optional<QString> error = effect.isSave() ? performSave(effect.record(), origin) : std::nullopt;
+    const std::optional<QString> error = effect.isSave() ? performSave(effect.record(), SettingsStore::Origin::user) : std::nullopt;
     adoptSyncedDraft();
     publishStatus();
     return error;

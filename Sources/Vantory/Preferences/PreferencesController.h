@@ -161,10 +161,10 @@ public:
     // the store would refuse (its record out of reach, or another one just taken up) is not made;
     // one whose mirror cannot be saved is undone.
     void setLaunchAtLogin(bool on);
-    // Makes the draft's `general.launchAtLogin` follow the login item's state, saving the change as
-    // `origin`'s (the user's switch or reset); the save's failure, if it failed. The state the window
-    // found goes through `applyApplicationChange` instead.
-    std::optional<QString> mirrorLaunchAtLoginIntoDraft(SettingsStore::Origin origin);
+    // Makes the draft's `general.launchAtLogin` follow the login item's state after the user's switch
+    // or reset, saving the change as the user's; the save's failure, if it failed. The state the
+    // window found goes through `applyApplicationChange` instead.
+    std::optional<QString> mirrorLaunchAtLoginIntoDraft();
 
     // The calendar list.
 

@@ -47,6 +47,17 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::PreferencesWorld;
 
+// Settings with something in every pane: a link, patterns and hidden meetings, a bookmark.
+VantorySettings sampleSettings()
+{
+    VantorySettings sample;
+    sample.calendars.addLink({Uuid::create(), u"Team rota"_s, std::nullopt}, u"#AF52DE"_s);
+    sample.calendars.ignoredTitlePatterns = {u"^Focus time$"_s};
+    sample.dismissedMeetingIDs = {u"a"_s, u"b"_s};
+    sample.bookmarks = {{u"1"_s, u"Daily stand-up"_s, u"https://meet.example.com/standup"_s}};
+    return sample;
+}
+
 class PreferencesViewTest : public ::testing::Test {
 protected:
     std::unique_ptr<StatusItemWindows> makeWindows()
@@ -417,11 +428,7 @@ TEST_F(PreferencesViewTest, AbsentSettingsWithLinksLeftSayWhatAChangeWouldCost)
 // its text whole, each disclosure open, with calendars and a link listed, in both schemes' palettes.
 TEST_F(PreferencesViewTest, EveryTextOfEveryPaneShowsWholeAtTheNarrowestWindow)
 {
-    VantorySettings sample;
-    sample.calendars.addLink({Uuid::create(), u"Team rota"_s, std::nullopt}, u"#AF52DE"_s);
-    sample.calendars.ignoredTitlePatterns = {u"^Focus time$"_s};
-    sample.dismissedMeetingIDs = {u"a"_s, u"b"_s};
-    sample.bookmarks = {{u"1"_s, u"Daily stand-up"_s, u"https://meet.example.com/standup"_s}};
+    VantorySettings sample = sampleSettings();
     world_.openStore(sample);
     CalendarAccessController access(std::make_shared<test::GrantedAccess>());
     PreferencesController::Services services = world_.services();
@@ -601,12 +608,8 @@ TEST_F(PreferencesViewTest, ClosingTheWindowClosesEveryWindowItOpenedAndLeavesNo
 
 TEST_F(PreferencesViewTest, ScreenshotAtScale)
 {
-    // Sample settings: a link, patterns and hidden meetings, a bookmark, shortcuts.
-    VantorySettings sample;
-    sample.calendars.addLink({Uuid::create(), u"Team rota"_s, std::nullopt}, u"#AF52DE"_s);
-    sample.calendars.ignoredTitlePatterns = {u"^Focus time$"_s};
-    sample.dismissedMeetingIDs = {u"a"_s, u"b"_s};
-    sample.bookmarks = {{u"1"_s, u"Daily stand-up"_s, u"https://meet.example.com/standup"_s}};
+    // The sample settings, and shortcuts.
+    VantorySettings sample = sampleSettings();
     sample.shortcuts.togglePopover = u"cmd+shift+m"_s;
     world_.openStore(sample);
     PreferencesView view(world_.services(), PreferencesSection::meetings, false, desktop());

@@ -118,21 +118,24 @@ QString ofLinks(qsizetype count)
 QString removedMessage(const QSet<Uuid>& addresses, const QSet<Uuid>& feeds)
 {
     const qsizetype a = addresses.size(), f = feeds.size();
+    const auto addressesOf = [](qsizetype n) {
+        return (n == 1 ? QStringLiteral("the keyring address of ") : QStringLiteral("the keyring addresses of "))
+               + ofLinks(n);
+    };
+    const auto feedsOf = [](qsizetype n) {
+        return (n == 1 ? QStringLiteral("the cached feed of ") : QStringLiteral("the cached feeds of ")) + ofLinks(n);
+    };
     QString what;
     if (a > 0 && addresses == feeds)
         what = (a == 1 ? QStringLiteral("the keyring address and cached feed of ")
                        : QStringLiteral("the keyring addresses and cached feeds of "))
                + ofLinks(a);
     else if (f == 0)
-        what = (a == 1 ? QStringLiteral("the keyring address of ") : QStringLiteral("the keyring addresses of "))
-               + ofLinks(a);
+        what = addressesOf(a);
     else if (a == 0)
-        what = (f == 1 ? QStringLiteral("the cached feed of ") : QStringLiteral("the cached feeds of ")) + ofLinks(f);
+        what = feedsOf(f);
     else
-        what = (a == 1 ? QStringLiteral("the keyring address of ") : QStringLiteral("the keyring addresses of "))
-               + ofLinks(a)
-               + (f == 1 ? QStringLiteral(" and the cached feed of ") : QStringLiteral(" and the cached feeds of "))
-               + ofLinks(f);
+        what = addressesOf(a) + QStringLiteral(" and ") + feedsOf(f);
     return QStringLiteral("Removed ") + what + QStringLiteral(" that the settings no longer name");
 }
 
