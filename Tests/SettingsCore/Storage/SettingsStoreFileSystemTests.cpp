@@ -94,42 +94,41 @@ QByteArray fileHolding(const VantorySettings& settings)
     return QJsonDocument(QJsonObject{{key, KeyValueStore::storedForm(SettingsJson::encode(settings))}}).toJson();
 }
 
-// Starts a store on a file system with one-second times and has it save; then puts a record with
-// another number of days in place in `file` as an editor saves, over the file the store has just
-// written with the same size: same inode, same size and the same times. Leaves the record in
-// `restored` and what it wrote in `bytes`.
-void saveThenPutInPlaceWithinTheSecond(LaunchedStore& store, const QString& file, VantorySettings& restored,
-                                       QByteArray& bytes)
-{
-    ASSERT_EQ(store.started(), QStringList{QStringLiteral("unconfirmed 0")}) << store.errors().toStdString();
-    ASSERT_EQ(store.save(3), QStringList{QStringLiteral("saved")}) << store.errors().toStdString();
-    restored = VantorySettings::defaults();
-    restored.general.daysAhead = 4;
-    bytes = fileHolding(restored);
-    struct stat before { };
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
-    ASSERT_EQ(bytes.size(), before.st_size) << "the record put in place would differ in size";
+// A store on a file system with one-second times has saved; then a record with another number of
+// days was put in place as an editor saves, over the file the store had just written with the same
+// size: same inode, same size and the same times. `restored` is that record, `bytes` what was written.
+class RecordPutInPlaceWithinTheSecond : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        QFile inPlace(file);
-        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite) && inPlace.write(bytes) == bytes.size());
+        ASSERT_EQ(store.started(), QStringList{QStringLiteral("unconfirmed 0")}) << store.errors().toStdString();
+        ASSERT_EQ(store.save(3), QStringList{QStringLiteral("saved")}) << store.errors().toStdString();
+        restored.general.daysAhead = 4;
+        bytes = fileHolding(restored);
+        struct stat before { };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        ASSERT_EQ(bytes.size(), before.st_size) << "the record put in place would differ in size";
+        {
+            QFile inPlace(file);
+            ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite) && inPlace.write(bytes) == bytes.size());
+        }
+        struct stat after { };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
     }
-    struct stat after { };
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
-    ASSERT_EQ(after.st_ino, before.st_ino);
-}
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/Vantory/defaults.json");
+    LaunchedStore store{file, {{QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QStringLiteral("times")}}};
+    VantorySettings restored = VantorySettings::defaults();
+    QByteArray bytes;
+};
 
 // On a file system with one-second times (ext2 with small inodes, FAT, some network file systems),
 // a record put in place within the second after the store's own write keeps the file's inode, size
 // and times: the store tells it by what the file holds, takes it up and does not write over it.
-TEST(SettingsStoreFileSystemTest, ARecordPutInPlaceWithinTheSecondOfTheStoresWriteIsNeverWrittenOver)
+TEST_F(RecordPutInPlaceWithinTheSecond, ARecordPutInPlaceWithinTheSecondOfTheStoresWriteIsNeverWrittenOver)
 {
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/Vantory/defaults.json");
-    LaunchedStore store(file, {{QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QStringLiteral("times")}});
-    VantorySettings restored;
-    QByteArray bytes;
-    ASSERT_NO_FATAL_FAILURE(saveThenPutInPlaceWithinTheSecond(store, file, restored, bytes));
-
     EXPECT_EQ(store.save(5),
               (QStringList{QStringLiteral("read again"),
                            QStringLiteral("not saved: Your settings could not be saved. Vantory has just read your "
@@ -145,15 +144,8 @@ TEST(SettingsStoreFileSystemTest, ARecordPutInPlaceWithinTheSecondOfTheStoresWri
 // every minute) after a record was put in place within the second compares what the file holds,
 // reads the record put in place and writes it back with its own key, rather than the store's
 // record it last wrote.
-TEST(SettingsStoreFileSystemTest, AnotherKeysWriteWithinTheSecondKeepsTheRecordPutInPlace)
+TEST_F(RecordPutInPlaceWithinTheSecond, AnotherKeysWriteWithinTheSecondKeepsTheRecordPutInPlace)
 {
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/Vantory/defaults.json");
-    LaunchedStore store(file, {{QStringLiteral("VANTORY_FILE_SYSTEM_WITHOUT"), QStringLiteral("times")}});
-    VantorySettings restored;
-    QByteArray bytes;
-    ASSERT_NO_FATAL_FAILURE(saveThenPutInPlaceWithinTheSecond(store, file, restored, bytes));
-
     const QString otherKey = QStringLiteral("vantory.notificationState");
     ASSERT_EQ(store.set(otherKey), QStringLiteral("set")) << store.errors().toStdString();
     const QJsonObject written = QJsonDocument::fromJson(readFile(file)).object();
