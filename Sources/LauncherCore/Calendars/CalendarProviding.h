@@ -30,6 +30,11 @@ public:
     virtual QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
                                                       bool includeMaybeEvents, bool includeAllDayEvents,
                                                       QSet<QString> allowedCalendarIDs) = 0;
+
+    // At quit, before the application's parts go: work the provider runs on threads of its own is
+    // cancelled and those threads end, bounded; calls still waiting may outlive the provider, its
+    // threads never. Afterwards it reads nothing.
+    virtual void stop() { }
 };
 
 } // namespace vantory

@@ -1,5 +1,6 @@
 #include "Platform/Eds/CalendarService.h"
 
+#include "LauncherCore/Calendars/CalendarAccess.h"
 #include "LauncherCore/Calendars/CalendarAccessHelper.h"
 #include "LauncherCore/Calendars/CalendarColor.h"
 #include "LauncherCore/Calendars/CalendarFetchWindow.h"
@@ -30,7 +31,15 @@ CalendarService::~CalendarService() = default;
 
 int CalendarService::authorizationStatus() const
 {
-    return eventStore_->authorizationStatus();
+    return eventStore_ ? eventStore_->authorizationStatus() : CalendarAuthorizationStatus::restricted;
+}
+
+void CalendarService::stop()
+{
+    if (!eventStore_)
+        return;
+    eventStore_->stop();
+    eventStore_.reset();
 }
 
 QCoro::Task<CalendarAccess> CalendarService::requestAccessIfNeeded()
@@ -41,6 +50,8 @@ QCoro::Task<CalendarAccess> CalendarService::requestAccessIfNeeded()
 QList<CalendarDescriptor> CalendarService::availableCalendars()
 {
     QList<CalendarDescriptor> result;
+    if (!eventStore_)
+        return result;
     for (const EdsCalendarSource& source : eventStore_->calendars())
         result.append({source.uid, source.displayName, source.parentDisplayName, CalendarColor::hexText(source.color)});
     return result;
@@ -55,6 +66,8 @@ QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qin
                                                            bool includeEventsWithoutLinks, bool includeMaybeEvents,
                                                            bool includeAllDayEvents, QSet<QString> allowedCalendarIDs)
 {
+    if (!eventStore_)
+        co_return {};
     if (!CalendarAccessHelper::isAuthorized(authorizationStatus())) {
         // A store that was missing or failed may be there by now; a later refresh reads it.
         eventStore_->retryIfUnavailable();
@@ -69,11 +82,11 @@ QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qin
     for (const CalendarDescriptor& calendar : std::as_const(calendars))
         calendarIDs.append(calendar.id);
 
-    // Nothing of `this` is touched after the first suspension: the service may be gone by then.
-    const std::shared_ptr<EdsEventStore> store = eventStore_;
+    // Nothing of `this` is touched after the first suspension: the service may be gone by then. Nor
+    // is the store held while the read runs: it goes with the application whatever still waits.
     const SystemCalendarEventMapper::Filter filter{includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents};
     // Awaited futures are named: g++ 12 mishandles temporaries inside a co_await expression.
-    const QFuture<QList<SystemCalendarContents>> reading = store->readEvents(calendarIDs, window, zone);
+    const QFuture<QList<SystemCalendarContents>> reading = eventStore_->readEvents(calendarIDs, window, zone);
     const QList<SystemCalendarContents> contents = co_await reading;
     const QFuture<QList<Meeting>> mapping = QtConcurrent::run(
         [contents, calendars, filter] { return SystemCalendarEventMapper::meetings(contents, calendars, filter); });

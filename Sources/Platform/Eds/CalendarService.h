@@ -31,6 +31,7 @@ public:
                              CalendarServiceClock clock = {});
     ~CalendarService() override;
 
+    // Null once stopped.
     const std::shared_ptr<EdsEventStore>& eventStore() const { return eventStore_; }
     CalendarAccessController* access() const { return access_; }
     // The store's raw status (see CalendarAuthorizationStatus).
@@ -42,6 +43,9 @@ public:
     QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
                                               bool includeMaybeEvents, bool includeAllDayEvents,
                                               QSet<QString> allowedCalendarIDs) override;
+    // Stops the store and lets go of it: a fetch still waiting holds the service, never the store,
+    // which goes with its last owner (the access controller's environment).
+    void stop() override;
 
 private:
     std::shared_ptr<EdsEventStore> eventStore_;

@@ -16,8 +16,10 @@ CalendarAccess EdsCalendarAccessEnvironment::currentAccess() const
 
 QCoro::Task<bool> EdsCalendarAccessEnvironment::requestFullAccess()
 {
-    const std::shared_ptr<EdsEventStore> store = eventStore_;
-    const bool connected = co_await store->connectToRegistry();
+    // The store is not held while the registry answers: it goes with the application whatever still
+    // waits, and a store stopped meanwhile answers false.
+    auto connecting = eventStore_->connectToRegistry();
+    const bool connected = co_await connecting;
     co_return connected;
 }
 

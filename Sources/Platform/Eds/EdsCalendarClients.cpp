@@ -26,20 +26,26 @@ const FileLogger& logger()
 
 // A cancellable that a watcher thread cancels once `timeout` has passed, so that a calendar backend
 // that stops answering cannot hold the reader forever. (No main context can do it: the reader's own
-// is blocked in the call, and the GUI thread's may be waiting for the reader.)
+// is blocked in the call, and the GUI thread's may be waiting for the reader.) Cancelling `stopping`
+// cancels it at once.
 class Deadline {
 public:
-    explicit Deadline(std::chrono::seconds timeout)
+    Deadline(std::chrono::seconds timeout, GCancellable* stopping)
         : cancellable_(g_cancellable_new()),
+          stopping_(stopping),
           watcher_([this, timeout] {
               std::unique_lock lock(mutex_);
               if (!finished_.wait_for(lock, timeout, [this] { return done_; }))
                   g_cancellable_cancel(cancellable_);
           })
     {
+        // Called at once when the store is stopping already.
+        stoppingHandler_ = g_cancellable_connect(stopping_, G_CALLBACK(&Deadline::cancelOnStop), cancellable_, nullptr);
     }
     ~Deadline()
     {
+        // Waits for a cancel running on another thread, which uses the cancellable.
+        g_cancellable_disconnect(stopping_, stoppingHandler_);
         {
             const std::lock_guard lock(mutex_);
             done_ = true;
@@ -54,10 +60,14 @@ public:
     GCancellable* cancellable() const { return cancellable_; }
 
 private:
+    static void cancelOnStop(GCancellable*, gpointer cancellable) { g_cancellable_cancel(G_CANCELLABLE(cancellable)); }
+
     std::mutex mutex_;
     std::condition_variable finished_;
     bool done_ = false;
     GCancellable* cancellable_;
+    GCancellable* stopping_;
+    gulong stoppingHandler_ = 0;
     std::thread watcher_;
 };
 
@@ -151,6 +161,9 @@ struct EdsCalendarClients::State {
     };
 
     std::chrono::seconds timeout;
+    // Cancelled once, from any thread, when the store stops: the read under way ends at once and no
+    // other calendar is opened or read.
+    GCancellable* stopping = g_cancellable_new();
     // Guards the handler, which the GUI thread sets; the calendars are the reader thread's alone.
     mutable QMutex mutex;
     QHash<QString, Calendar> calendars;
@@ -173,8 +186,15 @@ struct EdsCalendarClients::State {
 
     ~State()
     {
+        closeAll();
+        g_object_unref(stopping);
+    }
+
+    void closeAll()
+    {
         for (const Calendar& calendar : std::as_const(calendars))
             close(calendar);
+        calendars.clear();
     }
 
     void close(const Calendar& calendar)
@@ -213,6 +233,11 @@ struct EdsCalendarClients::State {
         EClient* client =
             e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), cancellable, &error);
         g_object_unref(source);
+        if (!client && g_cancellable_is_cancelled(stopping)) {
+            // Cut off by the stop: nothing is wrong with the calendar.
+            g_error_free(error);
+            return std::nullopt;
+        }
         if (!client) {
             reportSkip(uid,
                        QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error)));
@@ -238,10 +263,9 @@ struct EdsCalendarClients::State {
                 g_signal_connect(calendar.view, signal, G_CALLBACK(&State::onObjectsChanged), this);
             e_cal_client_view_start(calendar.view, &error);
         }
-        if (error) {
+        if (error && !g_cancellable_is_cancelled(stopping))
             logger().notice(QStringLiteral("Changes of calendar %1 are not watched: %2").arg(uid, describe(error)));
-            g_clear_error(&error);
-        }
+        g_clear_error(&error);
         return calendar;
     }
 
@@ -277,7 +301,9 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
 
     QList<SystemCalendarContents> result;
     for (const QString& uid : calendarUids) {
-        const Deadline deadline(state_->timeout);
+        if (g_cancellable_is_cancelled(state_->stopping))
+            break;
+        const Deadline deadline(state_->timeout, state_->stopping);
         const auto calendar = state_->acquire(registry, uid, deadline.cancellable());
         if (!calendar)
             continue;
@@ -307,6 +333,9 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
             });
         }
         g_object_unref(calendar->client);
+        // What a read cut off by the stop gave is not the calendar's.
+        if (g_cancellable_is_cancelled(state_->stopping))
+            break;
         const bool timedOut = g_cancellable_is_cancelled(deadline.cancellable());
         if (timedOut || failure) {
             state_->reportSkip(
@@ -328,6 +357,16 @@ void EdsCalendarClients::forget(const QString& calendarUid)
         state_->close(*found);
         state_->calendars.erase(found);
     }
+}
+
+void EdsCalendarClients::stop()
+{
+    g_cancellable_cancel(state_->stopping);
+}
+
+void EdsCalendarClients::closeAll()
+{
+    state_->closeAll();
 }
 
 void EdsCalendarClients::setChangeHandler(std::function<void()> handler)

@@ -17,7 +17,7 @@ typedef struct _ESourceRegistry ESourceRegistry;
 namespace vantory {
 
 // The open EDS calendars: each is opened on first read and then kept, with a view on it that
-// reports changes. Everything but `setChangeHandler` runs on one reader thread whose event loop
+// reports changes. Everything but `setChangeHandler` and `stop` runs on one reader thread whose event loop
 // runs its GLib main context: reads block, and the views report there.
 class EdsCalendarClients {
 public:
@@ -36,6 +36,11 @@ public:
 
     // Closes a calendar that left the registry.
     void forget(const QString& calendarUid);
+    // Closes every calendar.
+    void closeAll();
+
+    // Any thread: the read under way ends at once, and later reads read nothing.
+    void stop();
 
     // Called on the reader thread when an open calendar changes.
     void setChangeHandler(std::function<void()> handler);

@@ -5,6 +5,7 @@
 #include "Platform/Eds/EdsSourceRegistry.h"
 #include "SharedCore/FileLogger.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,11 +18,12 @@ EdsEventStore::EdsEventStore(EdsTimeouts timeouts, QObject* parent)
       timeouts_(timeouts),
       registry_(std::make_unique<EdsSourceRegistry>()),
       clients_(std::make_shared<EdsCalendarClients>(timeouts.calendar)),
+      reader_(new QThread),
       readerContext_(new QObject)
 {
-    reader_.setObjectName(QStringLiteral("Calendar reader"));
-    readerContext_->moveToThread(&reader_);
-    reader_.start();
+    reader_->setObjectName(QStringLiteral("Calendar reader"));
+    readerContext_->moveToThread(reader_);
+    reader_->start();
     QPointer self(this);
     registry_->setChangeHandler([this, self](const QString& removedUid) {
         if (!self)
@@ -44,19 +46,37 @@ EdsEventStore::EdsEventStore(EdsTimeouts timeouts, QObject* parent)
 
 EdsEventStore::~EdsEventStore()
 {
+    stop();
+}
+
+void EdsEventStore::stop()
+{
+    if (stopped_)
+        return;
+    stopped_ = true;
     clients_->setChangeHandler({});
     registry_->setChangeHandler({});
-    // Reads already queued finish first (they hold the registry); the calendars then close on the
-    // thread that opened them.
-    QMetaObject::invokeMethod(
-        readerContext_, [this] { clients_.reset(); }, Qt::BlockingQueuedConnection);
-    reader_.quit();
-    reader_.wait();
-    delete readerContext_;
-    if (connecting_) {
-        connecting_->addResult(false);
-        connecting_->finish();
+    clients_->stop();
+    // Reads already queued end at once (they read nothing now); the calendars then close on the
+    // thread that opened them, and the thread ends after them.
+    QMetaObject::invokeMethod(readerContext_, [clients = clients_] {
+        clients->closeAll();
+        QThread::currentThread()->quit();
+    });
+    if (reader_->wait(QDeadlineTimer(stopPatience))) {
+        delete readerContext_;
+        delete reader_;
+    } else {
+        // Destroying a running thread would abort the process: it is left to run out (it holds the
+        // registry and the calendars it reads), and the process ends without its finalizers.
+        FileLogger(LogCategory::systemCalendar)
+            .notice(QStringLiteral("The calendar store did not end a read in time; it is left to run out"));
     }
+    readerContext_ = nullptr;
+    reader_ = nullptr;
+    registry_->stop();
+    finishConnecting(false);
+    state_ = ConnectionState::unavailable;
 }
 
 int EdsEventStore::authorizationStatus() const
@@ -75,6 +95,8 @@ int EdsEventStore::authorizationStatus() const
 
 QCoro::Task<bool> EdsEventStore::connectToRegistry()
 {
+    if (stopped_)
+        co_return false;
     if (state_ == ConnectionState::connected)
         co_return true;
     if (state_ == ConnectionState::unavailable)
@@ -112,7 +134,7 @@ void EdsEventStore::startAttempt()
 
 void EdsEventStore::retryIfUnavailable()
 {
-    if (state_ != ConnectionState::unavailable || attemptPending_)
+    if (stopped_ || state_ != ConnectionState::unavailable || attemptPending_)
         return;
     startAttempt();
 }
@@ -141,13 +163,13 @@ QList<EdsCalendarSource> EdsEventStore::calendars() const
 QFuture<QList<SystemCalendarContents>> EdsEventStore::readEvents(const QStringList& calendarUids,
                                                                  CalendarFetchWindow window, const QTimeZone& zone)
 {
-    if (state_ != ConnectionState::connected || calendarUids.isEmpty())
+    if (stopped_ || state_ != ConnectionState::connected || calendarUids.isEmpty())
         return QtFuture::makeReadyFuture(QList<SystemCalendarContents>());
     auto result = std::make_shared<QPromise<QList<SystemCalendarContents>>>();
     result->start();
     QMetaObject::invokeMethod(readerContext_, [result, clients = clients_, registry = registry_->native(), calendarUids,
                                                window, zoneId = zone.id()] {
-        result->addResult(clients->read(registry, calendarUids, window.start, window.end, zoneId));
+        result->addResult(clients->read(registry.get(), calendarUids, window.start, window.end, zoneId));
         result->finish();
     });
     return result->future();

@@ -55,6 +55,14 @@ public:
     // it is meanwhile; a success changes it to full access and is announced by `storeChanged`.
     void retryIfUnavailable();
 
+    // At quit, and when the store goes: the registry's creation and the read under way are
+    // cancelled, the calendars close and the reader thread ends, waited for at most
+    // `stopPatience`; then the registry is released. Afterwards nothing is read and access is
+    // restricted. A reader that does not end in time (a backend that ignores the cancel) is left
+    // to the end of the process, with the registry it reads.
+    void stop();
+    static constexpr std::chrono::milliseconds stopPatience{2000};
+
     // The enabled calendars; empty until connected.
     QList<EdsCalendarSource> calendars() const;
 
@@ -82,8 +90,10 @@ private:
     // A registry connection is under way (it may outlive its time-out).
     bool attemptPending_ = false;
     bool changePending_ = false;
-    // Runs an event loop, so that the open calendars' signals are delivered between reads.
-    QThread reader_;
+    bool stopped_ = false;
+    // Runs an event loop, so that the open calendars' signals are delivered between reads. Owned;
+    // left running on purpose when it does not end in time at the stop.
+    QThread* reader_;
     QObject* readerContext_;
 };
 

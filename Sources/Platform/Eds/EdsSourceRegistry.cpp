@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace vantory {
 
@@ -36,6 +37,9 @@ bool hasSources(ESourceRegistry* registry)
 struct EdsSourceRegistry::State {
     ESourceRegistry* registry = nullptr;
     std::function<void(const QString&)> changeHandler;
+    // Cancel the registry's creations under way.
+    std::vector<GCancellable*> creations;
+    bool stopped = false;
     // Why the last attempt failed: attempts are repeated at every refresh, the same failure is
     // logged once.
     QString lastFailure;
@@ -48,11 +52,20 @@ struct EdsSourceRegistry::State {
         logger().notice(message);
     }
 
-    ~State()
+    ~State() { stop(); }
+
+    void stop()
     {
+        stopped = true;
+        changeHandler = {};
+        for (GCancellable* creation : creations) {
+            g_cancellable_cancel(creation);
+            g_object_unref(creation);
+        }
+        creations.clear();
         if (registry) {
             g_signal_handlers_disconnect_by_data(registry, this);
-            g_object_unref(registry);
+            g_clear_object(&registry);
         }
     }
 
@@ -99,6 +112,9 @@ namespace {
 struct ConnectRequest {
     std::weak_ptr<EdsSourceRegistry::State> state;
     std::function<void(bool)> done;
+    GCancellable* cancellable;
+
+    ~ConnectRequest() { g_object_unref(cancellable); }
 };
 
 } // namespace
@@ -111,14 +127,24 @@ EdsSourceRegistry::~EdsSourceRegistry() = default;
 
 void EdsSourceRegistry::connect(std::function<void(bool connected)> done)
 {
-    auto* request = new ConnectRequest{state_, std::move(done)};
+    if (state_->stopped)
+        return;
+    auto* request = new ConnectRequest{state_, std::move(done), g_cancellable_new()};
+    state_->creations.push_back(G_CANCELLABLE(g_object_ref(request->cancellable)));
     e_source_registry_new(
-        nullptr,
+        request->cancellable,
         [](GObject*, GAsyncResult* result, gpointer data) {
             std::unique_ptr<ConnectRequest> request(static_cast<ConnectRequest*>(data));
             GError* error = nullptr;
             ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
-            const auto state = request->state.lock();
+            auto state = request->state.lock();
+            // A registry stopped meanwhile takes nothing up and says nothing.
+            if (state && state->stopped)
+                state.reset();
+            if (state) {
+                std::erase(state->creations, request->cancellable);
+                g_object_unref(request->cancellable);
+            }
             // Without the registry service the client still comes up, empty: a running service
             // always holds at least its built-in sources.
             if (registry && !hasSources(registry)) {
@@ -196,14 +222,21 @@ QList<EdsCalendarSource> EdsSourceRegistry::calendars() const
     return sorted;
 }
 
+void EdsSourceRegistry::stop()
+{
+    state_->stop();
+}
+
 void EdsSourceRegistry::setChangeHandler(std::function<void(const QString& removedUid)> handler)
 {
     state_->changeHandler = std::move(handler);
 }
 
-ESourceRegistry* EdsSourceRegistry::native() const
+std::shared_ptr<ESourceRegistry> EdsSourceRegistry::native() const
 {
-    return state_->registry;
+    if (!state_->registry)
+        return nullptr;
+    return {E_SOURCE_REGISTRY(g_object_ref(state_->registry)), [](ESourceRegistry* held) { g_object_unref(held); }};
 }
 
 } // namespace vantory

@@ -35,8 +35,14 @@ public:
     // source that holds calendars; `removedUid` names a removed calendar, else it is empty.
     void setChangeHandler(std::function<void(const QString& removedUid)> handler);
 
-    // The registry itself for the calendar clients; null until connected.
-    ESourceRegistry* native() const;
+    // At quit, or before the calendars' reader is gone: a creation under way is cancelled and its
+    // outcome dropped (its thread, the library's, may run on a little), the change handler goes,
+    // and the registry is released. Later calls to `connect` do nothing.
+    void stop();
+
+    // The registry itself for the calendar clients, held for as long as the pointer is: a read
+    // still under way when the registry is stopped keeps it. Null until connected.
+    std::shared_ptr<ESourceRegistry> native() const;
 
     // Shared with the pending connection, which must not outlive it unnoticed.
     struct State;
