@@ -47,12 +47,17 @@ AppContainer::AppContainer(Parts parts, QObject* parent)
 
 AppContainer::~AppContainer()
 {
-    // The parts go in turn, and the calendar store's registry turns the main loop while it is
-    // released: nothing of ours may run then on parts already gone. No clean-up pass goes on, and
-    // no settings announced reach the enabled-link list.
+    // The calendar store's registry turns the main loop while it is released: nothing of ours may
+    // run then. No clean-up pass goes on, and no settings announced reach the enabled-link list.
     if (parts_.calendarLinkStore)
         CalendarLinkCleanup::stop(*parts_.calendarLinkStore);
     disconnect(settingsSubscription_);
+    // The stores' threads end before any part goes, and whatever still holds a store: a refresh
+    // under way at quit is never resumed, and it holds what it called.
+    if (parts_.calendarService)
+        parts_.calendarService->stop();
+    if (parts_.calendarLinkStore)
+        parts_.calendarLinkStore->stop();
 }
 
 std::unique_ptr<AppContainer> AppContainer::makeDefault()

@@ -63,7 +63,8 @@ public:
 
     // Takes every part and starts the subscription that keeps the enabled-link list current.
     explicit AppContainer(Parts parts, QObject* parent = nullptr);
-    // Stops the calendar-link clean-up's passes and the subscription before any part goes.
+    // Stops the calendar-link clean-up's passes and the subscription, then the calendar stores'
+    // threads, before any part goes.
     ~AppContainer() override;
 
     // The application's container on the user's files, the system calendar store, the desktop's

@@ -1,7 +1,9 @@
 #include "Vantory/Container/AppContainer.h"
 
+#include "LauncherCore/CalendarLinks/Feeds/AwaitTask.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkCleanup.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
+#include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
 #include "LauncherCore/CalendarLinks/Feeds/InMemoryCalendarLinkSecretStore.h"
 
 #include "TestSupport/TemporaryHome.h"
@@ -25,16 +27,16 @@ CalendarLink link(const char* uuid, const char* name)
 const CalendarLink team = link("6F9619FF-8B86-D011-B42D-00C04FC964FF", "Team");
 const CalendarLink holidays = link("0E984725-C51C-4BF4-9960-E1C80E27ABA0", "Holidays");
 
-// The system calendar store's part: releasing it turns the event loop, as the store's registry
-// does inside g_object_unref while it shuts down.
+// The system calendar store's part: stopping it turns the event loop, as the store's registry does
+// inside g_object_unref when the stop releases it.
 class LoopTurningCalendarService final : public CalendarProviding {
 public:
-    std::function<void()> whileReleased;
+    std::function<void()> whileStopping;
 
-    ~LoopTurningCalendarService() override
+    void stop() override
     {
-        if (whileReleased)
-            whileReleased();
+        if (whileStopping)
+            whileStopping();
     }
     QCoro::Task<CalendarAccess> requestAccessIfNeeded() override { co_return CalendarAccess::granted; }
     QList<CalendarDescriptor> availableCalendars() override { return {}; }
@@ -136,9 +138,9 @@ TEST_F(AppContainerTest, AccessHintDismissalLastsForTheProcessOnly)
 
 // Settings open, a box ticked, the settings file then replaced from outside, and the application
 // quits: a clean-up pass still waits for its turn of the event loop when the container is torn down,
-// and the calendar store turns the loop as it goes. The pass ends without another step: the
-// replaced record is not taken up (its announcement would reach parts already gone, and the
-// enabled-link list's lock with them), nothing is deleted, and the tear-down ends.
+// and the calendar store turns the loop as it stops, while the feed store still serves the pass. The
+// pass ends without another step: the replaced record is not taken up (its announcement would reach
+// the enabled-link list as the parts go), nothing is deleted, and the tear-down ends.
 TEST_F(AppContainerTest, TearingDownRunsNoWaitingCleanupPassOnARecordReplacedOutside)
 {
     const Uuid orphan = *Uuid::parse(QStringLiteral("3C0A5E4D-8F7B-4C21-9D3E-2A1B0C9D8E7F"));
@@ -184,7 +186,7 @@ TEST_F(AppContainerTest, TearingDownRunsNoWaitingCleanupPassOnARecordReplacedOut
     int announced = 0;
     QObject::connect(&container->settingsStore(), &SettingsStore::settingsChanged, &listening, [&] { ++announced; });
     bool passEnded = false;
-    service->whileReleased = [&] {
+    service->whileStopping = [&] {
         QDeadlineTimer deadline(10'000);
         while (!pass->isFinished() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -193,9 +195,37 @@ TEST_F(AppContainerTest, TearingDownRunsNoWaitingCleanupPassOnARecordReplacedOut
     service.reset();
     container.reset();
 
-    EXPECT_TRUE(passEnded) << "the pass still waited when the calendar store was released";
+    EXPECT_TRUE(passEnded) << "the pass still waited when the calendar store was stopped";
     EXPECT_EQ(announced, 0) << "the record replaced outside was taken up during the tear-down";
     EXPECT_EQ(links->links(), QList<CalendarLink>{team});
     EXPECT_EQ(secrets->allIDs().ids, (QSet<Uuid>{team.id, orphan}));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+// A refresh under way when the application quits is never resumed, and it holds the feed store it
+// called: the container stops the store all the same, so no download and no thread of it outlive
+// the application. A call made on it afterwards answers at once, downloading nothing.
+TEST_F(AppContainerTest, TheFeedStoreStopsWithTheContainerWhateverStillHoldsIt)
+{
+    test::FeedTestServer server;
+    server.setRoute(QStringLiteral("/team.ics"),
+                    test::FeedTestServer::Route(200, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n"));
+    const Url address = *Url::parse(server.url(QStringLiteral("/team.ics")));
+    AppContainer::Parts parts;
+    parts.defaults = std::make_unique<KeyValueStore>(filePath());
+    parts.settingsStore = std::make_unique<SettingsStore>(*parts.defaults);
+    FeedStoreOptions options;
+    options.cacheDirectory = home_.cacheHome() + QStringLiteral("/feeds");
+    options.log = [](const QString&) {};
+    const auto held = std::make_shared<CalendarLinkFeedStore>(options);
+    parts.calendarLinkStore = held;
+    auto container = std::make_unique<AppContainer>(std::move(parts));
+    ASSERT_TRUE(test::await(held->check(address))) << "the feed store downloads while the container lives";
+    server.clearRequests();
+
+    container.reset();
+    const CalendarLinkResult<CalendarLinkPreview> after = test::await(held->check(address));
+    ASSERT_FALSE(after);
+    EXPECT_EQ(after.error()->kind(), CalendarLinkFetchError::Kind::cancelled);
+    EXPECT_TRUE(server.requests(QStringLiteral("/team.ics")).isEmpty());
 }

@@ -55,6 +55,14 @@ CalendarLinkFeedStore::CalendarLinkFeedStore(FeedStoreOptions options)
 
 CalendarLinkFeedStore::~CalendarLinkFeedStore()
 {
+    stop();
+}
+
+void CalendarLinkFeedStore::stop()
+{
+    if (stopped_)
+        return;
+    stopped_ = true;
     // Stops the downloads and work on the store's thread, hands the state back to this thread (it
     // goes when the last call holding it lets go) and ends the thread.
     QThread* here = QThread::currentThread();

@@ -57,6 +57,12 @@ public:
 
     const std::shared_ptr<CalendarLinkSecretStoring>& secrets() const;
 
+    // At quit, and when the store goes: downloads and work stop, calls still waiting are never
+    // resumed, and the store's thread ends; later calls run on the calling thread and download
+    // nothing. A call under way at quit may hold the store past the application's end, never its
+    // thread.
+    void stop();
+
     // Downloads a pasted address once, parses it and counts the occurrences of the next 14 days;
     // touches no link's state. Only a 200 answer is accepted.
     QCoro::Task<CalendarLinkResult<CalendarLinkPreview>> check(Url url, CancellationToken cancellation = {});
@@ -96,6 +102,7 @@ public:
 private:
     std::unique_ptr<QThread> thread_;
     std::shared_ptr<FeedStoreCore> core_;
+    bool stopped_ = false;
 };
 
 } // namespace vantory
