@@ -12,12 +12,19 @@ namespace vantory {
 // the session or by `kill` runs the application's orderly shutdown instead of ending the process
 // where it stands. The handler only writes the signal number to a pipe (async-signal-safe); the
 // notifier reads it in the event loop. One object at a time; the previous handlers come back when
-// it is destroyed.
+// it is destroyed, unless the signals are caught for the whole process.
 class TerminationSignalNotifier : public QObject {
     Q_OBJECT
 public:
     explicit TerminationSignalNotifier(QObject* parent = nullptr);
     ~TerminationSignalNotifier() override;
+
+    // For main, before anything else: from now until the process ends, SIGTERM and SIGINT only write
+    // to the pipe, which a notifier reads once the event loop runs. A stop signal that arrives while
+    // the application starts is then handled by its first loop, and one that arrives while it ends
+    // (its notifier gone) changes nothing: neither ends the process where it stands. False when the
+    // pipe or the handlers could not be set up.
+    static bool catchForTheProcess();
 
     // False when the pipe or the handlers could not be set up (the signals then end the process).
     bool isInstalled() const { return notifier_ != nullptr; }
@@ -29,6 +36,8 @@ private:
     void readPending();
 
     int fds_[2] = {-1, -1};
+    // Whether this notifier set up the pipe and the handlers, which then go with it.
+    bool ownsHandlers_ = false;
     struct sigaction previous_[2]{};
     std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -1,6 +1,7 @@
 // The vantory executable: a status-item application with no main window.
 
 #include "Platform/Journal/JournalLogSink.h"
+#include "Platform/Process/ProcessExit.h"
 #include "Platform/Process/TerminationSignalNotifier.h"
 #include "Platform/X11/X11Connection.h"
 #include "SharedCore/FileLogger.h"
@@ -17,10 +18,12 @@
 #include <cstdio>
 #include <vector>
 
-int main(int argc, char** argv)
-{
-    using namespace vantory;
+namespace {
 
+using namespace vantory;
+
+int run(int argc, char** argv)
+{
     // One malloc arena for all threads: each thread that reads a feed or builds a snapshot would
     // otherwise keep an arena of its own holding the pages of its largest run, some 30 MB more
     // with a 2,000-event feed that changes on every download. The work is mostly on the GUI
@@ -77,4 +80,16 @@ int main(int argc, char** argv)
                              delegate.applicationDidBecomeActive();
                      });
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Caught before anything else and until the end: a stop signal that comes while the application
+    // starts waits for its first event loop, and one that comes while it ends changes nothing.
+    vantory::TerminationSignalNotifier::catchForTheProcess();
+    // Everything the application made is gone when `run` returns; threads it could not end in time
+    // (and the libraries' own) may still run, beside which no finalizer may.
+    vantory::ProcessExit::end(run(argc, argv));
 }

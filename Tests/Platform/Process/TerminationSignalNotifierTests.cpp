@@ -37,3 +37,35 @@ TEST(TerminationSignalNotifierTests, TermAndIntArriveInTheEventLoopAndOldHandler
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
+
+// Caught for the whole process (as main does first): a signal that comes before any notifier waits
+// for the first one, and one that comes after the last is gone ends nothing. In a child forked from
+// the test thread, since the catch lasts as long as the process.
+TEST(TerminationSignalNotifierTests, CaughtForTheProcessASignalWaitsForTheNotifierAndNeverEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            if (!TerminationSignalNotifier::catchForTheProcess())
+                ::_exit(2);
+            ::raise(SIGTERM);
+            QList<int> received;
+            {
+                TerminationSignalNotifier notifier;
+                if (!notifier.isInstalled())
+                    ::_exit(3);
+                QObject::connect(&notifier, &TerminationSignalNotifier::terminationRequested,
+                                 [&](int n) { received.append(n); });
+                QElapsedTimer waited;
+                waited.start();
+                while (received.isEmpty() && waited.elapsed() < 30'000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
+            if (received != QList<int>{SIGTERM})
+                ::_exit(4);
+            ::raise(SIGTERM);
+            ::raise(SIGINT);
+            ::_exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
