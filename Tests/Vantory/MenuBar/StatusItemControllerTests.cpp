@@ -251,11 +251,24 @@ protected:
         return *controller_;
     }
 
-    // Starts the controller and lets its first refresh finish.
+    // Starts the controller and lets its first refresh finish, and the title the title settings
+    // queue at start: a refresh whose snapshot was made before it looked for it runs its course
+    // inside start(), before that title.
     void start()
     {
         controller().start();
         waitForRefreshes(1);
+        runQueuedWork();
+    }
+
+    // Runs the calls queued so far: one queued behind them runs after them.
+    static void runQueuedWork()
+    {
+        QObject context;
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            &context, [&ran] { ran = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; })) << "the calls queued before did not run";
     }
 
     int fetches() const { return int(provider_->fetches.size()); }
@@ -415,12 +428,21 @@ TEST_F(StatusItemControllerTest, FullRefreshRunsItsStepsInOrder)
     changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
     // "Standup" starts now and is joined by itself; "Review" is due for its card (5 minutes ahead).
     clock_.setWallClock(at(10, 0, 10));
-    setMeetings({meeting(u"Standup"_s, at(10, 0)), meeting(u"Review"_s, at(10, 5))});
+    const QList<Meeting> meetings{meeting(u"Standup"_s, at(10, 0)), meeting(u"Review"_s, at(10, 5))};
     controller();
     journal_.clear();
-    start();
-    // A first title at once and the title settings' own come before the refresh's later steps; the
-    // join shows its pill at once.
+    // The calendar answers once the start's own titles are in: the snapshot is made on a thread
+    // pool, and one ready before the refresh looks for it lets the refresh run its course inside
+    // start(), ahead of them.
+    provider_->holdFetches = true;
+    controller().start();
+    // A first title at once, without waiting for the calendar; then the title settings' own.
+    EXPECT_EQ(journal_, (QStringList{u"fetch"_s, u"title"_s})) << journal_.join(u" | "_s).toStdString();
+    runQueuedWork();
+    EXPECT_EQ(journal_, (QStringList{u"fetch"_s, u"title"_s, u"title"_s})) << journal_.join(u" | "_s).toStdString();
+    provider_->release(0, meetings);
+    waitForRefreshes(1);
+    // The join shows its pill at once.
     EXPECT_EQ(journal_,
               (QStringList{u"fetch"_s, u"title"_s, u"title"_s, u"usage"_s, u"open https://zoom.us/j/123456789"_s,
                            u"title"_s, u"card Review"_s, u"pass"_s, u"title"_s}))
