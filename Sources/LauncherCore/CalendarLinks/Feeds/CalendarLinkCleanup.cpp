@@ -22,9 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString skipMessage = QStringLiteral("Calendar link cleanup skipped: stored settings failed to load");
-const QString outOfReachMessage = QStringLiteral("Calendar link cleanup skipped: stored settings cannot be reached");
-
 struct Request {
     KeepFunction keep;
     std::shared_ptr<CalendarLinkSecretStoring> secrets;
@@ -87,24 +84,34 @@ void logRemovalFailure(const CalendarLinkSecretError& error, const Uuid& id, con
     }
 }
 
+// How the stored settings are looked at: a record changed outside since the store last read or
+// wrote it (put back, replaced, removed) taken up first, or as the caller has just written them.
+enum class Look { takingUpTheStoredRecord, asJustWritten };
+
+// Whether the stored settings can decide: they can be reached (looked at first, as `look` says) and
+// they loaded. Logs why not.
+bool settingsReadable(SettingsStore& settingsStore, const LogFunction& log, Look look)
+{
+    if (look == Look::takingUpTheStoredRecord && settingsStore.takeUpStoredRecord().failure) {
+        log(QStringLiteral("Calendar link cleanup skipped: stored settings cannot be reached"));
+        return false;
+    }
+    if (settingsStore.loadFailedToDecode()) {
+        log(QStringLiteral("Calendar link cleanup skipped: stored settings failed to load"));
+        return false;
+    }
+    return true;
+}
+
 // Whether the pass may go on deleting: it decides from the settings as stored, so a record changed
-// outside since the store last read or wrote it (put back, replaced, removed) is taken up first, and
-// nothing is deleted while it cannot be reached or failed to load, nor while no record is stored:
-// a settings file moved away or removed for a moment is no order to forget every link it names.
-// Logs why it may not, but for the absent record, which every first launch has.
+// outside is taken up first, and nothing is deleted while it cannot be reached or failed to load,
+// nor while no record is stored: a settings file moved away or removed for a moment is no order to
+// forget every link it names. Logs why it may not, but for the absent record, which every first
+// launch has.
 bool settingsAllowDeleting(const Request& request)
 {
-    if (!request.settingsStore)
-        return false;
-    if (request.settingsStore->takeUpStoredRecord().failure) {
-        request.log(outOfReachMessage);
-        return false;
-    }
-    if (request.settingsStore->loadFailedToDecode()) {
-        request.log(skipMessage);
-        return false;
-    }
-    return !request.settingsStore->standsInForAbsentRecord();
+    return request.settingsStore && settingsReadable(*request.settingsStore, request.log, Look::takingUpTheStoredRecord)
+           && !request.settingsStore->standsInForAbsentRecord();
 }
 
 QString ofLinks(qsizetype count)
@@ -275,17 +282,7 @@ QFuture<void> requestPass(Request request, CalendarLinkCacheCleaning& store)
 bool settingsAllowPass(const CalendarLinkCacheCleaning& store, SettingsStore& settingsStore, const LogFunction& log)
 {
     // Once the application is quitting no record is taken up: its subscribers may be half torn down.
-    if (state().stopped.contains(&store))
-        return false;
-    if (settingsStore.takeUpStoredRecord().failure) {
-        log(outOfReachMessage);
-        return false;
-    }
-    if (settingsStore.loadFailedToDecode()) {
-        log(skipMessage);
-        return false;
-    }
-    return true;
+    return !state().stopped.contains(&store) && settingsReadable(settingsStore, log, Look::takingUpTheStoredRecord);
 }
 
 QFuture<void> finished()
@@ -303,10 +300,8 @@ SaveResult save(KeepFunction keep, std::shared_ptr<CalendarLinkSecretStoring> se
     // The body has just written the record: a look now could only take up one put in place since,
     // from under a caller that may write again in the same change (a reset after its mirror of the
     // login item), whose own look must find it and refuse. The pass looks first anyway.
-    if (settingsStore.loadFailedToDecode()) {
-        log(skipMessage);
+    if (!settingsReadable(settingsStore, log, Look::asJustWritten))
         return {std::nullopt, finished()};
-    }
     return {std::nullopt, requestPass({std::move(keep), std::move(secrets), &settingsStore, std::move(log)}, store)};
 }
 
