@@ -73,8 +73,7 @@ std::optional<QString> AbsentSettingsNotice::text() const
 
 QString AbsentSettingsNotice::text(const QString& file, qsizetype links, bool addresses)
 {
-    const QString which =
-        links == 1 ? QStringLiteral("1 calendar link") : QStringLiteral("%1 calendar links").arg(links);
+    const QString which = CalendarLinkCleanup::linkCount(links);
     QString what;
     if (!addresses)
         what = QStringLiteral("The downloaded events of %1 these settings don't name stay on this computer").arg(which);

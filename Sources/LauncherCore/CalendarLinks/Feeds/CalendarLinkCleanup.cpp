@@ -114,11 +114,6 @@ bool settingsAllowDeleting(const Request& request)
            && !request.settingsStore->standsInForAbsentRecord();
 }
 
-QString ofLinks(qsizetype count)
-{
-    return count == 1 ? QStringLiteral("1 calendar link") : QStringLiteral("%1 calendar links").arg(count);
-}
-
 // Says what a pass removed, of how many links; never which, since an address is a secret and an id
 // means nothing to the user. A link may have had only one of the two (no keyring item, or no feed
 // downloaded yet).
@@ -127,16 +122,16 @@ QString removedMessage(const QSet<Uuid>& addresses, const QSet<Uuid>& feeds)
     const qsizetype a = addresses.size(), f = feeds.size();
     const auto addressesOf = [](qsizetype n) {
         return (n == 1 ? QStringLiteral("the keyring address of ") : QStringLiteral("the keyring addresses of "))
-               + ofLinks(n);
+               + linkCount(n);
     };
     const auto feedsOf = [](qsizetype n) {
-        return (n == 1 ? QStringLiteral("the cached feed of ") : QStringLiteral("the cached feeds of ")) + ofLinks(n);
+        return (n == 1 ? QStringLiteral("the cached feed of ") : QStringLiteral("the cached feeds of ")) + linkCount(n);
     };
     QString what;
     if (a > 0 && addresses == feeds)
         what = (a == 1 ? QStringLiteral("the keyring address and cached feed of ")
                        : QStringLiteral("the keyring addresses and cached feeds of "))
-               + ofLinks(a);
+               + linkCount(a);
     else if (f == 0)
         what = addressesOf(a);
     else if (a == 0)
@@ -362,6 +357,11 @@ KeychainWriteRegistry& registry()
 {
     static KeychainWriteRegistry instance;
     return instance;
+}
+
+QString linkCount(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 calendar link") : QStringLiteral("%1 calendar links").arg(count);
 }
 
 void defaultLog(const QString& message)

@@ -81,6 +81,10 @@ void keychainWriteEnded(const Uuid& id);
 // The process's one write registry.
 KeychainWriteRegistry& registry();
 
+// "1 calendar link", "2 calendar links": how the clean-up's log and the settings' notice count the
+// links whose traces are left.
+QString linkCount(qsizetype count);
+
 // Writes each message at error level in the "CalendarLinks" category.
 void defaultLog(const QString& message);
 
