@@ -10,6 +10,27 @@
 
 namespace vantory {
 
+namespace {
+
+// The words for `links` calendar links that `file`'s missing settings may name: their addresses in
+// the keyring, or (`addresses` false) only their downloaded events.
+QString leftoverNotice(const QString& file, qsizetype links, bool addresses)
+{
+    const QString which = CalendarLinkCleanup::linkCount(links);
+    QString what;
+    if (!addresses)
+        what = QStringLiteral("The downloaded events of %1 these settings don't name stay on this computer").arg(which);
+    else if (links == 1)
+        what = QStringLiteral("The address of %1 these settings don't name stays in the keyring").arg(which);
+    else
+        what = QStringLiteral("The addresses of %1 these settings don't name stay in the keyring").arg(which);
+    return QStringLiteral("Vantory found none of your settings at %1 and uses its default settings. %2 until you "
+                          "change a setting here; put your settings file back first to keep %3.")
+        .arg(file, what, addresses && links == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
+} // namespace
+
 AbsentSettingsNotice::AbsentSettingsNotice(SettingsStore& settingsStore,
                                            std::shared_ptr<CalendarLinkSecretStoring> secrets,
                                            CalendarLinkCacheCleaning* cache, QObject* parent)
@@ -65,25 +86,10 @@ std::optional<QString> AbsentSettingsNotice::text() const
     for (const CalendarLink& link : settingsStore_.settings().calendars.calendarLinks)
         named.insert(link.id);
     if (const QSet<Uuid> addresses = inKeyring_ - named; !addresses.isEmpty())
-        return text(settingsStore_.filePath(), addresses.size(), true);
+        return leftoverNotice(settingsStore_.filePath(), addresses.size(), true);
     if (const QSet<Uuid> events = cached_ - named; !events.isEmpty())
-        return text(settingsStore_.filePath(), events.size(), false);
+        return leftoverNotice(settingsStore_.filePath(), events.size(), false);
     return std::nullopt;
-}
-
-QString AbsentSettingsNotice::text(const QString& file, qsizetype links, bool addresses)
-{
-    const QString which = CalendarLinkCleanup::linkCount(links);
-    QString what;
-    if (!addresses)
-        what = QStringLiteral("The downloaded events of %1 these settings don't name stay on this computer").arg(which);
-    else if (links == 1)
-        what = QStringLiteral("The address of %1 these settings don't name stays in the keyring").arg(which);
-    else
-        what = QStringLiteral("The addresses of %1 these settings don't name stay in the keyring").arg(which);
-    return QStringLiteral("Vantory found none of your settings at %1 and uses its default settings. %2 until you "
-                          "change a setting here; put your settings file back first to keep %3.")
-        .arg(file, what, addresses && links == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 } // namespace vantory

@@ -37,9 +37,6 @@ public:
     void stop();
     // The notice while it applies (read from the store each time), else nothing.
     std::optional<QString> text() const;
-    // The words for `links` calendar links that `file`'s missing settings may name: their addresses
-    // in the keyring, or (`addresses` false) only their downloaded events.
-    static QString text(const QString& file, qsizetype links, bool addresses);
 
 Q_SIGNALS:
     void changed();
