@@ -23,7 +23,7 @@
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Preferences/DesktopPreferencesHooks.h"
 #include "Vantory/Preferences/PreferencesView.h"
-#include "Vantory/Settings/CalendarLinkSheet.h"
+#include "Vantory/Settings/CalendarLinkSheetWait.h"
 #include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
 #include "Vantory/Shell/DesktopCompositing.h"
 
@@ -290,10 +290,12 @@ void AppDelegate::quit()
     // window closes whatever it answers. An address stored for a link that was never saved goes at
     // the next launch's clean-up. Run from the event loop, so that a stop signal read before the
     // loop first runs still ends it.
-    CalendarLinkSheet::dismissAllOnceIdle(std::chrono::milliseconds(sheetWorkPatienceMSecs), this, [] {
+    auto* sheetWait = new CalendarLinkSheetWait(std::chrono::milliseconds(sheetWorkPatienceMSecs), this);
+    connect(sheetWait, &CalendarLinkSheetWait::finished, this, [] {
         QApplication::closeAllWindows();
         QCoreApplication::exit(0);
     });
+    sheetWait->start();
 }
 
 void AppDelegate::stopWork()

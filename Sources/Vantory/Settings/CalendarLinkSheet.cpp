@@ -8,7 +8,6 @@
 #include "Vantory/Settings/MiddleElidedLabel.h"
 #include "Vantory/Settings/SettingsViewStyle.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,7 +18,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -334,61 +332,6 @@ void CalendarLinkSheet::dismiss()
         model_->setClosed(true);
     closing_ = true;
     done(QDialog::Rejected);
-}
-
-void CalendarLinkSheet::dismissAllOnceIdle(std::chrono::milliseconds patience, QObject* context,
-                                           std::function<void()> then)
-{
-    struct Waiting {
-        std::function<void()> then;
-        std::function<void()> look;
-        QSet<const CalendarLinkSheetModel*> followed;
-        bool done = false;
-    };
-    const auto sheets = [] {
-        QList<CalendarLinkSheet*> found;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* sheet = qobject_cast<CalendarLinkSheet*>(window))
-                found.append(sheet);
-        return found;
-    };
-    const auto finish = [sheets](Waiting& waiting) {
-        if (std::exchange(waiting.done, true))
-            return;
-        for (CalendarLinkSheet* sheet : sheets())
-            if (sheet->isVisible())
-                sheet->dismiss();
-        if (waiting.then)
-            waiting.then();
-    };
-    auto waiting = std::make_shared<Waiting>();
-    waiting->then = std::move(then);
-    // Looked at again each time a busy sheet's work moves on, outside that work.
-    waiting->look = [weak = std::weak_ptr<Waiting>(waiting), context, sheets, finish] {
-        const std::shared_ptr<Waiting> self = weak.lock();
-        if (!self || self->done)
-            return;
-        bool busy = false;
-        for (CalendarLinkSheet* sheet : sheets()) {
-            if (!sheet->isBusy())
-                continue;
-            busy = true;
-            if (!self->followed.contains(sheet->model_.data())) {
-                self->followed.insert(sheet->model_.data());
-                const auto again = [weak] {
-                    if (const std::shared_ptr<Waiting> waiting = weak.lock())
-                        waiting->look();
-                };
-                connect(sheet->model_.data(), &CalendarLinkSheetModel::changed, context, again, Qt::QueuedConnection);
-                connect(sheet->model_.data(), &QObject::destroyed, context, again, Qt::QueuedConnection);
-            }
-        }
-        if (!busy)
-            finish(*self);
-    };
-    // The timer holds the wait until the patience has run out.
-    QTimer::singleShot(patience, context, [waiting, finish] { finish(*waiting); });
-    QMetaObject::invokeMethod(context, waiting->look, Qt::QueuedConnection);
 }
 
 void CalendarLinkSheet::setHelpExpanded(bool expanded)

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QSet>
 
-#include <chrono>
 #include <functional>
 
 class QLabel;
@@ -71,10 +70,6 @@ public:
     void dismiss();
     // Whether a keyring write or a save runs, which nothing but `dismiss()` interrupts.
     bool isBusy() const { return model_ && model_->isBusy(); }
-    // At quit: once no sheet's keyring write or save runs, or after `patience` however they stand,
-    // dismisses every sheet shown and calls `then`, once, from the event loop (never inside this
-    // call), while `context` lives.
-    static void dismissAllOnceIdle(std::chrono::milliseconds patience, QObject* context, std::function<void()> then);
 
     bool isReplacingLink() const { return isReplacingLink_; }
     bool isHelpExpanded() const { return isHelpExpanded_; }

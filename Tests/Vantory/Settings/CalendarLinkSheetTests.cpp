@@ -7,6 +7,7 @@
 #include "Vantory/Settings/CalendarColorPopover.h"
 #include "Vantory/Settings/CalendarLinkCheckResult.h"
 #include "Vantory/Settings/CalendarLinkHelp.h"
+#include "Vantory/Settings/CalendarLinkSheetWait.h"
 #include "Vantory/Settings/GoogleDelayWarning.h"
 #include "Vantory/Settings/MiddleElidedLabel.h"
 #include "Vantory/Shared/PanelStyle.h"
@@ -226,12 +227,13 @@ TEST_F(CalendarLinkSheetTests, AtQuitAWriteUnderWayIsWaitedForAtMostThePatience)
         secrets->holdWrites = true;
         QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return secrets->inWrite.load(); }));
-        QObject context;
         QStringList steps;
-        CalendarLinkSheet::dismissAllOnceIdle(c.patience, &context, [&] {
+        CalendarLinkSheetWait wait(c.patience);
+        QObject::connect(&wait, &CalendarLinkSheetWait::finished, [&] {
             steps.append(view.isVisible() ? u"quit, the sheet shown"_s : u"quit"_s);
             steps.append(u"confirmed %1"_s.arg(confirmed.size()));
         });
+        wait.start();
         EXPECT_TRUE(steps.isEmpty()) << "went on inside the call";
         if (c.writeEnds) {
             // The first look at the sheets was posted before this: it has found the write running.
