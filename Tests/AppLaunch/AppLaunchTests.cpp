@@ -4,6 +4,8 @@
 #include "X11WindowTree.h"
 
 #include "Acceptance/AccessibilityBus.h"
+#include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
+#include "LauncherCore/CalendarLinks/Feeds/TlsLoopbackFront.h"
 #include "Platform/DBus/FakeNotificationServer.h"
 #include "VantoryDBus/FakeStatusNotifierWatcher.h"
 
@@ -42,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 
 #include <xcb/xcb.h>
@@ -1303,6 +1306,113 @@ TEST_F(AppLaunchQuitTest, QuitAndTheStopSignalEndTheApplicationWithTheAddSheetOp
         EXPECT_TRUE(log.contains(QStringLiteral("com.vantory.app[AppDelegate] info: Vantory quit")))
             << log.toStdString();
     }
+}
+
+// The user pressed Add Calendar, and the keyring answers nothing: the quit waits for the write no
+// longer than the sheet's patience, and the log says which link was not added, by its name, never
+// by its address.
+TEST_F(AppLaunchQuitTest, AQuitThatCutsOffAnAddSaysWhichLinkWasNotAdded)
+{
+    // The loopback server's certificate joins the system's trust store in a mount namespace of the
+    // application's own, which takes the administrator's rights.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, for a trust store of the application's own";
+    test::FeedTestServer server;
+    QTemporaryDir tlsFolder;
+    ASSERT_TRUE(tlsFolder.isValid());
+    test::TlsLoopbackFront front(quint16(QUrl(server.url(QStringLiteral("/"))).port()), tlsFolder.path());
+    ASSERT_EQ(front.error(), QString());
+    const QString feedPath = QStringLiteral("/partners/k7q2x9-s3cr3t.ics");
+    server.setRoute(
+        feedPath, test::FeedTestServer::Route(200, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantory//Tests//EN\r\n"
+                                                   "X-WR-CALNAME:Partners\r\nEND:VCALENDAR\r\n"));
+    const QString feedURL = front.url(feedPath);
+    test::FakeStatusNotifierWatcher panel;
+    ASSERT_TRUE(panel.isRegistered());
+
+    QProcessEnvironment environment = sessionEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // In its mount namespace the system's certificate folder is the one with the loopback server's
+    // certificate. `exec` keeps the process id.
+    QProcess* app = start(
+        environment, {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                      QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                      QStringLiteral("mount --bind \"$0\" /etc/ssl/certs && exec \"$1\""), front.trustStore()});
+    ASSERT_TRUE(app->waitForStarted());
+    const qint64 pid = app->processId();
+    const std::optional<test::AccessibleObject> add =
+        waitForObject(pid, QStringLiteral("Add a calendar link\u2026"), QStringLiteral("push button"));
+    ASSERT_TRUE(add) << outcome(app);
+    ASSERT_NO_FATAL_FAILURE(click(*add));
+    const std::optional<test::AccessibleObject> linkField = waitForObject(pid, QStringLiteral("Calendar link"), {});
+    ASSERT_TRUE(linkField) << "the sheet did not open; " << outcome(app);
+    // No window manager runs here to give the sheet the keyboard: the test gives it, and the link
+    // field has the sheet's focus from the start. Keys, not clicks, go on from there.
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                      QStringLiteral("--name"), QStringLiteral("^Add Calendar Link$"),
+                                                      QStringLiteral("windowfocus"), QStringLiteral("--sync")}),
+        0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accessibility_->has(*linkField, test::AccessibilityBus::State::focused); },
+                                patience));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), feedURL}),
+              0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accessibility_->text(*linkField) == feedURL; }, patience))
+        << accessibility_->text(*linkField).toStdString();
+    // Return checks the address: the feed is downloaded, and the calendar named after it.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}), 0);
+    const std::optional<test::AccessibleObject> confirm =
+        waitForObject(pid, QStringLiteral("Add Calendar"), QStringLiteral("push button"));
+    ASSERT_TRUE(confirm) << "the check did not end; " << outcome(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accessibility_->has(*confirm, test::AccessibilityBus::State::sensitive); },
+                                patience));
+
+    // The session's keyring daemon, stopped: every call waits for its D-Bus time-out.
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const QDBusReply<uint> daemon = bus->servicePid(QStringLiteral("org.freedesktop.secrets"));
+    ASSERT_TRUE(daemon.isValid());
+    const QDBusReply<QString> keyring = bus->serviceOwner(QStringLiteral("org.freedesktop.secrets"));
+    ASSERT_TRUE(keyring.isValid());
+    ASSERT_EQ(::kill(pid_t(daemon.value()), SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(pid_t(daemon.value()), SIGCONT); });
+    // Every call to the keyring from now on, which only the Add makes, by the daemon's names.
+    test::BusMonitor calls({QStringLiteral("type='method_call',destination='%1'").arg(keyring.value()),
+                            QStringLiteral("type='method_call',destination='org.freedesktop.secrets'")});
+    ASSERT_TRUE(calls.waitUntilWatching(patience)) << "dbus-monitor did not start (scripts/deps installs dbus)";
+    // Return in the link field, which still has the keyboard, adds it: no window manager raises the
+    // sheet above the settings window here, so a click would land on that window.
+    ASSERT_TRUE(accessibility_->has(*linkField, test::AccessibilityBus::State::focused));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}), 0);
+    ASSERT_TRUE(calls.waitFor(
+        [](const QList<test::BusMonitor::Message>& seen) {
+            return std::any_of(seen.cbegin(), seen.cend(), [](const test::BusMonitor::Message& message) {
+                return message.type == QLatin1String("mc");
+            });
+        },
+        patience))
+        << "the Add did not call the keyring:\n"
+        << calls.describe().toStdString() << outcome(app);
+
+    QElapsedTimer quitting;
+    quitting.start();
+    app->terminate();
+    if (!app->waitForFinished(patience))
+        FAIL() << "it did not end; " << outcome(app);
+    std::printf("[ measured ] quit %lld ms after SIGTERM with the Add's keyring write unanswered\n",
+                static_cast<long long>(quitting.elapsed()));
+    // Far below the 25-s D-Bus time-out that a quit waiting for the write would take, and far
+    // above what a busy machine needs to quit once the sheet's patience has run out.
+    EXPECT_LT(quitting.elapsed(), 15'000);
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    const QString log = QString::fromUtf8(app->readAllStandardError());
+    EXPECT_TRUE(log.contains(QStringLiteral("com.vantory.app[CalendarLinks] notice: Calendar link \"Partners\" not "
+                                            "added: the keyring did not answer before Vantory quit\n")))
+        << log.toStdString();
+    for (const QString& part : {feedURL, feedPath, QStringLiteral("k7q2x9"), QStringLiteral("s3cr3t")})
+        EXPECT_FALSE(log.contains(part)) << part.toStdString() << " in the log:\n" << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("com.vantory.app[AppDelegate] info: Vantory quit"))) << log.toStdString();
 }
 
 #include "AppLaunchTests.moc"

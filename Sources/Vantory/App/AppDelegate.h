@@ -43,8 +43,8 @@ public:
     void applicationDidBecomeActive();
     // The menu's Quit and the stop signal (SIGTERM, SIGINT): all work of ours stops at once, a
     // keyring write or save under way in a calendar-link sheet is waited for (at most
-    // `sheetWorkPatienceMSecs`), then every window closes, whichever would refuse, and the event loop
-    // ends. Later requests change nothing.
+    // `sheetWorkPatienceMSecs`: an Add or Save cut off then is logged by the link's name), then every
+    // window closes, whichever would refuse, and the event loop ends. Later requests change nothing.
     void quit();
     // At quit: hot keys, the calendar-link refresher and the controller stop, the lock goes last.
     void applicationWillTerminate();

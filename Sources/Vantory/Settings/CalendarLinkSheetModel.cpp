@@ -128,6 +128,31 @@ QString CalendarLinkSheetModel::currentLinkLabel() const
     return {};
 }
 
+std::optional<QString> CalendarLinkSheetModel::unfinishedSaveAtQuit() const
+{
+    if (!saveWaitsForKeyring_)
+        return std::nullopt;
+    const std::optional<QString> name = nameForLog();
+    const QString which =
+        name ? QLatin1Char('"') + *name + QLatin1Char('"') : QStringLiteral("named after its address");
+    const QString what = isAdding() ? QStringLiteral("Calendar link %1 not added").arg(which)
+                                    : QStringLiteral("Changes to calendar link %1 not saved").arg(which);
+    return what + QStringLiteral(": the keyring did not answer before Vantory quit");
+}
+
+std::optional<QString> CalendarLinkSheetModel::nameForLog() const
+{
+    // As `confirm` names the link: the name typed, else the edited link's own.
+    std::optional<QString> name = trimmedNonEmpty(QStringView(name_));
+    if (!name && existingLink_)
+        name = existingLink_->name;
+    // A name that holds the host was proposed from the address, or pasted from it.
+    const std::optional<QString> host = checkedURL_ ? hostOf(*checkedURL_) : std::nullopt;
+    if (name && host && name->contains(*host, Qt::CaseInsensitive))
+        return std::nullopt;
+    return name;
+}
+
 QCoro::Task<> CalendarLinkSheetModel::check()
 {
     if (isBusy_ || isCancelled_)
@@ -262,6 +287,7 @@ QCoro::Task<bool> CalendarLinkSheetModel::confirmAndSave(ConfirmCallback onConfi
     if (isBusy_ || isCancelled_ || isClosed_)
         co_return false;
     isBusy_ = true;
+    saveWaitsForKeyring_ = true;
     confirmError_.reset();
     Q_EMIT changed();
 
@@ -270,6 +296,7 @@ QCoro::Task<bool> CalendarLinkSheetModel::confirmAndSave(ConfirmCallback onConfi
     const ConfirmResult result = co_await confirming;
     if (!self)
         co_return false;
+    saveWaitsForKeyring_ = false;
     bool saved = false;
     if (result.failure) {
         confirmError_ = tr("Couldn't save the link to your keyring: ") + confirmFailureText(*result.failure);

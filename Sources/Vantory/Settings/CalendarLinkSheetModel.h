@@ -115,6 +115,11 @@ public:
     bool canConfirm() const;
     // What the sheet shows for the edited link's stored address; empty while it is being read.
     QString currentLinkLabel() const;
+    // The log line for a quit that closes the sheet while its Add or Save waits for the keyring:
+    // which link was not added, or whose changes were not saved, and why. The link is named as the
+    // sheet shows it, never by its address nor any part of it (feed addresses carry tokens). Nothing
+    // when no Add or Save is under way: a sheet filled in but not submitted, a cancel, a re-store.
+    std::optional<QString> unfinishedSaveAtQuit() const;
 
     // Checks the address as typed; only the newest check of the text still in the field applies.
     QCoro::Task<> check();
@@ -157,6 +162,8 @@ private:
     void setPhase(Phase phase);
     QCoro::Task<> finishCancel(QSet<Uuid> saved, std::function<void()> then);
     QCoro::Task<> reStore(Url address, Uuid replacing, quint64 token);
+    // The link's name for a log line; nothing when it is empty or comes from the address.
+    std::optional<QString> nameForLog() const;
 
     CalendarLinkSheetFeedStore& store_;
     std::shared_ptr<CalendarLinkSecretStoring> secrets_;
@@ -175,6 +182,9 @@ private:
     bool backgroundCheckBusy_ = false;
     std::optional<QString> reStoreFailure_;
     bool isBusy_ = false;
+    // `confirmAndSave` waits for the keyring: to store the address, to take an earlier one back, or
+    // for a deletion of the same item to end. The settings' save that follows never waits.
+    bool saveWaitsForKeyring_ = false;
 
     Uuid linkID_;
     std::optional<CalendarLink> existingLink_;

@@ -60,9 +60,15 @@ void CalendarLinkSheetWait::finish()
     if (std::exchange(finished_, true))
         return;
     patience_.stop();
-    for (CalendarLinkSheet* sheet : sheets())
-        if (sheet->isVisible())
-            sheet->dismiss();
+    for (CalendarLinkSheet* sheet : sheets()) {
+        if (!sheet->isVisible())
+            continue;
+        // The patience ran out on this sheet's work: the Add or Save under way is lost.
+        if (sheet->isBusy())
+            if (const std::optional<QString> notice = sheet->model().unfinishedSaveAtQuit())
+                log_.notice(*notice);
+        sheet->dismiss();
+    }
     Q_EMIT finished();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedCore/FileLogger.h"
+
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -13,7 +15,7 @@ class CalendarLinkSheetModel;
 // At quit: waits until no calendar-link sheet's keyring write or save runs, or at most the
 // patience however they stand, then dismisses every sheet shown and emits `finished`, once. The
 // sheets are looked at from the event loop, never inside `start`, and again each time a busy
-// sheet's work moves on.
+// sheet's work moves on. An Add or Save that the patience cut off is logged, by the link's name.
 //
 //   auto* wait = new CalendarLinkSheetWait(3s, this);
 //   connect(wait, &CalendarLinkSheetWait::finished, this, [] { ... });
@@ -37,6 +39,7 @@ private:
     void look();
     void finish();
 
+    const FileLogger log_{LogCategory::calendarLinks};
     QTimer patience_;
     // The busy sheets' models whose changes bring another look.
     QSet<const CalendarLinkSheetModel*> followed_;

@@ -14,6 +14,7 @@
 
 #include "CalendarLinkViewFakes.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
+#include "TestSupport/RecordingLogSink.h"
 #include "TestSupport/Screenshots.h"
 #include "TestSupport/TemporaryHome.h"
 
@@ -81,6 +82,26 @@ protected:
         QTest::keyClicks(field, text);
         if (text.isEmpty())
             QTest::keyClick(field, Qt::Key_Backspace);
+    }
+    // An address with a secret token, and the parts of it that a log line must never hold.
+    const QString tokenAddress = u"https://feeds.example.net/private/u7k2q9/basic.ics?token=s3cr3t"_s;
+    const QStringList tokenAddressParts{tokenAddress, u"https://"_s,  u"feeds.example.net"_s,
+                                        u"u7k2q9"_s,  u"basic.ics"_s, u"s3cr3t"_s};
+    // Starts the quit's wait for the sheets and returns once it has finished.
+    void quitWaiting(std::chrono::milliseconds patience)
+    {
+        CalendarLinkSheetWait wait(patience);
+        bool finished = false;
+        QObject::connect(&wait, &CalendarLinkSheetWait::finished, [&] { finished = true; });
+        wait.start();
+        ASSERT_TRUE(spinUntil([&] { return finished; })) << "the wait never finished";
+    }
+    // Lets a held keyring write end, and the sheet's work after it.
+    void releaseWrite()
+    {
+        secrets->holdWrites = false;
+        secrets->releaseWrite.release();
+        ASSERT_TRUE(spinUntil([&] { return !sheet->model().isBusy(); }));
     }
     // Presses the primary button and answers the check it starts.
     void checkWith(CalendarLinkResult<CalendarLinkPreview> result)
@@ -210,7 +231,8 @@ TEST_F(CalendarLinkSheetTests, WhileBusyNothingClosesTheSheetOrStartsAnything)
 
 // At quit a keyring write and save under way are waited for: the link is saved, then the sheet
 // closes and the quit goes on. A write that does not end within the patience is waited for no
-// longer: the sheet closes as it is, and the quit goes on.
+// longer: the sheet closes as it is, the quit goes on, and the log says which link was not added,
+// by its name, and why, never with its address.
 TEST_F(CalendarLinkSheetTests, AtQuitAWriteUnderWayIsWaitedForAtMostThePatience)
 {
     using namespace std::chrono_literals;
@@ -222,11 +244,12 @@ TEST_F(CalendarLinkSheetTests, AtQuitAWriteUnderWayIsWaitedForAtMostThePatience)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         confirmed.clear();
-        CalendarLinkSheet& view = addSheet(u"https://example.com/team.ics"_s);
+        CalendarLinkSheet& view = addSheet(tokenAddress);
         checkWith(preview());
         secrets->holdWrites = true;
         QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return secrets->inWrite.load(); }));
+        test::ScopedLogCapture log;
         QStringList steps;
         CalendarLinkSheetWait wait(c.patience);
         QObject::connect(&wait, &CalendarLinkSheetWait::finished, [&] {
@@ -248,11 +271,75 @@ TEST_F(CalendarLinkSheetTests, AtQuitAWriteUnderWayIsWaitedForAtMostThePatience)
             EXPECT_TRUE(secrets->inWrite.load());
             EXPECT_EQ(steps, (QStringList{u"quit"_s, u"confirmed 0"_s}));
             EXPECT_TRUE(view.model().isClosed());
-            secrets->holdWrites = false;
-            secrets->releaseWrite.release();
-            ASSERT_TRUE(spinUntil([&] { return !view.model().isBusy(); }));
+            ASSERT_NO_FATAL_FAILURE(releaseWrite());
         }
         EXPECT_EQ(steps.size(), 2) << "went on more than once";
+        const QList<test::RecordingLogSink::Line> lines = log.sink().lines();
+        if (c.writeEnds) {
+            EXPECT_EQ(log.messages(), QStringList()) << "the link was added: nothing was lost";
+        } else {
+            ASSERT_EQ(
+                log.messages(),
+                QStringList{u"Calendar link \"Team\" not added: the keyring did not answer before Vantory quit"_s});
+            EXPECT_EQ(lines.constFirst().level, LogLevel::notice);
+            EXPECT_EQ(lines.constFirst().category, u"CalendarLinks"_s);
+        }
+        for (const QString& part : tokenAddressParts)
+            EXPECT_FALSE(log.messages().join(u'\n').contains(part)) << part.toStdString();
+        sheet.reset();
+    }
+}
+
+// What the quit says of a sheet it closes while the patience cut off its work: which link was not
+// added, or whose changes were not saved, by the name the sheet shows, and never by any part of its
+// address (a name taken from the address is not said). A sheet filled in but not submitted had no
+// work under way, and nothing is said of it.
+TEST_F(CalendarLinkSheetTests, AQuitThatCutsOffASaveSaysWhichLinkByItsNameNeverItsAddress)
+{
+    using namespace std::chrono_literals;
+    const QString why = u" the keyring did not answer before Vantory quit"_s;
+    const struct {
+        const char* name;
+        bool editing;
+        std::optional<QString> feedName; // none: the name the sheet proposes is the address's host
+        bool submitted;
+        QString says; // empty: nothing
+    } cases[] = {
+        {"an Add filled in, not submitted", false, u"Team"_s, false, {}},
+        {"an Add named after its address", false, std::nullopt, true,
+         u"Calendar link named after its address not added:"_s + why},
+        {"an edit's new address", true, u"Other"_s, true, u"Changes to calendar link \"Team\" not saved:"_s + why},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalendarLinkSheet& view = c.editing ? editSheet() : addSheet(tokenAddress);
+        if (c.editing) {
+            ASSERT_TRUE(spinUntil([&] { return view.model().currentLinkLoaded(); }));
+            QTest::mouseClick(view.replaceButton(), Qt::LeftButton);
+            type(view.urlField(), tokenAddress);
+            QTest::mouseClick(view.checkButton(), Qt::LeftButton);
+            feeds.answer(feeds.checks.size() - 1, preview(3, true, c.feedName));
+            ASSERT_TRUE(spinUntil([&] { return view.model().phase().is(Kind::checked); }));
+        } else {
+            checkWith(preview(3, true, c.feedName));
+        }
+        if (!c.feedName) {
+            ASSERT_EQ(view.nameField()->text(), u"feeds.example.net"_s) << "the name proposed is not the host's";
+        }
+        if (c.submitted) {
+            secrets->holdWrites = true;
+            QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
+            ASSERT_TRUE(spinUntil([&] { return secrets->inWrite.load(); }));
+        }
+        test::ScopedLogCapture log;
+        ASSERT_NO_FATAL_FAILURE(quitWaiting(1ms));
+        EXPECT_FALSE(view.isVisible());
+        EXPECT_EQ(log.messages(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+        for (const QString& part : tokenAddressParts + QStringList{u"example.com"_s, u"s3cret"_s})
+            EXPECT_FALSE(log.messages().join(u'\n').contains(part)) << part.toStdString();
+        if (c.submitted) {
+            ASSERT_NO_FATAL_FAILURE(releaseWrite());
+        }
         sheet.reset();
     }
 }
