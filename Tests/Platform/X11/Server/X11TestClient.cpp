@@ -98,6 +98,48 @@ void X11TestClient::releaseKeys(const QList<const char*>& places)
     sync();
 }
 
+void X11TestClient::sendKeys(quint32 window, const QList<const char*>& places)
+{
+    // The modifier each key is bound to, as the server's modifier map says.
+    xcb_get_modifier_mapping_reply_t* map =
+        xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
+    const auto modifierOf = [&](quint8 code) -> quint16 {
+        if (!map)
+            return 0;
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
+        for (int modifier = 0; modifier < 8; ++modifier)
+            for (int i = 0; i < map->keycodes_per_modifier; ++i)
+                if (codes[modifier * map->keycodes_per_modifier + i] == code)
+                    return quint16(1u << modifier);
+        return 0;
+    };
+    quint16 state = 0;
+    const auto send = [&](quint8 type, const char* place) {
+        const quint8 code = keycode(place);
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = code;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root_;
+        event.event = window;
+        event.child = XCB_NONE;
+        event.root_x = event.root_y = event.event_x = event.event_y = 1;
+        event.state = state | modifierOf(code);
+        event.same_screen = 1;
+        xcb_send_event(connection_, 1, window, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&event));
+        if (type == XCB_KEY_PRESS)
+            state |= modifierOf(code);
+        else
+            state &= quint16(~modifierOf(code));
+    };
+    for (const char* place : places)
+        send(XCB_KEY_PRESS, place);
+    for (const char* place : places)
+        send(XCB_KEY_RELEASE, place);
+    std::free(map);
+    sync();
+}
+
 bool X11TestClient::holdUntilRepeated(const QList<const char*>& places, int timeoutMSecs)
 {
     xcb_xkb_get_controls_reply_t* controls =
@@ -518,13 +560,16 @@ bool X11TestClient::waitForWindowManagerAndApplication(int timeoutMSecs)
     return true;
 }
 
-bool X11TestClient::waitForApplication(int timeoutMSecs)
+bool X11TestClient::waitForApplication(int timeoutMSecs, QWindow* answering)
 {
-    const QList<QWindow*> windows = QGuiApplication::allWindows();
-    const auto shown = std::find_if(windows.cbegin(), windows.cend(), [](QWindow* w) { return w->handle(); });
-    if (shown == windows.cend())
+    if (!answering) {
+        const QList<QWindow*> windows = QGuiApplication::allWindows();
+        const auto shown = std::find_if(windows.cbegin(), windows.cend(), [](QWindow* w) { return w->handle(); });
+        answering = shown == windows.cend() ? nullptr : *shown;
+    }
+    if (!answering || !answering->handle())
         return false;
-    const xcb_window_t window = xcb_window_t((*shown)->winId());
+    const xcb_window_t window = xcb_window_t(answering->winId());
     if (!watchesRoot_) {
         // The answer goes to the root window, to the clients that watch its own structure or its
         // children's.

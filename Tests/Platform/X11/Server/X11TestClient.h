@@ -8,6 +8,7 @@
 #include <string>
 
 class QWidget;
+class QWindow;
 struct xcb_connection_t;
 struct xkb_context;
 struct xkb_keymap;
@@ -38,6 +39,11 @@ public:
     // The two halves of a chord, for keys held down a while.
     void pressKeys(const QList<const char*>& places);
     void releaseKeys(const QList<const char*>& places);
+    // Sends the keys to a window as events (XSendEvent), as `xdotool key --window` does while that
+    // window does not have the keyboard: each marked as sent, at the time 0 (CurrentTime), with the
+    // modifiers of the keys down before it and its own; the presses in order, then the releases in
+    // the same order. The server's own keyboard is left as it was: nothing is pressed on it.
+    void sendKeys(quint32 window, const QList<const char*>& places);
     // Presses the keys and holds them until the server has auto-repeated the last one at least
     // once, then releases them. False, with the keys released, when the keyboard repeats no keys
     // or the server's clock never passed its repeat delay.
@@ -119,8 +125,9 @@ public:
     bool waitForWindowManagerAndApplication(int timeoutMSecs);
     // Waits until the application (this process's Qt) has handled every event the server sent it
     // before this call, and passed on to its widgets what they made of them: it answers a ping sent
-    // to a window of its own in its turn, after them. False when it has no window or never answers.
-    bool waitForApplication(int timeoutMSecs);
+    // to a window of its own in its turn, after them: `answering`, or the first it has on the server
+    // (give one that stays while keys close others). False when it has no window or never answers.
+    bool waitForApplication(int timeoutMSecs, QWindow* answering = nullptr);
 
     // Gives the server's keyboard focus to a small window of this client's own, as a window manager
     // gives it to another application's window, and returns that window; destroyWindow removes it.
