@@ -12,7 +12,9 @@ namespace vantory {
 CloseWindowKey::CloseWindowKey(QWidget* window) : QObject(window), window_(window)
 {
     auto* shortcut = new QShortcut(QKeySequence::Close, window, window, &QWidget::close);
-    shortcut->setAutoRepeat(false);
+    // The repeats never reach it (eventFilter takes them), and Qt's mark alone would have it pass
+    // over a new press: one sent at the time 0 right after the release before it.
+    shortcut->setAutoRepeat(true);
     // The key's events go to the focused widget inside the window, made and replaced at any time.
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -33,10 +35,19 @@ bool CloseWindowKey::isCloseKey(const QKeyEvent& event)
     return false;
 }
 
-bool CloseWindowKey::isRepeat(const QKeyEvent& event) const
+bool CloseWindowKey::isRepeat(const QKeyEvent& press)
 {
-    return event.isAutoRepeat()
-           || (lastRelease_ && lastRelease_->key == event.key() && lastRelease_->timestamp == event.timestamp());
+    const KeyAt at{press.key(), press.timestamp()};
+    if (press_ && !release_ && press_->at == at && press_->markedRepeat == press.isAutoRepeat())
+        return press_->isRepeat;
+    // Only a key sent as an event comes at the time 0, and a repeat comes later than the press before it.
+    const bool atTimeOfItsOwn = at.timestamp != 0 && !(press_ && press_->at == at);
+    // The server's repeat: a release and a press of the key at one time, nothing between them.
+    const bool pairedWithRelease = release_ && *release_ == at;
+    const bool repeat = atTimeOfItsOwn && (press.isAutoRepeat() || pairedWithRelease);
+    press_ = Press{at, press.isAutoRepeat(), repeat};
+    release_.reset();
+    return repeat;
 }
 
 bool CloseWindowKey::eventFilter(QObject* watched, QEvent* event)
@@ -48,10 +59,10 @@ bool CloseWindowKey::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (type == QEvent::KeyRelease) {
-        lastRelease_ = Release{key.key(), key.timestamp()};
+        release_ = KeyAt{key.key(), key.timestamp()};
         return QObject::eventFilter(watched, event);
     }
-    if (!isCloseKey(key) || !isRepeat(key))
+    if (!isRepeat(key) || !isCloseKey(key))
         return QObject::eventFilter(watched, event);
     // Taken here: the window's shortcut does not fire, and nothing in the window acts on the repeat.
     event->accept();

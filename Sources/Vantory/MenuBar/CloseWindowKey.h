@@ -10,12 +10,17 @@ class QWidget;
 namespace vantory {
 
 // The desktop's close-window key (every binding the platform gives it) for one top-level window:
-// closes it as its button does, at a new press only. A key held down repeats, and so does one left
-// down by a release that went to the window it closed (a synthetic key whose release finds the
-// window gone): its repeats would close every window of the application that comes to the front
-// while it is down, the same one again at each opening. The X server repeats a key as a release and
-// a press at the same time, which Qt marks as a repeat only when both are already queued: such a
-// pair is a repeat here whatever Qt says.
+// closes it as its button does, at each new press, however the key was sent. A key held down
+// repeats, and so does one left down by a release that went to the window it closed (a synthetic
+// key whose release finds the window gone): its repeats would close every window of the
+// application that comes to the front while it is down, the same one again at each opening. The X
+// server repeats a key as a release and a press at one time, which Qt marks as a repeat only when
+// both are already queued: such a pair is a repeat here whatever Qt says. Only the server's own
+// keys repeat, though. A key sent to the window as an event (XSendEvent: `xdotool key --window`,
+// some assistive tools) comes at the time 0 (CurrentTime), at which each release of the key and
+// its next press would pair up, and Qt marks that press when it finds both queued; a sender that
+// stamps a press and its release with one time makes such a pair too, where the server's repeat
+// always comes later than the press it repeats.
 class CloseWindowKey final : public QObject {
 public:
     // Owned by `window`, a top-level widget.
@@ -25,17 +30,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Release {
+    struct KeyAt {
         int key = 0;
         quint64 timestamp = 0;
+        bool operator==(const KeyAt&) const = default;
+    };
+    struct Press {
+        KeyAt at;
+        bool markedRepeat = false;
+        bool isRepeat = false;
     };
 
     bool isInWindow(QObject* object) const;
     static bool isCloseKey(const QKeyEvent& event);
-    bool isRepeat(const QKeyEvent& event) const;
+    // Read once for each press, whatever its key, which the window and its widgets each see, as a
+    // shortcut override and then as itself.
+    bool isRepeat(const QKeyEvent& press);
 
     QWidget* window_;
-    std::optional<Release> lastRelease_;
+    // The last key press in the window, and the release that came after it, if one did.
+    std::optional<Press> press_;
+    std::optional<KeyAt> release_;
 };
 
 } // namespace vantory
