@@ -11,7 +11,12 @@ namespace vantory {
 
 CloseWindowKey::CloseWindowKey(QWidget* window) : QObject(window), window_(window)
 {
-    auto* shortcut = new QShortcut(QKeySequence::Close, window, window, &QWidget::close);
+    // Qt's shortcut decides what a press of the key is in the window (a widget there may take it
+    // first): it arms the window, which closes at that key's release.
+    auto* shortcut = new QShortcut(QKeySequence::Close, window, this, [this] {
+        if (press_)
+            armedBy_ = press_->at.key;
+    });
     // The repeats never reach it (eventFilter takes them), and Qt's mark alone would have it pass
     // over a new press: one sent at the time 0 right after the release before it.
     shortcut->setAutoRepeat(true);
@@ -53,6 +58,11 @@ bool CloseWindowKey::isRepeat(const QKeyEvent& press)
 bool CloseWindowKey::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusOut && watched == window_->windowHandle()) {
+        // A release that comes after the window lost the keyboard was not let go in it.
+        armedBy_.reset();
+        return QObject::eventFilter(watched, event);
+    }
     if (type != QEvent::KeyRelease && type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     if (!isInWindow(watched))
@@ -60,7 +70,14 @@ bool CloseWindowKey::eventFilter(QObject* watched, QEvent* event)
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (type == QEvent::KeyRelease) {
         release_ = KeyAt{key.key(), key.timestamp()};
-        return QObject::eventFilter(watched, event);
+        if (armedBy_ != key.key())
+            return QObject::eventFilter(watched, event);
+        // Whatever modifiers are still down: a sender may let Ctrl go first.
+        armedBy_.reset();
+        event->accept();
+        // The window and what it owns, this filter too, may be gone after: nothing is read here any more.
+        window_->close();
+        return true;
     }
     if (!isRepeat(key) || !isCloseKey(key))
         return QObject::eventFilter(watched, event);

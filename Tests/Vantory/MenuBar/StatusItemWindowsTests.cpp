@@ -464,11 +464,12 @@ TEST_F(StatusItemWindowsTest, EachWindowClosesWithTheDesktopsCloseWindowKey)
     }
 }
 
-// A close-window key held down (or left down: a press whose release went to the window it closed, which
-// no longer exists) repeats for as long as it stays down. It closes the window it was pressed in, never
-// the next one of the application's windows that comes to the front while it is down, nor the same
-// window opened again: the settings window opens as often as asked for. The X server repeats a key as a
-// release and a press at the same time, which Qt marks as a repeat only when it finds both queued.
+// A close-window key held down (or left down: a press whose release went to a window gone, where a
+// sender closed it) repeats for as long as it stays down. It closes the window it was pressed in, at
+// the release of its first repeat (a press alone only arms the window), never the next one of the
+// application's windows that comes to the front while it is down, nor the same window opened again:
+// the settings window opens as often as asked for. The X server repeats a key as a release and a
+// press at the same time, which Qt marks as a repeat only when it finds both queued.
 TEST_F(StatusItemWindowsTest, AHeldCloseWindowKeyClosesOnlyTheWindowItWasPressedIn)
 {
     const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::Close);
@@ -483,16 +484,19 @@ TEST_F(StatusItemWindowsTest, AHeldCloseWindowKeyClosesOnlyTheWindowItWasPressed
                    : window;
     };
     quint64 time = 1000;
+    const auto release = [&](QWidget* target, const QKeyCombination& key, bool marked) {
+        QKeyEvent event(QEvent::KeyRelease, key.key(), key.keyboardModifiers(), QString(), marked);
+        event.setTimestamp(time);
+        QApplication::sendEvent(target, &event);
+    };
     enum class Press { first, markedRepeat, unmarkedRepeat };
-    // A press of the key and no release; an unmarked repeat comes after a release at the same time.
+    // A press of the key and no release; a repeat comes after a release at the same time, both
+    // marked by Qt or neither.
     const auto press = [&](QWidget* window, const QKeyCombination& key, Press kind) {
         QWidget* target = focusIn(window);
         time += 40;
-        if (kind == Press::unmarkedRepeat) {
-            QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
-            release.setTimestamp(time);
-            QApplication::sendEvent(target, &release);
-        }
+        if (kind != Press::first)
+            release(target, key, kind == Press::markedRepeat);
         // As the platform hands Qt a key press: first to the shortcuts, then to the focused widget.
         if (qt_sendShortcutOverrideEvent(target, time, key.key(), key.keyboardModifiers(), QString(),
                                          kind == Press::markedRepeat))
@@ -500,6 +504,11 @@ TEST_F(StatusItemWindowsTest, AHeldCloseWindowKeyClosesOnlyTheWindowItWasPressed
         QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers(), QString(), kind == Press::markedRepeat);
         event.setTimestamp(time);
         QApplication::sendEvent(target, &event);
+    };
+    // The key let go.
+    const auto letGo = [&](QWidget* window, const QKeyCombination& key) {
+        time += 40;
+        release(focusIn(window), key, false);
     };
     for (const QKeySequence& binding : bindings) {
         for (const Press repeat : {Press::markedRepeat, Press::unmarkedRepeat}) {
@@ -514,7 +523,9 @@ TEST_F(StatusItemWindowsTest, AHeldCloseWindowKeyClosesOnlyTheWindowItWasPressed
             AppWindow* settings = windows->settingsWindow();
             ASSERT_TRUE(activate(settings));
             press(settings, key, Press::first);
-            ASSERT_FALSE(settings->isVisible()) << "the first press closes the window it was pressed in";
+            ASSERT_TRUE(settings->isVisible()) << "the press alone closed the window";
+            press(settings, key, repeat);
+            ASSERT_FALSE(settings->isVisible()) << "the first repeat's release closes the window it was pressed in";
 
             // The list comes to the front while the key is still down: its repeats leave it open.
             ASSERT_TRUE(activate(list));
@@ -527,16 +538,20 @@ TEST_F(StatusItemWindowsTest, AHeldCloseWindowKeyClosesOnlyTheWindowItWasPressed
             windows->showSettings(PreferencesSection::general, false);
             ASSERT_TRUE(activate(settings));
             press(settings, key, repeat);
+            press(settings, key, repeat);
             EXPECT_TRUE(settings->isVisible()) << "a repeat of the key closed the settings opened again";
 
-            // So does About.
+            // So does About, also when the key is let go there.
             AppWindow* about = (windows->showAbout(), windows->aboutWindow());
             ASSERT_TRUE(activate(about));
             press(about, key, repeat);
+            letGo(about, key);
             EXPECT_TRUE(about->isVisible()) << "a repeat of the key closed About";
 
-            // The key let go and pressed again closes the window in front.
+            // The key pressed again closes the window in front at its release.
             press(about, key, Press::first);
+            EXPECT_TRUE(about->isVisible()) << "the press alone closed About";
+            letGo(about, key);
             EXPECT_FALSE(about->isVisible());
             if (list)
                 list->close();

@@ -272,10 +272,10 @@ TEST_F(DetachedListFocusTest, AskedForTheListTakesTheKeyboard)
     }
 }
 
-// Ctrl+W left down on the server (a synthetic key pressed in the settings window, whose release went
-// to the window it had closed, and so nowhere) repeats for as long as it stays down: it closes the
-// settings window it was pressed in, never the list that gets the keyboard after it, nor the settings
-// opened again from the list.
+// Ctrl+W held or left down on the server (a synthetic key pressed in the settings window, whose
+// release went nowhere) repeats for as long as it stays down: the release of its first repeat closes
+// the settings window it was pressed in, and it closes never the list that gets the keyboard after
+// it, nor the settings opened again from the list.
 TEST_F(DetachedListFocusTest, ACloseKeyLeftDownClosesOnlyTheWindowItWasPressedIn)
 {
     windows_->showDetachedList(ListOpening::askedFor);
