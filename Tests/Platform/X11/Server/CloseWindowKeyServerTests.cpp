@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -76,6 +78,42 @@ TEST_F(CloseWindowKeyOnServerTest, CtrlWSentToTheSettingsClosesThemEachTimeAndTh
     client_.chord(ctrlW);
     ASSERT_TRUE(client_.waitForApplication(timeout, list_->windowHandle())) << "the application never answered";
     EXPECT_FALSE(settings->isVisible()) << "the real Ctrl+W after the ones sent left the settings open";
+    EXPECT_TRUE(list_ && list_->isVisible()) << "a Ctrl+W closed the list too";
+}
+
+// `xdotool key --window <settings> ctrl+w`, run again and again as automation runs it, closes the
+// settings each time, and the real Ctrl+W after it too. xdotool presses each key through XTest while
+// the window has the keyboard, and sends it to the window as an event once it lacks it: a window gone
+// before the releases of its chord fails xdotool and leaves the keys down on the server, where they
+// repeat into the settings opened again and swallow the presses that come next.
+TEST_F(CloseWindowKeyOnServerTest, XdotoolsCtrlWClosesTheSettingsEachTimeAndTheRealKeyAfter)
+{
+    const QList<const char*> ctrlW{"LCTL", "AD02"};
+    // Keys a failed chord left down are let go for the tests after this one.
+    const auto letGo = qScopeGuard([&] { client_.releaseKeys(ctrlW); });
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("xdotool's Ctrl+W number " + std::to_string(round));
+        AppWindow* settings = openedSettings();
+        ASSERT_TRUE(settings) << "the settings never got the keyboard";
+        QProcess xdotool;
+        xdotool.start(u"xdotool"_s, {u"key"_s, u"--window"_s, QString::number(settings->winId()), u"ctrl+w"_s});
+        // The application handles the keys while xdotool sends them, as it does outside a test.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, timeout))
+            << "xdotool never ended";
+        EXPECT_TRUE(xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0)
+            << "xdotool failed: " << xdotool.errorString().toStdString() << " "
+            << xdotool.readAllStandardError().toStdString();
+        // xdotool has had the server handle all it sent before it ended.
+        ASSERT_TRUE(client_.waitForApplication(timeout, list_->windowHandle())) << "the application never answered";
+        EXPECT_FALSE(settings->isVisible()) << "xdotool's Ctrl+W left the settings open";
+        if (settings->isVisible())
+            settings->close();
+    }
+    AppWindow* settings = openedSettings();
+    ASSERT_TRUE(settings) << "the settings never got the keyboard";
+    client_.chord(ctrlW);
+    ASSERT_TRUE(client_.waitForApplication(timeout, list_->windowHandle())) << "the application never answered";
+    EXPECT_FALSE(settings->isVisible()) << "the real Ctrl+W after xdotool's left the settings open";
     EXPECT_TRUE(list_ && list_->isVisible()) << "a Ctrl+W closed the list too";
 }
 
