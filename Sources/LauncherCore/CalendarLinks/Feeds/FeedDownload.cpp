@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPromise>
 #include <QTimer>
 
@@ -65,9 +66,14 @@ public:
         total_.start();
 
         // The token may be cancelled on any thread: the abort is posted to the reply's own, and
-        // only while the reply exists (the guard is cleared under the lock before it goes).
+        // only while the reply exists (the guard is cleared under the lock before it goes, here or
+        // when its session goes with it).
         guard_ = std::make_shared<Guard>();
         guard_->reply = reply_;
+        QObject::connect(reply_, &QObject::destroyed, [guard = guard_] {
+            QMutexLocker lock(&guard->mutex);
+            guard->reply = nullptr;
+        });
         callback_ = cancellation_.onCancel([guard = guard_] {
             QMutexLocker lock(&guard->mutex);
             if (guard->reply)
@@ -83,6 +89,10 @@ public:
             QMutexLocker lock(&guard_->mutex);
             guard_->reply = nullptr;
         }
+        // The store's shutdown deletes the session, and its replies with it, while a caller may
+        // still be about to take the result.
+        if (!reply_)
+            return;
         reply_->disconnect();
         reply_->abort();
         reply_->deleteLater();
@@ -173,7 +183,7 @@ private:
         promise_.finish();
     }
 
-    QNetworkReply* reply_;
+    QPointer<QNetworkReply> reply_;
     CancellationToken cancellation_;
     std::shared_ptr<Guard> guard_;
     quint64 callback_ = 0;

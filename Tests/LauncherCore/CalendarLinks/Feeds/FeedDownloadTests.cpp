@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 
 namespace vantory {
@@ -190,6 +192,34 @@ TEST_F(FeedDownloadTest, TimeOutsRefusalsAndCancellation)
     const CalendarLinkResult<FeedResponse> cancelled = fetch(u"/stall"_s, {}, cancellation);
     ASSERT_FALSE(cancelled);
     EXPECT_EQ(cancelled.error()->kind(), Kind::cancelled);
+}
+
+// The feed store's shutdown deletes its session, and the replies with it, while a download that
+// has just ended still waits for the turn that hands its result to its caller: the download then
+// ends with that result, without touching the reply that is gone.
+TEST_F(FeedDownloadTest, ASessionDeletedBeforeTheCallerTakesTheResultIsNotTouched)
+{
+    server.setRoute(u"/feed.ics"_s, Route(200, calendar));
+    // Deletes the session at an event of its own, which goes before the one that resumes the caller.
+    struct SessionDeleter : QObject {
+        QNetworkAccessManager* session = new QNetworkAccessManager;
+        bool event(QEvent* event) override
+        {
+            if (event->type() != QEvent::User)
+                return QObject::event(event);
+            delete std::exchange(session, nullptr);
+            return true;
+        }
+    } deleter;
+    // The manager says a reply finished right after the reply's own handlers took its end.
+    QObject::connect(deleter.session, &QNetworkAccessManager::finished, &deleter, [&deleter] {
+        QCoreApplication::postEvent(&deleter, new QEvent(QEvent::User), Qt::HighEventPriority);
+    });
+    const CalendarLinkResult<FeedResponse> result = test::await(
+        FeedDownload::download(*deleter.session, FeedRequest{*Url::parse(server.url(u"/feed.ics"_s)), {}, {}}, {}, {}));
+    EXPECT_EQ(deleter.session, nullptr) << "the session was not deleted before the caller took the result";
+    ASSERT_TRUE(result) << result.error()->description().toStdString();
+    EXPECT_EQ(result->body, calendar);
 }
 
 } // namespace
