@@ -17,6 +17,7 @@
 #include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
 #include "LauncherCore/CalendarLinks/Feeds/TlsLoopbackFront.h"
 #include "TestSupport/DBusMenuLayout.h"
+#include "TestSupport/ProcessEnd.h"
 #include "TestSupport/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -119,12 +120,12 @@ protected:
         front = std::make_unique<test::TlsLoopbackFront>(quint16(QUrl(server.url(u"/"_s)).port()), tlsFolder.path());
         ASSERT_EQ(front->error(), QString());
     }
+    // A copy still running at the end (a step failed) ends as a logout ends it, with status 0.
     void TearDown() override
     {
         for (QProcess* process : processes) {
             if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
+                EXPECT_TRUE(test::endsOnStopSignal(*process, 10'000)) << "a copy still running at the test's end";
             }
             delete process;
         }
@@ -581,8 +582,7 @@ TEST_F(AcceptanceTest, TheTour)
 
     // 6. A second copy ends at once and leaves the first running.
     QProcess* copy = startVantory();
-    ASSERT_TRUE(copy->waitForFinished(10'000));
-    EXPECT_EQ(copy->exitCode(), 0);
+    EXPECT_TRUE(test::endsWithStatus(*copy, 0, 10'000));
     EXPECT_EQ(app->state(), QProcess::Running);
 
     // 7. Auto-join switched on as a user does it: the menu's Settings…, the Joining section, its
@@ -618,10 +618,8 @@ TEST_F(AcceptanceTest, TheTour)
 
     // 9. SIGTERM: a clean exit, the lock released, the settings as they were.
     const QByteArray settingsBefore = storedSettingsText();
-    app->terminate();
-    ASSERT_TRUE(app->waitForFinished(10'000));
-    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app->exitCode(), 0);
+    QString log;
+    ASSERT_TRUE(test::endsOnStopSignal(*app, 10'000, &log));
     EXPECT_FALSE(isLocked(lockPath));
     EXPECT_EQ(storedSettingsText(), settingsBefore);
     KeyValueStore defaults(KeyValueStore::defaultFilePath());
@@ -629,7 +627,6 @@ TEST_F(AcceptanceTest, TheTour)
     EXPECT_FALSE(settings.loadFailedToDecode());
     ASSERT_EQ(settings.settings().calendars.calendarLinks.size(), 1);
     EXPECT_EQ(settings.settings().calendars.calendarLinks.first().id, link.id);
-    const QString log = QString::fromUtf8(app->readAllStandardError());
     EXPECT_EQ(errorLines(log), QString()) << log.toStdString();
     EXPECT_FALSE(log.contains(u"tour-secret"_s)) << "the feed's address never reaches the log";
 }

@@ -1,7 +1,7 @@
 // The vantory executable started as a user starts it: in a private X11 session with its own bus,
 // on which the calendar store starts on demand.
 
-#include "X11WindowTree.h"
+#include "AppLaunch/AppLaunchTest.h"
 
 #include "Acceptance/AccessibilityBus.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
@@ -14,10 +14,9 @@
 #include "SharedCore/KeyValueStore.h"
 #include "TestSupport/BusMonitor.h"
 #include "TestSupport/CalendarLinkSecretPrinters.h"
-#include "TestSupport/DBusMenuLayout.h"
+#include "TestSupport/ProcessEnd.h"
 #include "TestSupport/Screenshots.h"
 #include "TestSupport/SmallFileSystem.h"
-#include "TestSupport/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,6 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDir>
 #include <QDirIterator>
@@ -63,203 +61,6 @@
 
 using namespace vantory;
 
-namespace {
-
-const QString testWindowTitle = QStringLiteral("Vantory UI Test");
-
-// The viewable windows of the display with this title.
-int countViewable(test::X11WindowTree& tree, const QString& title)
-{
-    const xcb_atom_t netName = tree.atom("_NET_WM_NAME"), utf8 = tree.atom("UTF8_STRING");
-    int count = 0;
-    for (const xcb_window_t window : tree.windows()) {
-        if (QString::fromUtf8(tree.property(window, netName, utf8)) == title && tree.isViewable(window))
-            ++count;
-    }
-    return count;
-}
-
-bool isLocked(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
-
-// How long a start, a window, a log line or an exit may take on a busy machine (a two-core CI
-// running the suite side by side): only what never comes fails.
-constexpr int patience = 60'000;
-
-class AppLaunchTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariable("VANTORY_PRIVATE_X11_SESSION") != QLatin1String("1"))
-            GTEST_SKIP() << "needs the private X11 session of Tests/TestSupport/run-in-x11-session";
-        ASSERT_TRUE(finder_.isConnected());
-    }
-    void TearDown() override
-    {
-        for (QProcess* process : processes_) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-            delete process;
-        }
-    }
-
-    QProcess* start(bool openTestWindow = true)
-    {
-        QProcessEnvironment environment = sessionEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        if (!openTestWindow)
-            environment.remove(QStringLiteral("VANTORY_UITEST_OPEN"));
-        return start(environment);
-    }
-
-    // `launcher`: a program and its arguments that start the executable in their place (setpriv).
-    QProcess* start(const QProcessEnvironment& environment, const QStringList& launcher = {})
-    {
-        auto* process = new QProcess;
-        processes_.append(process);
-        process->setProcessEnvironment(environment);
-        if (launcher.isEmpty())
-            process->start(QStringLiteral(VANTORY_EXECUTABLE), {});
-        else
-            process->start(launcher.constFirst(), launcher.mid(1) + QStringList{QStringLiteral(VANTORY_EXECUTABLE)});
-        return process;
-    }
-
-    // The session's environment as a desktop gives it to an application: no Qt platform named (the
-    // tests' own QT_QPA_PLATFORM is the harness's), and the test window asked for.
-    static QProcessEnvironment sessionEnvironment()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("VANTORY_UITEST_OPEN"), QStringLiteral("1"));
-        return environment;
-    }
-
-    // Reads the process's standard error into `log` until it holds `text` or the process ends.
-    static bool waitForLog(QProcess* process, QString& log, const QString& text, qint64 limit = patience)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!log.contains(text) && waited.elapsed() < limit) {
-            if (!process->waitForReadyRead(100) && process->state() == QProcess::NotRunning)
-                break;
-            log += QString::fromUtf8(process->readAllStandardError());
-        }
-        log += QString::fromUtf8(process->readAllStandardError());
-        return log.contains(text);
-    }
-
-    // How long until the test window is on screen; nothing when it did not come within `limit`.
-    std::optional<qint64> waitForTestWindow(const QElapsedTimer& since, qint64 limit = patience)
-    {
-        while (since.elapsed() < limit) {
-            if (countViewable(finder_, testWindowTitle) > 0)
-                return since.elapsed();
-            QThread::msleep(10);
-        }
-        return std::nullopt;
-    }
-
-    // How the process ended, and what it logged, for a failure message: one still running is ended
-    // first. Its output is read only in the waits, so a test that waited otherwise would show none.
-    static std::string outcome(QProcess* process)
-    {
-        QString state = QStringLiteral("still running; ");
-        if (process->state() == QProcess::NotRunning)
-            state.clear();
-        else
-            process->kill();
-        process->waitForFinished(patience);
-        state += process->exitStatus() == QProcess::CrashExit
-                     ? QStringLiteral("ended by signal %1").arg(process->exitCode())
-                     : QStringLiteral("ended with status %1").arg(process->exitCode());
-        return (state + QStringLiteral(", its log:\n") + QString::fromUtf8(process->readAllStandardError()))
-            .toStdString();
-    }
-
-    // A copy started without a usable display must end at once, by itself, with status 1 and the
-    // one line that says why.
-    static void expectRefusedStart(QProcess* process, const QString& reason)
-    {
-        ASSERT_TRUE(process->waitForFinished(patience));
-        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit) << "ended by a signal (a core dump)";
-        EXPECT_EQ(process->exitCode(), 1);
-        EXPECT_EQ(QString::fromUtf8(process->readAllStandardError()),
-                  QStringLiteral("Vantory needs a graphical desktop session (X11, or XWayland under Wayland), but ")
-                      + reason + QLatin1Char('\n'));
-        EXPECT_TRUE(process->readAllStandardOutput().isEmpty());
-    }
-
-    static QString errorLines(const QString& log)
-    {
-        QStringList errors;
-        for (const QString& line : log.split(QLatin1Char('\n')))
-            if (line.startsWith(QStringLiteral("com.vantory.app[")) && line.contains(QStringLiteral("] error: ")))
-                errors.append(line);
-        return errors.join(QLatin1Char('\n'));
-    }
-
-    // One call to the running copy that its main thread answers (it introspects the object a later
-    // start calls), sent on `bus`. What the copy did on its main thread before it took the call is done
-    // when the answer comes (a window it shows is mapped before show() returns), and what it sent to
-    // that connection before its answer has come in and been handled before the answer is.
-    static bool roundTripThroughApplication(QDBusConnection& bus)
-    {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("com.vantory.app"), QStringLiteral("/com/vantory/app"),
-            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
-        call.setAutoStartService(false);
-        QDBusPendingCallWatcher watcher(bus.asyncCall(call, patience));
-        bool answered = false;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
-        return QTest::qWaitFor([&] { return answered; }, patience) && !watcher.isError();
-    }
-    // Waits until the process owns the application's name on the session bus, which a launch takes
-    // after it has shown the windows it opens at once. An earlier copy that has ended may still be
-    // named for a moment.
-    static bool waitForApplicationName(const QProcess* process)
-    {
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        return QTest::qWaitFor(
-            [&] {
-                const QDBusReply<uint> owner = bus->servicePid(QStringLiteral("com.vantory.app"));
-                return owner.isValid() && qint64(owner.value()) == process->processId();
-            },
-            patience);
-    }
-
-    // The calendar store's reads of a calendar's events, and every answer, as the bus passes them on.
-    static QStringList calendarReadRules()
-    {
-        return {QStringLiteral("type='method_call',interface='org.gnome.evolution.dataserver.Calendar',"
-                               "member='GetObjectList'"),
-                QStringLiteral("type='method_return'"), QStringLiteral("type='error'")};
-    }
-    // Whether the calendar store has answered a read of a calendar's events.
-    static bool storeAnsweredARead(const test::BusMonitor& bus)
-    {
-        const QList<test::BusMonitor::Message>& seen = bus.messages();
-        return std::any_of(seen.cbegin(), seen.cend(), [&](const test::BusMonitor::Message& message) {
-            return message.type == QLatin1String("mc") && bus.answerTo(message).has_value();
-        });
-    }
-
-    test::TemporaryHome home_;
-    test::X11WindowTree finder_;
-    QList<QProcess*> processes_;
-};
-
-} // namespace
-
 TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
 {
     const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
@@ -279,11 +80,10 @@ TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
     QElapsedTimer second;
     second.start();
     QProcess* copy = start();
-    ASSERT_TRUE(copy->waitForFinished(patience));
+    QString copyLog;
+    EXPECT_TRUE(test::endsWithStatus(*copy, 0, patience, &copyLog));
     std::printf("[ measured ] second copy ended %lld ms after its start\n", static_cast<long long>(second.elapsed()));
-    EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(copy->exitCode(), 0);
-    EXPECT_TRUE(copy->readAllStandardError().isEmpty());
+    EXPECT_EQ(copyLog, QString());
     EXPECT_EQ(countViewable(finder_, testWindowTitle), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_TRUE(isLocked(lockPath));
@@ -293,12 +93,9 @@ TEST_F(AppLaunchTest, StartsOnceShowsTheTestWindowAndQuitsInOrderOnTerm)
     ASSERT_TRUE(store.waitFor([&](const auto&) { return storeAnsweredARead(store); }, patience))
         << "the calendar store answered no read:\n"
         << store.describe().toStdString();
-    first->terminate();
-    ASSERT_TRUE(first->waitForFinished(patience));
-    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first->exitCode(), 0);
+    QString log;
+    ASSERT_TRUE(test::endsOnStopSignal(*first, patience, &log));
     EXPECT_FALSE(isLocked(lockPath));
-    const QString log = QString::fromUtf8(first->readAllStandardError());
     EXPECT_TRUE(log.contains(QStringLiteral("com.vantory.app[AppDelegate] info: Vantory quit"))) << log.toStdString();
     EXPECT_EQ(errorLines(log), QString()) << log.toStdString();
 }
@@ -491,10 +288,9 @@ TEST_F(AppLaunchWithoutPanelTest, WithoutAPanelTheListOpensInItsWindowAndALaterS
     finder_.requestClose(listWindows().constFirst());
     ASSERT_TRUE(waitFor([&] { return listWindows().isEmpty(); }));
     QProcess* later = start(false);
-    ASSERT_TRUE(later->waitForFinished(patience));
-    EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(later->exitCode(), 0);
-    EXPECT_TRUE(later->readAllStandardError().isEmpty());
+    QString laterLog;
+    ASSERT_TRUE(test::endsWithStatus(*later, 0, patience, &laterLog));
+    EXPECT_EQ(laterLog, QString());
     ASSERT_TRUE(waitFor([&] { return listWindows().size() == 1; })) << "a later start did not bring the list back";
 
     // A panel host comes: the status item is there, the notification goes, and a later start leaves
@@ -507,8 +303,7 @@ TEST_F(AppLaunchWithoutPanelTest, WithoutAPanelTheListOpensInItsWindowAndALaterS
     finder_.requestClose(listWindows().constFirst());
     ASSERT_TRUE(waitFor([&] { return listWindows().isEmpty(); }));
     QProcess* withPanel = start(false);
-    ASSERT_TRUE(withPanel->waitForFinished(patience));
-    EXPECT_EQ(withPanel->exitCode(), 0);
+    ASSERT_TRUE(test::endsWithStatus(*withPanel, 0, patience));
     // The running copy answers the later start first and decides on the list right after, before it
     // takes the next call.
     ASSERT_TRUE(roundTripThroughApplication(notifications.bus())) << outcome(app);
@@ -627,9 +422,7 @@ TEST_F(AppLaunchWaylandTest, APlatformTheUserNamedStands)
         ASSERT_TRUE(roundTripThroughApplication(bus)) << outcome(vantory);
         EXPECT_EQ(countViewable(finder_, testWindowTitle), 0);
         EXPECT_EQ(vantory->state(), QProcess::Running);
-        vantory->terminate();
-        ASSERT_TRUE(vantory->waitForFinished(patience));
-        EXPECT_EQ(vantory->exitCode(), 0);
+        EXPECT_TRUE(test::endsOnStopSignal(*vantory, patience, &log));
     }
 }
 
@@ -703,12 +496,12 @@ protected:
             QThread::msleep(50);
         return done();
     }
-    // Asks the application to quit and gives what it logged.
+    // Asks the application to quit, checks that it ended with status 0, and gives what it logged.
     static QString quit(QProcess* process)
     {
-        process->terminate();
-        EXPECT_TRUE(process->waitForFinished(patience));
-        return QString::fromUtf8(process->readAllStandardError());
+        QString log;
+        EXPECT_TRUE(test::endsOnStopSignal(*process, patience, &log));
+        return log;
     }
 
     KeychainCalendarLinkSecretStore secrets{KeychainCalendarLinkSecretStore::applicationService()};
@@ -1137,16 +930,10 @@ TEST_F(AppLaunchCleanupTest, QuitsAtOnceWhileTheKeyringAnswersNothing)
             << calls.describe().toStdString();
     QElapsedTimer quitting;
     quitting.start();
-    app->terminate();
-    EXPECT_TRUE(app->waitForFinished(patience));
+    // Far below the 25-s D-Bus time-out that a quit waiting for the keyring would take.
+    EXPECT_TRUE(test::endsOnStopSignal(*app, quitPatience, &log));
     std::printf("[ measured ] quit %lld ms after SIGTERM with the keyring stopped\n",
                 static_cast<long long>(quitting.elapsed()));
-    // Far below the 25-s D-Bus time-out that a quit waiting for the keyring would take, and far
-    // above what a busy machine needs to quit.
-    EXPECT_LT(quitting.elapsed(), 15'000);
-    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app->exitCode(), 0);
-    log += QString::fromUtf8(app->readAllStandardError());
     EXPECT_TRUE(log.contains(QStringLiteral("Vantory quit"))) << log.toStdString();
     // No address was read: the refresh still waited for the keyring when the quit came.
     EXPECT_FALSE(log.contains(QStringLiteral("Calendar link refresh failed"))) << log.toStdString();
@@ -1227,23 +1014,6 @@ protected:
             0);
     }
 
-    static QDBusMessage callMenu(qint64 pid, const QString& method, const QVariantList& arguments)
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(pid), QStringLiteral("/MenuBar"),
-            QStringLiteral("com.canonical.dbusmenu"), method);
-        message.setArguments(arguments);
-        return QDBusConnection::sessionBus().call(message, QDBus::Block, patience);
-    }
-
-    // The status item's menu entry with this label, from its exported dbusmenu; 0 when absent.
-    static int menuEntry(qint64 pid, const QString& label)
-    {
-        callMenu(pid, QStringLiteral("AboutToShow"), {0});
-        return test::dbusMenuEntryID(
-            callMenu(pid, QStringLiteral("GetLayout"), {0, -1, QStringList{QStringLiteral("label")}}), label);
-    }
-
     std::unique_ptr<test::AccessibilityBus> accessibility_;
 };
 
@@ -1281,6 +1051,7 @@ TEST_F(AppLaunchQuitTest, QuitAndTheStopSignalEndTheApplicationWithTheAddSheetOp
 
         QElapsedTimer quitting;
         quitting.start();
+        QString log;
         if (way.fromMenu) {
             const int entry = menuEntry(pid, QStringLiteral("Quit Vantory"));
             ASSERT_NE(entry, 0) << outcome(app);
@@ -1288,21 +1059,13 @@ TEST_F(AppLaunchQuitTest, QuitAndTheStopSignalEndTheApplicationWithTheAddSheetOp
                 callMenu(pid, QStringLiteral("Event"),
                          {entry, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
             ASSERT_EQ(clicked.type(), QDBusMessage::ReplyMessage) << clicked.errorMessage().toStdString();
+            EXPECT_TRUE(test::endsWithStatus(*app, 0, quitPatience, &log));
         } else {
-            app->terminate();
-        }
-        if (!app->waitForFinished(patience)) {
-            ADD_FAILURE() << "it did not end; " << outcome(app);
-            continue;
+            EXPECT_TRUE(test::endsOnStopSignal(*app, quitPatience, &log));
         }
         std::printf("[ measured ] %s ended the application in %lld ms\n", way.name,
                     static_cast<long long>(quitting.elapsed()));
-        // Far above what a busy machine needs to quit.
-        EXPECT_LT(quitting.elapsed(), 15'000);
-        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app->exitCode(), 0);
         EXPECT_FALSE(isLocked(lockPath));
-        const QString log = QString::fromUtf8(app->readAllStandardError());
         EXPECT_TRUE(log.contains(QStringLiteral("com.vantory.app[AppDelegate] info: Vantory quit")))
             << log.toStdString();
     }
