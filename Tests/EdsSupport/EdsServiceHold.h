@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace vantory::test {
+
+// One of the calendar store's services held still (SIGSTOP) for the hold's lifetime or until
+// `release`: every call to it waits, as calls to a store slow to answer do on a loaded machine or
+// in a session's first minute. The service is started first when it does not run yet. Use it only
+// inside a throw-away session (see `EdsTestCalendar::isPrivateSession`).
+class EdsServiceHold {
+public:
+    enum class Service { sourceRegistry, calendarFactory };
+
+    explicit EdsServiceHold(Service service);
+    ~EdsServiceHold();
+    EdsServiceHold(const EdsServiceHold&) = delete;
+    EdsServiceHold& operator=(const EdsServiceHold&) = delete;
+
+    // Nothing is held when the service could not be found or stopped; `error` says why.
+    bool isHeld() const { return !held_.isEmpty(); }
+    QString error() const { return error_; }
+    // Lets the service go on: it answers what waited. Nothing when it is not held.
+    void release();
+
+private:
+    QList<uint> held_;
+    QString error_;
+};
+
+} // namespace vantory::test
