@@ -1159,17 +1159,12 @@ TEST_F(AppLaunchQuitTest, AQuitThatCutsOffAnAddSaysWhichLinkWasNotAdded)
 
     QElapsedTimer quitting;
     quitting.start();
-    app->terminate();
-    if (!app->waitForFinished(patience))
-        FAIL() << "it did not end; " << outcome(app);
-    std::printf("[ measured ] quit %lld ms after SIGTERM with the Add's keyring write unanswered\n",
-                static_cast<long long>(quitting.elapsed()));
     // Far below the 25-s D-Bus time-out that a quit waiting for the write would take, and far
     // above what a busy machine needs to quit once the sheet's patience has run out.
-    EXPECT_LT(quitting.elapsed(), 15'000);
-    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app->exitCode(), 0);
-    const QString log = QString::fromUtf8(app->readAllStandardError());
+    QString log;
+    EXPECT_TRUE(test::endsOnStopSignal(*app, quitPatience, &log));
+    std::printf("[ measured ] quit %lld ms after SIGTERM with the Add's keyring write unanswered\n",
+                static_cast<long long>(quitting.elapsed()));
     EXPECT_TRUE(log.contains(QStringLiteral("com.vantory.app[CalendarLinks] notice: Calendar link \"Partners\" not "
                                             "added: the keyring did not answer before Vantory quit\n")))
         << log.toStdString();
