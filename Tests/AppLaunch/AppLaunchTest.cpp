@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -181,6 +182,27 @@ int AppLaunchTest::countViewable(test::X11WindowTree& tree, const QString& title
             ++count;
     }
     return count;
+}
+
+AppLaunchTest::StoppedKeyring::~StoppedKeyring()
+{
+    if (daemon > 0)
+        ::kill(daemon, SIGCONT);
+}
+
+void AppLaunchTest::stopKeyring(StoppedKeyring& stopped)
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const QDBusReply<uint> daemon = bus->servicePid(QStringLiteral("org.freedesktop.secrets"));
+    ASSERT_TRUE(daemon.isValid());
+    const QDBusReply<QString> keyring = bus->serviceOwner(QStringLiteral("org.freedesktop.secrets"));
+    ASSERT_TRUE(keyring.isValid());
+    ASSERT_EQ(::kill(pid_t(daemon.value()), SIGSTOP), 0);
+    stopped.daemon = pid_t(daemon.value());
+    stopped.calls.emplace(QStringList{QStringLiteral("type='method_call',destination='%1'").arg(keyring.value()),
+                                      QStringLiteral("type='method_call',destination='org.freedesktop.secrets'")});
+    ASSERT_TRUE(stopped.calls->waitUntilWatching(patience))
+        << "dbus-monitor did not start (scripts/deps installs dbus)";
 }
 
 bool AppLaunchTest::isLocked(const QString& path)

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 // The vantory executable started as a user starts it: in a private X11 session with its own bus
 // (Tests/TestSupport/run-in-x11-session), with a throw-away home. Each copy a test starts and leaves
 // running is ended at the test's end with the stop signal, as a logout ends it, and must end then
@@ -80,6 +82,15 @@ protected:
     static QDBusMessage callMenu(qint64 pid, const QString& method, const QVariantList& arguments);
     // The status item's menu entry with this label, from its exported dbusmenu; 0 when absent.
     static int menuEntry(qint64 pid, const QString& label);
+
+    // The session's keyring daemon, stopped until this goes: every call then waits for its D-Bus
+    // time-out. `calls` sees each call made to the daemon from then on, by either of its names.
+    struct StoppedKeyring {
+        pid_t daemon = 0;
+        std::optional<vantory::test::BusMonitor> calls;
+        ~StoppedKeyring();
+    };
+    static void stopKeyring(StoppedKeyring& stopped);
 
     // The viewable windows of the display with this title.
     static int countViewable(vantory::test::X11WindowTree& tree, const QString& title);

@@ -893,18 +893,10 @@ TEST_F(AppLaunchCleanupTest, QuitsAtOnceWhileTheKeyringAnswersNothing)
     VantorySettings record = settings.settings();
     record.calendars.disabledCalendarLinkIDs.clear();
     ASSERT_EQ(settings.save(record), std::nullopt);
-    // The session's own keyring daemon, stopped: every call waits for its D-Bus time-out.
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    const QDBusReply<uint> daemon = bus->servicePid(QStringLiteral("org.freedesktop.secrets"));
-    ASSERT_TRUE(daemon.isValid());
-    const QDBusReply<QString> keyring = bus->serviceOwner(QStringLiteral("org.freedesktop.secrets"));
-    ASSERT_TRUE(keyring.isValid());
-    ASSERT_EQ(::kill(pid_t(daemon.value()), SIGSTOP), 0);
-    const auto resume = qScopeGuard([&] { ::kill(pid_t(daemon.value()), SIGCONT); });
-    // Every call to the keyring from now on, which only the application makes, by the daemon's names.
-    test::BusMonitor calls({QStringLiteral("type='method_call',destination='%1'").arg(keyring.value()),
-                            QStringLiteral("type='method_call',destination='org.freedesktop.secrets'")});
-    ASSERT_TRUE(calls.waitUntilWatching(patience)) << "dbus-monitor did not start (scripts/deps installs dbus)";
+    // The session's own keyring daemon, stopped; every call to it from now on is the application's.
+    StoppedKeyring keyring;
+    ASSERT_NO_FATAL_FAILURE(stopKeyring(keyring));
+    test::BusMonitor& calls = *keyring.calls;
 
     QProcess* app = start(false);
     QString log;
@@ -1131,18 +1123,10 @@ TEST_F(AppLaunchQuitTest, AQuitThatCutsOffAnAddSaysWhichLinkWasNotAdded)
     ASSERT_TRUE(QTest::qWaitFor([&] { return accessibility_->has(*confirm, test::AccessibilityBus::State::sensitive); },
                                 patience));
 
-    // The session's keyring daemon, stopped: every call waits for its D-Bus time-out.
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    const QDBusReply<uint> daemon = bus->servicePid(QStringLiteral("org.freedesktop.secrets"));
-    ASSERT_TRUE(daemon.isValid());
-    const QDBusReply<QString> keyring = bus->serviceOwner(QStringLiteral("org.freedesktop.secrets"));
-    ASSERT_TRUE(keyring.isValid());
-    ASSERT_EQ(::kill(pid_t(daemon.value()), SIGSTOP), 0);
-    const auto resume = qScopeGuard([&] { ::kill(pid_t(daemon.value()), SIGCONT); });
-    // Every call to the keyring from now on, which only the Add makes, by the daemon's names.
-    test::BusMonitor calls({QStringLiteral("type='method_call',destination='%1'").arg(keyring.value()),
-                            QStringLiteral("type='method_call',destination='org.freedesktop.secrets'")});
-    ASSERT_TRUE(calls.waitUntilWatching(patience)) << "dbus-monitor did not start (scripts/deps installs dbus)";
+    // The session's keyring daemon, stopped; every call to it from now on is the Add's.
+    StoppedKeyring keyring;
+    ASSERT_NO_FATAL_FAILURE(stopKeyring(keyring));
+    test::BusMonitor& calls = *keyring.calls;
     // Return in the link field, which still has the keyboard, adds it: no window manager raises the
     // sheet above the settings window here, so a click would land on that window.
     ASSERT_TRUE(accessibility_->has(*linkField, test::AccessibilityBus::State::focused));
