@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <vector>
 
 namespace vantory {
 
@@ -37,8 +36,8 @@ bool hasSources(ESourceRegistry* registry)
 struct EdsSourceRegistry::State {
     ESourceRegistry* registry = nullptr;
     std::function<void(const QString&)> changeHandler;
-    // Cancel the registry's creations under way.
-    std::vector<GCancellable*> creations;
+    // Cancels every creation of the registry under way at the stop.
+    GCancellable* creation = g_cancellable_new();
     bool stopped = false;
     // Why the last attempt failed: attempts are repeated at every refresh, the same failure is
     // logged once.
@@ -52,17 +51,17 @@ struct EdsSourceRegistry::State {
         logger().notice(message);
     }
 
-    ~State() { stop(); }
+    ~State()
+    {
+        stop();
+        g_object_unref(creation);
+    }
 
     void stop()
     {
         stopped = true;
         changeHandler = {};
-        for (GCancellable* creation : creations) {
-            g_cancellable_cancel(creation);
-            g_object_unref(creation);
-        }
-        creations.clear();
+        g_cancellable_cancel(creation);
         if (registry) {
             g_signal_handlers_disconnect_by_data(registry, this);
             g_clear_object(&registry);
@@ -129,8 +128,8 @@ void EdsSourceRegistry::connect(std::function<void(bool connected)> done)
 {
     if (state_->stopped)
         return;
-    auto* request = new ConnectRequest{state_, std::move(done), g_cancellable_new()};
-    state_->creations.push_back(G_CANCELLABLE(g_object_ref(request->cancellable)));
+    // The request holds the cancellable: it may answer after the state is gone.
+    auto* request = new ConnectRequest{state_, std::move(done), G_CANCELLABLE(g_object_ref(state_->creation))};
     e_source_registry_new(
         request->cancellable,
         [](GObject*, GAsyncResult* result, gpointer data) {
@@ -141,10 +140,6 @@ void EdsSourceRegistry::connect(std::function<void(bool connected)> done)
             // A registry stopped meanwhile takes nothing up and says nothing.
             if (state && state->stopped)
                 state.reset();
-            if (state) {
-                std::erase(state->creations, request->cancellable);
-                g_object_unref(request->cancellable);
-            }
             // Without the registry service the client still comes up, empty: a running service
             // always holds at least its built-in sources.
             if (registry && !hasSources(registry)) {

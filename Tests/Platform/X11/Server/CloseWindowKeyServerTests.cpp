@@ -52,6 +52,18 @@ protected:
         return settings && client_.waitUntilFocused(*settings, timeout) ? settings : nullptr;
     }
 
+    // After Ctrl+W sent some other way: the real key still closes the settings, and only them.
+    void expectTheRealKeyClosesTheSettings()
+    {
+        AppWindow* settings = openedSettings();
+        ASSERT_TRUE(settings) << "the settings never got the keyboard";
+        client_.chord(ctrlW);
+        ASSERT_TRUE(client_.waitForApplication(timeout, list_->windowHandle())) << "the application never answered";
+        EXPECT_FALSE(settings->isVisible()) << "the real Ctrl+W after the others left the settings open";
+        EXPECT_TRUE(list_ && list_->isVisible()) << "a Ctrl+W closed the list too";
+    }
+
+    const QList<const char*> ctrlW{"LCTL", "AD02"};
     X11TestClient client_;
     std::unique_ptr<StatusItemWindows> windows_;
     QPointer<MeetingListWindow> list_;
@@ -62,7 +74,6 @@ protected:
 // sent, the releases too, has been handled before the settings open again.
 TEST_F(CloseWindowKeyOnServerTest, CtrlWSentToTheSettingsClosesThemEachTimeAndTheRealKeyAfter)
 {
-    const QList<const char*> ctrlW{"LCTL", "AD02"};
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE("sent Ctrl+W number " + std::to_string(round));
         AppWindow* settings = openedSettings();
@@ -73,12 +84,7 @@ TEST_F(CloseWindowKeyOnServerTest, CtrlWSentToTheSettingsClosesThemEachTimeAndTh
         if (settings->isVisible())
             settings->close();
     }
-    AppWindow* settings = openedSettings();
-    ASSERT_TRUE(settings) << "the settings never got the keyboard";
-    client_.chord(ctrlW);
-    ASSERT_TRUE(client_.waitForApplication(timeout, list_->windowHandle())) << "the application never answered";
-    EXPECT_FALSE(settings->isVisible()) << "the real Ctrl+W after the ones sent left the settings open";
-    EXPECT_TRUE(list_ && list_->isVisible()) << "a Ctrl+W closed the list too";
+    expectTheRealKeyClosesTheSettings();
 }
 
 // `xdotool key --window <settings> ctrl+w`, run again and again as automation runs it, closes the
@@ -88,7 +94,6 @@ TEST_F(CloseWindowKeyOnServerTest, CtrlWSentToTheSettingsClosesThemEachTimeAndTh
 // repeat into the settings opened again and swallow the presses that come next.
 TEST_F(CloseWindowKeyOnServerTest, XdotoolsCtrlWClosesTheSettingsEachTimeAndTheRealKeyAfter)
 {
-    const QList<const char*> ctrlW{"LCTL", "AD02"};
     // Keys a failed chord left down are let go for the tests after this one.
     const auto letGo = qScopeGuard([&] { client_.releaseKeys(ctrlW); });
     for (int round = 1; round <= 5; ++round) {
@@ -109,12 +114,7 @@ TEST_F(CloseWindowKeyOnServerTest, XdotoolsCtrlWClosesTheSettingsEachTimeAndTheR
         if (settings->isVisible())
             settings->close();
     }
-    AppWindow* settings = openedSettings();
-    ASSERT_TRUE(settings) << "the settings never got the keyboard";
-    client_.chord(ctrlW);
-    ASSERT_TRUE(client_.waitForApplication(timeout, list_->windowHandle())) << "the application never answered";
-    EXPECT_FALSE(settings->isVisible()) << "the real Ctrl+W after xdotool's left the settings open";
-    EXPECT_TRUE(list_ && list_->isVisible()) << "a Ctrl+W closed the list too";
+    expectTheRealKeyClosesTheSettings();
 }
 
 } // namespace
