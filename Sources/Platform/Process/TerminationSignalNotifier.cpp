@@ -10,7 +10,8 @@ namespace vantory {
 
 namespace {
 
-constexpr int handledSignals[] = {SIGTERM, SIGINT};
+constexpr auto& handledSignals = TerminationSignalNotifier::stopSignals;
+using PreviousActions = std::array<struct sigaction, handledSignals.size()>;
 
 volatile sig_atomic_t writeEnd = -1;
 // The read end while the signals are caught for the whole process.
@@ -27,7 +28,14 @@ void onSignal(int signalNumber)
     errno = savedErrno;
 }
 
-bool installHandlers(int fds[2], struct sigaction previous[2])
+// An interrupt or hang-up that the application was started with ignored (a shell's background job,
+// nohup) stays ignored, as the one who started it asked; a termination is always caught.
+bool keepsInheritedIgnore(int signalNumber, const struct sigaction& previous)
+{
+    return signalNumber != SIGTERM && previous.sa_handler == SIG_IGN;
+}
+
+bool installHandlers(int fds[2], PreviousActions& previous)
 {
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
@@ -36,8 +44,11 @@ bool installHandlers(int fds[2], struct sigaction previous[2])
     action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 2; ++i)
-        ::sigaction(handledSignals[i], &action, &previous[i]);
+    for (size_t i = 0; i < handledSignals.size(); ++i) {
+        ::sigaction(handledSignals[i], nullptr, &previous[i]);
+        if (!keepsInheritedIgnore(handledSignals[i], previous[i]))
+            ::sigaction(handledSignals[i], &action, nullptr);
+    }
     return true;
 }
 
@@ -51,7 +62,7 @@ bool TerminationSignalNotifier::catchForTheProcess()
     if (writeEnd >= 0)
         return false;
     int fds[2] = {-1, -1};
-    struct sigaction previous[2]{};
+    PreviousActions previous{};
     if (!installHandlers(fds, previous))
         return false;
     processReadEnd = fds[0];
@@ -82,7 +93,7 @@ TerminationSignalNotifier::~TerminationSignalNotifier()
     reading = false;
     if (!ownsHandlers_)
         return;
-    for (int i = 0; i < 2; ++i)
+    for (size_t i = 0; i < handledSignals.size(); ++i)
         ::sigaction(handledSignals[i], &previous_[i], nullptr);
     writeEnd = -1;
     ::close(fds_[0]);

@@ -64,8 +64,9 @@ int run(int argc, char** argv)
     QApplication::setStyle(new VantoryStyle);
     DesktopAppearance::instance();
 
-    // SIGTERM (session end, kill) and SIGINT quit as the menu's Quit does, through the event loop, so
-    // shutdown runs in order; one that arrives during start-up waits in the pipe until the loop runs.
+    // SIGTERM (session end, kill), SIGINT and SIGHUP (the terminal closed) quit as the menu's Quit
+    // does, through the event loop, so shutdown runs in order; one that arrives during start-up waits
+    // in the pipe until a loop runs.
     TerminationSignalNotifier termination;
     AppDelegate delegate;
     QObject::connect(&termination, &TerminationSignalNotifier::terminationRequested, &delegate, &AppDelegate::quit);

@@ -69,3 +69,53 @@ TEST(TerminationSignalNotifierTests, CaughtForTheProcessASignalWaitsForTheNotifi
         },
         testing::ExitedWithCode(0), "");
 }
+
+// The terminal's hang-up quits as a termination does; an interrupt or hang-up the application was
+// started with ignored (a shell's background job, nohup) stays ignored, while a termination is caught
+// whatever it inherited. Each case in a child forked from the test thread, which inherits the
+// disposition as a started application would; what reaches the notifier is read after a SIGTERM
+// raised behind the signal in question, which the pipe delivers in order.
+TEST(TerminationSignalNotifierTests, HangUpQuitsAndAnInheritedIgnoreOfInterruptOrHangUpStays)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct Case {
+        int signalNumber;
+        bool inheritedIgnored;
+        bool caught;
+    };
+    const Case cases[] = {
+        {SIGHUP, false, true}, {SIGHUP, true, false}, {SIGINT, false, true},
+        {SIGINT, true, false}, {SIGTERM, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.signalNumber
+                                        << (c.inheritedIgnored ? ", inherited ignored" : ", inherited default"));
+        EXPECT_EXIT(
+            {
+                ::signal(c.signalNumber, c.inheritedIgnored ? SIG_IGN : SIG_DFL);
+                if (!TerminationSignalNotifier::catchForTheProcess())
+                    ::_exit(2);
+                struct sigaction now { };
+                ::sigaction(c.signalNumber, nullptr, &now);
+                if ((now.sa_handler == SIG_IGN) == c.caught)
+                    ::_exit(3);
+                TerminationSignalNotifier notifier;
+                QList<int> received;
+                QObject::connect(&notifier, &TerminationSignalNotifier::terminationRequested,
+                                 [&](int n) { received.append(n); });
+                ::raise(c.signalNumber);
+                if (c.signalNumber != SIGTERM)
+                    ::raise(SIGTERM);
+                QElapsedTimer waited;
+                waited.start();
+                while (!received.contains(SIGTERM) && waited.elapsed() < 30'000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                QList<int> expected;
+                if (c.caught && c.signalNumber != SIGTERM)
+                    expected.append(c.signalNumber);
+                expected.append(SIGTERM);
+                ::_exit(received == expected ? 0 : 4);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
