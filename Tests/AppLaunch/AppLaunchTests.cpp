@@ -211,6 +211,27 @@ TEST_F(AppLaunchTest, AStartWhileTheRunningCopyIsEndingTakesOverFromIt)
     EXPECT_TRUE(waitForLog(next, log, QStringLiteral("this start took over"))) << log.toStdString();
 }
 
+// The stop signal comes while the new start waits for the ending copy to answer, in the event loop of
+// that call: the start ends there, with status 0, even when the lock comes free right after, instead
+// of taking over and running on with the quit spent on the call's loop.
+TEST_F(AppLaunchTest, AStopSignalWhileTheStartAsksAnEndingCopyEndsTheStart)
+{
+    const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
+    CopyOnItsWayOut ending(lockPath);
+    ASSERT_TRUE(ending.isReady()) << "the lock or the application's name on the bus was taken already";
+    QProcess* next = start(false);
+    ASSERT_TRUE(next->waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.calls() > 0 || next->state() == QProcess::NotRunning; }, patience))
+        << outcome(next);
+    ASSERT_EQ(next->state(), QProcess::Running) << outcome(next);
+
+    ::kill(pid_t(next->processId()), SIGTERM);
+    ending.end();
+    QString log;
+    EXPECT_TRUE(test::endsWithStatus(*next, 0, quitPatience, &log));
+    EXPECT_FALSE(isLocked(lockPath)) << log.toStdString();
+}
+
 namespace {
 
 // Runs as AppLaunchTests.WithoutPanel, on a bus where no service starts on demand: the notification

@@ -23,8 +23,8 @@
 #include "Vantory/Notifications/NotificationPanelController.h"
 #include "Vantory/Preferences/DesktopPreferencesHooks.h"
 #include "Vantory/Preferences/PreferencesView.h"
-#include "Vantory/Settings/CalendarLinkSheetWait.h"
 #include "Vantory/Settings/CalendarLinkSheetStoreAdapter.h"
+#include "Vantory/Settings/CalendarLinkSheetWait.h"
 #include "Vantory/Shell/DesktopCompositing.h"
 
 #include <QApplication>
@@ -68,13 +68,19 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (!singleInstance_)
         return false;
     if (!singleInstance_->acquire()) {
-        // Another copy runs: where its status item has no place, it shows the meeting list now.
-        if (SingleInstanceService::askRunningCopyToShowMeetingList(QDBusConnection::sessionBus()))
+        // Another copy runs: where its status item has no place, it shows the meeting list now. The
+        // call's wait runs an event loop, in which a quit may be asked.
+        if (SingleInstanceService::askRunningCopyToShowMeetingList(QDBusConnection::sessionBus()) || quitDuringStart_)
             return false;
         // No copy answered: the one that holds the lock is most likely on its way out (it stops
         // answering, then gives up its name, before the lock). Ending here too would leave no copy
-        // running, and nothing on screen: this start takes over once the lock is free.
-        if (!singleInstance_->acquireWithin(takeOverMSecs))
+        // running, and nothing on screen: this start takes over once the lock is free. A quit asked
+        // meanwhile ends the wait.
+        const bool tookOver = singleInstance_->acquireWithin(takeOverMSecs, [this] {
+            QCoreApplication::processEvents();
+            return !quitDuringStart_;
+        });
+        if (!tookOver || quitDuringStart_)
             return false;
         log_.info(QStringLiteral("An earlier copy was ending as Vantory started: this start took over from it"));
     }
@@ -141,6 +147,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     answerLaterStarts();
     reconcileSavedCalendarLinks();
     runFirstRefresh();
+    if (quitDuringStart_)
+        return false;
+    launched_ = true;
     return true;
 }
 
@@ -279,6 +288,14 @@ void AppDelegate::applicationDidBecomeActive()
 
 void AppDelegate::quit()
 {
+    if (!launched_) {
+        // The start is under way: the event loop a wait of it runs (the call to a running copy) ends
+        // now, and the start ends at its next step. Ending only that loop, as a quit does later, would
+        // let the start run on into a main loop that nothing quits any more.
+        quitDuringStart_ = true;
+        QCoreApplication::exit(0);
+        return;
+    }
     if (terminated_)
         return;
     stopWork();

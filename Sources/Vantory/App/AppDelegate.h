@@ -31,20 +31,22 @@ public:
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The start-up sequence. False when another copy runs or the lock cannot be taken: nothing
-    // has been built then (a running copy has been asked to show the meeting list, which it does
-    // while its status item has no place on screen), and the caller ends the process at once,
-    // without a message. When the copy that holds the lock does not answer, the start waits up to
-    // `takeOverMSecs` for it to end and runs in its place.
+    // The start-up sequence. False when the start ends here and the caller ends the process at once,
+    // with status 0 and no message: another copy runs (it has been asked to show the meeting list,
+    // which it does while its status item has no place on screen), the lock cannot be taken, or a
+    // quit was asked while the start waited (then what was built is stopped as at quit). When the
+    // copy that holds the lock does not answer, the start waits up to `takeOverMSecs` for it to end
+    // and runs in its place.
     bool applicationDidFinishLaunching();
 
     static constexpr int takeOverMSecs = 10'000;
     // A window of ours gained the focus: re-read the calendar access, the hot keys and refresh.
     void applicationDidBecomeActive();
-    // The menu's Quit and the stop signal (SIGTERM, SIGINT): all work of ours stops at once, a
-    // keyring write or save under way in a calendar-link sheet is waited for (at most
-    // `sheetWorkPatienceMSecs`: an Add or Save cut off then is logged by the link's name), then every
-    // window closes, whichever would refuse, and the event loop ends. Later requests change nothing.
+    // The menu's Quit and the stop signals (SIGTERM, SIGINT, SIGHUP): all work of ours stops at once, a keyring write
+    // or save under way in a calendar-link sheet is waited for (at most `sheetWorkPatienceMSecs`: an Add or Save cut
+    // off then is logged by the link's name), then every window closes, whichever would refuse, and the event loop
+    // ends. Asked while the start waits (in the event loop of its call to a running copy, or for the lock), it ends
+    // that wait and the start. Later requests change nothing.
     void quit();
     // At quit: hot keys, the calendar-link refresher and the controller stop, the lock goes last.
     void applicationWillTerminate();
@@ -89,6 +91,10 @@ private:
     std::unique_ptr<SingleInstanceService> instanceService_;
     // Set once the work stops, at quit: later requests to quit change nothing.
     bool terminated_ = false;
+    // Set once the start has reached the main event loop's turn; a quit asked before ends the start.
+    bool launched_ = false;
+    // A quit asked while the start was under way.
+    bool quitDuringStart_ = false;
 };
 
 } // namespace vantory

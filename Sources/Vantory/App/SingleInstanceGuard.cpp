@@ -48,7 +48,7 @@ bool SingleInstanceGuard::acquire()
     return acquireWithin(0);
 }
 
-bool SingleInstanceGuard::acquireWithin(int msecs)
+bool SingleInstanceGuard::acquireWithin(int msecs, const std::function<bool()>& keepWaiting)
 {
     if (descriptor_ >= 0)
         return true;
@@ -71,6 +71,10 @@ bool SingleInstanceGuard::acquireWithin(int msecs)
             return false;
         }
         std::this_thread::sleep_for(pollInterval);
+        if (keepWaiting && !keepWaiting()) {
+            ::close(fd);
+            return false;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vantory {
@@ -36,8 +37,9 @@ public:
     // file cannot be opened or another process holds the lock; the file is closed again then.
     bool acquire();
     // The same, waiting up to `msecs` for another process to let go of the lock (a copy on its way
-    // out), looking again every few milliseconds.
-    bool acquireWithin(int msecs);
+    // out), looking again every few milliseconds. Between looks it asks `keepWaiting`, where given,
+    // and gives up when that says no.
+    bool acquireWithin(int msecs, const std::function<bool()>& keepWaiting = {});
     // Drops the lock and closes the file; nothing when it is not open.
     void release();
 

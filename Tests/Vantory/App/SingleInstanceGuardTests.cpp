@@ -67,6 +67,29 @@ TEST_F(SingleInstanceGuardTest, SecondCopyIsRefusedUntilTheFirstReleases)
     EXPECT_TRUE(second.acquire());
 }
 
+// The wait for a copy on its way out ends when the one waiting says so (a quit asked meanwhile), long
+// before its limit: the lock stays with the other copy and nothing is kept open. Asked between looks,
+// so a lock that comes free is taken first.
+TEST_F(SingleInstanceGuardTest, AWaitForTheLockEndsWhenTheWaiterStopsWaiting)
+{
+    SingleInstanceGuard holder = make();
+    SingleInstanceGuard waiter = make();
+    ASSERT_TRUE(holder.acquire());
+    int asked = 0;
+    EXPECT_FALSE(waiter.acquireWithin(24 * 3600 * 1000, [&] { return ++asked < 3; }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(waiter.descriptor(), -1);
+    EXPECT_GE(holder.descriptor(), 0);
+
+    asked = 0;
+    EXPECT_TRUE(waiter.acquireWithin(24 * 3600 * 1000, [&] {
+        if (++asked == 2)
+            holder.release();
+        return true;
+    }));
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(SingleInstanceGuardTest, LockOfAKilledProcessNeverBlocks)
 {
     const SingleInstanceGuard probe = make();
