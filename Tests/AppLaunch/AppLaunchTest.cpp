@@ -131,12 +131,11 @@ bool AppLaunchTest::roundTripThroughApplication(QDBusConnection& bus)
     return QTest::qWaitFor([&] { return answered; }, patience) && !watcher.isError();
 }
 
-bool AppLaunchTest::waitForApplicationName(const QProcess* process)
+bool AppLaunchTest::waitForApplicationName(const QProcess* process, const QDBusConnection& bus)
 {
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     return QTest::qWaitFor(
         [&] {
-            const QDBusReply<uint> owner = bus->servicePid(QStringLiteral("com.vantory.app"));
+            const QDBusReply<uint> owner = bus.interface()->servicePid(QStringLiteral("com.vantory.app"));
             return owner.isValid() && qint64(owner.value()) == process->processId();
         },
         patience);

@@ -67,10 +67,11 @@ protected:
     // when the answer comes (a window it shows is mapped before show() returns), and what it sent to
     // that connection before its answer has come in and been handled before the answer is.
     static bool roundTripThroughApplication(QDBusConnection& bus);
-    // Waits until the process owns the application's name on the session bus, which a launch takes
-    // after it has shown the windows it opens at once. An earlier copy that has ended may still be
-    // named for a moment.
-    static bool waitForApplicationName(const QProcess* process);
+    // Waits until the process owns the application's name on the session bus (or on `bus`), which a
+    // launch takes after it has shown the windows it opens at once. An earlier copy that has ended
+    // may still be named for a moment.
+    static bool waitForApplicationName(const QProcess* process,
+                                       const QDBusConnection& bus = QDBusConnection::sessionBus());
 
     // The calendar store's reads of a calendar's events, and every answer, as the bus passes them on.
     static QStringList calendarReadRules();

@@ -4,8 +4,10 @@
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkFeedStore.h"
 #include "LauncherCore/CalendarLinks/Feeds/CalendarLinkRefresher.h"
 #include "LauncherCore/Calendars/CalendarAccess.h"
+#include "Platform/DBus/SessionBusWatch.h"
 #include "Platform/Eds/CalendarService.h"
 #include "Platform/GnomeCalendar/GnomeCalendarEventOpener.h"
+#include "Platform/Process/ProcessExit.h"
 #include "Platform/SystemChanges/DesktopRefreshTriggers.h"
 #include "Platform/SystemChanges/SystemChangeMonitor.h"
 #include "Platform/X11/KeyboardLayoutKeyLabel.h"
@@ -63,6 +65,7 @@ AppDelegate::~AppDelegate()
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
+    watchSessionBus();
     if (auto guard = SingleInstanceGuard::make(QString::fromUtf16(SingleInstanceGuard::applicationIdentifier)))
         singleInstance_.emplace(std::move(*guard));
     if (!singleInstance_)
@@ -151,6 +154,27 @@ bool AppDelegate::applicationDidFinishLaunching()
         return false;
     launched_ = true;
     return true;
+}
+
+void AppDelegate::watchSessionBus()
+{
+    const std::optional<QByteArray> address = SessionBusWatch::sessionAddress();
+    if (!address)
+        return;
+    SessionBusWatch::Handlers handlers;
+    // On the watch's thread. The watch ends before this object does, and a call queued for an object
+    // that has gone is dropped.
+    handlers.lost = [this] {
+        // Said here, for the quit may never come should a call on the bus hold the GUI thread.
+        log_.notice(QStringLiteral("The session bus is gone: Vantory quits"));
+        QMetaObject::invokeMethod(this, &AppDelegate::quit, Qt::QueuedConnection);
+    };
+    handlers.overdue = [log = log_] {
+        log.error(QStringLiteral("Vantory did not finish quitting within %1 s of the session bus's end and ends now")
+                      .arg(std::chrono::duration_cast<std::chrono::seconds>(sessionBusQuitPatience).count()));
+        ProcessExit::end(0);
+    };
+    sessionBusWatch_ = std::make_unique<SessionBusWatch>(*address, sessionBusQuitPatience, std::move(handlers));
 }
 
 void AppDelegate::answerLaterStarts()

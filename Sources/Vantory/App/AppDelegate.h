@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,7 @@ class CalendarLinkRefresher;
 class HotkeyManager;
 class KeyboardLayoutKeyLabel;
 class PopupHotkeyFilter;
+class SessionBusWatch;
 class SingleInstanceService;
 class StatusItemController;
 class X11Connection;
@@ -40,13 +42,17 @@ public:
     bool applicationDidFinishLaunching();
 
     static constexpr int takeOverMSecs = 10'000;
+    // How long the quit may take once the session bus is gone before the process ends regardless:
+    // a call Qt had under way on that bus is never answered, and a blocking one holds the GUI thread.
+    static constexpr std::chrono::milliseconds sessionBusQuitPatience{4000};
     // A window of ours gained the focus: re-read the calendar access, the hot keys and refresh.
     void applicationDidBecomeActive();
-    // The menu's Quit and the stop signals (SIGTERM, SIGINT, SIGHUP): all work of ours stops at once, a keyring write
-    // or save under way in a calendar-link sheet is waited for (at most `sheetWorkPatienceMSecs`: an Add or Save cut
-    // off then is logged by the link's name), then every window closes, whichever would refuse, and the event loop
-    // ends. Asked while the start waits (in the event loop of its call to a running copy, or for the lock), it ends
-    // that wait and the start. Later requests change nothing.
+    // The menu's Quit, the stop signals (SIGTERM, SIGINT, SIGHUP) and the end of the session bus:
+    // all work of ours stops at once, a keyring write or save under way in a calendar-link sheet is
+    // waited for (at most `sheetWorkPatienceMSecs`: an Add or Save cut off then is logged by the
+    // link's name), then every window closes, whichever would refuse, and the event loop ends. Asked
+    // while the start waits (in the event loop of its call to a running copy, or for the lock), it
+    // ends that wait and the start. Later requests change nothing.
     void quit();
     // At quit: hot keys, the calendar-link refresher and the controller stop, the lock goes last.
     void applicationWillTerminate();
@@ -62,6 +68,9 @@ private:
     // What each preferences window is made with.
     PreferencesController::Services preferencesServices(PreferencesNavigator& navigator);
     void runFirstRefresh();
+    // Quits, with one line that says why, once the session bus is gone: from the first moment of the
+    // start until the end.
+    void watchSessionBus();
     void startCalendarLinkRefresher();
     void startHotkeys();
     void answerLaterStarts();
@@ -70,6 +79,8 @@ private:
     void stopWork();
 
     const FileLogger log_{LogCategory::appDelegate};
+    // Goes last, so that it ends the process should tearing down after the bus's end never finish.
+    std::unique_ptr<SessionBusWatch> sessionBusWatch_;
     std::unique_ptr<AppContainer> container_;
     // The feed store as the calendar-link sheets see it; outlives every sheet and its work.
     std::unique_ptr<CalendarLinkSheetFeedStore> calendarLinkSheetStore_;

@@ -1,0 +1,35 @@
+#include "TestSupport/OwnSessionBus.h"
+
+namespace vantory::test {
+
+namespace {
+
+constexpr int patience = 60'000;
+
+} // namespace
+
+OwnSessionBus::OwnSessionBus()
+{
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--config-file=" VANTORY_SESSION_WITHOUT_SERVICES_CONFIG), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address=1")});
+    if (!daemon_.waitForStarted(patience))
+        return;
+    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(patience)) { }
+    address_ = daemon_.readLine().trimmed();
+}
+
+OwnSessionBus::~OwnSessionBus()
+{
+    end();
+}
+
+void OwnSessionBus::end()
+{
+    if (daemon_.state() == QProcess::NotRunning)
+        return;
+    daemon_.terminate();
+    daemon_.waitForFinished(patience);
+}
+
+} // namespace vantory::test

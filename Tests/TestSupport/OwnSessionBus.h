@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+
+namespace vantory::test {
+
+// A session bus of the test's own, on which no service starts on demand, that the test can end as a
+// session's bus ends: its daemon stops, and every connection to it closes.
+class OwnSessionBus {
+public:
+    OwnSessionBus();
+    ~OwnSessionBus();
+    OwnSessionBus(const OwnSessionBus&) = delete;
+    OwnSessionBus& operator=(const OwnSessionBus&) = delete;
+
+    // Empty when the daemon did not start.
+    const QByteArray& address() const { return address_; }
+    // Stops the daemon and waits until it has ended.
+    void end();
+
+private:
+    QProcess daemon_;
+    QByteArray address_;
+};
+
+} // namespace vantory::test
