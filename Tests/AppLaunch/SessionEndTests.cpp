@@ -24,14 +24,24 @@ protected:
 } // namespace
 
 // The bus goes at a spread of moments: before the copy could reach it, while it starts, and once it
-// runs (its name on the bus). Each time the copy ends by itself, lets go of the lock, and says once why.
+// runs (its name on the bus); also after it held still a while, so that calls the copy made meanwhile
+// are left unanswered for good. Each time the copy ends by itself, with status 0, lets go of the lock,
+// and says once why.
 TEST_F(AppLaunchSessionEndTest, TheSessionBusEndingAtAnyMomentEndsTheCopyWithOneLineSayingWhy)
 {
     const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
     const QString why = QStringLiteral("The session bus is gone: Vantory quits");
-    // Milliseconds after the start; -1: once the copy owns its name on the bus.
-    for (const int moment : {0, 80, 100, 300, 1000, -1}) {
-        SCOPED_TRACE(moment < 0 ? std::string("once it runs") : std::to_string(moment) + " ms after the start");
+    struct Moment {
+        // Milliseconds after the start; -1: once the copy owns its name on the bus.
+        int after;
+        // Held still from then on, for that many milliseconds before it ends.
+        int heldStill = 0;
+    };
+    for (const Moment moment : {Moment{0}, Moment{80}, Moment{100}, Moment{300}, Moment{1000}, Moment{-1},
+                                Moment{0, 1000}, Moment{200, 1000}, Moment{-1, 1000}}) {
+        SCOPED_TRACE(
+            (moment.after < 0 ? std::string("once it runs") : std::to_string(moment.after) + " ms after the start")
+            + (moment.heldStill > 0 ? ", held still first" : ""));
         test::OwnSessionBus bus;
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start (scripts/deps installs dbus)";
         QProcessEnvironment environment = sessionEnvironment();
@@ -40,8 +50,8 @@ TEST_F(AppLaunchSessionEndTest, TheSessionBusEndingAtAnyMomentEndsTheCopyWithOne
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.address()));
         QProcess* copy = start(environment);
         ASSERT_TRUE(copy->waitForStarted());
-        if (moment >= 0) {
-            QThread::msleep(moment);
+        if (moment.after >= 0) {
+            QThread::msleep(moment.after);
         } else {
             const QString name = QStringLiteral("session-end-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
             {
@@ -49,6 +59,10 @@ TEST_F(AppLaunchSessionEndTest, TheSessionBusEndingAtAnyMomentEndsTheCopyWithOne
                 ASSERT_TRUE(waitForApplicationName(copy, own)) << outcome(copy);
             }
             QDBusConnection::disconnectFromBus(name);
+        }
+        if (moment.heldStill > 0) {
+            bus.freeze();
+            QThread::msleep(moment.heldStill);
         }
         bus.end();
         QString log;

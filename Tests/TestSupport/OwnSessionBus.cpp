@@ -1,5 +1,9 @@
 #include "TestSupport/OwnSessionBus.h"
 
+#include <csignal>
+
+#include <sys/types.h>
+
 namespace vantory::test {
 
 namespace {
@@ -24,11 +28,18 @@ OwnSessionBus::~OwnSessionBus()
     end();
 }
 
+void OwnSessionBus::freeze()
+{
+    if (daemon_.state() == QProcess::Running)
+        ::kill(pid_t(daemon_.processId()), SIGSTOP);
+}
+
 void OwnSessionBus::end()
 {
     if (daemon_.state() == QProcess::NotRunning)
         return;
     daemon_.terminate();
+    ::kill(pid_t(daemon_.processId()), SIGCONT);
     daemon_.waitForFinished(patience);
 }
 

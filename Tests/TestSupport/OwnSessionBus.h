@@ -16,7 +16,9 @@ public:
 
     // Empty when the daemon did not start.
     const QByteArray& address() const { return address_; }
-    // Stops the daemon and waits until it has ended.
+    // Holds the daemon still: it takes calls into its socket and answers none.
+    void freeze();
+    // Stops the daemon, held still or not, and waits until it has ended.
     void end();
 
 private:
