@@ -43,7 +43,7 @@ QHash<QString, uint> EdsTestServices::running(const QString& namePrefix, bool st
     return found;
 }
 
-bool EdsTestServices::stop(int limitMSecs, QString* error)
+bool EdsTestServices::stop(int limitMSecs, QString* error, const QString& namePrefix, int signal)
 {
     if (!EdsTestCalendar::isPrivateSession()) {
         *error = QStringLiteral("not inside a throw-away session");
@@ -54,7 +54,7 @@ bool EdsTestServices::stop(int limitMSecs, QString* error)
         *error = QStringLiteral("no session bus");
         return false;
     }
-    const QHash<QString, uint> services = running(QStringLiteral("org.gnome.evolution.dataserver."));
+    const QHash<QString, uint> services = running(namePrefix);
     // Each is signalled only while its connection is on the bus: a process that has left it may
     // have ended, and its number may be another's by now.
     const auto stillThere = [&] {
@@ -69,7 +69,7 @@ bool EdsTestServices::stop(int limitMSecs, QString* error)
             if (bus->isServiceRegistered(it.key()).value())
                 ::kill(pid_t(it.value()), signal);
     };
-    signalAll(SIGTERM);
+    signalAll(signal);
     QElapsedTimer waited;
     waited.start();
     bool killed = false;

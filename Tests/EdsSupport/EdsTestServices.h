@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <csignal>
+
 namespace vantory::test {
 
 // The calendar store's services on the current session bus: the source registry, the calendar and
@@ -10,11 +12,13 @@ namespace vantory::test {
 // inside a throw-away session (see `EdsTestCalendar::isPrivateSession`).
 class EdsTestServices {
 public:
-    // Stops every one of them that runs (SIGTERM, SIGKILL for one still there after half of
-    // `limitMSecs`) and waits until each has left the bus: the next client that asks for the store
-    // starts it afresh, as at a session's first use. False, with a reason, when one is still on
-    // the bus after `limitMSecs`.
-    static bool stop(int limitMSecs, QString* error);
+    // Stops those of them that run whose bus names start with `namePrefix` (all by default) with
+    // `signal` (SIGKILL for one still there after half of `limitMSecs`), and waits until each has
+    // left the bus: the next client that asks for the store starts it afresh, as at a session's
+    // first use. False, with a reason, when one is still on the bus after `limitMSecs`.
+    static bool stop(int limitMSecs, QString* error,
+                     const QString& namePrefix = QStringLiteral("org.gnome.evolution.dataserver."),
+                     int signal = SIGTERM);
 
     // The processes of the services whose bus names start with `namePrefix` (the store's own
     // names: "org.gnome.evolution.dataserver."), by their connections' unique names. A service the

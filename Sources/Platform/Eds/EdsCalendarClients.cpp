@@ -78,6 +78,35 @@ QString describe(const GError* error)
     return QStringLiteral("%1 error %2").arg(QString::fromUtf8(g_quark_to_string(error->domain))).arg(error->code);
 }
 
+// The unique name of the process that owns the client's bus name now (the calendar factory that
+// serves it); empty when no process does or the bus did not say.
+QByteArray currentOwner(EClient* client, GCancellable* cancellable)
+{
+    gchar* busName = e_client_dup_bus_name(client);
+    GDBusConnection* bus = busName ? g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, nullptr) : nullptr;
+    QByteArray owner;
+    if (bus) {
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+            g_variant_new("(s)", busName), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable, nullptr);
+        if (reply) {
+            const gchar* name = nullptr;
+            g_variant_get(reply, "(&s)", &name);
+            owner = name;
+            g_variant_unref(reply);
+        }
+        g_object_unref(bus);
+    }
+    g_free(busName);
+    return owner;
+}
+
+struct ReadFailure {
+    QString reason;
+    // The calendar's backend no longer knows it.
+    bool closed = false;
+};
+
 using OccurrenceVisitor = std::function<void(ICalComponent*, ICalTime*, ICalTime*)>;
 
 gboolean visitOccurrence(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer visitor, GCancellable*,
@@ -107,9 +136,9 @@ QByteArray queryTime(Instant instant)
 // store's all-in-one expansion would then miss them. Nor does the range query return a series
 // whose occurrence was moved into the range from outside it, so every series with recurrences is
 // read as well; its expansion over the range yields nothing when nothing of it lies there.
-std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instant end, ICalTimezone* localZone,
-                                       GCancellable* cancellable, const OccurrenceVisitor& visit,
-                                       const std::function<void(ICalComponent*)>& visitMoved)
+std::optional<ReadFailure> readOccurrences(ECalClient* client, Instant start, Instant end, ICalTimezone* localZone,
+                                           GCancellable* cancellable, const OccurrenceVisitor& visit,
+                                           const std::function<void(ICalComponent*)>& visitMoved)
 {
     QByteArray query = "(or (has-recurrences?) (occur-in-time-range? (make-time \"" + queryTime(start)
                        + "\") (make-time \"" + queryTime(end) + "\")";
@@ -124,9 +153,13 @@ std::optional<QString> readOccurrences(ECalClient* client, Instant start, Instan
     GSList* objects = nullptr;
     GError* error = nullptr;
     if (!e_cal_client_get_object_list_sync(client, query.constData(), &objects, cancellable, &error)) {
-        const QString reason = describe(error);
+        // The process that serves the calendar answers that it has no such object: it closed it.
+        const bool closed = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD)
+                            || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT)
+                            || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE);
+        ReadFailure failure{describe(error), closed};
         g_error_free(error);
-        return reason;
+        return failure;
     }
     QSet<QByteArray> seriesUids;
     for (GSList* item = objects; item; item = item->next) {
@@ -158,6 +191,17 @@ struct EdsCalendarClients::State {
         ECalClient* client = nullptr;
         ECalClientView* view = nullptr;
         std::optional<QString> ownEmailAddress;
+        // The process that served the calendar when it was opened: the client is bound to it.
+        QByteArray owner;
+    };
+
+    // What one read of a calendar gave.
+    struct CalendarRead {
+        SystemCalendarContents contents;
+        std::optional<ReadFailure> failure;
+        // The process the calendar was opened in is gone, or has closed it: a client opened afresh
+        // reaches the backend that serves it now.
+        bool backendGone = false;
     };
 
     std::chrono::seconds timeout;
@@ -246,6 +290,7 @@ struct EdsCalendarClients::State {
         }
         Calendar calendar;
         calendar.client = E_CAL_CLIENT(client);
+        calendar.owner = currentOwner(client, cancellable);
 
         gchar* email = nullptr;
         if (e_client_get_backend_property_sync(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &email, cancellable,
@@ -283,6 +328,47 @@ struct EdsCalendarClients::State {
         }
         return opened;
     }
+
+    // Reads one calendar, opened first when it is not open yet; nothing when it cannot be opened
+    // (the open said why).
+    std::optional<CalendarRead> readCalendar(ESourceRegistry* registry, const QString& uid, Instant start, Instant end,
+                                             ICalTimezone* localZone, GCancellable* cancellable)
+    {
+        const auto calendar = acquire(registry, uid, cancellable);
+        if (!calendar)
+            return std::nullopt;
+        e_cal_client_set_default_timezone(calendar->client, localZone);
+
+        CalendarRead read{{uid, calendar->ownEmailAddress, {}}, std::nullopt, false};
+        SystemCalendarContents& contents = read.contents;
+        EdsEventConverter converter(calendar->client, uid, localZone, cancellable);
+        // Occurrences moved out of the window: the store's expansion leaves them at their old
+        // place, since it looks only at the moved occurrences that lie in the range.
+        QSet<std::pair<QString, Instant>> movedAway;
+        read.failure = readOccurrences(
+            calendar->client, start, end, localZone, cancellable,
+            [&](ICalComponent* component, ICalTime* instanceStart, ICalTime* instanceEnd) {
+                auto event = converter.convert(component, instanceStart, instanceEnd);
+                // The series' expansion is clipped to the window here, whatever the store gives.
+                if (event && overlaps(event->start, event->end, start, end))
+                    contents.events.append(std::move(*event));
+            },
+            [&](ICalComponent* component) {
+                const auto moved = converter.moved(component);
+                if (moved && !overlaps(moved->start, moved->end, start, end))
+                    movedAway.insert({QString::fromUtf8(i_cal_component_get_uid(component)), moved->original});
+            });
+        if (!movedAway.isEmpty()) {
+            contents.events.removeIf([&](const SystemCalendarEvent& event) {
+                return event.uid && event.occurrenceDate && movedAway.contains({*event.uid, *event.occurrenceDate});
+            });
+        }
+        if (read.failure && !g_cancellable_is_cancelled(cancellable))
+            read.backendGone = read.failure->closed || calendar->owner.isEmpty()
+                               || currentOwner(E_CLIENT(calendar->client), cancellable) != calendar->owner;
+        g_object_unref(calendar->client);
+        return read;
+    }
 };
 
 EdsCalendarClients::EdsCalendarClients(std::chrono::seconds calendarTimeout) : state_(std::make_shared<State>())
@@ -304,49 +390,33 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
         if (g_cancellable_is_cancelled(state_->stopping))
             break;
         const Deadline deadline(state_->timeout, state_->stopping);
-        const auto calendar = state_->acquire(registry, uid, deadline.cancellable());
-        if (!calendar)
-            continue;
-        e_cal_client_set_default_timezone(calendar->client, localZone);
-
-        SystemCalendarContents contents{uid, calendar->ownEmailAddress, {}};
-        EdsEventConverter converter(calendar->client, uid, localZone, deadline.cancellable());
-        // Occurrences moved out of the window: the store's expansion leaves them at their old
-        // place, since it looks only at the moved occurrences that lie in the range.
-        QSet<std::pair<QString, Instant>> movedAway;
-        const auto failure = readOccurrences(
-            calendar->client, start, end, localZone, deadline.cancellable(),
-            [&](ICalComponent* component, ICalTime* instanceStart, ICalTime* instanceEnd) {
-                auto event = converter.convert(component, instanceStart, instanceEnd);
-                // The series' expansion is clipped to the window here, whatever the store gives.
-                if (event && overlaps(event->start, event->end, start, end))
-                    contents.events.append(std::move(*event));
-            },
-            [&](ICalComponent* component) {
-                const auto moved = converter.moved(component);
-                if (moved && !overlaps(moved->start, moved->end, start, end))
-                    movedAway.insert({QString::fromUtf8(i_cal_component_get_uid(component)), moved->original});
-            });
-        if (!movedAway.isEmpty()) {
-            contents.events.removeIf([&](const SystemCalendarEvent& event) {
-                return event.uid && event.occurrenceDate && movedAway.contains({*event.uid, *event.occurrenceDate});
-            });
+        std::optional<State::CalendarRead> read =
+            state_->readCalendar(registry, uid, start, end, localZone, deadline.cancellable());
+        if (read && read->backendGone) {
+            // The calendar factory restarted, or closed the calendar: its client is dead, and a
+            // calendar skipped now would miss this read's reminders. Opened afresh, it is read again,
+            // once, within the same deadline.
+            logger().notice(QStringLiteral("Calendar %1 lost its backend and is opened again").arg(uid));
+            forget(uid);
+            read = state_->readCalendar(registry, uid, start, end, localZone, deadline.cancellable());
         }
-        g_object_unref(calendar->client);
         // What a read cut off by the stop gave is not the calendar's.
         if (g_cancellable_is_cancelled(state_->stopping))
             break;
+        if (!read)
+            continue;
         const bool timedOut = g_cancellable_is_cancelled(deadline.cancellable());
-        if (timedOut || failure) {
-            state_->reportSkip(
-                uid, timedOut ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
-                              : QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, *failure));
+        if (timedOut || read->failure) {
+            state_->reportSkip(uid, timedOut
+                                        ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
+                                        : QStringLiteral("Calendar %1 could not be read and is skipped: %2")
+                                              .arg(uid, read->failure->reason));
             // Its backend may have died or hung: the next read opens the calendar afresh.
             forget(uid);
             continue;
         }
         state_->skipped.remove(uid);
-        result.append(std::move(contents));
+        result.append(std::move(read->contents));
     }
     return result;
 }
