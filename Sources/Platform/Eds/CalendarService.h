@@ -26,7 +26,8 @@ struct CalendarServiceClock {
 // links. Change notifications come from the store's `storeChanged`.
 class CalendarService final : public CalendarProviding {
 public:
-    // Without an access controller the service makes its own over the same store.
+    // The service owns the store; an access environment (the given controller's, or the one the
+    // service makes without one) only refers to it.
     explicit CalendarService(std::shared_ptr<EdsEventStore> eventStore, CalendarAccessController* access = nullptr,
                              CalendarServiceClock clock = {});
     ~CalendarService() override;
@@ -43,8 +44,9 @@ public:
     QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
                                               bool includeMaybeEvents, bool includeAllDayEvents,
                                               QSet<QString> allowedCalendarIDs) override;
-    // Stops the store and lets go of it: a fetch still waiting holds the service, never the store,
-    // which goes with its last owner (the access controller's environment).
+    // Stops the store and lets go of it, so that it goes then: a fetch still waiting holds the
+    // service (a refresh holds its provider), never the store, and an access request still waiting
+    // holds the access environment, which does not own it.
     void stop() override;
 
 private:

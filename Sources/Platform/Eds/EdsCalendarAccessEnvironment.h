@@ -12,9 +12,11 @@ class EdsEventStore;
 // the source registry answers and restricted when it is missing or unreachable. "Asking" connects.
 // The activation policy is only remembered; a status-item application has nothing to bring
 // forward for a prompt that does not exist.
+// The store is the calendar service's: an access request still waiting at quit holds this
+// environment, never the store, and once the store is gone access is restricted.
 class EdsCalendarAccessEnvironment final : public CalendarAccessEnvironment {
 public:
-    explicit EdsCalendarAccessEnvironment(std::shared_ptr<EdsEventStore> eventStore);
+    explicit EdsCalendarAccessEnvironment(std::weak_ptr<EdsEventStore> eventStore);
 
     CalendarAccess currentAccess() const override;
     QCoro::Task<bool> requestFullAccess() override;
@@ -22,7 +24,7 @@ public:
     void setActivationPolicy(ActivationPolicy policy, bool activate) override;
 
 private:
-    std::shared_ptr<EdsEventStore> eventStore_;
+    std::weak_ptr<EdsEventStore> eventStore_;
     ActivationPolicy activationPolicy_ = ActivationPolicy::accessory;
 };
 

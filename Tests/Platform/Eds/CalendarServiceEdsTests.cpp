@@ -159,32 +159,48 @@ TEST_F(CalendarServiceEdsTests, AccessIsGrantedOnceTheRegistryAnswers)
     EXPECT_EQ(fresh.authorizationStatus(), CalendarAuthorizationStatus::fullAccess);
 }
 
-// At quit the application stops the service while a refresh still waits for the store's read, a
-// refresh that is then never resumed: the read is cut off, the reader thread ends in time, and the
-// store goes with the service however long the waiting call lives. The same when the service just
-// goes.
+// At quit the application stops the service while a refresh still waits for the store's read, or
+// an access request for the registry: calls that are then never resumed, and a refresh under way
+// holds the service too (the meeting repository holds its provider across the wait). The read is
+// cut off, the reader thread ends in time, and the store goes at the stop, however long the
+// waiting call and the service live. The same when the service just goes.
 TEST_F(CalendarServiceEdsTests, TheStoreAndItsReaderGoWithTheServiceWhateverStillWaits)
 {
-    for (const bool stopFirst : {true, false}) {
-        SCOPED_TRACE(stopFirst ? "stopped, then gone" : "gone");
-        if (!service) {
-            store = std::make_shared<EdsEventStore>();
-            service = std::make_unique<CalendarService>(store, nullptr, fixedClock);
-            ASSERT_EQ(QCoro::waitFor(service->requestAccessIfNeeded()), CalendarAccess::granted);
-        }
-        const std::weak_ptr<EdsEventStore> held = store;
-        store.reset();
-        test::ScopedLogCapture log;
+    for (const bool accessRequest : {false, true}) {
+        for (const bool stopFirst : {true, false}) {
+            SCOPED_TRACE(std::string(accessRequest ? "an access request waits, " : "a refresh waits, ")
+                         + (stopFirst ? "the service is stopped, then gone" : "the service is gone"));
+            if (!service || accessRequest) {
+                store = std::make_shared<EdsEventStore>();
+                service = std::make_unique<CalendarService>(store, nullptr, fixedClock);
+                if (!accessRequest)
+                    ASSERT_EQ(QCoro::waitFor(service->requestAccessIfNeeded()), CalendarAccess::granted);
+            }
+            const std::weak_ptr<EdsEventStore> held = store;
+            store.reset();
+            test::ScopedLogCapture log;
 
-        QCoro::Task<QList<Meeting>> waiting = service->fetchMeetings(3, 1, true, true, true, {});
-        if (stopFirst)
-            service->stop();
-        service.reset();
-        EXPECT_TRUE(held.expired()) << "a call still waiting holds the calendar store";
-        EXPECT_FALSE(log.messages().join(u'\n').contains(QStringLiteral("did not end a read in time")))
-            << log.messages().join(u'\n').toStdString();
-        // The waiting call still ends, with whatever the read gave before it was cut off.
-        QCoro::waitFor(waiting);
+            std::optional<QCoro::Task<QList<Meeting>>> refresh;
+            std::optional<QCoro::Task<CalendarAccess>> asking;
+            if (accessRequest)
+                asking.emplace(service->requestAccessIfNeeded());
+            else
+                refresh.emplace(service->fetchMeetings(3, 1, true, true, true, {}));
+            if (stopFirst) {
+                service->stop();
+                EXPECT_TRUE(held.expired()) << "the stopped service holds the calendar store";
+            }
+            service.reset();
+            EXPECT_TRUE(held.expired()) << "a call still waiting holds the calendar store";
+            EXPECT_FALSE(log.messages().join(u'\n').contains(QStringLiteral("did not end a read in time")))
+                << log.messages().join(u'\n').toStdString();
+            // The waiting call still ends, with whatever the read gave before it was cut off, or
+            // without access.
+            if (refresh)
+                QCoro::waitFor(*refresh);
+            else
+                EXPECT_EQ(QCoro::waitFor(*asking), CalendarAccess::restricted);
+        }
     }
 }
 
