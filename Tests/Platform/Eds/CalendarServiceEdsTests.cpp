@@ -1,10 +1,13 @@
 #include "Platform/Eds/EdsTestSupport.h"
 
+#include "EdsSupport/EdsServiceHold.h"
+#include "EdsSupport/EdsTestServices.h"
 #include "LauncherCore/Calendars/SystemCalendarEventID.h"
 #include "LauncherCore/Meetings/MeetingOccurrenceID.h"
 #include "Platform/Eds/CalendarService.h"
 #include "Platform/Eds/EdsEventStore.h"
 #include "SharedCore/Iso8601.h"
+#include "TestSupport/BusMonitor.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/RecordingLogSink.h"
 
@@ -202,6 +205,46 @@ TEST_F(CalendarServiceEdsTests, TheStoreAndItsReaderGoWithTheServiceWhateverStil
                 EXPECT_EQ(QCoro::waitFor(*asking), CalendarAccess::restricted);
         }
     }
+}
+
+// A calendar factory that answers nothing (held still) and deadlines far off: the read under way
+// when the service stops ends because of the stop, not at its deadline. The reader ends within the
+// store's patience, so the quit is not held up, and the read gives nothing, whatever the factory
+// answers later.
+TEST_F(CalendarServiceEdsTests, TheStopEndsTheReadUnderWayWhateverItsDeadline)
+{
+    const QString factoryName = QStringLiteral("org.gnome.evolution.dataserver.Calendar");
+    const QStringList factories = test::EdsTestServices::running(factoryName, true).keys();
+    ASSERT_FALSE(factories.isEmpty()) << "no calendar factory runs";
+    test::BusMonitor bus({QStringLiteral("type='method_call'")});
+    ASSERT_TRUE(bus.waitUntilWatching(60000));
+    // A client that opens a calendar first asks the factory's own object.
+    const auto opensACalendar = [&](const QList<test::BusMonitor::Message>& seen) {
+        return std::any_of(seen.cbegin(), seen.cend(), [&](const test::BusMonitor::Message& message) {
+            return message.type == QLatin1String("mc")
+                   && message.path == QLatin1String("/org/gnome/evolution/dataserver/CalendarFactory")
+                   && (message.destination.startsWith(factoryName) || factories.contains(message.destination));
+        });
+    };
+
+    // No calendar of this store is open yet: its read starts by asking the factory to open one.
+    auto slow = std::make_unique<CalendarService>(
+        std::make_shared<EdsEventStore>(EdsTimeouts{std::chrono::seconds(20), std::chrono::hours(1)}), nullptr,
+        fixedClock);
+    ASSERT_EQ(QCoro::waitFor(slow->requestAccessIfNeeded()), CalendarAccess::granted);
+    test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+    ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+    test::ScopedLogCapture log;
+
+    QCoro::Task<QList<Meeting>> waiting = slow->fetchMeetings(3, 1, true, true, true, {});
+    ASSERT_TRUE(bus.waitFor(opensACalendar, 60000)) << "the read never reached the factory:\n"
+                                                    << bus.describe().toStdString();
+    slow->stop();
+    EXPECT_FALSE(log.messages().join(u'\n').contains(QStringLiteral("did not end a read in time")))
+        << log.messages().join(u'\n').toStdString();
+    slow.reset();
+    factory.release();
+    EXPECT_EQ(summary(QCoro::waitFor(waiting)), QStringList());
 }
 
 TEST_F(CalendarServiceEdsTests, CalendarsAreTheRegistrysCalendarSources)
