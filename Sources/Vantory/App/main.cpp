@@ -87,6 +87,9 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // However it ends, a library's own `exit` included (Qt's, when the display goes), no finalizer runs
+    // beside a live thread.
+    vantory::ProcessExit::guardEveryExit();
     // Caught before anything else and until the end: a stop signal that comes while the application
     // starts waits for its first event loop, and one that comes while it ends changes nothing.
     vantory::TerminationSignalNotifier::catchForTheProcess();
