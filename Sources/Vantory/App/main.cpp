@@ -1,6 +1,7 @@
 // The vantory executable: a status-item application with no main window.
 
 #include "Platform/Journal/JournalLogSink.h"
+#include "Platform/Process/DisplayLoss.h"
 #include "Platform/Process/ProcessExit.h"
 #include "Platform/Process/TerminationSignalNotifier.h"
 #include "Platform/X11/X11Connection.h"
@@ -88,8 +89,9 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // However it ends, a library's own `exit` included (Qt's, when the display goes), no finalizer runs
-    // beside a live thread.
+    // beside a live thread; the display going ends it with status 1, never by a signal.
     vantory::ProcessExit::guardEveryExit();
+    vantory::DisplayLoss::endWithStatus(1);
     // Caught before anything else and until the end: a stop signal that comes while the application
     // starts waits for its first event loop, and one that comes while it ends changes nothing.
     vantory::TerminationSignalNotifier::catchForTheProcess();
