@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -17,6 +18,23 @@
 #include <unistd.h>
 
 using namespace vantory;
+
+namespace {
+
+// Whether the process has a handler of its own for the stop signal (SIGTERM), as the kernel shows it:
+// before that, the signal would end it by itself, as it ends any program that has not asked for it.
+bool catchesStopSignal(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+} // namespace
 
 void AppLaunchTest::SetUp()
 {
@@ -99,6 +117,28 @@ std::string AppLaunchTest::outcome(QProcess* process)
     return (state + test::describeEnd(*process) + QStringLiteral(", its log:\n")
             + QString::fromUtf8(process->readAllStandardError()))
         .toStdString();
+}
+
+bool AppLaunchTest::waitUntilCatchesStopSignal(QProcess* process, int limitMSecs)
+{
+    if (!process->waitForStarted(limitMSecs))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < limitMSecs) {
+        if (catchesStopSignal(process->processId()))
+            return true;
+        if (process->waitForFinished(0))
+            return false;
+        QThread::usleep(200);
+    }
+    return false;
+}
+
+int AppLaunchTest::threadCount(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    return tasks.exists() ? int(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()) : -1;
 }
 
 void AppLaunchTest::expectRefusedStart(QProcess* process, const QString& reason)

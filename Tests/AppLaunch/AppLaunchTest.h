@@ -56,6 +56,13 @@ protected:
     // first. Its output is read only in the waits, so a test that waited otherwise would show none.
     static std::string outcome(QProcess* process);
 
+    // Waits until the started process catches the stop signal (SIGTERM), as the kernel shows it,
+    // looking every fraction of a millisecond: the signal can go the moment the handler is there.
+    // False when the process ended first or did not catch it within the limit.
+    static bool waitUntilCatchesStopSignal(QProcess* process, int limitMSecs);
+    // How many threads the process has; -1 when that cannot be read.
+    static int threadCount(qint64 pid);
+
     // A copy started without a usable display must end at once, by itself, with status 1 and the
     // one line that says why.
     static void expectRefusedStart(QProcess* process, const QString& reason);

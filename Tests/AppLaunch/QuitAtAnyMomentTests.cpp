@@ -26,7 +26,6 @@
 #include <QDBusVariant>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -63,37 +62,6 @@ QStringList meetings(const QString& prefix, const QDateTime& first, int count, i
         made.append(
             event(n, first.addDays(-10).addSecs(qint64(n) * 11 * 60), QStringLiteral("RRULE:FREQ=DAILY;COUNT=40\r\n")));
     return made;
-}
-
-// Whether the process has a handler of its own for the stop signal (SIGTERM), as the kernel shows it:
-// before that, the signal would end it by itself, as it ends any program that has not asked for it.
-bool catchesStopSignal(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-    return false;
-}
-
-// Waits until the started process catches the stop signal, looking every fraction of a millisecond:
-// the signal can go the moment the handler is there. False when the process ended first.
-bool waitUntilCatchesStopSignal(QProcess* process, int limitMSecs)
-{
-    if (!process->waitForStarted(limitMSecs))
-        return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < limitMSecs) {
-        if (catchesStopSignal(process->processId()))
-            return true;
-        if (process->waitForFinished(0))
-            return false;
-        QThread::usleep(200);
-    }
-    return false;
 }
 
 // Runs as AppLaunchTests.QuitAtAnyMoment, in a session of its own: it stops the calendar store's

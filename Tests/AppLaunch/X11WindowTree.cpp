@@ -114,4 +114,12 @@ void X11WindowTree::requestClose(xcb_window_t window)
     xcb_flush(connection_);
 }
 
+bool X11WindowTree::killClient(xcb_window_t window)
+{
+    // Checked, so that the answer comes once the server has handled the request.
+    xcb_generic_error_t* error = xcb_request_check(connection_, xcb_kill_client_checked(connection_, window));
+    free(error);
+    return error == nullptr && isConnected();
+}
+
 } // namespace vantory::test

@@ -32,6 +32,9 @@ public:
     // Asks the window's application to close it, as a window manager's close button does
     // (WM_DELETE_WINDOW).
     void requestClose(xcb_window_t window);
+    // Has the server close the connection of the client that made the window, as `xkill -id` does.
+    // True once the server has done it.
+    bool killClient(xcb_window_t window);
 
 private:
     xcb_connection_t* connection_;
