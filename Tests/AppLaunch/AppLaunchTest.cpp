@@ -83,6 +83,21 @@ QProcessEnvironment AppLaunchTest::sessionEnvironment()
     return environment;
 }
 
+QProcessEnvironment AppLaunchTest::probedEnvironment()
+{
+    QProcessEnvironment environment = sessionEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VANTORY_FINALIZER_PROBE));
+    return environment;
+}
+
+void AppLaunchTest::expectProbeWasIn(const QString& log)
+{
+    EXPECT_TRUE(log.contains(QStringLiteral("finalizer probe: in\n")))
+        << "the finalizer probe was not in the copy; its log:\n"
+        << log.toStdString();
+}
+
 bool AppLaunchTest::waitForLog(QProcess* process, QString& log, const QString& text, qint64 limit)
 {
     QElapsedTimer waited;

@@ -45,6 +45,11 @@ protected:
     // The session's environment as a desktop gives it to an application: no Qt platform named (the
     // tests' own QT_QPA_PLATFORM is the harness's), and the test window asked for.
     static QProcessEnvironment sessionEnvironment();
+    // The session's environment on the xcb platform, with the finalizer probe preloaded
+    // (Helpers/FinalizerProbe.c: a finalizer that aborts when it runs beside another thread).
+    static QProcessEnvironment probedEnvironment();
+    // Whether the probe was in the copy that wrote `log`.
+    static void expectProbeWasIn(const QString& log);
 
     // Reads the process's standard error into `log` until it holds `text` or the process ends.
     static bool waitForLog(QProcess* process, QString& log, const QString& text, qint64 limit = patience);

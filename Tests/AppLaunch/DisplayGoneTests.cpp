@@ -28,15 +28,6 @@ namespace {
 // is at work in many of the ends.
 class AppLaunchDisplayGoneTest : public AppLaunchTest {
 protected:
-    // The session's environment on the xcb platform, with the finalizer probe preloaded.
-    static QProcessEnvironment probedEnvironment()
-    {
-        QProcessEnvironment environment = sessionEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VANTORY_FINALIZER_PROBE));
-        return environment;
-    }
-
     // The window Qt's X11 platform makes on its connection as the application starts; 0 while none
     // is on the display.
     xcb_window_t qtSelectionOwner()
@@ -55,13 +46,6 @@ protected:
         EXPECT_TRUE(log.contains(QStringLiteral("The X11 connection broke"))
                     || log.contains(QStringLiteral("no Qt platform plugin could be initialized")))
             << "the copy did not end for its lost display; its log:\n"
-            << log.toStdString();
-    }
-
-    static void expectProbeWasIn(const QString& log)
-    {
-        EXPECT_TRUE(log.contains(QStringLiteral("finalizer probe: in\n")))
-            << "the finalizer probe was not in the copy; its log:\n"
             << log.toStdString();
     }
 };

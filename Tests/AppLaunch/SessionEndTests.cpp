@@ -26,7 +26,7 @@ protected:
 // The bus goes at a spread of moments: before the copy could reach it, while it starts, and once it
 // runs (its name on the bus); also after it held still a while, so that calls the copy made meanwhile
 // are left unanswered for good. Each time the copy ends by itself, with status 0, lets go of the lock,
-// and says once why.
+// and says once why; no finalizer runs beside a thread still at work (the probe would abort).
 TEST_F(AppLaunchSessionEndTest, TheSessionBusEndingAtAnyMomentEndsTheCopyWithOneLineSayingWhy)
 {
     const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
@@ -44,9 +44,8 @@ TEST_F(AppLaunchSessionEndTest, TheSessionBusEndingAtAnyMomentEndsTheCopyWithOne
             + (moment.heldStill > 0 ? ", held still first" : ""));
         test::OwnSessionBus bus;
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start (scripts/deps installs dbus)";
-        QProcessEnvironment environment = sessionEnvironment();
+        QProcessEnvironment environment = probedEnvironment();
         environment.remove(QStringLiteral("VANTORY_UITEST_OPEN"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.address()));
         QProcess* copy = start(environment);
         ASSERT_TRUE(copy->waitForStarted());
@@ -68,6 +67,7 @@ TEST_F(AppLaunchSessionEndTest, TheSessionBusEndingAtAnyMomentEndsTheCopyWithOne
         QString log;
         ASSERT_TRUE(test::endsWithStatus(*copy, 0, quitPatience, &log));
         EXPECT_EQ(count(log, why), 1) << log.toStdString();
+        expectProbeWasIn(log);
         EXPECT_FALSE(isLocked(lockPath));
     }
 }
@@ -76,16 +76,16 @@ TEST_F(AppLaunchSessionEndTest, TheSessionBusEndingAtAnyMomentEndsTheCopyWithOne
 // ignored (nohup), it runs on, as asked.
 TEST_F(AppLaunchSessionEndTest, AHangUpQuitsInOrderAndUnderNohupItIsIgnored)
 {
-    QProcess* fromTerminal = start(false);
+    QProcessEnvironment environment = probedEnvironment();
+    environment.remove(QStringLiteral("VANTORY_UITEST_OPEN"));
+    QProcess* fromTerminal = start(environment);
     ASSERT_TRUE(waitForApplicationName(fromTerminal)) << outcome(fromTerminal);
     ::kill(pid_t(fromTerminal->processId()), SIGHUP);
     QString log;
     ASSERT_TRUE(test::endsWithStatus(*fromTerminal, 0, quitPatience, &log));
     EXPECT_TRUE(log.contains(QStringLiteral("info: Vantory quit"))) << log.toStdString();
+    expectProbeWasIn(log);
 
-    QProcessEnvironment environment = sessionEnvironment();
-    environment.remove(QStringLiteral("VANTORY_UITEST_OPEN"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess* underNohup = start(environment, {QStringLiteral("nohup")});
     ASSERT_TRUE(waitForApplicationName(underNohup)) << outcome(underNohup);
     // An ignored signal is dropped as it is sent, and a fatal one ends the process as it is sent:
