@@ -169,12 +169,20 @@ TEST_F(PopupHotkeyListTest, OpenedByItsHotKeyTheListTakesTheKeyboardAndClosesOnA
 {
     // Held down a while, as a person does, with a window of ours in front: the hot key's grab holds
     // the whole keyboard until the key goes up, and the application counts its window as having
-    // lost the focus meanwhile.
+    // lost the focus meanwhile. Qt counts a window active as soon as it asks for the focus, before
+    // the window manager has given it: pressed then, the grab would take the keyboard from wherever
+    // the focus still was, and the window manager giving it during the grab would keep the window
+    // active throughout. The key goes down once the window manager has handled everything asked
+    // of it and the server's focus is on the window.
     other_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other_, timeout));
+    ASSERT_TRUE(client_.waitUntilFocused(other_, timeout)) << "the window never got the keyboard";
+    ASSERT_TRUE(client_.waitForWindowManagerAndApplication(timeout)) << "the window manager never answered";
+    ASSERT_EQ(client_.inputFocus(), other_.winId()) << "the focus left the window before the key went down";
     client_.pressKeys({"LWIN", "LFSH", "AD09"});
+    ASSERT_FALSE(client_.canGrabKeyboard()) << "the hot key's grab never took the keyboard";
     EXPECT_TRUE(QTest::qWaitFor([this] { return !other_.isActiveWindow(); }, timeout))
-        << "the window in front stayed active while the hot key's grab held the keyboard";
+        << "the window in front stayed active while the hot key's grab held the keyboard (the server's focus is on "
+        << client_.inputFocus() << ", the window is " << other_.winId() << ")";
     client_.releaseKeys({"LWIN", "LFSH", "AD09"});
     ASSERT_TRUE(opened());
     // It stays open once the keyboard is back.
