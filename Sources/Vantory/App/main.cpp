@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     // beside a live thread; the display going ends it with status 1, never by a signal.
     vantory::ProcessExit::guardEveryExit();
     vantory::DisplayLoss::endWithStatus(1);
-    // Caught before anything else and until the end: a stop signal that comes while the application
+    // Caught from main's first lines until the end: a stop signal that comes while the application
     // starts waits for its first event loop, and one that comes while it ends changes nothing.
     vantory::TerminationSignalNotifier::catchForTheProcess();
     // Everything the application made is gone when `run` returns; threads it could not end in time
