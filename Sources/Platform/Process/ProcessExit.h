@@ -20,7 +20,7 @@ int otherThreads();
 // thread is not covered.
 void guardEveryExit();
 
-// Ends the process with `status` by that same rule.
+// Ends the process with `status` by that same rule, from any thread: it guards the calling one first.
 [[noreturn]] void end(int status);
 
 } // namespace ProcessExit
