@@ -112,8 +112,9 @@ TEST_F(AppLaunchDisplayGoneTest, ACutConnectionEndsWithStatusOneAtAnyMoment)
         } else {
             // The window's client is the copy's Qt connection while the copy runs (as far as this
             // process has seen); one that has ended leaves the check, which says how.
-            if (app->state() != QProcess::NotRunning)
+            if (app->state() != QProcess::NotRunning) {
                 EXPECT_TRUE(finder_.killClient(owner)) << "the server did not cut the connection";
+            }
             EXPECT_TRUE(test::endsWithStatus(*app, 1, quitPatience, &log));
             expectEndedForItsLostDisplay(log);
         }

@@ -176,8 +176,9 @@ TEST_F(CalendarServiceEdsTests, TheStoreAndItsReaderGoWithTheServiceWhateverStil
             if (!service || accessRequest) {
                 store = std::make_shared<EdsEventStore>();
                 service = std::make_unique<CalendarService>(store, nullptr, fixedClock);
-                if (!accessRequest)
+                if (!accessRequest) {
                     ASSERT_EQ(QCoro::waitFor(service->requestAccessIfNeeded()), CalendarAccess::granted);
+                }
             }
             const std::weak_ptr<EdsEventStore> held = store;
             store.reset();
