@@ -160,9 +160,9 @@ void BM_FetchMeetingsFromStore(benchmark::State& state)
         return;
     }
     const QSet<QString> only{calendar->uid()};
-    qsizetype read = QCoro::waitFor(service.fetchMeetings(29, 0, true, true, true, only)).size();
+    qsizetype read = QCoro::waitFor(service.fetchMeetings(29, 0, true, true, true, only)).meetings.size();
     for (auto _ : state)
-        read = QCoro::waitFor(service.fetchMeetings(29, 0, true, true, true, only)).size();
+        read = QCoro::waitFor(service.fetchMeetings(29, 0, true, true, true, only)).meetings.size();
     if (read != eventCount)
         state.SkipWithError(QStringLiteral("read %1 meetings, not %2").arg(read).arg(eventCount).toUtf8().constData());
     state.SetItemsProcessed(state.iterations() * read);

@@ -2,8 +2,8 @@
 
 #include "LauncherCore/Calendars/CalendarAccess.h"
 #include "LauncherCore/Calendars/CalendarDescriptor.h"
+#include "LauncherCore/Calendars/CalendarFetchResult.h"
 #include "LauncherCore/Calendars/CalendarSourceDescriptor.h"
-#include "LauncherCore/Meetings/Meeting.h"
 
 #include <QCoro/QCoroTask>
 
@@ -18,7 +18,9 @@ namespace vantory {
 // fetchMeetings returns the meetings of the calendars in `allowedCalendarIDs` (all when empty)
 // over at least [start of today - daysBack days, start of today + daysAhead + 1 days). It may
 // return more than the filters ask for (the repository filters again) and in any order. Each
-// meeting's calendarIdentifier equals the id of its calendar's CalendarDescriptor. Nothing throws.
+// meeting's calendarIdentifier equals the id of its calendar's CalendarDescriptor. The result also
+// says which calendars were read through: a calendar skipped or not reachable is not among them,
+// and then its meetings are missing without having gone. Nothing throws.
 class CalendarProviding {
 public:
     virtual ~CalendarProviding() = default;
@@ -27,9 +29,10 @@ public:
     // Synchronous, called on the GUI thread; both describe the same calendars.
     virtual QList<CalendarDescriptor> availableCalendars() = 0;
     virtual QList<CalendarSourceDescriptor> calendarsBySource() = 0;
-    virtual QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
-                                                      bool includeMaybeEvents, bool includeAllDayEvents,
-                                                      QSet<QString> allowedCalendarIDs) = 0;
+    virtual QCoro::Task<CalendarFetchResult> fetchMeetings(qint64 daysAhead, qint64 daysBack,
+                                                           bool includeEventsWithoutLinks, bool includeMaybeEvents,
+                                                           bool includeAllDayEvents,
+                                                           QSet<QString> allowedCalendarIDs) = 0;
 
     // At quit, before the application's parts go: work the provider runs on threads of its own is
     // cancelled and those threads end, bounded; calls still waiting may outlive the provider, its

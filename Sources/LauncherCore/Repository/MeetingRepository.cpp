@@ -43,16 +43,21 @@ QCoro::Task<MeetingSnapshot> MeetingRepository::snapshot(Instant now, LauncherSe
     // them afterwards.
     const bool withoutLinks = settings.includeEventsWithoutLinks || settings.mergeDuplicateEvents;
     const bool maybe = settings.includeMaybeEvents || settings.mergeDuplicateEvents;
-    QList<Meeting> fetched =
-        co_await provider->fetchMeetings(settings.daysAhead + margin, daysBack, withoutLinks, maybe,
-                                         settings.includeAllDayEvents, settings.allowedCalendarIDs);
+    QCoro::Task<CalendarFetchResult> fetching =
+        provider->fetchMeetings(settings.daysAhead + margin, daysBack, withoutLinks, maybe,
+                                settings.includeAllDayEvents, settings.allowedCalendarIDs);
+    CalendarFetchResult fetched = co_await fetching;
 
     // Named rather than temporary: g++ 12 destroys temporaries of a co_await expression twice.
     QFuture<MeetingSnapshot> computed = QtConcurrent::run(
         executor.get(), [fetched = std::move(fetched), now, settings = std::move(settings), zones, thresholds]() {
-            return MeetingSnapshotBuilder::build(fetched, now, settings, zones, thresholds);
+            MeetingSnapshot snapshot =
+                MeetingSnapshotBuilder::build(fetched.meetings, now, settings, zones, thresholds);
+            snapshot.calendarCoverage = fetched.coverage;
+            return snapshot;
         });
-    co_return co_await computed;
+    MeetingSnapshot snapshot = co_await computed;
+    co_return snapshot;
 }
 
 } // namespace vantory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LauncherCore/Calendars/CalendarReadCoverage.h"
 #include "LauncherCore/Meetings/Meeting.h"
 #include "LauncherCore/Repository/MeetingSection.h"
 #include "SharedCore/Instant.h"
@@ -27,6 +28,9 @@ struct MeetingSnapshot {
     // How many meetings the user's dismissals and filters hid.
     qint64 hiddenCount = 0;
     Instant generatedAt{};
+    // The calendars the snapshot's fetch read through: a meeting missing here has gone only when
+    // this says so (nothing read before the first fetch).
+    CalendarReadCoverage calendarCoverage{};
 
     // Nothing loaded yet: empty lists, made at the Unix epoch.
     static const MeetingSnapshot& empty();

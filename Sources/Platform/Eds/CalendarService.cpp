@@ -10,6 +10,8 @@
 
 #include <QtConcurrent>
 
+#include <algorithm>
+
 #include <QCoro/QCoroFuture>
 
 namespace vantory {
@@ -62,16 +64,18 @@ QList<CalendarSourceDescriptor> CalendarService::calendarsBySource()
     return CalendarSourceDescriptor::grouped(availableCalendars());
 }
 
-QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qint64 daysBack,
-                                                           bool includeEventsWithoutLinks, bool includeMaybeEvents,
-                                                           bool includeAllDayEvents, QSet<QString> allowedCalendarIDs)
+QCoro::Task<CalendarFetchResult> CalendarService::fetchMeetings(qint64 daysAhead, qint64 daysBack,
+                                                                bool includeEventsWithoutLinks, bool includeMaybeEvents,
+                                                                bool includeAllDayEvents,
+                                                                QSet<QString> allowedCalendarIDs)
 {
+    // Without the store nothing was read: its calendars are not known to be empty.
     if (!eventStore_)
-        co_return {};
+        co_return CalendarFetchResult{};
     if (!CalendarAccessHelper::isAuthorized(authorizationStatus())) {
         // A store that was missing or failed may be there by now; a later refresh reads it.
         eventStore_->retryIfUnavailable();
-        co_return {};
+        co_return CalendarFetchResult{};
     }
     const QTimeZone zone = clock_.timeZone();
     const CalendarFetchWindow window = CalendarFetchWindow::make(clock_.now(), zone, daysAhead, daysBack);
@@ -88,10 +92,16 @@ QCoro::Task<QList<Meeting>> CalendarService::fetchMeetings(qint64 daysAhead, qin
     // Awaited futures are named: g++ 12 mishandles temporaries inside a co_await expression.
     const QFuture<QList<SystemCalendarContents>> reading = eventStore_->readEvents(calendarIDs, window, zone);
     const QList<SystemCalendarContents> contents = co_await reading;
+    // A calendar skipped for its deadline or a failure, or cut off by the stop, has no contents.
+    CalendarReadCoverage coverage;
+    for (const SystemCalendarContents& calendar : contents)
+        coverage.readCalendarIDs.insert(calendar.calendarIdentifier);
+    coverage.isComplete = std::all_of(calendarIDs.cbegin(), calendarIDs.cend(),
+                                      [&](const QString& id) { return coverage.readCalendarIDs.contains(id); });
     const QFuture<QList<Meeting>> mapping = QtConcurrent::run(
         [contents, calendars, filter] { return SystemCalendarEventMapper::meetings(contents, calendars, filter); });
     QList<Meeting> meetings = co_await mapping;
-    co_return meetings;
+    co_return CalendarFetchResult{std::move(meetings), std::move(coverage)};
 }
 
 } // namespace vantory

@@ -41,9 +41,9 @@ public:
     QCoro::Task<CalendarAccess> requestAccessIfNeeded() override;
     QList<CalendarDescriptor> availableCalendars() override;
     QList<CalendarSourceDescriptor> calendarsBySource() override;
-    QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
-                                              bool includeMaybeEvents, bool includeAllDayEvents,
-                                              QSet<QString> allowedCalendarIDs) override;
+    QCoro::Task<CalendarFetchResult> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
+                                                   bool includeMaybeEvents, bool includeAllDayEvents,
+                                                   QSet<QString> allowedCalendarIDs) override;
     // Stops the store and lets go of it, so that it goes then: a fetch still waiting holds the
     // service (a refresh holds its provider), never the store, and an access request still waiting
     // holds the access environment, which does not own it.

@@ -130,6 +130,21 @@ TEST_F(MeetingRepositoryTest, FetchWidensUnderAZoneShiftAndAsksMoreWhenMerging)
     }
 }
 
+// The snapshot says which calendars its fetch read: what a reader of the snapshot needs to tell a
+// meeting that went from one whose calendar was skipped.
+TEST_F(MeetingRepositoryTest, TheSnapshotCarriesTheCalendarsItsFetchRead)
+{
+    provider->meetings = {meeting("work/a-1", berlinAt(0, 13), berlinAt(0, 14))};
+    for (const CalendarReadCoverage& coverage :
+         {CalendarReadCoverage::nothing(), CalendarReadCoverage{{"work"}, false}, CalendarReadCoverage::everything()}) {
+        provider->coverage = coverage;
+        const MeetingSnapshot made = snapshot(berlinAt(0, 12));
+        EXPECT_EQ(made.calendarCoverage, coverage);
+        EXPECT_EQ(ids(made.todayUpcoming), QStringList{"work/a-1"});
+    }
+    EXPECT_EQ(MeetingSnapshot::empty().calendarCoverage, CalendarReadCoverage::nothing());
+}
+
 TEST_F(MeetingRepositoryTest, WindowIsTodayWithEndExclusiveEdges)
 {
     provider->meetings = {
@@ -409,6 +424,7 @@ TEST_F(MeetingRepositoryTest, NothingFetchedGivesAnEmptySnapshotMadeNow)
     const MeetingSnapshot s = snapshot(berlinAt(0, 8));
     MeetingSnapshot expected;
     expected.generatedAt = berlinAt(0, 8);
+    expected.calendarCoverage = provider->coverage;
     EXPECT_EQ(s, expected);
     EXPECT_EQ(MeetingSnapshot::empty().generatedAt, Instant::fromMSecsSinceEpoch(0));
     EXPECT_NE(MeetingSnapshot::empty(), s);

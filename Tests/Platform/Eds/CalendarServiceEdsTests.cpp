@@ -118,7 +118,7 @@ protected:
 
     QList<Meeting> fetch(bool withoutLinks, bool maybe, bool allDay, QSet<QString> allowed = {})
     {
-        return QCoro::waitFor(service->fetchMeetings(3, 1, withoutLinks, maybe, allDay, std::move(allowed)));
+        return QCoro::waitFor(service->fetchMeetings(3, 1, withoutLinks, maybe, allDay, std::move(allowed))).meetings;
     }
 
     std::shared_ptr<EdsEventStore> store;
@@ -156,7 +156,7 @@ TEST_F(CalendarServiceEdsTests, AccessIsGrantedOnceTheRegistryAnswers)
     CalendarService fresh(freshStore);
     EXPECT_EQ(fresh.access()->access(), CalendarAccess::notDetermined);
     EXPECT_TRUE(fresh.availableCalendars().isEmpty());
-    EXPECT_TRUE(QCoro::waitFor(fresh.fetchMeetings(3, 1, true, true, true, {})).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(fresh.fetchMeetings(3, 1, true, true, true, {})).meetings.isEmpty());
     EXPECT_EQ(QCoro::waitFor(fresh.requestAccessIfNeeded()), CalendarAccess::granted);
     EXPECT_EQ(fresh.access()->access(), CalendarAccess::granted);
     EXPECT_EQ(fresh.authorizationStatus(), CalendarAuthorizationStatus::fullAccess);
@@ -184,7 +184,7 @@ TEST_F(CalendarServiceEdsTests, TheStoreAndItsReaderGoWithTheServiceWhateverStil
             store.reset();
             test::ScopedLogCapture log;
 
-            std::optional<QCoro::Task<QList<Meeting>>> refresh;
+            std::optional<QCoro::Task<CalendarFetchResult>> refresh;
             std::optional<QCoro::Task<CalendarAccess>> asking;
             if (accessRequest)
                 asking.emplace(service->requestAccessIfNeeded());
@@ -237,7 +237,7 @@ TEST_F(CalendarServiceEdsTests, TheStopEndsTheReadUnderWayWhateverItsDeadline)
     ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
     test::ScopedLogCapture log;
 
-    QCoro::Task<QList<Meeting>> waiting = slow->fetchMeetings(3, 1, true, true, true, {});
+    QCoro::Task<CalendarFetchResult> waiting = slow->fetchMeetings(3, 1, true, true, true, {});
     ASSERT_TRUE(bus.waitFor(opensACalendar, 60000)) << "the read never reached the factory:\n"
                                                     << bus.describe().toStdString();
     slow->stop();
@@ -245,7 +245,7 @@ TEST_F(CalendarServiceEdsTests, TheStopEndsTheReadUnderWayWhateverItsDeadline)
         << log.messages().join(u'\n').toStdString();
     slow.reset();
     factory.release();
-    EXPECT_EQ(summary(QCoro::waitFor(waiting)), QStringList());
+    EXPECT_EQ(summary(QCoro::waitFor(waiting).meetings), QStringList());
 }
 
 TEST_F(CalendarServiceEdsTests, CalendarsAreTheRegistrysCalendarSources)
@@ -316,6 +316,25 @@ TEST_F(CalendarServiceEdsTests, ReadsTheOccurrencesOfTheWindowAndSkipsTheBrokenC
     ASSERT_TRUE(offsite);
     EXPECT_EQ(offsite->id(), calendars().personal->uid() + QStringLiteral("/offsite%2D-")
                                  + QString::number(at("2025-03-04T23:00:00Z").secondsSince2001()));
+}
+
+// A calendar skipped by a read is not among those it read: its meetings are missing without having
+// gone. Nor is anything read before the registry answered.
+TEST_F(CalendarServiceEdsTests, AFetchSaysWhichCalendarsItReadThrough)
+{
+    const QString personal = calendars().personal->uid();
+    const QString work = calendars().work->uid();
+    const QString broken = calendars().broken->uid();
+    const auto coverage = [&](CalendarService& from, QSet<QString> allowed) {
+        return QCoro::waitFor(from.fetchMeetings(3, 1, true, true, true, std::move(allowed))).coverage;
+    };
+    EXPECT_EQ(coverage(*service, {personal, work}), (CalendarReadCoverage{{personal, work}, true}));
+    EXPECT_EQ(coverage(*service, {personal, work, broken}), (CalendarReadCoverage{{personal, work}, false}));
+    auto freshStore = std::make_shared<EdsEventStore>();
+    CalendarService fresh(freshStore);
+    EXPECT_EQ(coverage(fresh, {}), CalendarReadCoverage::nothing());
+    service->stop();
+    EXPECT_EQ(coverage(*service, {personal}), CalendarReadCoverage::nothing());
 }
 
 TEST_F(CalendarServiceEdsTests, ACalendarThatCannotBeOpenedIsTriedAgainButLoggedOnce)
@@ -431,7 +450,8 @@ TEST_F(CalendarServiceEdsTests, AnOccurrenceMovedIntoTheWindowFromOutsideItIsRea
     ASSERT_TRUE(listsMoved());
 
     // The defaults: one day back, seven ahead.
-    const QList<Meeting> meetings = QCoro::waitFor(service->fetchMeetings(7, 1, true, true, true, {moved->uid()}));
+    const QList<Meeting> meetings =
+        QCoro::waitFor(service->fetchMeetings(7, 1, true, true, true, {moved->uid()})).meetings;
     EXPECT_EQ(summary(meetings),
               QStringList{"2025-03-04T14:00:00Z 2025-03-04T14:30:00Z Monthly (moved) was 2025-03-01T08:00:00Z"});
     EXPECT_TRUE(moved->remove(&error)) << error.toStdString();

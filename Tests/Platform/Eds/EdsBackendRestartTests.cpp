@@ -58,7 +58,8 @@ TEST(EdsBackendRestartTests, CalendarsWhoseFactoryRestartedAreReadInTheSameRead)
     ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
     const QStringList uids{personal->uid(), work->uid()};
     const auto fetch = [&] {
-        return titles(QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {uids.begin(), uids.end()})));
+        return titles(
+            QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {uids.begin(), uids.end()})).meetings);
     };
     const QStringList expected{"Standup", "Review"};
     // The first read opens the calendars.

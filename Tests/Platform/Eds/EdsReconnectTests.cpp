@@ -30,7 +30,7 @@ TEST(EdsReconnectTests, AStoreThatFailedIsTriedAgainOnTheNextRefresh)
     QSignalSpy changed(store.get(), &EdsEventStore::storeChanged);
     for (int refresh = 0; refresh < 12 && store->connectionState() != EdsEventStore::ConnectionState::connected;
          ++refresh) {
-        EXPECT_TRUE(QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {})).isEmpty());
+        EXPECT_TRUE(QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {})).meetings.isEmpty());
         changed.wait(5000);
     }
     EXPECT_EQ(store->connectionState(), EdsEventStore::ConnectionState::connected);

@@ -26,6 +26,9 @@ TEST(EdsUnavailableTests, MissingStoreReadsAsRestricted)
     EXPECT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::restricted);
     EXPECT_TRUE(service.availableCalendars().isEmpty());
     EXPECT_TRUE(service.calendarsBySource().isEmpty());
-    EXPECT_TRUE(QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {})).isEmpty());
+    const CalendarFetchResult fetched = QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {}));
+    EXPECT_TRUE(fetched.meetings.isEmpty());
+    // No store is no proof that its calendars are empty.
+    EXPECT_EQ(fetched.coverage, CalendarReadCoverage::nothing());
     EXPECT_FALSE(log.messages().isEmpty());
 }

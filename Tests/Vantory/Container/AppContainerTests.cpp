@@ -41,9 +41,9 @@ public:
     QCoro::Task<CalendarAccess> requestAccessIfNeeded() override { co_return CalendarAccess::granted; }
     QList<CalendarDescriptor> availableCalendars() override { return {}; }
     QList<CalendarSourceDescriptor> calendarsBySource() override { return {}; }
-    QCoro::Task<QList<Meeting>> fetchMeetings(qint64, qint64, bool, bool, bool, QSet<QString>) override
+    QCoro::Task<CalendarFetchResult> fetchMeetings(qint64, qint64, bool, bool, bool, QSet<QString>) override
     {
-        co_return QList<Meeting>();
+        co_return CalendarFetchResult{};
     }
 };
 

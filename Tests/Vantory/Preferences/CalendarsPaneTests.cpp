@@ -49,9 +49,9 @@ public:
     }
     QList<CalendarDescriptor> availableCalendars() override { return {}; }
     QList<CalendarSourceDescriptor> calendarsBySource() override { return sources; }
-    QCoro::Task<QList<Meeting>> fetchMeetings(qint64, qint64, bool, bool, bool, QSet<QString>) override
+    QCoro::Task<CalendarFetchResult> fetchMeetings(qint64, qint64, bool, bool, bool, QSet<QString>) override
     {
-        co_return QList<Meeting>();
+        co_return CalendarFetchResult{};
     }
 
     void answer(qsizetype index, CalendarAccess access)

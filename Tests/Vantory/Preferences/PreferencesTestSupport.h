@@ -82,9 +82,9 @@ public:
             {QStringLiteral("Work"),
              {{QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("Work"), QStringLiteral("#34C759")}}}};
     }
-    QCoro::Task<QList<Meeting>> fetchMeetings(qint64, qint64, bool, bool, bool, QSet<QString>) override
+    QCoro::Task<CalendarFetchResult> fetchMeetings(qint64, qint64, bool, bool, bool, QSet<QString>) override
     {
-        co_return QList<Meeting>();
+        co_return CalendarFetchResult{};
     }
 };
 

@@ -29,22 +29,24 @@ QList<CalendarSourceDescriptor> CompositeCalendarProvider::calendarsBySource()
     return system_->calendarsBySource() + links_->calendarsBySource();
 }
 
-QCoro::Task<QList<Meeting>> CompositeCalendarProvider::fetchMeetings(qint64 daysAhead, qint64 daysBack,
-                                                                     bool includeEventsWithoutLinks,
-                                                                     bool includeMaybeEvents, bool includeAllDayEvents,
-                                                                     QSet<QString> allowedCalendarIDs)
+QCoro::Task<CalendarFetchResult> CompositeCalendarProvider::fetchMeetings(qint64 daysAhead, qint64 daysBack,
+                                                                          bool includeEventsWithoutLinks,
+                                                                          bool includeMaybeEvents,
+                                                                          bool includeAllDayEvents,
+                                                                          QSet<QString> allowedCalendarIDs)
 {
     const std::shared_ptr<CalendarProviding> system = system_;
     const std::shared_ptr<ICSCalendarService> links = links_;
     // Both start now and run side by side; the system part is awaited first.
-    QCoro::Task<QList<Meeting>> systemPart = system->fetchMeetings(
+    QCoro::Task<CalendarFetchResult> systemPart = system->fetchMeetings(
         daysAhead, daysBack, includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents, allowedCalendarIDs);
-    QCoro::Task<QList<Meeting>> linkPart = links->fetchMeetings(daysAhead, daysBack, includeEventsWithoutLinks,
-                                                                includeMaybeEvents, includeAllDayEvents, {});
-    QList<Meeting> meetings = co_await systemPart;
-    const QList<Meeting> linked = co_await linkPart;
-    meetings += linked;
-    co_return meetings;
+    QCoro::Task<CalendarFetchResult> linkPart = links->fetchMeetings(daysAhead, daysBack, includeEventsWithoutLinks,
+                                                                     includeMaybeEvents, includeAllDayEvents, {});
+    CalendarFetchResult result = co_await systemPart;
+    const CalendarFetchResult linked = co_await linkPart;
+    result.meetings += linked.meetings;
+    result.coverage = result.coverage.combinedWith(linked.coverage);
+    co_return result;
 }
 
 } // namespace vantory

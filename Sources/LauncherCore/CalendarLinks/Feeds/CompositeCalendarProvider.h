@@ -19,9 +19,9 @@ public:
     QCoro::Task<CalendarAccess> requestAccessIfNeeded() override;
     QList<CalendarDescriptor> availableCalendars() override;
     QList<CalendarSourceDescriptor> calendarsBySource() override;
-    QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
-                                              bool includeMaybeEvents, bool includeAllDayEvents,
-                                              QSet<QString> allowedCalendarIDs) override;
+    QCoro::Task<CalendarFetchResult> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
+                                                   bool includeMaybeEvents, bool includeAllDayEvents,
+                                                   QSet<QString> allowedCalendarIDs) override;
 
 private:
     std::shared_ptr<CalendarProviding> system_;

@@ -39,10 +39,10 @@ QList<CalendarSourceDescriptor> ICSCalendarService::calendarsBySource()
     return {CalendarSourceDescriptor{QString::fromUtf16(sourceTitle), std::move(calendars)}};
 }
 
-QCoro::Task<QList<Meeting>> ICSCalendarService::fetchMeetings(qint64 daysAhead, qint64 daysBack,
-                                                              bool includeEventsWithoutLinks, bool includeMaybeEvents,
-                                                              bool includeAllDayEvents,
-                                                              QSet<QString> allowedCalendarIDs)
+QCoro::Task<CalendarFetchResult> ICSCalendarService::fetchMeetings(qint64 daysAhead, qint64 daysBack,
+                                                                   bool includeEventsWithoutLinks,
+                                                                   bool includeMaybeEvents, bool includeAllDayEvents,
+                                                                   QSet<QString> allowedCalendarIDs)
 {
     // Copied before the first wait: a fetch may outlive the call that started it.
     const std::shared_ptr<CalendarLinkFeedStore> store = store_;
@@ -54,9 +54,10 @@ QCoro::Task<QList<Meeting>> ICSCalendarService::fetchMeetings(qint64 daysAhead, 
     const QDateTime afterLast = today.addDays(daysAhead + 1).startOfDay(zone);
     const Instant start = first.isValid() ? Instant::fromDateTime(first) : now;
     const Instant end = afterLast.isValid() ? Instant::fromDateTime(afterLast) : now.addSecs(86400);
-    QList<Meeting> meetings;
+    // Complete until a link has nothing ready: not downloaded yet, or its download or parse failed.
+    CalendarFetchResult result{{}, CalendarReadCoverage::everything()};
     if (end <= start)
-        co_return meetings;
+        co_return CalendarFetchResult{};
     const DateInterval window{start, end};
     const QList<CalendarLink> links = links_();
     for (const CalendarLink& link : links) {
@@ -65,13 +66,16 @@ QCoro::Task<QList<Meeting>> ICSCalendarService::fetchMeetings(qint64 daysAhead, 
         QCoro::Task<std::optional<FeedOccurrences>> asking =
             store->readyOccurrences(link.id, window, zone, link.ownerEmail);
         const std::optional<FeedOccurrences> ready = co_await asking;
-        if (!ready)
+        if (!ready) {
+            result.coverage.isComplete = false;
             continue;
-        meetings += ICSMeetingMapper::meetings(ready->occurrences, {link.calendarID(), link.name, link.ownerEmail},
-                                               ready->calendarName, includeEventsWithoutLinks, includeMaybeEvents,
-                                               includeAllDayEvents);
+        }
+        result.coverage.readCalendarIDs.insert(link.calendarID());
+        result.meetings += ICSMeetingMapper::meetings(
+            ready->occurrences, {link.calendarID(), link.name, link.ownerEmail}, ready->calendarName,
+            includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents);
     }
-    co_return meetings;
+    co_return result;
 }
 
 } // namespace vantory

@@ -36,9 +36,9 @@ public:
     QList<CalendarDescriptor> availableCalendars() override;
     // One source holding every link calendar; none without links.
     QList<CalendarSourceDescriptor> calendarsBySource() override;
-    QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
-                                              bool includeMaybeEvents, bool includeAllDayEvents,
-                                              QSet<QString> allowedCalendarIDs) override;
+    QCoro::Task<CalendarFetchResult> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
+                                                   bool includeMaybeEvents, bool includeAllDayEvents,
+                                                   QSet<QString> allowedCalendarIDs) override;
 
 private:
     std::shared_ptr<CalendarLinkFeedStore> store_;

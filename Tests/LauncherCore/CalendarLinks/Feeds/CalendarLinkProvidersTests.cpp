@@ -36,7 +36,12 @@ protected:
     QList<Meeting> fetch(const std::shared_ptr<CalendarProviding>& provider, qint64 daysAhead = 2, qint64 daysBack = 0,
                          QSet<QString> allowed = {})
     {
-        return wait(provider->fetchMeetings(daysAhead, daysBack, true, true, true, std::move(allowed)));
+        return wait(provider->fetchMeetings(daysAhead, daysBack, true, true, true, std::move(allowed))).meetings;
+    }
+
+    CalendarReadCoverage coverage(const std::shared_ptr<CalendarProviding>& provider)
+    {
+        return wait(provider->fetchMeetings(2, 0, true, true, true, {})).coverage;
     }
 
     static QStringList ids(const QList<Meeting>& meetings)
@@ -96,6 +101,33 @@ TEST_F(CalendarLinkProvidersTest, ALinkShowsItsMeetingsOnceReadyAfterTheSystemOn
 
     setLinks({});
     EXPECT_EQ(ids(fetch(composite)), QStringList{u"system-1"_s});
+}
+
+// A link whose meetings are not ready (not downloaded yet, or its download failed) has not been
+// read: its meetings are missing from the fetch without having gone.
+TEST_F(CalendarLinkProvidersTest, ALinkCountsAsReadOnlyOnceItsMeetingsAreReady)
+{
+    saveAddress(teamID, u"/team.ics"_s);
+    saveAddress(otherID, u"/other.ics"_s);
+    server.setRoute(u"/team.ics"_s, Route(200, test::feedBody(1)));
+    server.setRoute(u"/other.ics"_s, Route(500, QByteArray()));
+    const CalendarLink team{teamID, u"Team"_s, std::nullopt};
+    const CalendarLink other{otherID, u"Other"_s, std::nullopt};
+    setLinks({team, other});
+    system->coverage = {{u"calendar-1"_s}, true};
+
+    EXPECT_EQ(coverage(links), CalendarReadCoverage::nothing());
+    EXPECT_EQ(coverage(composite), (CalendarReadCoverage{{u"calendar-1"_s}, false}));
+    ASSERT_TRUE(refresh(teamID));
+    EXPECT_FALSE(refresh(otherID));
+    EXPECT_EQ(coverage(composite), (CalendarReadCoverage{{u"calendar-1"_s, team.calendarID()}, false}))
+        << "a link whose download failed counted as read";
+
+    setLinks({team});
+    EXPECT_EQ(coverage(composite), (CalendarReadCoverage{{u"calendar-1"_s, team.calendarID()}, true}));
+    // The store not reached: nothing of it was read.
+    system->coverage = CalendarReadCoverage::nothing();
+    EXPECT_EQ(coverage(composite), (CalendarReadCoverage{{team.calendarID()}, false}));
 }
 
 } // namespace

@@ -135,7 +135,7 @@ TEST_F(CalendarLinkRefresherTest, AddedLinkShowsAfterTheSystemMeetingsOnceReadyA
     CompositeCalendarProvider composite(system, links);
     const auto fetchTitles = [&] {
         QStringList titles;
-        for (const Meeting& meeting : wait(composite.fetchMeetings(2, 0, true, true, true, {})))
+        for (const Meeting& meeting : wait(composite.fetchMeetings(2, 0, true, true, true, {})).meetings)
             titles.append(meeting.title());
         return titles;
     };
