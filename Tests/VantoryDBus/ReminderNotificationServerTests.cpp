@@ -54,6 +54,7 @@ TEST_F(ReminderNotificationServerTest, SystemModeShowsTheReminderAtItsLeadTime)
     const QTimeZone noon(int(12 * 3600 - secondsOfDay));
     ReminderPass reminders({.settingsStore = store_,
                             .meetings = [this] { return meetings_; },
+                            .calendarCoverage = &CalendarReadCoverage::everything,
                             .notificationScheduler = scheduler,
                             .reminders = book_,
                             .deduper = deduper_,
@@ -91,6 +92,7 @@ TEST_F(ReminderNotificationServerTest, WithoutAServerNothingStaysPending)
     UserNotificationScheduler scheduler(QDBusConnection::sessionBus());
     ReminderPass reminders({.settingsStore = store_,
                             .meetings = [this] { return meetings_; },
+                            .calendarCoverage = &CalendarReadCoverage::everything,
                             .notificationScheduler = scheduler,
                             .reminders = book_,
                             .deduper = deduper_,

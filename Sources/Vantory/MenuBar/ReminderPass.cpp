@@ -21,6 +21,13 @@ const QString& meetingNotificationPrefix()
     return prefix;
 }
 
+// The part of a "meeting-" notification identifier that goes on as its meeting's identifier does.
+QStringView meetingPart(const QString& notificationID)
+{
+    const QStringView id(notificationID);
+    return id.startsWith(meetingNotificationPrefix()) ? id.sliced(meetingNotificationPrefix().size()) : id;
+}
+
 // The start as the log shows dates: "2025-03-04 09:30:00 +0000".
 QString logDate(Instant instant)
 {
@@ -35,6 +42,8 @@ ReminderPass::ReminderPass(Dependencies dependencies, QObject* parent) : QObject
         deps_.systemTimeZone = &currentSystemTimeZone;
     if (!deps_.cardPresenter)
         deps_.cardPresenter = [] { return nullptr; };
+    if (!deps_.calendarCoverage)
+        deps_.calendarCoverage = &CalendarReadCoverage::nothing;
 }
 
 ReminderCardPresenting* ReminderPass::cards() const
@@ -69,6 +78,7 @@ QCoro::Task<> ReminderPass::scheduleCards(NotificationSettings settings, Instant
     QPointer<ReminderPass> self(this);
     pruneNotificationState(now);
     const QList<Meeting> meetings = deps_.meetings();
+    const CalendarReadCoverage coverage = deps_.calendarCoverage();
     const Instant horizon = MeetingNotificationPlanner::horizon(now, deps_.systemTimeZone());
     const MeetingNotificationPlan plan =
         MeetingNotificationPlanner::plan(meetings, now, settings.leadTimeMinutes, settings.minAttendeesForNotification,
@@ -104,7 +114,8 @@ QCoro::Task<> ReminderPass::scheduleCards(NotificationSettings settings, Instant
     QSet<QString> validIDs;
     for (const MeetingNotificationRequest& request : plan.fallbackRequests)
         validIDs.insert(request.id);
-    auto cancelling = cancelStaleSystemNotifications(validIDs);
+    // A fall-back of a meeting whose calendar this snapshot skipped stays: no card stood in for it.
+    auto cancelling = cancelStaleSystemNotifications(validIDs, coverage);
     const QSet<QString> pending = co_await cancelling;
     if (!self)
         co_return;
@@ -148,6 +159,7 @@ QCoro::Task<> ReminderPass::scheduleSystemNotifications(NotificationSettings set
     }
 
     const Instant horizon = MeetingNotificationPlanner::horizon(now, deps_.systemTimeZone());
+    const CalendarReadCoverage coverage = deps_.calendarCoverage();
     QList<MeetingNotificationRequest> requests;
     QSet<QString> ids;
     for (const Meeting& meeting : deps_.meetings()) {
@@ -163,7 +175,7 @@ QCoro::Task<> ReminderPass::scheduleSystemNotifications(NotificationSettings set
         requests.append(std::move(request));
     }
 
-    auto cancelling = cancelStaleSystemNotifications(ids);
+    auto cancelling = cancelStaleSystemNotifications(ids, coverage);
     const QSet<QString> pending = co_await cancelling;
     if (!self)
         co_return;
@@ -177,7 +189,8 @@ QCoro::Task<> ReminderPass::scheduleSystemNotifications(NotificationSettings set
     }
 }
 
-QCoro::Task<QSet<QString>> ReminderPass::cancelStaleSystemNotifications(QSet<QString> validIDs)
+QCoro::Task<QSet<QString>> ReminderPass::cancelStaleSystemNotifications(QSet<QString> validIDs,
+                                                                        CalendarReadCoverage coverage)
 {
     QPointer<ReminderPass> self(this);
     NotificationScheduling& scheduler = deps_.notificationScheduler;
@@ -187,7 +200,8 @@ QCoro::Task<QSet<QString>> ReminderPass::cancelStaleSystemNotifications(QSet<QSt
         co_return QSet<QString>();
     QStringList stale;
     for (const QString& id : pending) {
-        if (!validIDs.contains(id))
+        // The identifier goes on as the meeting's own does, so it names the meeting's calendar.
+        if (!validIDs.contains(id) && coverage.showsAbsent(meetingPart(id)))
             stale.append(id);
     }
     if (!stale.isEmpty())
@@ -198,15 +212,28 @@ QCoro::Task<QSet<QString>> ReminderPass::cancelStaleSystemNotifications(QSet<QSt
 void ReminderPass::pruneNotificationState(Instant now)
 {
     const QList<Meeting> meetings = deps_.meetings();
-    // An empty snapshot may be a calendar that has not loaded yet: it proves nothing ended.
     if (meetings.isEmpty())
         return;
+    const CalendarReadCoverage coverage = deps_.calendarCoverage();
     const Instant cutOff = ReminderTime::offset(now, -pruneWindowSeconds * 1000);
+    QSet<QString> shown;
     QSet<QString> kept;
     for (const Meeting& meeting : meetings) {
+        shown.insert(meeting.id());
         if (meeting.endDate() >= cutOff)
             kept.insert(meeting.id());
     }
+    // A meeting missing from the snapshot has gone only when its calendar was read: one skipped
+    // this minute, or not read since the launch, still holds it, snoozed or joined.
+    const auto keepUnproven = [&](const QString& id) {
+        if (!shown.contains(id) && !coverage.showsAbsent(id))
+            kept.insert(id);
+    };
+    const MeetingReminderBook& book = deps_.reminders;
+    for (auto it = book.states().cbegin(); it != book.states().cend(); ++it)
+        keepUnproven(it.key());
+    for (const QString& id : book.autoJoinConsideredMeetingIDs())
+        keepUnproven(id);
     deps_.reminders.retainOnly(kept);
 }
 

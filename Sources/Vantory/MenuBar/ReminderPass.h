@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LauncherCore/Calendars/CalendarReadCoverage.h"
 #include "LauncherCore/Meetings/Meeting.h"
 #include "LauncherCore/Reminders/MeetingReminderBook.h"
 #include "SettingsCore/Record/NotificationSettings.h"
@@ -39,6 +40,8 @@ public:
         SettingsStore& settingsStore;
         // Every meeting of the list's snapshot once.
         std::function<QList<Meeting>()> meetings;
+        // The calendars that snapshot read through; nothing given: none.
+        std::function<CalendarReadCoverage()> calendarCoverage;
         NotificationScheduling& notificationScheduler;
         MeetingReminderBook& reminders;
         // Remembers the card keys already shown, also across restarts.
@@ -63,11 +66,14 @@ public:
 
     // The system-notification mode of a pass.
     QCoro::Task<> scheduleSystemNotifications(NotificationSettings settings, Instant now);
-    // Withdraws every pending "meeting-" notification not in `validIDs`; returns all that were
-    // pending, the withdrawn ones included.
-    QCoro::Task<QSet<QString>> cancelStaleSystemNotifications(QSet<QString> validIDs);
-    // Forgets the states of meetings that ended more than three hours ago; nothing on an empty
-    // snapshot, which may be calendars still loading.
+    // Withdraws every pending "meeting-" notification not in `validIDs` whose meeting's absence
+    // `coverage` proves (the snapshot's calendar did not skip it); returns all that were pending,
+    // the withdrawn ones included.
+    QCoro::Task<QSet<QString>> cancelStaleSystemNotifications(
+        QSet<QString> validIDs, CalendarReadCoverage coverage = CalendarReadCoverage::everything());
+    // Forgets the states of meetings that ended more than three hours ago, and of meetings gone
+    // from a calendar the snapshot read; a meeting of a calendar not read (yet) keeps its state.
+    // Nothing on an empty snapshot.
     void pruneNotificationState(Instant now);
 
 private:

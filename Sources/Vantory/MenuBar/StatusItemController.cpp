@@ -64,6 +64,7 @@ StatusItemController::StatusItemController(AppContainer& container, std::functio
     reminderPass_ = std::make_unique<ReminderPass>(ReminderPass::Dependencies{
         .settingsStore = container_.settingsStore(),
         .meetings = [this] { return container_.meetingListViewModel().allSnapshotMeetings(); },
+        .calendarCoverage = [this] { return container_.meetingListViewModel().snapshot().calendarCoverage; },
         .notificationScheduler = container_.notificationScheduler(),
         .reminders = reminders_,
         .deduper = inAppNotificationDeduper_,

@@ -101,6 +101,7 @@ protected:
         return std::make_unique<ReminderPass>(ReminderPass::Dependencies{
             .settingsStore = store_,
             .meetings = [this] { return meetings_; },
+            .calendarCoverage = [this] { return coverage_; },
             .notificationScheduler = scheduler_,
             .reminders = records.book,
             .deduper = records.deduper,
@@ -134,6 +135,8 @@ protected:
     SettingsStore store_{defaults_};
     Instant now_ = now0;
     QList<Meeting> meetings_;
+    // Every calendar read, unless a test says otherwise.
+    CalendarReadCoverage coverage_ = CalendarReadCoverage::everything();
     RecordingNotificationScheduler scheduler_{[this] { return now_; }};
     RecordingPresenter presenter_;
     Records records_{stateDefaults_};
@@ -221,6 +224,122 @@ TEST_F(ReminderPassTest, MeetingsThatEndedHoursAgoAreForgotten)
     pass(now0);
     EXPECT_TRUE(book().states().isEmpty());
     EXPECT_TRUE(book().autoJoinConsideredMeetingIDs().isEmpty());
+}
+
+// Meetings of the calendar store's "work" calendar and of a calendar link, identified as their
+// sources identify them.
+const QString storeMeeting = u"work/standup-%1"_s.arg(ten.secondsSince2001());
+const QString storeJoined = u"work/review-%1"_s.arg(ten.addSecs(-1800).secondsSince2001());
+const QString linkCalendar = u"ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s;
+const QString otherLinkCalendar = u"ics:0C247A3E-C36C-495A-93FC-E621E1F86E5F"_s;
+const QString linkShown = linkCalendar + u":weekly-%1"_s.arg(ten.addSecs(3600).secondsSince2001());
+const QString linkGone = linkCalendar + u":moved-%1"_s.arg(ten.addSecs(600).secondsSince2001());
+const QString otherLinkMeeting = otherLinkCalendar + u":daily-%1"_s.arg(ten.addSecs(900).secondsSince2001());
+
+TEST_F(ReminderPassTest, OnlyAMeetingKnownToHaveGoneLeavesTheMemory)
+{
+    const struct {
+        const char* name;
+        CalendarReadCoverage coverage;
+        QStringList kept;
+        QStringList keptConsidered;
+    } cases[] = {
+        {"the store not reached yet, one link read",
+         {{linkCalendar}, false},
+         {linkShown, otherLinkMeeting, storeJoined, storeMeeting},
+         {storeJoined}},
+        {"the store read, the other link not downloaded yet or failed",
+         {{u"work"_s, linkCalendar}, false},
+         {linkShown, otherLinkMeeting},
+         {}},
+        {"the store's calendar skipped this minute",
+         {{linkCalendar, otherLinkCalendar}, false},
+         {linkShown, storeJoined, storeMeeting},
+         {storeJoined}},
+        {"every calendar read", CalendarReadCoverage::everything(), {linkShown}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        records_.book = MeetingReminderBook();
+        book().apply(MeetingReminderEvent::snoozed(ten.addSecs(-120)), storeMeeting);
+        book().apply(MeetingReminderEvent::joined(true), storeJoined);
+        book().markAutoJoinConsidered(QStringList{storeJoined});
+        for (const QString& id : {linkShown, linkGone, otherLinkMeeting})
+            book().apply(MeetingReminderEvent::cardPresented(), id);
+        meetings_ = {meeting(linkShown, ten.addSecs(3600))};
+        coverage_ = c.coverage;
+        pass(now0);
+        QStringList kept = c.kept;
+        kept.sort();
+        EXPECT_EQ(book().states().keys(), kept);
+        EXPECT_EQ(book().autoJoinConsideredMeetingIDs(),
+                  QSet<QString>(c.keptConsidered.cbegin(), c.keptConsidered.cend()));
+        ASSERT_TRUE(stored());
+        EXPECT_EQ(stored()->reminders, book());
+    }
+    // However long its calendar stays unread, a meeting seen to have ended hours ago goes.
+    meetings_ = {meeting(linkShown, now0.addSecs(-4 * 3600))};
+    coverage_ = CalendarReadCoverage::nothing();
+    pass(now0);
+    EXPECT_EQ(book().states().keys(), QStringList{});
+}
+
+// A restart, or a calendar not read yet, costs no snooze: the snoozed card comes back once the
+// store's calendar is read, though the first pass saw only a link's cached meetings.
+TEST_F(ReminderPassTest, ASnoozeOutlastsARestartThatReadsTheLinksFirst)
+{
+    const Meeting store = meeting(storeMeeting, ten);
+    const Meeting link = meeting(linkShown, ten.addSecs(3600));
+    meetings_ = {store, link};
+    pass(now0);
+    ASSERT_EQ(presenter_.presented.size(), 1);
+    const Instant until = now0.addSecs(60);
+    book().apply(MeetingReminderEvent::snoozed(until), storeMeeting);
+    records_.persist(now0);
+
+    KeyValueStore reopened(stateDefaults_.filePath());
+    Records restarted(reopened);
+    restarted.restore(now0.addSecs(5));
+    meetings_ = {link};
+    coverage_ = {{linkCalendar}, false};
+    pass(now0.addSecs(5), &restarted);
+    EXPECT_EQ(restarted.book.state(storeMeeting), State::snoozed(until));
+    ASSERT_TRUE(NotificationStateStore::load(reopened).state);
+    EXPECT_EQ(NotificationStateStore::load(reopened).state->reminders.state(storeMeeting), State::snoozed(until));
+
+    meetings_ = {store, link};
+    coverage_ = CalendarReadCoverage::everything();
+    pass(until.addSecs(1), &restarted);
+    ASSERT_EQ(presenter_.presented.size(), 2);
+    EXPECT_EQ(presenter_.presented.last().first, storeMeeting);
+}
+
+// A pass that could not read a meeting's calendar stands in for no card: the meeting's pending
+// notification stays, in either mode, and goes once the calendar is read without the meeting.
+TEST_F(ReminderPassTest, AMeetingsNotificationStaysWhileItsCalendarIsNotRead)
+{
+    for (const bool cards : {true, false}) {
+        SCOPED_TRACE(cards ? "reminder cards" : "system notifications");
+        setNotifications([&](NotificationSettings& n) { n.useInAppNotifications = cards; });
+        const Meeting store = meeting(storeMeeting, ten.addSecs(3600));
+        const Meeting link = meeting(linkShown, ten.addSecs(3600));
+        meetings_ = {store, link};
+        coverage_ = CalendarReadCoverage::everything();
+        scheduler_.pending.clear();
+        pass(now0);
+        QStringList scheduled = scheduler_.pending.keys();
+        ASSERT_EQ(scheduled.size(), 2);
+
+        meetings_ = {link};
+        coverage_ = {{linkCalendar}, false};
+        pass(now0.addSecs(60));
+        EXPECT_EQ(scheduler_.pending.keys(), scheduled);
+
+        coverage_ = {{linkCalendar, u"work"_s}, false};
+        pass(now0.addSecs(120));
+        EXPECT_EQ(scheduler_.pending.size(), 1);
+        EXPECT_TRUE(scheduler_.pending.keys().constFirst().contains(linkShown));
+    }
 }
 
 TEST_F(ReminderPassTest, ACardIsShownAtLeastAMinuteAndNotAfterItsAutoDismissMoment)

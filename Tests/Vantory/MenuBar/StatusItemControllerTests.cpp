@@ -88,8 +88,8 @@ private:
 class JournalProvider final : public test::FakeCalendarProvider {
 public:
     explicit JournalProvider(Journal& journal) : journal_(journal) { }
-    QCoro::Task<QList<Meeting>> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool withoutLinks, bool maybe,
-                                              bool allDay, QSet<QString> calendars) override
+    QCoro::Task<CalendarFetchResult> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool withoutLinks, bool maybe,
+                                                   bool allDay, QSet<QString> calendars) override
     {
         journal_.append(u"fetch"_s);
         return FakeCalendarProvider::fetchMeetings(daysAhead, daysBack, withoutLinks, maybe, allDay,
@@ -512,6 +512,52 @@ TEST_F(StatusItemControllerTest, AutoJoinOpensOnceEvenAfterAFailedLaunch)
         waitForRefreshes(2);
         EXPECT_EQ(workspace_->opened.size(), 1);
     }
+}
+
+// A restart whose first refresh reads a calendar link's cached meetings before the calendar store
+// answers costs the store's meetings nothing: the auto-joined one is not joined again and still
+// shows as joined, and the snoozed card comes back at its time.
+TEST_F(StatusItemControllerTest, ARestartThatReadsTheStoreLastKeepsItsMeetingsJoinedAndSnoozed)
+{
+    const QString linkCalendar = u"ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s;
+    const Meeting standup = meeting(u"work/standup"_s, at(10, 0));
+    const Meeting review = meeting(u"work/review"_s, at(10, 5));
+    const Meeting weekly = meeting(linkCalendar + u":weekly"_s, at(11, 0));
+    changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+    clock_.setWallClock(at(10, 0, 30));
+    setMeetings({standup, review, weekly});
+    start();
+    ASSERT_EQ(workspace_->opened.size(), 1);
+    ASSERT_EQ(journal_.count(u"card work/review"_s), 1);
+    controller().snoozeNotification(review, 1, clock_.now());
+    const MeetingReminderState snoozed = MeetingReminderState::snoozed(at(10, 1, 30));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return storedState() && storedState()->reminders.state(review.id()) == snoozed; }));
+
+    // Quit, and a start at once: the link's cache answers first, the store not yet.
+    const QString stateFile = stateDefaults_->filePath();
+    rebuild();
+    stateDefaults_ = std::make_unique<KeyValueStore>(stateFile);
+    changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+    clock_.setWallClock(at(10, 0, 45));
+    setMeetings({weekly});
+    provider_->coverage = {{linkCalendar}, false};
+    start();
+    EXPECT_TRUE(workspace_->opened.isEmpty());
+    EXPECT_TRUE(controller().reminders().isJoined(standup.id()));
+    ASSERT_TRUE(storedState());
+    EXPECT_TRUE(storedState()->reminders.isJoined(standup.id()));
+    EXPECT_EQ(storedState()->reminders.state(review.id()), snoozed);
+
+    // The store answers, inside the auto-join window and past the snooze.
+    clock_.setWallClock(at(10, 1, 35));
+    setMeetings({standup, review, weekly});
+    provider_->coverage = CalendarReadCoverage::everything();
+    statusItem_->actions.refresh();
+    waitForRefreshes(2);
+    EXPECT_TRUE(workspace_->opened.isEmpty()) << "the meeting auto-joined before the restart was joined again";
+    EXPECT_TRUE(controller().reminders().isJoined(standup.id()));
+    EXPECT_EQ(journal_.count(u"card work/review"_s), 1) << journal_.join(u", "_s).toStdString();
 }
 
 TEST_F(StatusItemControllerTest, AutoJoinOffLeavesTheConsideredMeetingsAlone)
