@@ -13,7 +13,8 @@ namespace vantory {
 // all of those as considered, so none of them is ever joined automatically later.
 struct AutoJoinDecision {
     std::optional<Meeting> meeting;
-    // In input order; empty exactly when there is no meeting.
+    // In input order, each meeting's merged copies after it (sorted); empty exactly when there is no
+    // meeting.
     QList<QString> consideredMeetingIDs;
 
     friend bool operator==(const AutoJoinDecision&, const AutoJoinDecision&) = default;

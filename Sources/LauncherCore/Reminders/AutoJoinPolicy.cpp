@@ -3,6 +3,10 @@
 #include "LauncherCore/Links/MeetingPlatforms.h"
 #include "LauncherCore/Reminders/ReminderTime.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace vantory::AutoJoinPolicy {
 
 bool shouldJoin(const Meeting& meeting, Instant now, double joinWindow)
@@ -27,7 +31,14 @@ AutoJoinDecision decide(const QList<Meeting>& meetings, Instant now, const Meeti
     for (const Meeting& meeting : meetings) {
         if (!shouldJoin(meeting, now, joinWindow) || !reminders.allowsAutoJoin(meeting.id()))
             continue;
+        const QSet<QString>& copies = meeting.mergedCopyIDs();
+        if (!std::all_of(copies.cbegin(), copies.cend(),
+                         [&](const QString& id) { return reminders.allowsAutoJoin(id); }))
+            continue;
         decision.consideredMeetingIDs.append(meeting.id());
+        QStringList copyIDs(copies.cbegin(), copies.cend());
+        copyIDs.sort();
+        decision.consideredMeetingIDs.append(copyIDs);
         if (!decision.meeting || meeting.startDate() > decision.meeting->startDate())
             decision.meeting = meeting;
     }

@@ -19,8 +19,10 @@ inline constexpr double defaultJoinWindow = 120;
 bool shouldJoin(const Meeting& meeting, Instant now, double joinWindow = defaultJoinWindow);
 
 // Eligible: fit, not considered before, and not already joined, joined automatically or opened from
-// its reminder. Chooses the eligible meeting that started last (the first of equal starts) and
-// lists every eligible one as considered.
+// its reminder, under its own identifier or that of any copy merged into it. Chooses the eligible
+// meeting that started last (the first of equal starts) and lists every eligible one as considered,
+// each with its merged copies: a copy shown alone later, while its twin's calendar is not read, is
+// the same meeting and is not joined again.
 AutoJoinDecision decide(const QList<Meeting>& meetings, Instant now, const MeetingReminderBook& reminders,
                         double joinWindow = defaultJoinWindow);
 

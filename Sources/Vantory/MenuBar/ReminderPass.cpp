@@ -219,9 +219,14 @@ void ReminderPass::pruneNotificationState(Instant now)
     QSet<QString> shown;
     QSet<QString> kept;
     for (const Meeting& meeting : meetings) {
+        // A copy merged into a shown meeting is shown with it: its auto-join mark keeps the copy
+        // from being joined again should it be shown alone.
         shown.insert(meeting.id());
-        if (meeting.endDate() >= cutOff)
+        shown.unite(meeting.mergedCopyIDs());
+        if (meeting.endDate() >= cutOff) {
             kept.insert(meeting.id());
+            kept.unite(meeting.mergedCopyIDs());
+        }
     }
     // A meeting missing from the snapshot has gone only when its calendar was read: one skipped
     // this minute, or not read since the launch, still holds it, snoozed or joined.

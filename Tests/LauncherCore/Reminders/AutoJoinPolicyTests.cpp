@@ -110,5 +110,31 @@ TEST(AutoJoinPolicy, DecideRespectsTheReminderBook)
     }
 }
 
+// A meeting held by two calendars is one meeting whichever copy shows: a copy joined or considered
+// alone, while its twin's calendar was not read, keeps the merged meeting from being joined again,
+// and the merged meeting's decision covers its copies.
+TEST(AutoJoinPolicy, DecideTakesTheMergedCopiesForTheSameMeeting)
+{
+    Meeting merged = meeting({.id = u"work/M"_s});
+    merged.setMergedCopyIDs({u"ics:L:M"_s, u"ics:K:M"_s});
+    const struct {
+        const char* name;
+        MeetingReminderBook book;
+        bool joins;
+    } cases[] = {
+        {"no copy seen before", {}, true},
+        {"a copy considered alone", MeetingReminderBook({}, {u"ics:L:M"_s}), false},
+        {"a copy joined alone", MeetingReminderBook({{u"ics:K:M"_s, State::finished(Outcome::joined)}}), false},
+        {"a copy's card closed", MeetingReminderBook({{u"ics:K:M"_s, State::finished(Outcome::closed)}}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AutoJoinDecision decision = AutoJoinPolicy::decide({merged}, now, c.book);
+        EXPECT_EQ(decision.meeting.has_value(), c.joins);
+        EXPECT_EQ(decision.consideredMeetingIDs,
+                  c.joins ? (QList<QString>{u"work/M"_s, u"ics:K:M"_s, u"ics:L:M"_s}) : QList<QString>{});
+    }
+}
+
 } // namespace
 } // namespace vantory

@@ -560,6 +560,68 @@ TEST_F(StatusItemControllerTest, ARestartThatReadsTheStoreLastKeepsItsMeetingsJo
     EXPECT_EQ(journal_.count(u"card work/review"_s), 1) << journal_.join(u", "_s).toStdString();
 }
 
+// A meeting that both a store calendar and a calendar link hold shows as one; when only one of the
+// calendars has been read, as at a start, its copy shows alone. Either way it is joined once.
+TEST_F(StatusItemControllerTest, AMeetingHeldByTheStoreAndALinkIsAutoJoinedOnceWhicheverCopyShows)
+{
+    const QString linkCalendar = u"ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_s;
+    const Meeting stored = meeting(u"work/sync"_s, at(10, 0));
+    Meeting::Fields fields = stored.fields();
+    fields.id = linkCalendar + u":sync-"_s + QString::number(at(10, 0).secondsSince2001());
+    fields.calendarIdentifier = linkCalendar;
+    const Meeting linked(fields);
+    fields = stored.fields();
+    fields.calendarIdentifier = u"work"_s;
+    const Meeting storedCopy(fields);
+    const struct {
+        const char* name;
+        QList<Meeting> first;
+        CalendarReadCoverage firstRead;
+        QList<Meeting> then;
+        bool restartBetween;
+    } cases[] = {
+        {"the link's copy first, both once the store answers",
+         {linked},
+         {{linkCalendar}, false},
+         {storedCopy, linked},
+         false},
+        {"both, then a restart that reads the link first",
+         {storedCopy, linked},
+         CalendarReadCoverage::everything(),
+         {linked},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild();
+        changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+        clock_.setWallClock(at(10, 0, 30));
+        setMeetings(c.first);
+        provider_->coverage = c.firstRead;
+        start();
+        ASSERT_EQ(workspace_->opened.size(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return storedState().has_value(); }));
+
+        if (c.restartBetween) {
+            const QString stateFile = stateDefaults_->filePath();
+            rebuild();
+            stateDefaults_ = std::make_unique<KeyValueStore>(stateFile);
+            changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+            setMeetings(c.then);
+            provider_->coverage = {{linkCalendar}, false};
+            clock_.setWallClock(at(10, 0, 45));
+            start();
+        } else {
+            setMeetings(c.then);
+            provider_->coverage = CalendarReadCoverage::everything();
+            clock_.setWallClock(at(10, 0, 45));
+            statusItem_->actions.refresh();
+            waitForRefreshes(2);
+        }
+        EXPECT_EQ(workspace_->opened.size(), c.restartBetween ? 0 : 1) << "the meeting was joined twice";
+    }
+}
+
 TEST_F(StatusItemControllerTest, AutoJoinOffLeavesTheConsideredMeetingsAlone)
 {
     clock_.setWallClock(at(10, 0, 30));
