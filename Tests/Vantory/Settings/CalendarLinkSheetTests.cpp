@@ -238,6 +238,15 @@ QRect belowHelpToggle(const CalendarLinkSheet& view)
     return QRect(0, top, view.width(), bottom - top + 1);
 }
 
+// The ring fills the focus frame's margin just outside a control: the widest run of its colour along
+// the control's top there.
+RingRun ringAlongTop(const QImage& drawn, const QWidget& window, const QWidget& control, const QColor& ring)
+{
+    const int margin = control.style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, &control);
+    const QPoint topLeft = control.mapTo(&window, QPoint());
+    return widestRingRun(drawn, QRect(topLeft.x(), topLeft.y() - margin, control.width(), qMax(1, margin)), ring);
+}
+
 // Add takes a click or Return in the link field, and is disabled while the check it starts runs.
 // Qt then hands the focus of a clicked Add on to the next control as a Tab would; the ring that the
 // click took away stays away, so nothing but the sheet's own controls is drawn, after a click as after
@@ -291,19 +300,49 @@ TEST_F(CalendarLinkSheetTests, AddLeavesNoFocusRingBehindWhetherClickedOrPressed
     QCoreApplication::processEvents();
     focus = QApplication::focusWidget();
     ASSERT_TRUE(focus && focus->window() == &view) << "the Tab took the focus out of the sheet";
-    const QRect control(focus->mapTo(&view, QPoint()), focus->size());
     const QImage afterTab = view.grab().toImage();
     test::saveScreenshot(afterTab, u"CalendarLinkSheet-add-checking-after-tab"_s);
-    // The ring fills the focus frame's margin just outside the control.
-    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, focus);
-    ASSERT_GT(margin, 0);
-    const RingRun ringAbove =
-        widestRingRun(afterTab, QRect(control.left(), control.top() - margin, control.width(), margin), ring);
-    EXPECT_GE(ringAbove.width, control.width() / 2)
+    EXPECT_GE(ringAlongTop(afterTab, view, *focus, ring).width, focus->width() / 2)
         << "no ring along the top of " << focus->metaObject()->className() << " after the Tab";
 
     for (qsizetype index = 0; index < feeds.checks.size(); ++index)
         feeds.answer(index, CalendarLinkFetchError(CalendarLinkFetchError::Kind::unreachable));
+    ASSERT_TRUE(spinUntil([&] { return !view.model().phase().is(Kind::checking); }));
+}
+
+// Add pressed with the keyboard hands its ring on with the focus, to a control of the sheet's content:
+// the scroll area around it takes the focus only while there is something to scroll, so the ring
+// never lies around the whole area, whose edges are the sheet's.
+TEST_F(CalendarLinkSheetTests, AddPressedFromTheKeyboardHandsItsRingToAControlOfTheSheet)
+{
+    CalendarLinkSheet& view = addSheet(u"https://example.com/team.ics"_s);
+    const QColor ring = VantoryStyle::focusRing(view.palette());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    for (int tabs = 0; tabs < 12 && QApplication::focusWidget() != view.primaryButton(); ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view.primaryButton()) << "no Tab reached Add";
+    QCoreApplication::processEvents();
+    ASSERT_GE(ringAlongTop(view.grab().toImage(), view, *view.primaryButton(), ring).width,
+              view.primaryButton()->width() / 2)
+        << "no ring around Add after the Tabs";
+
+    QTest::keyClick(view.primaryButton(), Qt::Key_Space);
+    ASSERT_EQ(feeds.checks.size(), 1);
+    ASSERT_FALSE(view.primaryButton()->isEnabled()) << "the check does not hold Add";
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && focus != view.primaryButton()) << "nothing was handed on";
+    EXPECT_TRUE(view.scrollArea()->widget()->isAncestorOf(focus))
+        << "the focus went to " << focus->metaObject()->className() << ", outside the sheet's content";
+    QCoreApplication::processEvents();
+    const QImage afterSpace = view.grab().toImage();
+    test::saveScreenshot(afterSpace, u"CalendarLinkSheet-add-checking-after-space"_s);
+    const RingRun below = widestRingRun(afterSpace, belowHelpToggle(view), ring);
+    EXPECT_EQ(below.width, 0) << "a line " << below.width << " pixels wide at y " << below.y
+                              << " under the help toggle after Add was pressed with the keyboard";
+    EXPECT_GE(ringAlongTop(afterSpace, view, *focus, ring).width, focus->width() / 2)
+        << "no ring around " << focus->metaObject()->className() << ", where the focus went";
+
+    feeds.answer(0, CalendarLinkFetchError(CalendarLinkFetchError::Kind::unreachable));
     ASSERT_TRUE(spinUntil([&] { return !view.model().phase().is(Kind::checking); }));
 }
 
