@@ -470,6 +470,10 @@ void CalendarLinkSheet::fitHeight()
     int contentHeight = heightAt(sheetWidth);
     const bool scrolls = contentHeight > maximumScrollHeight;
     scroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // The area takes the focus only while the keys have something to scroll: its ring would lie on the
+    // sheet's edges, where only a bare line of it shows, under the content. Without it, Tab and the
+    // focus Qt hands on from a disabled Add go round to the link field.
+    scroll_->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
     if (scrolls)
         contentHeight = heightAt(sheetWidth - scroll_->verticalScrollBar()->sizeHint().width());
     // The scroll area would take the content's minimum at its narrowest, where wrapped lines are

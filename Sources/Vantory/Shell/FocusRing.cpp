@@ -6,6 +6,8 @@
 #include <QFocusFrame>
 #include <QWidget>
 
+#include <utility>
+
 namespace vantory {
 
 namespace {
@@ -78,18 +80,32 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn:
         if (watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const HandOff handOff = std::exchange(handOff_, HandOff::none);
+            // Qt hands the focus on as by Tab, whether the keyboard or the pointer brought it to the control left.
+            const bool handedOn =
+                handOff != HandOff::none && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+            const bool ringed = handedOn ? handOff == HandOff::withRing : cameByKeyboard(reason, *widget);
             // A window itself (a menu, a pop-up list) shows its focus through its current entry.
-            follow(!widget->isWindow() && cameByKeyboard(static_cast<QFocusEvent*>(event)->reason(), *widget)
-                       ? widget
-                       : nullptr);
+            follow(!widget->isWindow() && ringed ? widget : nullptr);
         }
         break;
     case QEvent::FocusOut:
+        if (watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (!widget->isWindow() && (!widget->isEnabled() || !widget->isVisible()))
+                handOff_ = watched == this->widget() ? HandOff::withRing : HandOff::withoutRing;
+        }
         if (watched == widget())
             follow(nullptr);
         break;
+    case QEvent::KeyPress:
+        // A focus handed on to no control is no longer pending once the user acts again.
+        handOff_ = HandOff::none;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        handOff_ = HandOff::none;
         // The pointer took over: the control keeps the focus, the ring goes until the next Tab.
         if (widget() && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == widget()->window())
             follow(nullptr);

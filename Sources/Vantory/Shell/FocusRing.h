@@ -13,7 +13,10 @@ namespace vantory {
 // own, drawn by the style (VantoryStyle, CE_FocusFrame) outside the control, where it reads against
 // what surrounds it. Controls that show the focus their own way (the desktop style's highlighted
 // outline, a text caret) keep it; the ring is what every one of them has in common. A control whose
-// outside is another's edge draws the ring inside itself instead (`letDrawOwnRing`). GUI thread only.
+// outside is another's edge draws the ring inside itself instead (`letDrawOwnRing`). When a control
+// with the focus is disabled or hidden, Qt hands the focus on to the next one as a Tab would: the ring
+// goes with it only if it was shown, so that a clicked button that disables itself shows none. GUI
+// thread only.
 class FocusRing : public QObject {
     Q_OBJECT
 
@@ -35,8 +38,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A focus Qt is handing on from a control it disabled or hid, until the next control takes it.
+    enum class HandOff { none, withRing, withoutRing };
+
     void follow(QWidget* widget);
 
+    HandOff handOff_ = HandOff::none;
     QPointer<QFocusFrame> frame_;
     QPointer<QWidget> widget_;
 };

@@ -11,6 +11,7 @@
 #include "Vantory/Settings/GoogleDelayWarning.h"
 #include "Vantory/Settings/MiddleElidedLabel.h"
 #include "Vantory/Shared/PanelStyle.h"
+#include "Vantory/Shell/VantoryStyle.h"
 
 #include "CalendarLinkViewFakes.h"
 #include "LauncherCore/CalendarLinks/Feeds/FeedTestServer.h"
@@ -21,13 +22,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace vantory {
 namespace {
@@ -192,6 +197,153 @@ TEST_F(CalendarLinkSheetTests, AddModeChecksFirstThenOffersToAddTheCalendar)
     EXPECT_EQ(confirmed[0].name, u"Team"_s);
     EXPECT_FALSE(view.isVisible()) << "the window closes the sheet after a save";
     EXPECT_TRUE(view.model().isClosed());
+}
+
+// The widest row of pixels in the focus ring's colour inside `region` of the sheet as drawn: where
+// it lies and how wide it is (0 when no pixel has the colour).
+struct RingRun {
+    int y = -1;
+    int width = 0;
+};
+
+RingRun widestRingRun(const QImage& drawn, const QRect& region, const QColor& ring)
+{
+    const QImage image = drawn.convertToFormat(QImage::Format_RGB32);
+    const qreal scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    const QRect pixels = QRect(QPoint(int(region.left() * scale), int(region.top() * scale)),
+                               QPoint(int((region.right() + 1) * scale) - 1, int((region.bottom() + 1) * scale) - 1))
+                         & image.rect();
+    const auto isRing = [&](QRgb pixel) {
+        return std::abs(qRed(pixel) - ring.red()) + std::abs(qGreen(pixel) - ring.green())
+                   + std::abs(qBlue(pixel) - ring.blue())
+               <= 24;
+    };
+    RingRun widest;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        int run = 0;
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            run = isRing(image.pixel(x, y)) ? run + 1 : 0;
+            if (run > widest.width)
+                widest = {int(y / scale), int(std::ceil(run / scale))};
+        }
+    }
+    return widest;
+}
+
+// What lies under "Where do I find my link?" down to the buttons, across the whole sheet.
+QRect belowHelpToggle(const CalendarLinkSheet& view)
+{
+    const int top = view.helpToggle()->mapTo(&view, QPoint(0, view.helpToggle()->height())).y();
+    const int bottom = view.cancelButton()->mapTo(&view, QPoint()).y() - 1;
+    return QRect(0, top, view.width(), bottom - top + 1);
+}
+
+// The ring fills the focus frame's margin just outside a control: the widest run of its colour along
+// the control's top there.
+RingRun ringAlongTop(const QImage& drawn, const QWidget& window, const QWidget& control, const QColor& ring)
+{
+    const int margin = control.style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, &control);
+    const QPoint topLeft = control.mapTo(&window, QPoint());
+    return widestRingRun(drawn, QRect(topLeft.x(), topLeft.y() - margin, control.width(), qMax(1, margin)), ring);
+}
+
+// Add takes a click or Return in the link field, and is disabled while the check it starts runs.
+// Qt then hands the focus of a clicked Add on to the next control as a Tab would; the ring that the
+// click took away stays away, so nothing but the sheet's own controls is drawn, after a click as after
+// Return. The next Tab brings the ring back.
+TEST_F(CalendarLinkSheetTests, AddLeavesNoFocusRingBehindWhetherClickedOrPressedWithReturn)
+{
+    const QString address = u"https://example.com/team.ics"_s;
+    const QColor ring = VantoryStyle::focusRing(addSheet(address).palette());
+    ASSERT_GT(std::abs(ring.lightness() - sheet->palette().color(QPalette::Window).lightness()), 40)
+        << "the ring's colour cannot be told from the window's";
+
+    // Return in the link field.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    QTest::keyClick(sheet->urlField(), Qt::Key_Return);
+    ASSERT_EQ(feeds.checks.size(), 1);
+    ASSERT_FALSE(sheet->primaryButton()->isEnabled()) << "the check does not hold Add";
+    QCoreApplication::processEvents();
+    const QImage afterReturn = sheet->grab().toImage();
+    test::saveScreenshot(afterReturn, u"CalendarLinkSheet-add-checking-after-return"_s);
+    const QRect returnRegion = belowHelpToggle(*sheet);
+    ASSERT_GT(returnRegion.height(), 0) << "the buttons lie above the help toggle";
+    const RingRun afterReturnRun = widestRingRun(afterReturn, returnRegion, ring);
+    EXPECT_EQ(afterReturnRun.width, 0) << "a line " << afterReturnRun.width << " pixels wide at y " << afterReturnRun.y
+                                       << " under the help toggle after Return";
+
+    // A click on Add, on a sheet of its own.
+    CalendarLinkSheet& view = addSheet(address);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const QImage beforeClick = view.grab().toImage();
+    test::saveScreenshot(beforeClick, u"CalendarLinkSheet-add-before-click"_s);
+    const QRect region = belowHelpToggle(view);
+    ASSERT_GT(region.height(), 0) << "the buttons lie above the help toggle";
+    EXPECT_EQ(widestRingRun(beforeClick, region, ring).width, 0) << "a line under the help toggle before the click";
+    QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
+    ASSERT_EQ(feeds.checks.size(), 2);
+    ASSERT_FALSE(view.primaryButton()->isEnabled()) << "the check does not hold Add";
+    ASSERT_NE(QApplication::focusWidget(), view.primaryButton()) << "Add kept the focus: nothing was handed on";
+    QCoreApplication::processEvents();
+    const QImage afterClick = view.grab().toImage();
+    test::saveScreenshot(afterClick, u"CalendarLinkSheet-add-checking-after-click"_s);
+    const RingRun afterClickRun = widestRingRun(afterClick, belowHelpToggle(view), ring);
+    const int contentWidth = view.urlField()->width();
+    EXPECT_EQ(afterClickRun.width, 0) << "a line " << afterClickRun.width << " pixels wide at y " << afterClickRun.y
+                                      << " under the help toggle after the click (the content is " << contentWidth
+                                      << " wide)";
+
+    // The next Tab shows the ring again, around the control it brings the focus to.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus) << "the focus went nowhere";
+    QTest::keyClick(focus, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && focus->window() == &view) << "the Tab took the focus out of the sheet";
+    const QImage afterTab = view.grab().toImage();
+    test::saveScreenshot(afterTab, u"CalendarLinkSheet-add-checking-after-tab"_s);
+    EXPECT_GE(ringAlongTop(afterTab, view, *focus, ring).width, focus->width() / 2)
+        << "no ring along the top of " << focus->metaObject()->className() << " after the Tab";
+
+    for (qsizetype index = 0; index < feeds.checks.size(); ++index)
+        feeds.answer(index, CalendarLinkFetchError(CalendarLinkFetchError::Kind::unreachable));
+    ASSERT_TRUE(spinUntil([&] { return !view.model().phase().is(Kind::checking); }));
+}
+
+// Add pressed with the keyboard hands its ring on with the focus, to a control of the sheet's content:
+// the scroll area around it takes the focus only while there is something to scroll, so the ring
+// never lies around the whole area, whose edges are the sheet's.
+TEST_F(CalendarLinkSheetTests, AddPressedFromTheKeyboardHandsItsRingToAControlOfTheSheet)
+{
+    CalendarLinkSheet& view = addSheet(u"https://example.com/team.ics"_s);
+    const QColor ring = VantoryStyle::focusRing(view.palette());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    for (int tabs = 0; tabs < 12 && QApplication::focusWidget() != view.primaryButton(); ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view.primaryButton()) << "no Tab reached Add";
+    QCoreApplication::processEvents();
+    ASSERT_GE(ringAlongTop(view.grab().toImage(), view, *view.primaryButton(), ring).width,
+              view.primaryButton()->width() / 2)
+        << "no ring around Add after the Tabs";
+
+    QTest::keyClick(view.primaryButton(), Qt::Key_Space);
+    ASSERT_EQ(feeds.checks.size(), 1);
+    ASSERT_FALSE(view.primaryButton()->isEnabled()) << "the check does not hold Add";
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && focus != view.primaryButton()) << "nothing was handed on";
+    EXPECT_TRUE(view.scrollArea()->widget()->isAncestorOf(focus))
+        << "the focus went to " << focus->metaObject()->className() << ", outside the sheet's content";
+    QCoreApplication::processEvents();
+    const QImage afterSpace = view.grab().toImage();
+    test::saveScreenshot(afterSpace, u"CalendarLinkSheet-add-checking-after-space"_s);
+    const RingRun below = widestRingRun(afterSpace, belowHelpToggle(view), ring);
+    EXPECT_EQ(below.width, 0) << "a line " << below.width << " pixels wide at y " << below.y
+                              << " under the help toggle after Add was pressed with the keyboard";
+    EXPECT_GE(ringAlongTop(afterSpace, view, *focus, ring).width, focus->width() / 2)
+        << "no ring around " << focus->metaObject()->className() << ", where the focus went";
+
+    feeds.answer(0, CalendarLinkFetchError(CalendarLinkFetchError::Kind::unreachable));
+    ASSERT_TRUE(spinUntil([&] { return !view.model().phase().is(Kind::checking); }));
 }
 
 TEST_F(CalendarLinkSheetTests, WhileBusyNothingClosesTheSheetOrStartsAnything)
