@@ -451,7 +451,12 @@ void CalendarLinkSheet::refresh()
 
     cancelButton_->setEnabled(!busy);
     primaryButton_->setText(primaryLabel(model));
+    const bool primaryHadFocus = primaryButton_->hasFocus();
     primaryButton_->setEnabled(primaryEnabled(model));
+    // Qt hands the focus of the disabled Add on as by Tab, and the link field then selects the whole
+    // address: the next key typed would replace it.
+    if (primaryHadFocus && urlField_->hasFocus())
+        urlField_->deselect();
     fitHeight();
 }
 

@@ -284,6 +284,9 @@ TEST_F(CalendarLinkSheetTests, AddLeavesNoFocusRingBehindWhetherClickedOrPressed
     ASSERT_EQ(feeds.checks.size(), 2);
     ASSERT_FALSE(view.primaryButton()->isEnabled()) << "the check does not hold Add";
     ASSERT_NE(QApplication::focusWidget(), view.primaryButton()) << "Add kept the focus: nothing was handed on";
+    // The focus goes round to the link field, which leaves the address unselected.
+    EXPECT_EQ(QApplication::focusWidget(), view.urlField());
+    EXPECT_EQ(view.urlField()->selectedText(), QString()) << "a key typed next would replace the whole address";
     QCoreApplication::processEvents();
     const QImage afterClick = view.grab().toImage();
     test::saveScreenshot(afterClick, u"CalendarLinkSheet-add-checking-after-click"_s);
