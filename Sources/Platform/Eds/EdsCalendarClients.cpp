@@ -1,18 +1,15 @@
 #include "Platform/Eds/EdsCalendarClients.h"
 
+#include "Platform/Eds/EdsCalendarWatches.h"
+#include "Platform/Eds/EdsDeadline.h"
 #include "Platform/Eds/EdsEventConverter.h"
 #include "SharedCore/FileLogger.h"
 
 #include <libecal/libecal.h>
 
 #include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace vantory {
 
@@ -23,53 +20,6 @@ const FileLogger& logger()
     static const FileLogger instance(LogCategory::systemCalendar);
     return instance;
 }
-
-// A cancellable that a watcher thread cancels once `timeout` has passed, so that a calendar backend
-// that stops answering cannot hold the reader forever. (No main context can do it: the reader's own
-// is blocked in the call, and the GUI thread's may be waiting for the reader.) Cancelling `stopping`
-// cancels it at once.
-class Deadline {
-public:
-    Deadline(std::chrono::seconds timeout, GCancellable* stopping)
-        : cancellable_(g_cancellable_new()),
-          stopping_(stopping),
-          watcher_([this, timeout] {
-              std::unique_lock lock(mutex_);
-              if (!finished_.wait_for(lock, timeout, [this] { return done_; }))
-                  g_cancellable_cancel(cancellable_);
-          })
-    {
-        // Called at once when the store is stopping already.
-        stoppingHandler_ = g_cancellable_connect(stopping_, G_CALLBACK(&Deadline::cancelOnStop), cancellable_, nullptr);
-    }
-    ~Deadline()
-    {
-        // Waits for a cancel running on another thread, which uses the cancellable.
-        g_cancellable_disconnect(stopping_, stoppingHandler_);
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        finished_.notify_one();
-        watcher_.join();
-        g_object_unref(cancellable_);
-    }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
-
-    GCancellable* cancellable() const { return cancellable_; }
-
-private:
-    static void cancelOnStop(GCancellable*, gpointer cancellable) { g_cancellable_cancel(G_CANCELLABLE(cancellable)); }
-
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
-    GCancellable* cancellable_;
-    GCancellable* stopping_;
-    gulong stoppingHandler_ = 0;
-    std::thread watcher_;
-};
 
 // The error's domain and code, never its message: messages of remote calendars can carry their
 // address.
@@ -189,7 +139,6 @@ std::optional<ReadFailure> readOccurrences(ECalClient* client, Instant start, In
 struct EdsCalendarClients::State {
     struct Calendar {
         ECalClient* client = nullptr;
-        ECalClientView* view = nullptr;
         std::optional<QString> ownEmailAddress;
         // The process that served the calendar when it was opened: the client is bound to it.
         QByteArray owner;
@@ -208,13 +157,12 @@ struct EdsCalendarClients::State {
     // Cancelled once, from any thread, when the store stops: the read under way ends at once and no
     // other calendar is opened or read.
     GCancellable* stopping = g_cancellable_new();
-    // Guards the handler, which the GUI thread sets; the calendars are the reader thread's alone.
-    mutable QMutex mutex;
+    // The reader thread's alone.
     QHash<QString, Calendar> calendars;
-    std::function<void()> changeHandler;
     // The last reason each calendar was skipped for: a calendar that keeps failing the same way is
     // tried at every read but logged once, until it reads or fails otherwise.
     QHash<QString, QString> skipped;
+    EdsCalendarWatches watches;
 
     void reportSkip(const QString& uid, const QString& message, LogLevel level = LogLevel::error)
     {
@@ -236,34 +184,22 @@ struct EdsCalendarClients::State {
 
     void closeAll()
     {
-        for (const Calendar& calendar : std::as_const(calendars))
-            close(calendar);
-        calendars.clear();
+        const QStringList uids = calendars.keys();
+        for (const QString& uid : uids)
+            forget(uid);
     }
 
-    void close(const Calendar& calendar)
+    void forget(const QString& uid)
     {
-        if (calendar.view) {
-            g_signal_handlers_disconnect_by_data(calendar.view, this);
-            e_cal_client_view_stop(calendar.view, nullptr);
-            g_object_unref(calendar.view);
-        }
-        g_object_unref(calendar.client);
+        const auto found = calendars.constFind(uid);
+        if (found == calendars.cend())
+            return;
+        watches.unwatch(uid);
+        g_object_unref(found->client);
+        calendars.erase(found);
     }
 
-    static void onObjectsChanged(ECalClientView*, gpointer, gpointer self)
-    {
-        const auto* state = static_cast<State*>(self);
-        std::function<void()> handler;
-        {
-            QMutexLocker lock(&state->mutex);
-            handler = state->changeHandler;
-        }
-        if (handler)
-            handler();
-    }
-
-    // Opens a calendar and watches it. The view reports in the calling thread's main context.
+    // Opens a calendar and watches it.
     std::optional<Calendar> open(ESourceRegistry* registry, const QString& uid, GCancellable* cancellable)
     {
         ESource* source = e_source_registry_ref_source(registry, uid.toUtf8().constData());
@@ -299,18 +235,8 @@ struct EdsCalendarClients::State {
             calendar.ownEmailAddress = QString::fromUtf8(email);
         g_free(email);
 
-        if (e_cal_client_get_view_sync(calendar.client, "#t", &calendar.view, cancellable, &error)) {
-            // Only later changes matter, and only that they happened: the contents are read directly.
-            e_cal_client_view_set_flags(calendar.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
-            GSList uidOnly{const_cast<char*>("UID"), nullptr};
-            e_cal_client_view_set_fields_of_interest(calendar.view, &uidOnly, nullptr);
-            for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
-                g_signal_connect(calendar.view, signal, G_CALLBACK(&State::onObjectsChanged), this);
-            e_cal_client_view_start(calendar.view, &error);
-        }
-        if (error && !g_cancellable_is_cancelled(stopping))
-            logger().notice(QStringLiteral("Changes of calendar %1 are not watched: %2").arg(uid, describe(error)));
-        g_clear_error(&error);
+        // Watched before it is read: a change made meanwhile is reported, or is in the read.
+        watches.watch(uid, calendar.client, cancellable);
         return calendar;
     }
 
@@ -389,7 +315,7 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
     for (const QString& uid : calendarUids) {
         if (g_cancellable_is_cancelled(state_->stopping))
             break;
-        const Deadline deadline(state_->timeout, state_->stopping);
+        const EdsDeadline deadline(state_->timeout, state_->stopping);
         std::optional<State::CalendarRead> read =
             state_->readCalendar(registry, uid, start, end, localZone, deadline.cancellable());
         if (read && read->backendGone) {
@@ -423,15 +349,18 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
 
 void EdsCalendarClients::forget(const QString& calendarUid)
 {
-    if (const auto found = state_->calendars.constFind(calendarUid); found != state_->calendars.cend()) {
-        state_->close(*found);
-        state_->calendars.erase(found);
-    }
+    state_->forget(calendarUid);
 }
 
 void EdsCalendarClients::stop()
 {
     g_cancellable_cancel(state_->stopping);
+    state_->watches.stop();
+}
+
+bool EdsCalendarClients::finishWatches(std::chrono::steady_clock::time_point deadline)
+{
+    return state_->watches.finish(deadline);
 }
 
 void EdsCalendarClients::closeAll()
@@ -441,8 +370,7 @@ void EdsCalendarClients::closeAll()
 
 void EdsCalendarClients::setChangeHandler(std::function<void()> handler)
 {
-    QMutexLocker lock(&state_->mutex);
-    state_->changeHandler = std::move(handler);
+    state_->watches.setChangeHandler(std::move(handler));
 }
 
 } // namespace vantory

@@ -17,8 +17,9 @@ typedef struct _ESourceRegistry ESourceRegistry;
 namespace vantory {
 
 // The open EDS calendars: each is opened on first read and then kept, with a view on it that
-// reports changes. Everything but `setChangeHandler` and `stop` runs on one reader thread whose event loop
-// runs its GLib main context: reads block, and the views report there.
+// reports changes (`EdsCalendarWatches`). Everything but `setChangeHandler`, `stop` and
+// `finishWatches` runs on one reader thread whose event loop runs its GLib main context: reads
+// block.
 class EdsCalendarClients {
 public:
     // `calendarTimeout` bounds opening and reading one calendar.
@@ -39,10 +40,13 @@ public:
     // Closes every calendar.
     void closeAll();
 
-    // Any thread: the read under way ends at once, and later reads read nothing.
+    // Any thread: the read under way ends at once, later reads read nothing, and the watches end.
     void stop();
+    // Any thread, after `stop`: waits until the watches' thread has ended, at most until `deadline`;
+    // false when it has not (it is left to run out).
+    bool finishWatches(std::chrono::steady_clock::time_point deadline);
 
-    // Called on the reader thread when an open calendar changes.
+    // Called on any thread when an open calendar changes.
     void setChangeHandler(std::function<void()> handler);
 
     struct State;

@@ -56,10 +56,10 @@ public:
     void retryIfUnavailable();
 
     // At quit, and when the store goes: the registry's creation and the read under way are
-    // cancelled, the calendars close and the reader thread ends, waited for at most
-    // `stopPatience`; then the registry is released. Afterwards nothing is read and access is
-    // restricted. A reader that does not end in time (a backend that ignores the cancel) is left
-    // to the end of the process, with the registry it reads.
+    // cancelled, the calendars close and the reader and watch threads end, waited for at most
+    // `stopPatience` together; then the registry is released. Afterwards nothing is read and access
+    // is restricted. A thread that does not end in time (a backend that ignores the cancel, or
+    // holds a watch's start) is left to the end of the process, with what it uses.
     void stop();
     static constexpr std::chrono::milliseconds stopPatience{2000};
 

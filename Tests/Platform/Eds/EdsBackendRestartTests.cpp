@@ -1,16 +1,22 @@
 #include "Platform/Eds/EdsTestSupport.h"
 
+#include "EdsSupport/EdsServiceHold.h"
 #include "EdsSupport/EdsTestServices.h"
 #include "Platform/Eds/CalendarService.h"
 #include "Platform/Eds/EdsEventStore.h"
 #include "SharedCore/Iso8601.h"
 #include "TestSupport/RecordingLogSink.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 using namespace vantory;
 using vantory::test::EdsTestCalendar;
@@ -25,6 +31,38 @@ QStringList titles(const QList<Meeting>& meetings)
     for (const Meeting& m : meetings)
         result.append(m.title());
     return result;
+}
+
+const CalendarServiceClock fixedClock{[] { return *Iso8601::parse(QStringLiteral("2025-03-04T09:30:00Z")); },
+                                      [] { return QTimeZone("Europe/Berlin"); }};
+
+// A calendar of the test's own with one meeting in the window, titled `title`.
+std::unique_ptr<EdsTestCalendar> calendarWith(const QString& title, QString* error)
+{
+    auto calendar = EdsTestCalendar::create(title, QStringLiteral("#33d17a"), QStringLiteral("local"), error);
+    if (calendar
+        && !calendar->add({QStringLiteral("BEGIN:VEVENT\nUID:%1-1\nSUMMARY:%1\nDTSTART:20250304T130000Z\n"
+                                          "DTEND:20250304T133000Z\nEND:VEVENT")
+                               .arg(title)},
+                          error))
+        return nullptr;
+    return calendar;
+}
+
+QStringList fetchTitles(CalendarService& service, const QString& calendarUid)
+{
+    return titles(QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {calendarUid})));
+}
+
+// The calendar factory's name on the bus, which the bus starts it for.
+QString factoryBusName()
+{
+    const QStringList names = QDBusConnection::sessionBus().interface()->activatableServiceNames().value();
+    for (const QString& name : names) {
+        if (name.startsWith(calendarFactory))
+            return name;
+    }
+    return {};
 }
 
 } // namespace
@@ -84,4 +122,41 @@ TEST(EdsBackendRestartTests, CalendarsWhoseFactoryRestartedAreReadInTheSameRead)
         for (const QString& uid : uids)
             EXPECT_TRUE(lines.contains(QStringLiteral("Calendar %1 lost its backend").arg(uid))) << lines.toStdString();
     }
+}
+
+// A calendar factory frozen (SIGSTOP) past the reads' deadlines: each read skips the calendar at its
+// deadline and answers, whatever else still waits on the factory (the watch of the calendar it lets
+// go). Both answer before a call made to the frozen factory before them is given up by D-Bus (after
+// its default 25 s): nothing a read waits for outlasts its deadline by that much.
+TEST(EdsBackendRestartTests, AFrozenFactoryHoldsNoReadPastItsDeadline)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    const auto calendar = calendarWith(QStringLiteral("Frozen"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    const QString factoryName = factoryBusName();
+    ASSERT_FALSE(factoryName.isEmpty()) << "the bus cannot start a calendar factory";
+    auto store = std::make_shared<EdsEventStore>(EdsTimeouts{std::chrono::seconds(20), std::chrono::seconds(3)});
+    CalendarService service(store, nullptr, fixedClock);
+    ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
+    // A loaded machine may open it only after a few tries, with so short a deadline.
+    for (int read = 0; read < 10 && fetchTitles(service, calendar->uid()) != QStringList{"Frozen"}; ++read) { }
+    ASSERT_EQ(fetchTitles(service, calendar->uid()), QStringList{"Frozen"});
+
+    test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+    ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+    const QDBusPendingCall probe = QDBusConnection::sessionBus().asyncCall(
+        QDBusMessage::createMethodCall(factoryName, QStringLiteral("/org/gnome/evolution/dataserver/CalendarFactory"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    test::ScopedLogCapture log;
+    for (const char* read : {"the read that finds the factory frozen", "the read after it"}) {
+        SCOPED_TRACE(read);
+        EXPECT_EQ(fetchTitles(service, calendar->uid()), QStringList());
+        EXPECT_FALSE(probe.isFinished()) << "the read answered only after D-Bus gave up waiting for the frozen factory";
+    }
+    const QString lines = log.messages().join(u'\n');
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(calendar->uid())))
+        << lines.toStdString();
+    factory.release();
 }
