@@ -3,6 +3,7 @@
 #include "Platform/Eds/EdsCalendarWatches.h"
 #include "Platform/Eds/EdsDeadline.h"
 #include "Platform/Eds/EdsEventConverter.h"
+#include "Platform/Eds/EdsServiceLosses.h"
 #include "SharedCore/FileLogger.h"
 
 #include <libecal/libecal.h>
@@ -28,12 +29,18 @@ QString describe(const GError* error)
     return QStringLiteral("%1 error %2").arg(QString::fromUtf8(g_quark_to_string(error->domain))).arg(error->code);
 }
 
+// GIO's connection to the session bus, which the calendar clients share; nothing without one.
+GDBusConnection* sessionBus(GCancellable* cancellable)
+{
+    return g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, nullptr);
+}
+
 // The unique name of the process that owns the client's bus name now (the calendar factory that
 // serves it); empty when no process does or the bus did not say.
 QByteArray currentOwner(EClient* client, GCancellable* cancellable)
 {
     gchar* busName = e_client_dup_bus_name(client);
-    GDBusConnection* bus = busName ? g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, nullptr) : nullptr;
+    GDBusConnection* bus = busName ? sessionBus(cancellable) : nullptr;
     QByteArray owner;
     if (bus) {
         GVariant* reply = g_dbus_connection_call_sync(
@@ -144,16 +151,19 @@ struct EdsCalendarClients::State {
         QByteArray owner;
     };
 
-    // What one read of a calendar gave.
-    struct CalendarRead {
-        SystemCalendarContents contents;
-        std::optional<ReadFailure> failure;
-        // The process the calendar was opened in is gone, or has closed it: a client opened afresh
-        // reaches the backend that serves it now.
+    // What one attempt at a calendar gave: its contents, or why not.
+    struct Attempt {
+        std::optional<SystemCalendarContents> contents;
+        // Why the calendar is skipped, unless it was cut off by the deadline or the store's end.
+        QString skip;
+        LogLevel skipLevel = LogLevel::error;
+        // The process the calendar was opened in, or was being opened in, is gone or has closed
+        // it: a client opened afresh reaches the backend that serves it now.
         bool backendGone = false;
     };
 
     std::chrono::seconds timeout;
+    std::chrono::milliseconds reopenPause;
     // Cancelled once, from any thread, when the store stops: the read under way ends at once and no
     // other calendar is opened or read.
     GCancellable* stopping = g_cancellable_new();
@@ -162,6 +172,11 @@ struct EdsCalendarClients::State {
     // The last reason each calendar was skipped for: a calendar that keeps failing the same way is
     // tried at every read but logged once, until it reads or fails otherwise.
     QHash<QString, QString> skipped;
+    // The registry of the last read, which its calendars are opened from.
+    ESourceRegistry* registry = nullptr;
+    // GIO's session connection, which the clients share, held from the first read on.
+    GDBusConnection* bus = nullptr;
+    EdsServiceLosses losses;
     EdsCalendarWatches watches;
 
     void reportSkip(const QString& uid, const QString& message, LogLevel level = LogLevel::error)
@@ -179,6 +194,8 @@ struct EdsCalendarClients::State {
     ~State()
     {
         closeAll();
+        if (bus)
+            g_object_unref(bus);
         g_object_unref(stopping);
     }
 
@@ -187,6 +204,7 @@ struct EdsCalendarClients::State {
         const QStringList uids = calendars.keys();
         for (const QString& uid : uids)
             forget(uid);
+        g_clear_object(&registry);
     }
 
     void forget(const QString& uid)
@@ -199,28 +217,51 @@ struct EdsCalendarClients::State {
         calendars.erase(found);
     }
 
-    // Opens a calendar and watches it.
-    std::optional<Calendar> open(ESourceRegistry* registry, const QString& uid, GCancellable* cancellable)
+    // The store stops: nothing is opened or read any more.
+    bool ending() const { return g_cancellable_is_cancelled(stopping); }
+
+    // Takes up the registry and the session connection of a read.
+    void adopt(ESourceRegistry* readRegistry, GCancellable* cancellable)
     {
+        if (registry != readRegistry) {
+            g_clear_object(&registry);
+            registry = E_SOURCE_REGISTRY(g_object_ref(readRegistry));
+        }
+        if (!bus)
+            bus = sessionBus(cancellable);
+        if (bus)
+            losses.watch(bus);
+    }
+
+    // Opens a calendar and watches it. Nothing when it cannot be opened; `attempt` then says why.
+    std::optional<Calendar> open(const QString& uid, GCancellable* cancellable, Attempt& attempt)
+    {
+        if (ending())
+            return std::nullopt;
         ESource* source = e_source_registry_ref_source(registry, uid.toUtf8().constData());
         if (!source) {
-            reportSkip(uid, QStringLiteral("Calendar %1 is no longer in the registry").arg(uid), LogLevel::notice);
+            attempt.skip = QStringLiteral("Calendar %1 is no longer in the registry").arg(uid);
+            attempt.skipLevel = LogLevel::notice;
             return std::nullopt;
         }
         GError* error = nullptr;
+        const quint64 lossesBefore = losses.count();
         // (guint32) -1: take what the calendar holds now rather than wait for a remote account to
         // come online; the view reports what arrives later.
         EClient* client =
             e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), cancellable, &error);
         g_object_unref(source);
-        if (!client && g_cancellable_is_cancelled(stopping)) {
-            // Cut off by the stop: nothing is wrong with the calendar.
-            g_error_free(error);
-            return std::nullopt;
-        }
         if (!client) {
-            reportSkip(uid,
-                       QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error)));
+            // Cut off by the stop or the deadline, nothing is wrong with the calendar; a process of
+            // the store that left the bus meanwhile took the open with it.
+            if (!g_cancellable_is_cancelled(cancellable)) {
+                const std::optional<quint64> lossesAfter = losses.countAfterRoundTrip(cancellable);
+                if (lossesAfter && *lossesAfter != lossesBefore)
+                    attempt.backendGone = true;
+                else if (lossesAfter)
+                    attempt.skip =
+                        QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error));
+            }
             g_error_free(error);
             return std::nullopt;
         }
@@ -234,20 +275,19 @@ struct EdsCalendarClients::State {
             && email && *email)
             calendar.ownEmailAddress = QString::fromUtf8(email);
         g_free(email);
-
         // Watched before it is read: a change made meanwhile is reported, or is in the read.
         watches.watch(uid, calendar.client, cancellable);
         return calendar;
     }
 
     // An open calendar, with a reference for the caller.
-    std::optional<Calendar> acquire(ESourceRegistry* registry, const QString& uid, GCancellable* cancellable)
+    std::optional<Calendar> acquire(const QString& uid, GCancellable* cancellable, Attempt& attempt)
     {
         if (const auto found = calendars.constFind(uid); found != calendars.cend()) {
             g_object_ref(found->client);
             return *found;
         }
-        std::optional<Calendar> opened = open(registry, uid, cancellable);
+        std::optional<Calendar> opened = open(uid, cancellable, attempt);
         if (opened) {
             g_object_ref(opened->client);
             calendars.insert(uid, *opened);
@@ -255,23 +295,22 @@ struct EdsCalendarClients::State {
         return opened;
     }
 
-    // Reads one calendar, opened first when it is not open yet; nothing when it cannot be opened
-    // (the open said why).
-    std::optional<CalendarRead> readCalendar(ESourceRegistry* registry, const QString& uid, Instant start, Instant end,
-                                             ICalTimezone* localZone, GCancellable* cancellable)
+    // Reads one calendar, opened first when it is not open yet.
+    Attempt readCalendar(const QString& uid, Instant start, Instant end, ICalTimezone* localZone,
+                         GCancellable* cancellable)
     {
-        const auto calendar = acquire(registry, uid, cancellable);
+        Attempt attempt;
+        const auto calendar = acquire(uid, cancellable, attempt);
         if (!calendar)
-            return std::nullopt;
+            return attempt;
         e_cal_client_set_default_timezone(calendar->client, localZone);
 
-        CalendarRead read{{uid, calendar->ownEmailAddress, {}}, std::nullopt, false};
-        SystemCalendarContents& contents = read.contents;
+        SystemCalendarContents contents{uid, calendar->ownEmailAddress, {}};
         EdsEventConverter converter(calendar->client, uid, localZone, cancellable);
         // Occurrences moved out of the window: the store's expansion leaves them at their old
         // place, since it looks only at the moved occurrences that lie in the range.
         QSet<std::pair<QString, Instant>> movedAway;
-        read.failure = readOccurrences(
+        const std::optional<ReadFailure> failure = readOccurrences(
             calendar->client, start, end, localZone, cancellable,
             [&](ICalComponent* component, ICalTime* instanceStart, ICalTime* instanceEnd) {
                 auto event = converter.convert(component, instanceStart, instanceEnd);
@@ -289,17 +328,62 @@ struct EdsCalendarClients::State {
                 return event.uid && event.occurrenceDate && movedAway.contains({*event.uid, *event.occurrenceDate});
             });
         }
-        if (read.failure && !g_cancellable_is_cancelled(cancellable))
-            read.backendGone = read.failure->closed || calendar->owner.isEmpty()
-                               || currentOwner(E_CLIENT(calendar->client), cancellable) != calendar->owner;
+        if (!failure) {
+            attempt.contents = std::move(contents);
+        } else if (!g_cancellable_is_cancelled(cancellable)) {
+            attempt.backendGone = failure->closed || calendar->owner.isEmpty()
+                                  || currentOwner(E_CLIENT(calendar->client), cancellable) != calendar->owner;
+            attempt.skip = QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, failure->reason);
+        }
         g_object_unref(calendar->client);
-        return read;
+        return attempt;
+    }
+
+    // While a calendar's backend is gone, opens the calendar afresh and makes `attempt` again, until
+    // the deadline: a calendar factory that ends again while the calendar is opened (killed, or
+    // quitting on its own) costs no reminder. Between two opens the pause doubles, so that a factory
+    // that keeps ending is not started in a busy loop. Nothing is opened once the store stops.
+    Attempt retryWhileGone(const QString& uid, const EdsDeadline& deadline, Attempt first,
+                           const std::function<Attempt()>& attempt)
+    {
+        Attempt result = std::move(first);
+        std::chrono::milliseconds pause = reopenPause;
+        for (int lost = 1; result.backendGone && !ending(); ++lost) {
+            logger().notice(lost == 1
+                                ? QStringLiteral("Calendar %1 lost its backend and is opened again").arg(uid)
+                                : QStringLiteral("Calendar %1 lost its backend again and is opened again").arg(uid));
+            forget(uid);
+            if (lost > 1) {
+                if (!deadline.pause(pause))
+                    break;
+                pause *= 2;
+                if (ending())
+                    break;
+            }
+            result = attempt();
+        }
+        return result;
+    }
+
+    // Logs why a calendar that gave nothing is skipped; its backend may have died or hung, so the
+    // next read opens it afresh.
+    void conclude(const QString& uid, const Attempt& attempt, const EdsDeadline& deadline)
+    {
+        if (attempt.backendGone)
+            reportSkip(uid, QStringLiteral("Calendar %1 kept losing its backend and is skipped").arg(uid));
+        else if (deadline.passed())
+            reportSkip(uid, QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid));
+        else if (!attempt.skip.isEmpty())
+            reportSkip(uid, attempt.skip, attempt.skipLevel);
+        forget(uid);
     }
 };
 
-EdsCalendarClients::EdsCalendarClients(std::chrono::seconds calendarTimeout) : state_(std::make_shared<State>())
+EdsCalendarClients::EdsCalendarClients(std::chrono::seconds calendarTimeout, std::chrono::milliseconds reopenPause)
+    : state_(std::make_shared<State>())
 {
     state_->timeout = calendarTimeout;
+    state_->reopenPause = reopenPause;
 }
 
 EdsCalendarClients::~EdsCalendarClients() = default;
@@ -312,37 +396,22 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
         localZone = i_cal_timezone_get_utc_timezone();
 
     QList<SystemCalendarContents> result;
+    state_->adopt(registry, state_->stopping);
     for (const QString& uid : calendarUids) {
-        if (g_cancellable_is_cancelled(state_->stopping))
+        if (state_->ending())
             break;
         const EdsDeadline deadline(state_->timeout, state_->stopping);
-        std::optional<State::CalendarRead> read =
-            state_->readCalendar(registry, uid, start, end, localZone, deadline.cancellable());
-        if (read && read->backendGone) {
-            // The calendar factory restarted, or closed the calendar: its client is dead, and a
-            // calendar skipped now would miss this read's reminders. Opened afresh, it is read again,
-            // once, within the same deadline.
-            logger().notice(QStringLiteral("Calendar %1 lost its backend and is opened again").arg(uid));
-            forget(uid);
-            read = state_->readCalendar(registry, uid, start, end, localZone, deadline.cancellable());
-        }
+        const auto readAgain = [&] { return state_->readCalendar(uid, start, end, localZone, deadline.cancellable()); };
+        State::Attempt read = state_->retryWhileGone(uid, deadline, readAgain(), readAgain);
         // What a read cut off by the stop gave is not the calendar's.
-        if (g_cancellable_is_cancelled(state_->stopping))
+        if (state_->ending())
             break;
-        if (!read)
-            continue;
-        const bool timedOut = g_cancellable_is_cancelled(deadline.cancellable());
-        if (timedOut || read->failure) {
-            state_->reportSkip(uid, timedOut
-                                        ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
-                                        : QStringLiteral("Calendar %1 could not be read and is skipped: %2")
-                                              .arg(uid, read->failure->reason));
-            // Its backend may have died or hung: the next read opens the calendar afresh.
-            forget(uid);
+        if (!read.contents) {
+            state_->conclude(uid, read, deadline);
             continue;
         }
         state_->skipped.remove(uid);
-        result.append(std::move(read->contents));
+        result.append(std::move(*read.contents));
     }
     return result;
 }

@@ -22,16 +22,18 @@ namespace vantory {
 // block.
 class EdsCalendarClients {
 public:
-    // `calendarTimeout` bounds opening and reading one calendar.
-    explicit EdsCalendarClients(std::chrono::seconds calendarTimeout);
+    // `calendarTimeout` bounds opening and reading one calendar, however often it is opened again
+    // because its backend went away; `reopenPause` is the first pause between two such opens.
+    EdsCalendarClients(std::chrono::seconds calendarTimeout, std::chrono::milliseconds reopenPause);
     ~EdsCalendarClients();
     EdsCalendarClients(const EdsCalendarClients&) = delete;
     EdsCalendarClients& operator=(const EdsCalendarClients&) = delete;
 
     // The occurrences of each named calendar (in the given order) that overlap [start, end), with
     // recurrences expanded by the store; floating and all-day times are read in the zone `zoneId`
-    // (UTC when libical does not know it). A calendar that fails to open or to be read in time is
-    // logged and left out; the others are still read.
+    // (UTC when libical does not know it). A calendar whose backend went away is opened afresh and
+    // read again until its deadline. A calendar that fails to open or to be read in time is logged
+    // and left out; the others are still read. Nothing is read once the store stops.
     QList<SystemCalendarContents> read(ESourceRegistry* registry, const QStringList& calendarUids, Instant start,
                                        Instant end, const QByteArray& zoneId);
 

@@ -60,6 +60,15 @@ bool EdsDeadline::passed() const
     return g_cancellable_is_cancelled(cancellable_);
 }
 
+bool EdsDeadline::pause(std::chrono::milliseconds pause) const
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    waitUnlessCancelled(
+        mutex, condition, cancellable_, [] { return false; }, pause);
+    return !passed();
+}
+
 bool EdsDeadline::waitUnlessCancelled(std::mutex& mutex, std::condition_variable& condition, GCancellable* cancellable,
                                       const std::function<bool()>& ready,
                                       std::optional<std::chrono::milliseconds> limit)

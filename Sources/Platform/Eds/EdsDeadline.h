@@ -25,6 +25,8 @@ public:
     GCancellable* cancellable() const { return cancellable_; }
     // The time is up, or the store stops.
     bool passed() const;
+    // Waits `pause`, unless the deadline passes first; false then.
+    bool pause(std::chrono::milliseconds pause) const;
 
     // Waits until `ready` holds (it is read with `mutex` held, and whoever makes it true notifies
     // `condition` under `mutex`), or until `cancellable` is cancelled, or `limit` has passed;

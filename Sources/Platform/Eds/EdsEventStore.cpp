@@ -17,7 +17,7 @@ EdsEventStore::EdsEventStore(EdsTimeouts timeouts, QObject* parent)
     : QObject(parent),
       timeouts_(timeouts),
       registry_(std::make_unique<EdsSourceRegistry>()),
-      clients_(std::make_shared<EdsCalendarClients>(timeouts.calendar)),
+      clients_(std::make_shared<EdsCalendarClients>(timeouts.calendar, timeouts.reopenPause)),
       reader_(new QThread),
       readerContext_(new QObject)
 {

@@ -1,15 +1,19 @@
 #include "Platform/Eds/EdsTestSupport.h"
 
+#include "EdsSupport/EdsClientBus.h"
 #include "EdsSupport/EdsServiceHold.h"
 #include "EdsSupport/EdsTestServices.h"
 #include "Platform/Eds/CalendarService.h"
 #include "Platform/Eds/EdsEventStore.h"
 #include "SharedCore/Iso8601.h"
+#include "TestSupport/BusMonitor.h"
 #include "TestSupport/RecordingLogSink.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
+#include <QProcess>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 
@@ -17,6 +21,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 
 using namespace vantory;
 using vantory::test::EdsTestCalendar;
@@ -63,6 +68,61 @@ QString factoryBusName()
             return name;
     }
     return {};
+}
+
+// A CalendarFactoryStandIn in line for the factory's name: it takes the name once those before it
+// have ended, and ends the moment it is asked to open a calendar.
+class FactoryStandIn {
+public:
+    explicit FactoryStandIn(const QString& busName)
+    {
+        process_.start(QStringLiteral(VANTORY_CALENDAR_FACTORY_STAND_IN), {busName});
+        if (process_.waitForStarted(60000)) {
+            while (!process_.canReadLine() && process_.waitForReadyRead(60000)) { }
+        }
+        answer_ = QString::fromUtf8(process_.readLine().trimmed());
+    }
+    ~FactoryStandIn()
+    {
+        // Closing its input ends one that was never asked.
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(60000))
+            process_.kill();
+        process_.waitForFinished(60000);
+    }
+    FactoryStandIn(const FactoryStandIn&) = delete;
+    FactoryStandIn& operator=(const FactoryStandIn&) = delete;
+
+    bool isQueued() const { return answer_ == QLatin1String("queued"); }
+    QString answer() const { return answer_; }
+    // It was asked to open a calendar, and ended then.
+    bool endedWhenAsked(int limitMSecs)
+    {
+        // (A wait for a process that has ended already says it timed out.)
+        return (process_.state() == QProcess::NotRunning || process_.waitForFinished(limitMSecs))
+               && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 3;
+    }
+
+private:
+    QProcess process_;
+    QString answer_;
+};
+
+// The read's call for the calendar's events, on its way to the factory held still.
+bool readsFromHeldFactory(const QList<test::BusMonitor::Message>& seen, const test::EdsServiceHold& factory)
+{
+    return std::any_of(seen.cbegin(), seen.cend(), [&](const test::BusMonitor::Message& message) {
+        return message.type == QLatin1String("mc") && message.member == QLatin1String("GetObjectList")
+               && (factory.connections().contains(message.destination)
+                   || message.destination.startsWith(calendarFactory));
+    });
+}
+
+int openCalls(const QList<test::BusMonitor::Message>& seen)
+{
+    return int(std::count_if(seen.cbegin(), seen.cend(), [](const test::BusMonitor::Message& message) {
+        return message.type == QLatin1String("mc") && message.member == QLatin1String("OpenCalendar");
+    }));
 }
 
 } // namespace
@@ -122,6 +182,116 @@ TEST(EdsBackendRestartTests, CalendarsWhoseFactoryRestartedAreReadInTheSameRead)
         for (const QString& uid : uids)
             EXPECT_TRUE(lines.contains(QStringLiteral("Calendar %1 lost its backend").arg(uid))) << lines.toStdString();
     }
+}
+
+// The calendar factory ends while a read waits on it, and each factory that takes its name then ends
+// the moment the read asks it to open the calendar, as one killed at that moment (or quitting on its
+// own) does: the read opens the calendar again and again, a little later each time, until a factory
+// answers, and the calendar's meetings are in that read.
+TEST(EdsBackendRestartTests, ACalendarWhoseFactoryEndsAgainWhileItIsOpenedIsStillReadInThatRead)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    const auto calendar = calendarWith(QStringLiteral("Retro"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    const QString factoryName = factoryBusName();
+    ASSERT_FALSE(factoryName.isEmpty()) << "the bus cannot start a calendar factory";
+    auto store = std::make_shared<EdsEventStore>();
+    CalendarService service(store, nullptr, fixedClock);
+    ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
+    const QStringList expected{"Retro"};
+    ASSERT_EQ(fetchTitles(service, calendar->uid()), expected);
+
+    const struct {
+        const char* name;
+        int standIns;
+    } cases[] = {
+        {"the factory that takes its place ends when asked", 1},
+        {"two factories in turn end when asked", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<FactoryStandIn>> standIns;
+        for (int i = 0; i < c.standIns; ++i) {
+            standIns.push_back(std::make_unique<FactoryStandIn>(factoryName));
+            ASSERT_TRUE(standIns.back()->isQueued()) << standIns.back()->answer().toStdString();
+        }
+        test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+        ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+        test::BusMonitor bus({QStringLiteral("type='method_call'")});
+        ASSERT_TRUE(bus.waitUntilWatching(60000));
+        test::ScopedLogCapture log;
+
+        QCoro::Task<QList<Meeting>> reading = service.fetchMeetings(3, 1, true, true, true, {calendar->uid()});
+        ASSERT_TRUE(bus.waitFor([&](const auto& seen) { return readsFromHeldFactory(seen, factory); }, 60000))
+            << "the read never asked the factory:\n"
+            << bus.describe().toStdString();
+        factory.kill();
+        EXPECT_EQ(titles(QCoro::waitFor(reading)), expected);
+        for (const auto& standIn : standIns)
+            EXPECT_TRUE(standIn->endedWhenAsked(60000)) << "a factory in line was never asked to open the calendar";
+        const QString lines = log.messages().join(u'\n');
+        EXPECT_TRUE(lines.contains(QStringLiteral("Calendar %1 lost its backend").arg(calendar->uid())))
+            << lines.toStdString();
+        EXPECT_FALSE(lines.contains(u"skipped")) << lines.toStdString();
+    }
+}
+
+// A read waits to open a calendar again, its factory and the one that took its place having ended:
+// the store's stop ends that wait, and nothing is opened after it.
+TEST(EdsBackendRestartTests, AReadWaitingToOpenACalendarAgainOpensNothingOnceTheStoreStops)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    const auto calendar = calendarWith(QStringLiteral("Planning"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    const QString factoryName = factoryBusName();
+    ASSERT_FALSE(factoryName.isEmpty()) << "the bus cannot start a calendar factory";
+    // The pause before the next open outlasts the test: only the stop can end it.
+    auto store = std::make_shared<EdsEventStore>(
+        EdsTimeouts{std::chrono::seconds(20), std::chrono::hours(1), std::chrono::hours(1)});
+    auto service = std::make_unique<CalendarService>(store, nullptr, fixedClock);
+    ASSERT_EQ(QCoro::waitFor(service->requestAccessIfNeeded()), CalendarAccess::granted);
+    ASSERT_EQ(fetchTitles(*service, calendar->uid()), QStringList{"Planning"});
+
+    FactoryStandIn standIn(factoryName);
+    ASSERT_TRUE(standIn.isQueued()) << standIn.answer().toStdString();
+    test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+    ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+    test::BusMonitor bus({QStringLiteral("type='method_call'")});
+    ASSERT_TRUE(bus.waitUntilWatching(60000));
+    test::ScopedLogCapture log;
+
+    QCoro::Task<QList<Meeting>> reading = service->fetchMeetings(3, 1, true, true, true, {calendar->uid()});
+    ASSERT_TRUE(bus.waitFor([&](const auto& seen) { return readsFromHeldFactory(seen, factory); }, 60000))
+        << "the read never asked the factory:\n"
+        << bus.describe().toStdString();
+    factory.kill();
+    ASSERT_TRUE(standIn.endedWhenAsked(60000)) << "the factory in line was never asked to open the calendar";
+    const QString again = QStringLiteral("Calendar %1 lost its backend again").arg(calendar->uid());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.messages().join(u'\n').contains(again); }, 60000))
+        << log.messages().join(u'\n').toStdString();
+    EXPECT_FALSE(reading.isReady()) << "the read did not wait to open the calendar again";
+
+    store.reset();
+    service->stop();
+    const QString lines = log.messages().join(u'\n');
+    EXPECT_FALSE(lines.contains(u"did not end")) << lines.toStdString();
+    EXPECT_EQ(titles(QCoro::waitFor(reading)), QStringList());
+    // A call on the store's own connection after the stop: what the store sent before it passed the
+    // bus first.
+    ASSERT_TRUE(test::EdsClientBus::roundTrip(QStringLiteral("org.freedesktop.DBus")));
+    ASSERT_TRUE(bus.waitFor(
+        [](const auto& seen) {
+            return std::any_of(seen.cbegin(), seen.cend(), [](const test::BusMonitor::Message& message) {
+                return message.type == QLatin1String("mc") && message.member == QLatin1String("Ping")
+                       && message.destination == QLatin1String("org.freedesktop.DBus");
+            });
+        },
+        60000))
+        << bus.describe().toStdString();
+    // The one open the stand-in was asked for, and none after it.
+    EXPECT_EQ(openCalls(bus.messages()), 1) << bus.describe().toStdString();
 }
 
 // A calendar factory frozen (SIGSTOP) past the reads' deadlines: each read skips the calendar at its
