@@ -174,8 +174,10 @@ struct EdsCalendarClients::State {
     QHash<QString, QString> skipped;
     // The registry of the last read, which its calendars are opened from.
     ESourceRegistry* registry = nullptr;
-    // GIO's session connection, which the clients share, held from the first read on.
+    // GIO's session connection, held from the first read on: once it is closed the session is
+    // ending, and nothing is opened on it (GIO would ask a closed connection for its signals).
     GDBusConnection* bus = nullptr;
+    bool busGoneLogged = false;
     EdsServiceLosses losses;
     EdsCalendarWatches watches;
 
@@ -217,8 +219,19 @@ struct EdsCalendarClients::State {
         calendars.erase(found);
     }
 
-    // The store stops: nothing is opened or read any more.
-    bool ending() const { return g_cancellable_is_cancelled(stopping); }
+    // The store stops, or its session bus is gone: nothing is opened or read any more.
+    bool ending()
+    {
+        if (g_cancellable_is_cancelled(stopping))
+            return true;
+        if (!bus || !g_dbus_connection_is_closed(bus))
+            return false;
+        if (!busGoneLogged) {
+            busGoneLogged = true;
+            logger().notice(QStringLiteral("The session bus is gone: calendars are no longer opened or read"));
+        }
+        return true;
+    }
 
     // Takes up the registry and the session connection of a read.
     void adopt(ESourceRegistry* readRegistry, GCancellable* cancellable)
@@ -342,7 +355,8 @@ struct EdsCalendarClients::State {
     // While a calendar's backend is gone, opens the calendar afresh and makes `attempt` again, until
     // the deadline: a calendar factory that ends again while the calendar is opened (killed, or
     // quitting on its own) costs no reminder. Between two opens the pause doubles, so that a factory
-    // that keeps ending is not started in a busy loop. Nothing is opened once the store stops.
+    // that keeps ending is not started in a busy loop. Nothing is opened once the store stops or its
+    // bus is gone.
     Attempt retryWhileGone(const QString& uid, const EdsDeadline& deadline, Attempt first,
                            const std::function<Attempt()>& attempt)
     {

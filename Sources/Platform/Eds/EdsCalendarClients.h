@@ -33,7 +33,8 @@ public:
     // recurrences expanded by the store; floating and all-day times are read in the zone `zoneId`
     // (UTC when libical does not know it). A calendar whose backend went away is opened afresh and
     // read again until its deadline. A calendar that fails to open or to be read in time is logged
-    // and left out; the others are still read. Nothing is read once the store stops.
+    // and left out; the others are still read. Nothing is read once the store stops or its session
+    // bus is gone.
     QList<SystemCalendarContents> read(ESourceRegistry* registry, const QStringList& calendarUids, Instant start,
                                        Instant end, const QByteArray& zoneId);
 
