@@ -172,7 +172,7 @@ struct EdsCalendarClients::State {
     // The last reason each calendar was skipped for: a calendar that keeps failing the same way is
     // tried at every read but logged once, until it reads or fails otherwise.
     QHash<QString, QString> skipped;
-    // The registry of the last read, which its calendars are opened from.
+    // The registry of the last read, for the calendars opened again between reads.
     ESourceRegistry* registry = nullptr;
     // GIO's session connection, held from the first read on: once it is closed the session is
     // ending, and nothing is opened on it (GIO would ask a closed connection for its signals).
@@ -214,6 +214,7 @@ struct EdsCalendarClients::State {
         const auto found = calendars.constFind(uid);
         if (found == calendars.cend())
             return;
+        g_signal_handlers_disconnect_by_data(found->client, this);
         watches.unwatch(uid);
         g_object_unref(found->client);
         calendars.erase(found);
@@ -246,8 +247,35 @@ struct EdsCalendarClients::State {
             losses.watch(bus);
     }
 
+    // On the reader thread, between reads: the process that served an open calendar left the bus.
+    // The calendar is opened again and watched anew at once, so that later changes are reported
+    // without waiting for the next read.
+    static void onBackendDied(EClient* client, gpointer self) { static_cast<State*>(self)->backendDied(client); }
+
+    void backendDied(EClient* client)
+    {
+        QString uid;
+        for (auto it = calendars.cbegin(); it != calendars.cend() && uid.isEmpty(); ++it) {
+            if (E_CLIENT(it->client) == client)
+                uid = it.key();
+        }
+        if (uid.isEmpty() || !registry || ending())
+            return;
+        const EdsDeadline deadline(timeout, stopping);
+        const Attempt opened = retryWhileGone(uid, deadline, Attempt{{}, {}, LogLevel::error, true}, [&] {
+            Attempt attempt;
+            if (const auto calendar = acquire(uid, deadline.cancellable(), attempt, true)) {
+                g_object_unref(calendar->client);
+                attempt.contents.emplace();
+            }
+            return attempt;
+        });
+        if (!opened.contents && !ending())
+            conclude(uid, opened, deadline);
+    }
+
     // Opens a calendar and watches it. Nothing when it cannot be opened; `attempt` then says why.
-    std::optional<Calendar> open(const QString& uid, GCancellable* cancellable, Attempt& attempt)
+    std::optional<Calendar> open(const QString& uid, GCancellable* cancellable, Attempt& attempt, bool anew)
     {
         if (ending())
             return std::nullopt;
@@ -281,6 +309,7 @@ struct EdsCalendarClients::State {
         Calendar calendar;
         calendar.client = E_CAL_CLIENT(client);
         calendar.owner = currentOwner(client, cancellable);
+        g_signal_connect(client, "backend-died", G_CALLBACK(&State::onBackendDied), this);
 
         gchar* email = nullptr;
         if (e_client_get_backend_property_sync(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &email, cancellable,
@@ -289,18 +318,18 @@ struct EdsCalendarClients::State {
             calendar.ownEmailAddress = QString::fromUtf8(email);
         g_free(email);
         // Watched before it is read: a change made meanwhile is reported, or is in the read.
-        watches.watch(uid, calendar.client, cancellable);
+        watches.watch(uid, calendar.client, cancellable, anew);
         return calendar;
     }
 
     // An open calendar, with a reference for the caller.
-    std::optional<Calendar> acquire(const QString& uid, GCancellable* cancellable, Attempt& attempt)
+    std::optional<Calendar> acquire(const QString& uid, GCancellable* cancellable, Attempt& attempt, bool anew)
     {
         if (const auto found = calendars.constFind(uid); found != calendars.cend()) {
             g_object_ref(found->client);
             return *found;
         }
-        std::optional<Calendar> opened = open(uid, cancellable, attempt);
+        std::optional<Calendar> opened = open(uid, cancellable, attempt, anew);
         if (opened) {
             g_object_ref(opened->client);
             calendars.insert(uid, *opened);
@@ -313,7 +342,7 @@ struct EdsCalendarClients::State {
                          GCancellable* cancellable)
     {
         Attempt attempt;
-        const auto calendar = acquire(uid, cancellable, attempt);
+        const auto calendar = acquire(uid, cancellable, attempt, false);
         if (!calendar)
             return attempt;
         e_cal_client_set_default_timezone(calendar->client, localZone);

@@ -19,7 +19,7 @@ namespace vantory {
 // The open EDS calendars: each is opened on first read and then kept, with a view on it that
 // reports changes (`EdsCalendarWatches`). Everything but `setChangeHandler`, `stop` and
 // `finishWatches` runs on one reader thread whose event loop runs its GLib main context: reads
-// block.
+// block, and a calendar whose backend left the bus between reads is opened again there at once.
 class EdsCalendarClients {
 public:
     // `calendarTimeout` bounds opening and reading one calendar, however often it is opened again
@@ -49,7 +49,8 @@ public:
     // false when it has not (it is left to run out).
     bool finishWatches(std::chrono::steady_clock::time_point deadline);
 
-    // Called on any thread when an open calendar changes.
+    // Called on any thread when an open calendar changes, or is watched anew after its backend went
+    // away.
     void setChangeHandler(std::function<void()> handler);
 
     struct State;

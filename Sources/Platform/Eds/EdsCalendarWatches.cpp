@@ -136,7 +136,7 @@ struct EdsCalendarWatches::State {
         return stopping;
     }
 
-    void make(const QString& uid, const std::shared_ptr<ECalClient>& client, GCancellable* cancellable,
+    void make(const QString& uid, const std::shared_ptr<ECalClient>& client, GCancellable* cancellable, bool anew,
               Request& request)
     {
         release(uid);
@@ -177,6 +177,8 @@ struct EdsCalendarWatches::State {
             request.started = started;
         }
         progressed.notify_all();
+        if (started && anew)
+            notify(*notifier);
     }
 };
 
@@ -191,7 +193,7 @@ EdsCalendarWatches::~EdsCalendarWatches()
     finish(std::chrono::steady_clock::now());
 }
 
-bool EdsCalendarWatches::watch(const QString& uid, ECalClient* client, GCancellable* cancellable)
+bool EdsCalendarWatches::watch(const QString& uid, ECalClient* client, GCancellable* cancellable, bool anew)
 {
     auto request = std::make_shared<State::Request>();
     {
@@ -199,8 +201,8 @@ bool EdsCalendarWatches::watch(const QString& uid, ECalClient* client, GCancella
         if (state_->stopping)
             return false;
     }
-    state_->post([uid, client = held(client), cancellable = held(cancellable), request](State& state) {
-        state.make(uid, client, cancellable.get(), *request);
+    state_->post([uid, client = held(client), cancellable = held(cancellable), anew, request](State& state) {
+        state.make(uid, client, cancellable.get(), anew, *request);
     });
     // A thread that ended at a stop made just now leaves the request undone.
     return EdsDeadline::waitUnlessCancelled(state_->mutex, state_->progressed, cancellable,

@@ -26,8 +26,10 @@ public:
     EdsCalendarWatches& operator=(const EdsCalendarWatches&) = delete;
 
     // Any thread: watches calendar `uid` on `client` in place of its earlier watch, and waits until
-    // the watch has started or failed, or `cancellable` is cancelled. Whether it started.
-    bool watch(const QString& uid, ECalClient* client, GCancellable* cancellable);
+    // the watch has started or failed, or `cancellable` is cancelled. Whether it started. Once
+    // started, a watch made `anew` (after the calendar lost its backend) reports a change, since
+    // nothing watched the calendar meanwhile.
+    bool watch(const QString& uid, ECalClient* client, GCancellable* cancellable, bool anew);
     // Any thread, without waiting: calendar `uid` is no longer watched.
     void unwatch(const QString& uid);
     // Any thread: no watch is made from now on, and the thread lets go of every watch and ends.
@@ -36,7 +38,8 @@ public:
     // not, and is left to run out.
     bool finish(std::chrono::steady_clock::time_point deadline);
 
-    // Called when a watched calendar changes, on the main context libecal reports on. Any thread.
+    // Called when a watched calendar changes, or is watched anew: on the main context libecal reports
+    // on, or the watches' thread. Any thread.
     void setChangeHandler(std::function<void()> handler);
 
     struct State;

@@ -13,6 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -129,8 +130,9 @@ int openCalls(const QList<test::BusMonitor::Message>& seen)
 
 // Registered on a private session of its own: the calendar factory it stops leaves every client
 // opened before dead, the test's own included. The bus starts the factory again on demand, as when
-// it restarts in a user's session; a read that finds its calendars' backends gone opens them afresh
-// and reads them in that same read, so that no reminder of that minute is missed.
+// it restarts in a user's session; the store opens its calendars afresh as soon as it sees their
+// backend go, or in the read that finds them gone, and reads them in that same read, so that no
+// reminder of that minute is missed.
 TEST(EdsBackendRestartTests, CalendarsWhoseFactoryRestartedAreReadInTheSameRead)
 {
     VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
@@ -172,13 +174,14 @@ TEST(EdsBackendRestartTests, CalendarsWhoseFactoryRestartedAreReadInTheSameRead)
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.name);
         ASSERT_FALSE(test::EdsTestServices::running(calendarFactory).isEmpty()) << "no calendar factory runs";
+        // From before the stop: the store may open its calendars again as soon as it sees the factory go.
+        test::ScopedLogCapture log;
         ASSERT_TRUE(test::EdsTestServices::stop(30000, &error, calendarFactory, ending.signal)) << error.toStdString();
 
-        test::ScopedLogCapture log;
         EXPECT_EQ(fetch(), expected);
         const QString lines = log.messages().join(u'\n');
         EXPECT_FALSE(lines.contains(u"skipped")) << lines.toStdString();
-        // The read found each client dead, rather than a factory that had kept them.
+        // The store found each client dead, rather than a factory that had kept them.
         for (const QString& uid : uids)
             EXPECT_TRUE(lines.contains(QStringLiteral("Calendar %1 lost its backend").arg(uid))) << lines.toStdString();
     }
@@ -292,6 +295,58 @@ TEST(EdsBackendRestartTests, AReadWaitingToOpenACalendarAgainOpensNothingOnceThe
         << bus.describe().toStdString();
     // The one open the stand-in was asked for, and none after it.
     EXPECT_EQ(openCalls(bus.messages()), 1) << bus.describe().toStdString();
+}
+
+// Another program restarts the calendar factory (it is stopped, and a client of its own starts it
+// again): the store's watches died with it. The store opens its calendars again at once and watches
+// them anew, saying that its calendars may have changed meanwhile, so that a change made after the
+// restart is reported without another read.
+TEST(EdsBackendRestartTests, CalendarsAreWatchedAnewAtOnceAfterTheirFactoryRestarted)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    const auto calendar = calendarWith(QStringLiteral("Watched"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    auto store = std::make_shared<EdsEventStore>();
+    CalendarService service(store, nullptr, fixedClock);
+    ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
+    // Reading opens the calendar and watches it.
+    ASSERT_EQ(fetchTitles(service, calendar->uid()), QStringList{"Watched"});
+    QSignalSpy changed(store.get(), &EdsEventStore::storeChanged);
+
+    const struct {
+        const char* name;
+        int signal;
+    } endings[] = {
+        {"the factory stopped", SIGTERM},
+        {"the factory killed", SIGKILL},
+    };
+    int added = 0;
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        test::ScopedLogCapture log;
+        changed.clear();
+        ASSERT_FALSE(test::EdsTestServices::running(calendarFactory, true).isEmpty()) << "no calendar factory runs";
+        ASSERT_TRUE(test::EdsTestServices::stop(30000, &error, calendarFactory, ending.signal)) << error.toStdString();
+        const QString reopened =
+            QStringLiteral("Calendar %1 lost its backend and is opened again").arg(calendar->uid());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return log.messages().join(u'\n').contains(reopened) && !changed.isEmpty(); }, 60000))
+            << "the store did not watch its calendar anew:\n"
+            << log.messages().join(u'\n').toStdString();
+
+        // The test's own client died with the factory too.
+        ASSERT_TRUE(calendar->reconnect(&error)) << error.toStdString();
+        changed.clear();
+        ASSERT_TRUE(calendar->add({QStringLiteral("BEGIN:VEVENT\nUID:after-restart-%1\nSUMMARY:After restart\n"
+                                                  "DTSTART:20260105T090000Z\nDTEND:20260105T100000Z\nEND:VEVENT")
+                                       .arg(++added)},
+                                  &error))
+            << error.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, 60000))
+            << "a change made after the restart was not reported";
+        EXPECT_FALSE(log.messages().join(u'\n').contains(u"skipped")) << log.messages().join(u'\n').toStdString();
+    }
 }
 
 // A calendar factory frozen (SIGSTOP) past the reads' deadlines: each read skips the calendar at its
