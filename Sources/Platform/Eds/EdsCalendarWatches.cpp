@@ -145,16 +145,22 @@ struct EdsCalendarWatches::State {
             ECalClientView* view = nullptr;
             GError* error = nullptr;
             if (e_cal_client_get_view_sync(client.get(), "#t", &view, cancellable, &error)) {
+                // Each call below waits, uncancelled, for as long as a frozen backend holds it: once
+                // the read has given up on the watch, or the store stops, no more of them are made,
+                // so that the watches of other calendars wait behind one such call at most.
+                const auto givenUp = [&] { return isStopping() || g_cancellable_is_cancelled(cancellable); };
                 // Only later changes matter, and only that they happened: the contents are read directly.
                 e_cal_client_view_set_flags(view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
                 GSList uidOnly{const_cast<char*>("UID"), nullptr};
-                e_cal_client_view_set_fields_of_interest(view, &uidOnly, nullptr);
+                if (!givenUp())
+                    e_cal_client_view_set_fields_of_interest(view, &uidOnly, nullptr);
                 for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
                     g_signal_connect_data(view, signal, G_CALLBACK(&State::onObjectsChanged),
                                           new std::shared_ptr<Notifier>(notifier), &State::dropNotifier,
                                           GConnectFlags(0));
-                e_cal_client_view_start(view, &error);
-                if (error) {
+                if (!givenUp())
+                    e_cal_client_view_start(view, &error);
+                if (error || givenUp()) {
                     disconnect(view);
                     g_object_unref(view);
                 } else {
