@@ -296,10 +296,12 @@ struct EdsCalendarClients::State {
             // Cut off by the stop or the deadline, nothing is wrong with the calendar; a process of
             // the store that left the bus meanwhile took the open with it.
             if (!g_cancellable_is_cancelled(cancellable)) {
+                // A real failure, unless the store lost a process meanwhile (a bus that does not
+                // answer ends the read anyway, as its end or the deadline).
                 const std::optional<quint64> lossesAfter = losses.countAfterRoundTrip(cancellable);
                 if (lossesAfter && *lossesAfter != lossesBefore)
                     attempt.backendGone = true;
-                else if (lossesAfter)
+                else
                     attempt.skip =
                         QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error));
             }
