@@ -14,9 +14,12 @@ EdsServiceHold::EdsServiceHold(Service service)
                                ? QStringLiteral("org.gnome.evolution.dataserver.Sources")
                                : QStringLiteral("org.gnome.evolution.dataserver.Calendar");
     // A stopped process cannot end, so its number stays its own until it is let go.
-    for (const uint pid : EdsTestServices::running(prefix, true)) {
-        if (::kill(pid_t(pid), SIGSTOP) == 0)
-            held_.append(pid);
+    const QHash<QString, uint> running = EdsTestServices::running(prefix, true);
+    for (auto it = running.cbegin(); it != running.cend(); ++it) {
+        if (::kill(pid_t(it.value()), SIGSTOP) == 0) {
+            held_.append(it.value());
+            connections_.append(it.key());
+        }
     }
     if (held_.isEmpty())
         error_ = QStringLiteral("no service named %1* runs on the bus").arg(prefix);
@@ -31,6 +34,14 @@ void EdsServiceHold::release()
 {
     for (const uint pid : std::as_const(held_))
         ::kill(pid_t(pid), SIGCONT);
+    held_.clear();
+}
+
+void EdsServiceHold::kill()
+{
+    // Held still, none of them can have ended and left its number to another process.
+    for (const uint pid : std::as_const(held_))
+        ::kill(pid_t(pid), SIGKILL);
     held_.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vantory::test {
 
@@ -21,11 +22,17 @@ public:
     // Nothing is held when the service could not be found or stopped; `error` says why.
     bool isHeld() const { return !held_.isEmpty(); }
     QString error() const { return error_; }
+    // The bus connections (unique names) of the processes held.
+    QStringList connections() const { return connections_; }
     // Lets the service go on: it answers what waited. Nothing when it is not held.
     void release();
+    // Ends the service held with SIGKILL, as one killed while calls wait on it: they get no answer.
+    // Nothing is held afterwards.
+    void kill();
 
 private:
     QList<uint> held_;
+    QStringList connections_;
     QString error_;
 };
 

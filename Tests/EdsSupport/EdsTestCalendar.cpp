@@ -110,8 +110,7 @@ std::unique_ptr<EdsTestCalendar> EdsTestCalendar::create(const QString& displayN
             return nullptr;
         }
         g_clear_error(&failure);
-        while (g_main_context_iteration(nullptr, false)) {
-        }
+        while (g_main_context_iteration(nullptr, false)) { }
         QThread::msleep(100);
     }
 }
@@ -162,6 +161,19 @@ std::unique_ptr<EdsTestCalendar> EdsTestCalendar::commit(const QString& displayN
 QString EdsTestCalendar::uid() const
 {
     return QString::fromUtf8(e_source_get_uid(d_->source));
+}
+
+bool EdsTestCalendar::reconnect(QString* error)
+{
+    GError* failure = nullptr;
+    EClient* client =
+        e_cal_client_connect_sync(d_->source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, &failure);
+    if (!client)
+        return fail(failure, error);
+    if (d_->client)
+        g_object_unref(d_->client);
+    d_->client = E_CAL_CLIENT(client);
+    return true;
 }
 
 bool EdsTestCalendar::add(const QStringList& events, QString* error)

@@ -28,6 +28,9 @@ public:
     EdsTestCalendar& operator=(const EdsTestCalendar&) = delete;
 
     QString uid() const;
+    // Opens the calendar again, as a client of the calendar factory that runs now (the bus starts one
+    // when none does): a factory that ended took the calendar's client with it.
+    bool reconnect(QString* error);
     // Adds events, each given as one VEVENT's iCalendar text. False, with a reason, on failure.
     bool add(const QStringList& events, QString* error);
     // Stores a moved or changed occurrence (a VEVENT with a RECURRENCE-ID) of an existing series.

@@ -12,11 +12,12 @@ constexpr int patience = 60'000;
 
 } // namespace
 
-OwnSessionBus::OwnSessionBus()
+OwnSessionBus::OwnSessionBus(Services services)
 {
     daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=" VANTORY_SESSION_WITHOUT_SERVICES_CONFIG), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
+                  {services == Services::none ? QStringLiteral("--config-file=" VANTORY_SESSION_WITHOUT_SERVICES_CONFIG)
+                                              : QStringLiteral("--session"),
+                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!daemon_.waitForStarted(patience))
         return;
     while (!daemon_.canReadLine() && daemon_.waitForReadyRead(patience)) { }

@@ -5,11 +5,14 @@
 
 namespace vantory::test {
 
-// A session bus of the test's own, on which no service starts on demand, that the test can end as a
-// session's bus ends: its daemon stops, and every connection to it closes.
+// A session bus of the test's own that the test can end as a session's bus ends: its daemon stops,
+// and every connection to it closes. No service starts on demand there, unless the bus is made with
+// the desktop's services (the calendar store, ...), which then run with the test's environment.
 class OwnSessionBus {
 public:
-    OwnSessionBus();
+    enum class Services { none, onDemand };
+
+    explicit OwnSessionBus(Services services = Services::none);
     ~OwnSessionBus();
     OwnSessionBus(const OwnSessionBus&) = delete;
     OwnSessionBus& operator=(const OwnSessionBus&) = delete;

@@ -1,18 +1,16 @@
 #include "Platform/Eds/EdsCalendarClients.h"
 
+#include "Platform/Eds/EdsCalendarWatches.h"
+#include "Platform/Eds/EdsDeadline.h"
 #include "Platform/Eds/EdsEventConverter.h"
+#include "Platform/Eds/EdsServiceLosses.h"
 #include "SharedCore/FileLogger.h"
 
 #include <libecal/libecal.h>
 
 #include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace vantory {
 
@@ -24,53 +22,6 @@ const FileLogger& logger()
     return instance;
 }
 
-// A cancellable that a watcher thread cancels once `timeout` has passed, so that a calendar backend
-// that stops answering cannot hold the reader forever. (No main context can do it: the reader's own
-// is blocked in the call, and the GUI thread's may be waiting for the reader.) Cancelling `stopping`
-// cancels it at once.
-class Deadline {
-public:
-    Deadline(std::chrono::seconds timeout, GCancellable* stopping)
-        : cancellable_(g_cancellable_new()),
-          stopping_(stopping),
-          watcher_([this, timeout] {
-              std::unique_lock lock(mutex_);
-              if (!finished_.wait_for(lock, timeout, [this] { return done_; }))
-                  g_cancellable_cancel(cancellable_);
-          })
-    {
-        // Called at once when the store is stopping already.
-        stoppingHandler_ = g_cancellable_connect(stopping_, G_CALLBACK(&Deadline::cancelOnStop), cancellable_, nullptr);
-    }
-    ~Deadline()
-    {
-        // Waits for a cancel running on another thread, which uses the cancellable.
-        g_cancellable_disconnect(stopping_, stoppingHandler_);
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        finished_.notify_one();
-        watcher_.join();
-        g_object_unref(cancellable_);
-    }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
-
-    GCancellable* cancellable() const { return cancellable_; }
-
-private:
-    static void cancelOnStop(GCancellable*, gpointer cancellable) { g_cancellable_cancel(G_CANCELLABLE(cancellable)); }
-
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
-    GCancellable* cancellable_;
-    GCancellable* stopping_;
-    gulong stoppingHandler_ = 0;
-    std::thread watcher_;
-};
-
 // The error's domain and code, never its message: messages of remote calendars can carry their
 // address.
 QString describe(const GError* error)
@@ -78,12 +29,18 @@ QString describe(const GError* error)
     return QStringLiteral("%1 error %2").arg(QString::fromUtf8(g_quark_to_string(error->domain))).arg(error->code);
 }
 
+// GIO's connection to the session bus, which the calendar clients share; nothing without one.
+GDBusConnection* sessionBus(GCancellable* cancellable)
+{
+    return g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, nullptr);
+}
+
 // The unique name of the process that owns the client's bus name now (the calendar factory that
 // serves it); empty when no process does or the bus did not say.
 QByteArray currentOwner(EClient* client, GCancellable* cancellable)
 {
     gchar* busName = e_client_dup_bus_name(client);
-    GDBusConnection* bus = busName ? g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, nullptr) : nullptr;
+    GDBusConnection* bus = busName ? sessionBus(cancellable) : nullptr;
     QByteArray owner;
     if (bus) {
         GVariant* reply = g_dbus_connection_call_sync(
@@ -189,32 +146,40 @@ std::optional<ReadFailure> readOccurrences(ECalClient* client, Instant start, In
 struct EdsCalendarClients::State {
     struct Calendar {
         ECalClient* client = nullptr;
-        ECalClientView* view = nullptr;
         std::optional<QString> ownEmailAddress;
         // The process that served the calendar when it was opened: the client is bound to it.
         QByteArray owner;
     };
 
-    // What one read of a calendar gave.
-    struct CalendarRead {
-        SystemCalendarContents contents;
-        std::optional<ReadFailure> failure;
-        // The process the calendar was opened in is gone, or has closed it: a client opened afresh
-        // reaches the backend that serves it now.
+    // What one attempt at a calendar gave: its contents, or why not.
+    struct Attempt {
+        std::optional<SystemCalendarContents> contents;
+        // Why the calendar is skipped, unless it was cut off by the deadline or the store's end.
+        QString skip;
+        LogLevel skipLevel = LogLevel::error;
+        // The process the calendar was opened in, or was being opened in, is gone or has closed
+        // it: a client opened afresh reaches the backend that serves it now.
         bool backendGone = false;
     };
 
     std::chrono::seconds timeout;
+    std::chrono::milliseconds reopenPause;
     // Cancelled once, from any thread, when the store stops: the read under way ends at once and no
     // other calendar is opened or read.
     GCancellable* stopping = g_cancellable_new();
-    // Guards the handler, which the GUI thread sets; the calendars are the reader thread's alone.
-    mutable QMutex mutex;
+    // The reader thread's alone.
     QHash<QString, Calendar> calendars;
-    std::function<void()> changeHandler;
     // The last reason each calendar was skipped for: a calendar that keeps failing the same way is
     // tried at every read but logged once, until it reads or fails otherwise.
     QHash<QString, QString> skipped;
+    // The registry of the last read, for the calendars opened again between reads.
+    ESourceRegistry* registry = nullptr;
+    // GIO's session connection, held from the first read on: once it is closed the session is
+    // ending, and nothing is opened on it (GIO would ask a closed connection for its signals).
+    GDBusConnection* bus = nullptr;
+    bool busGoneLogged = false;
+    EdsServiceLosses losses;
+    EdsCalendarWatches watches;
 
     void reportSkip(const QString& uid, const QString& message, LogLevel level = LogLevel::error)
     {
@@ -231,66 +196,122 @@ struct EdsCalendarClients::State {
     ~State()
     {
         closeAll();
+        if (bus)
+            g_object_unref(bus);
         g_object_unref(stopping);
     }
 
     void closeAll()
     {
-        for (const Calendar& calendar : std::as_const(calendars))
-            close(calendar);
-        calendars.clear();
+        const QStringList uids = calendars.keys();
+        for (const QString& uid : uids)
+            forget(uid);
+        g_clear_object(&registry);
     }
 
-    void close(const Calendar& calendar)
+    void forget(const QString& uid)
     {
-        if (calendar.view) {
-            g_signal_handlers_disconnect_by_data(calendar.view, this);
-            e_cal_client_view_stop(calendar.view, nullptr);
-            g_object_unref(calendar.view);
+        const auto found = calendars.constFind(uid);
+        if (found == calendars.cend())
+            return;
+        g_signal_handlers_disconnect_by_data(found->client, this);
+        watches.unwatch(uid);
+        g_object_unref(found->client);
+        calendars.erase(found);
+    }
+
+    // The store stops, or its session bus is gone: nothing is opened or read any more.
+    bool ending()
+    {
+        if (g_cancellable_is_cancelled(stopping))
+            return true;
+        if (!bus || !g_dbus_connection_is_closed(bus))
+            return false;
+        if (!busGoneLogged) {
+            busGoneLogged = true;
+            logger().notice(QStringLiteral("The session bus is gone: calendars are no longer opened or read"));
         }
-        g_object_unref(calendar.client);
+        return true;
     }
 
-    static void onObjectsChanged(ECalClientView*, gpointer, gpointer self)
+    // Takes up the registry and the session connection of a read.
+    void adopt(ESourceRegistry* readRegistry, GCancellable* cancellable)
     {
-        const auto* state = static_cast<State*>(self);
-        std::function<void()> handler;
-        {
-            QMutexLocker lock(&state->mutex);
-            handler = state->changeHandler;
+        if (registry != readRegistry) {
+            g_clear_object(&registry);
+            registry = E_SOURCE_REGISTRY(g_object_ref(readRegistry));
         }
-        if (handler)
-            handler();
+        if (!bus)
+            bus = sessionBus(cancellable);
+        if (bus)
+            losses.watch(bus);
     }
 
-    // Opens a calendar and watches it. The view reports in the calling thread's main context.
-    std::optional<Calendar> open(ESourceRegistry* registry, const QString& uid, GCancellable* cancellable)
+    // On the reader thread, between reads: the process that served an open calendar left the bus.
+    // The calendar is opened again and watched anew at once, so that later changes are reported
+    // without waiting for the next read.
+    static void onBackendDied(EClient* client, gpointer self) { static_cast<State*>(self)->backendDied(client); }
+
+    void backendDied(EClient* client)
     {
+        QString uid;
+        for (auto it = calendars.cbegin(); it != calendars.cend() && uid.isEmpty(); ++it) {
+            if (E_CLIENT(it->client) == client)
+                uid = it.key();
+        }
+        if (uid.isEmpty() || !registry || ending())
+            return;
+        const EdsDeadline deadline(timeout, stopping);
+        const Attempt opened = retryWhileGone(uid, deadline, Attempt{{}, {}, LogLevel::error, true}, [&] {
+            Attempt attempt;
+            if (const auto calendar = acquire(uid, deadline.cancellable(), attempt, true)) {
+                g_object_unref(calendar->client);
+                attempt.contents.emplace();
+            }
+            return attempt;
+        });
+        if (!opened.contents && !ending())
+            conclude(uid, opened, deadline);
+    }
+
+    // Opens a calendar and watches it. Nothing when it cannot be opened; `attempt` then says why.
+    std::optional<Calendar> open(const QString& uid, GCancellable* cancellable, Attempt& attempt, bool anew)
+    {
+        if (ending())
+            return std::nullopt;
         ESource* source = e_source_registry_ref_source(registry, uid.toUtf8().constData());
         if (!source) {
-            reportSkip(uid, QStringLiteral("Calendar %1 is no longer in the registry").arg(uid), LogLevel::notice);
+            attempt.skip = QStringLiteral("Calendar %1 is no longer in the registry").arg(uid);
+            attempt.skipLevel = LogLevel::notice;
             return std::nullopt;
         }
         GError* error = nullptr;
+        const quint64 lossesBefore = losses.count();
         // (guint32) -1: take what the calendar holds now rather than wait for a remote account to
         // come online; the view reports what arrives later.
         EClient* client =
             e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), cancellable, &error);
         g_object_unref(source);
-        if (!client && g_cancellable_is_cancelled(stopping)) {
-            // Cut off by the stop: nothing is wrong with the calendar.
-            g_error_free(error);
-            return std::nullopt;
-        }
         if (!client) {
-            reportSkip(uid,
-                       QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error)));
+            // Cut off by the stop or the deadline, nothing is wrong with the calendar; a process of
+            // the store that left the bus meanwhile took the open with it.
+            if (!g_cancellable_is_cancelled(cancellable)) {
+                // A real failure, unless the store lost a process meanwhile (a bus that does not
+                // answer ends the read anyway, as its end or the deadline).
+                const std::optional<quint64> lossesAfter = losses.countAfterRoundTrip(cancellable);
+                if (lossesAfter && *lossesAfter != lossesBefore)
+                    attempt.backendGone = true;
+                else
+                    attempt.skip =
+                        QStringLiteral("Calendar %1 could not be opened and is skipped: %2").arg(uid, describe(error));
+            }
             g_error_free(error);
             return std::nullopt;
         }
         Calendar calendar;
         calendar.client = E_CAL_CLIENT(client);
         calendar.owner = currentOwner(client, cancellable);
+        g_signal_connect(client, "backend-died", G_CALLBACK(&State::onBackendDied), this);
 
         gchar* email = nullptr;
         if (e_client_get_backend_property_sync(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &email, cancellable,
@@ -298,30 +319,19 @@ struct EdsCalendarClients::State {
             && email && *email)
             calendar.ownEmailAddress = QString::fromUtf8(email);
         g_free(email);
-
-        if (e_cal_client_get_view_sync(calendar.client, "#t", &calendar.view, cancellable, &error)) {
-            // Only later changes matter, and only that they happened: the contents are read directly.
-            e_cal_client_view_set_flags(calendar.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
-            GSList uidOnly{const_cast<char*>("UID"), nullptr};
-            e_cal_client_view_set_fields_of_interest(calendar.view, &uidOnly, nullptr);
-            for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
-                g_signal_connect(calendar.view, signal, G_CALLBACK(&State::onObjectsChanged), this);
-            e_cal_client_view_start(calendar.view, &error);
-        }
-        if (error && !g_cancellable_is_cancelled(stopping))
-            logger().notice(QStringLiteral("Changes of calendar %1 are not watched: %2").arg(uid, describe(error)));
-        g_clear_error(&error);
+        // Watched before it is read: a change made meanwhile is reported, or is in the read.
+        watches.watch(uid, calendar.client, cancellable, anew);
         return calendar;
     }
 
     // An open calendar, with a reference for the caller.
-    std::optional<Calendar> acquire(ESourceRegistry* registry, const QString& uid, GCancellable* cancellable)
+    std::optional<Calendar> acquire(const QString& uid, GCancellable* cancellable, Attempt& attempt, bool anew)
     {
         if (const auto found = calendars.constFind(uid); found != calendars.cend()) {
             g_object_ref(found->client);
             return *found;
         }
-        std::optional<Calendar> opened = open(registry, uid, cancellable);
+        std::optional<Calendar> opened = open(uid, cancellable, attempt, anew);
         if (opened) {
             g_object_ref(opened->client);
             calendars.insert(uid, *opened);
@@ -329,23 +339,22 @@ struct EdsCalendarClients::State {
         return opened;
     }
 
-    // Reads one calendar, opened first when it is not open yet; nothing when it cannot be opened
-    // (the open said why).
-    std::optional<CalendarRead> readCalendar(ESourceRegistry* registry, const QString& uid, Instant start, Instant end,
-                                             ICalTimezone* localZone, GCancellable* cancellable)
+    // Reads one calendar, opened first when it is not open yet.
+    Attempt readCalendar(const QString& uid, Instant start, Instant end, ICalTimezone* localZone,
+                         GCancellable* cancellable)
     {
-        const auto calendar = acquire(registry, uid, cancellable);
+        Attempt attempt;
+        const auto calendar = acquire(uid, cancellable, attempt, false);
         if (!calendar)
-            return std::nullopt;
+            return attempt;
         e_cal_client_set_default_timezone(calendar->client, localZone);
 
-        CalendarRead read{{uid, calendar->ownEmailAddress, {}}, std::nullopt, false};
-        SystemCalendarContents& contents = read.contents;
+        SystemCalendarContents contents{uid, calendar->ownEmailAddress, {}};
         EdsEventConverter converter(calendar->client, uid, localZone, cancellable);
         // Occurrences moved out of the window: the store's expansion leaves them at their old
         // place, since it looks only at the moved occurrences that lie in the range.
         QSet<std::pair<QString, Instant>> movedAway;
-        read.failure = readOccurrences(
+        const std::optional<ReadFailure> failure = readOccurrences(
             calendar->client, start, end, localZone, cancellable,
             [&](ICalComponent* component, ICalTime* instanceStart, ICalTime* instanceEnd) {
                 auto event = converter.convert(component, instanceStart, instanceEnd);
@@ -363,17 +372,63 @@ struct EdsCalendarClients::State {
                 return event.uid && event.occurrenceDate && movedAway.contains({*event.uid, *event.occurrenceDate});
             });
         }
-        if (read.failure && !g_cancellable_is_cancelled(cancellable))
-            read.backendGone = read.failure->closed || calendar->owner.isEmpty()
-                               || currentOwner(E_CLIENT(calendar->client), cancellable) != calendar->owner;
+        if (!failure) {
+            attempt.contents = std::move(contents);
+        } else if (!g_cancellable_is_cancelled(cancellable)) {
+            attempt.backendGone = failure->closed || calendar->owner.isEmpty()
+                                  || currentOwner(E_CLIENT(calendar->client), cancellable) != calendar->owner;
+            attempt.skip = QStringLiteral("Calendar %1 could not be read and is skipped: %2").arg(uid, failure->reason);
+        }
         g_object_unref(calendar->client);
-        return read;
+        return attempt;
+    }
+
+    // While a calendar's backend is gone, opens the calendar afresh and makes `attempt` again, until
+    // the deadline: a calendar factory that ends again while the calendar is opened (killed, or
+    // quitting on its own) costs no reminder. Between two opens the pause doubles, so that a factory
+    // that keeps ending is not started in a busy loop. Nothing is opened once the store stops or its
+    // bus is gone.
+    Attempt retryWhileGone(const QString& uid, const EdsDeadline& deadline, Attempt first,
+                           const std::function<Attempt()>& attempt)
+    {
+        Attempt result = std::move(first);
+        std::chrono::milliseconds pause = reopenPause;
+        for (int lost = 1; result.backendGone && !ending(); ++lost) {
+            logger().notice(lost == 1
+                                ? QStringLiteral("Calendar %1 lost its backend and is opened again").arg(uid)
+                                : QStringLiteral("Calendar %1 lost its backend again and is opened again").arg(uid));
+            forget(uid);
+            if (lost > 1) {
+                if (!deadline.pause(pause))
+                    break;
+                pause *= 2;
+                if (ending())
+                    break;
+            }
+            result = attempt();
+        }
+        return result;
+    }
+
+    // Logs why a calendar that gave nothing is skipped; its backend may have died or hung, so the
+    // next read opens it afresh.
+    void conclude(const QString& uid, const Attempt& attempt, const EdsDeadline& deadline)
+    {
+        if (attempt.backendGone)
+            reportSkip(uid, QStringLiteral("Calendar %1 kept losing its backend and is skipped").arg(uid));
+        else if (deadline.passed())
+            reportSkip(uid, QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid));
+        else if (!attempt.skip.isEmpty())
+            reportSkip(uid, attempt.skip, attempt.skipLevel);
+        forget(uid);
     }
 };
 
-EdsCalendarClients::EdsCalendarClients(std::chrono::seconds calendarTimeout) : state_(std::make_shared<State>())
+EdsCalendarClients::EdsCalendarClients(std::chrono::seconds calendarTimeout, std::chrono::milliseconds reopenPause)
+    : state_(std::make_shared<State>())
 {
     state_->timeout = calendarTimeout;
+    state_->reopenPause = reopenPause;
 }
 
 EdsCalendarClients::~EdsCalendarClients() = default;
@@ -386,52 +441,40 @@ QList<SystemCalendarContents> EdsCalendarClients::read(ESourceRegistry* registry
         localZone = i_cal_timezone_get_utc_timezone();
 
     QList<SystemCalendarContents> result;
+    state_->adopt(registry, state_->stopping);
     for (const QString& uid : calendarUids) {
-        if (g_cancellable_is_cancelled(state_->stopping))
+        if (state_->ending())
             break;
-        const Deadline deadline(state_->timeout, state_->stopping);
-        std::optional<State::CalendarRead> read =
-            state_->readCalendar(registry, uid, start, end, localZone, deadline.cancellable());
-        if (read && read->backendGone) {
-            // The calendar factory restarted, or closed the calendar: its client is dead, and a
-            // calendar skipped now would miss this read's reminders. Opened afresh, it is read again,
-            // once, within the same deadline.
-            logger().notice(QStringLiteral("Calendar %1 lost its backend and is opened again").arg(uid));
-            forget(uid);
-            read = state_->readCalendar(registry, uid, start, end, localZone, deadline.cancellable());
-        }
+        const EdsDeadline deadline(state_->timeout, state_->stopping);
+        const auto readAgain = [&] { return state_->readCalendar(uid, start, end, localZone, deadline.cancellable()); };
+        State::Attempt read = state_->retryWhileGone(uid, deadline, readAgain(), readAgain);
         // What a read cut off by the stop gave is not the calendar's.
-        if (g_cancellable_is_cancelled(state_->stopping))
+        if (state_->ending())
             break;
-        if (!read)
-            continue;
-        const bool timedOut = g_cancellable_is_cancelled(deadline.cancellable());
-        if (timedOut || read->failure) {
-            state_->reportSkip(uid, timedOut
-                                        ? QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(uid)
-                                        : QStringLiteral("Calendar %1 could not be read and is skipped: %2")
-                                              .arg(uid, read->failure->reason));
-            // Its backend may have died or hung: the next read opens the calendar afresh.
-            forget(uid);
+        if (!read.contents) {
+            state_->conclude(uid, read, deadline);
             continue;
         }
         state_->skipped.remove(uid);
-        result.append(std::move(read->contents));
+        result.append(std::move(*read.contents));
     }
     return result;
 }
 
 void EdsCalendarClients::forget(const QString& calendarUid)
 {
-    if (const auto found = state_->calendars.constFind(calendarUid); found != state_->calendars.cend()) {
-        state_->close(*found);
-        state_->calendars.erase(found);
-    }
+    state_->forget(calendarUid);
 }
 
 void EdsCalendarClients::stop()
 {
     g_cancellable_cancel(state_->stopping);
+    state_->watches.stop();
+}
+
+bool EdsCalendarClients::finishWatches(std::chrono::steady_clock::time_point deadline)
+{
+    return state_->watches.finish(deadline);
 }
 
 void EdsCalendarClients::closeAll()
@@ -441,8 +484,7 @@ void EdsCalendarClients::closeAll()
 
 void EdsCalendarClients::setChangeHandler(std::function<void()> handler)
 {
-    QMutexLocker lock(&state_->mutex);
-    state_->changeHandler = std::move(handler);
+    state_->watches.setChangeHandler(std::move(handler));
 }
 
 } // namespace vantory

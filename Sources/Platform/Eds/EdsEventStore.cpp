@@ -17,7 +17,7 @@ EdsEventStore::EdsEventStore(EdsTimeouts timeouts, QObject* parent)
     : QObject(parent),
       timeouts_(timeouts),
       registry_(std::make_unique<EdsSourceRegistry>()),
-      clients_(std::make_shared<EdsCalendarClients>(timeouts.calendar)),
+      clients_(std::make_shared<EdsCalendarClients>(timeouts.calendar, timeouts.reopenPause)),
       reader_(new QThread),
       readerContext_(new QObject)
 {
@@ -63,7 +63,8 @@ void EdsEventStore::stop()
         clients->closeAll();
         QThread::currentThread()->quit();
     });
-    if (reader_->wait(QDeadlineTimer(stopPatience))) {
+    const QDeadlineTimer patience(stopPatience);
+    if (reader_->wait(patience)) {
         delete readerContext_;
         delete reader_;
     } else {
@@ -72,6 +73,9 @@ void EdsEventStore::stop()
         FileLogger(LogCategory::systemCalendar)
             .notice(QStringLiteral("The calendar store did not end a read in time; it is left to run out"));
     }
+    if (!clients_->finishWatches(patience.deadline<std::chrono::steady_clock>()))
+        FileLogger(LogCategory::systemCalendar)
+            .notice(QStringLiteral("The calendar store did not end a change watch in time; it is left to run out"));
     readerContext_ = nullptr;
     reader_ = nullptr;
     registry_->stop();

@@ -26,8 +26,12 @@ class EdsSourceRegistry;
 struct EdsTimeouts {
     // For reaching the registry (its first start in a session takes a few seconds).
     std::chrono::milliseconds connect{std::chrono::seconds(20)};
-    // For opening and reading one calendar.
+    // For opening and reading one calendar, however often it is opened again because its backend
+    // went away meanwhile.
     std::chrono::seconds calendar{30};
+    // Before the second open of a calendar whose backend keeps going away; doubled before each
+    // later one.
+    std::chrono::milliseconds reopenPause{100};
 };
 
 // The system calendar store on Evolution Data Server: the source registry of the session bus, its
@@ -56,10 +60,11 @@ public:
     void retryIfUnavailable();
 
     // At quit, and when the store goes: the registry's creation and the read under way are
-    // cancelled, the calendars close and the reader thread ends, waited for at most
-    // `stopPatience`; then the registry is released. Afterwards nothing is read and access is
-    // restricted. A reader that does not end in time (a backend that ignores the cancel) is left
-    // to the end of the process, with the registry it reads.
+    // cancelled, nothing is opened any more, the calendars close and the reader and watch threads
+    // end, waited for at most `stopPatience` together; then the registry is released. Afterwards
+    // nothing is read and access is restricted. A thread that does not end in time (a backend that
+    // ignores the cancel, or holds a watch's start) is left to the end of the process, with what it
+    // uses.
     void stop();
     static constexpr std::chrono::milliseconds stopPatience{2000};
 

@@ -248,6 +248,24 @@ TEST_F(CalendarServiceEdsTests, TheStopEndsTheReadUnderWayWhateverItsDeadline)
     EXPECT_EQ(summary(QCoro::waitFor(waiting).meetings), QStringList());
 }
 
+// Calendars open and watched, and the calendar factory held still: the stop lets go of the watches
+// without waiting on the factory (a view's stop is a call nothing can cancel), and the reader and
+// the watches end within the store's patience.
+TEST_F(CalendarServiceEdsTests, TheStopLetsGoOfTheWatchesWithoutWaitingOnAFrozenFactory)
+{
+    ASSERT_FALSE(fetch(true, true, true).isEmpty());
+    test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+    ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+    test::ScopedLogCapture log;
+    const std::weak_ptr<EdsEventStore> held = store;
+    store.reset();
+    service->stop();
+    EXPECT_TRUE(held.expired());
+    const QString lines = log.messages().join(u'\n');
+    EXPECT_FALSE(lines.contains(QStringLiteral("did not end"))) << lines.toStdString();
+    factory.release();
+}
+
 TEST_F(CalendarServiceEdsTests, CalendarsAreTheRegistrysCalendarSources)
 {
     const QList<CalendarDescriptor> available = service->availableCalendars();

@@ -1,16 +1,28 @@
 #include "Platform/Eds/EdsTestSupport.h"
 
+#include "EdsSupport/EdsClientBus.h"
+#include "EdsSupport/EdsServiceHold.h"
 #include "EdsSupport/EdsTestServices.h"
 #include "Platform/Eds/CalendarService.h"
 #include "Platform/Eds/EdsEventStore.h"
 #include "SharedCore/Iso8601.h"
+#include "TestSupport/BusMonitor.h"
 #include "TestSupport/RecordingLogSink.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 using namespace vantory;
 using vantory::test::EdsTestCalendar;
@@ -27,12 +39,100 @@ QStringList titles(const QList<Meeting>& meetings)
     return result;
 }
 
+const CalendarServiceClock fixedClock{[] { return *Iso8601::parse(QStringLiteral("2025-03-04T09:30:00Z")); },
+                                      [] { return QTimeZone("Europe/Berlin"); }};
+
+// A calendar of the test's own with one meeting in the window, titled `title`.
+std::unique_ptr<EdsTestCalendar> calendarWith(const QString& title, QString* error)
+{
+    auto calendar = EdsTestCalendar::create(title, QStringLiteral("#33d17a"), QStringLiteral("local"), error);
+    if (calendar
+        && !calendar->add({QStringLiteral("BEGIN:VEVENT\nUID:%1-1\nSUMMARY:%1\nDTSTART:20250304T130000Z\n"
+                                          "DTEND:20250304T133000Z\nEND:VEVENT")
+                               .arg(title)},
+                          error))
+        return nullptr;
+    return calendar;
+}
+
+QStringList fetchTitles(CalendarService& service, const QString& calendarUid)
+{
+    return titles(QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {calendarUid})).meetings);
+}
+
+// The calendar factory's name on the bus, which the bus starts it for.
+QString factoryBusName()
+{
+    const QStringList names = QDBusConnection::sessionBus().interface()->activatableServiceNames().value();
+    for (const QString& name : names) {
+        if (name.startsWith(calendarFactory))
+            return name;
+    }
+    return {};
+}
+
+// A CalendarFactoryStandIn in line for the factory's name: it takes the name once those before it
+// have ended, and ends the moment it is asked to open a calendar.
+class FactoryStandIn {
+public:
+    explicit FactoryStandIn(const QString& busName)
+    {
+        process_.start(QStringLiteral(VANTORY_CALENDAR_FACTORY_STAND_IN), {busName});
+        if (process_.waitForStarted(60000)) {
+            while (!process_.canReadLine() && process_.waitForReadyRead(60000)) { }
+        }
+        answer_ = QString::fromUtf8(process_.readLine().trimmed());
+    }
+    ~FactoryStandIn()
+    {
+        // Closing its input ends one that was never asked.
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(60000))
+            process_.kill();
+        process_.waitForFinished(60000);
+    }
+    FactoryStandIn(const FactoryStandIn&) = delete;
+    FactoryStandIn& operator=(const FactoryStandIn&) = delete;
+
+    bool isQueued() const { return answer_ == QLatin1String("queued"); }
+    QString answer() const { return answer_; }
+    // It was asked to open a calendar, and ended then.
+    bool endedWhenAsked(int limitMSecs)
+    {
+        // (A wait for a process that has ended already says it timed out.)
+        return (process_.state() == QProcess::NotRunning || process_.waitForFinished(limitMSecs))
+               && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 3;
+    }
+
+private:
+    QProcess process_;
+    QString answer_;
+};
+
+// The read's call for the calendar's events, on its way to the factory held still.
+bool readsFromHeldFactory(const QList<test::BusMonitor::Message>& seen, const test::EdsServiceHold& factory)
+{
+    return std::any_of(seen.cbegin(), seen.cend(), [&](const test::BusMonitor::Message& message) {
+        return message.type == QLatin1String("mc") && message.member == QLatin1String("GetObjectList")
+               && (factory.connections().contains(message.destination)
+                   || message.destination.startsWith(calendarFactory));
+    });
+}
+
+int openCalls(const QList<test::BusMonitor::Message>& seen)
+{
+    return int(std::count_if(seen.cbegin(), seen.cend(), [](const test::BusMonitor::Message& message) {
+        return message.type == QLatin1String("mc") && message.member == QLatin1String("OpenCalendar");
+    }));
+}
+
 } // namespace
 
 // Registered on a private session of its own: the calendar factory it stops leaves every client
 // opened before dead, the test's own included. The bus starts the factory again on demand, as when
-// it restarts in a user's session; a read that finds its calendars' backends gone opens them afresh
-// and reads them in that same read, so that no reminder of that minute is missed.
+// it restarts in a user's session; the store opens its calendars afresh as soon as it sees their
+// backend go, or in the read that finds them gone, and reads them in that same read, so that no
+// reminder of that minute is missed.
 TEST(EdsBackendRestartTests, CalendarsWhoseFactoryRestartedAreReadInTheSameRead)
 {
     VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
@@ -75,14 +175,214 @@ TEST(EdsBackendRestartTests, CalendarsWhoseFactoryRestartedAreReadInTheSameRead)
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.name);
         ASSERT_FALSE(test::EdsTestServices::running(calendarFactory).isEmpty()) << "no calendar factory runs";
+        // From before the stop: the store may open its calendars again as soon as it sees the factory go.
+        test::ScopedLogCapture log;
         ASSERT_TRUE(test::EdsTestServices::stop(30000, &error, calendarFactory, ending.signal)) << error.toStdString();
 
-        test::ScopedLogCapture log;
         EXPECT_EQ(fetch(), expected);
         const QString lines = log.messages().join(u'\n');
         EXPECT_FALSE(lines.contains(u"skipped")) << lines.toStdString();
-        // The read found each client dead, rather than a factory that had kept them.
+        // The store found each client dead, rather than a factory that had kept them.
         for (const QString& uid : uids)
             EXPECT_TRUE(lines.contains(QStringLiteral("Calendar %1 lost its backend").arg(uid))) << lines.toStdString();
     }
+}
+
+// The calendar factory ends while a read waits on it, and each factory that takes its name then ends
+// the moment the read asks it to open the calendar, as one killed at that moment (or quitting on its
+// own) does: the read opens the calendar again and again, a little later each time, until a factory
+// answers, and the calendar's meetings are in that read.
+TEST(EdsBackendRestartTests, ACalendarWhoseFactoryEndsAgainWhileItIsOpenedIsStillReadInThatRead)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    const auto calendar = calendarWith(QStringLiteral("Retro"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    const QString factoryName = factoryBusName();
+    ASSERT_FALSE(factoryName.isEmpty()) << "the bus cannot start a calendar factory";
+    auto store = std::make_shared<EdsEventStore>();
+    CalendarService service(store, nullptr, fixedClock);
+    ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
+    const QStringList expected{"Retro"};
+    ASSERT_EQ(fetchTitles(service, calendar->uid()), expected);
+
+    const struct {
+        const char* name;
+        int standIns;
+    } cases[] = {
+        {"the factory that takes its place ends when asked", 1},
+        {"two factories in turn end when asked", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<FactoryStandIn>> standIns;
+        for (int i = 0; i < c.standIns; ++i) {
+            standIns.push_back(std::make_unique<FactoryStandIn>(factoryName));
+            ASSERT_TRUE(standIns.back()->isQueued()) << standIns.back()->answer().toStdString();
+        }
+        test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+        ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+        test::BusMonitor bus({QStringLiteral("type='method_call'")});
+        ASSERT_TRUE(bus.waitUntilWatching(60000));
+        test::ScopedLogCapture log;
+
+        QCoro::Task<CalendarFetchResult> reading = service.fetchMeetings(3, 1, true, true, true, {calendar->uid()});
+        ASSERT_TRUE(bus.waitFor([&](const auto& seen) { return readsFromHeldFactory(seen, factory); }, 60000))
+            << "the read never asked the factory:\n"
+            << bus.describe().toStdString();
+        factory.kill();
+        EXPECT_EQ(titles(QCoro::waitFor(reading).meetings), expected);
+        for (const auto& standIn : standIns)
+            EXPECT_TRUE(standIn->endedWhenAsked(60000)) << "a factory in line was never asked to open the calendar";
+        const QString lines = log.messages().join(u'\n');
+        EXPECT_TRUE(lines.contains(QStringLiteral("Calendar %1 lost its backend").arg(calendar->uid())))
+            << lines.toStdString();
+        EXPECT_FALSE(lines.contains(u"skipped")) << lines.toStdString();
+    }
+}
+
+// A read waits to open a calendar again, its factory and the one that took its place having ended:
+// the store's stop ends that wait, and nothing is opened after it.
+TEST(EdsBackendRestartTests, AReadWaitingToOpenACalendarAgainOpensNothingOnceTheStoreStops)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    const auto calendar = calendarWith(QStringLiteral("Planning"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    const QString factoryName = factoryBusName();
+    ASSERT_FALSE(factoryName.isEmpty()) << "the bus cannot start a calendar factory";
+    // The pause before the next open outlasts the test: only the stop can end it.
+    auto store = std::make_shared<EdsEventStore>(
+        EdsTimeouts{std::chrono::seconds(20), std::chrono::hours(1), std::chrono::hours(1)});
+    auto service = std::make_unique<CalendarService>(store, nullptr, fixedClock);
+    ASSERT_EQ(QCoro::waitFor(service->requestAccessIfNeeded()), CalendarAccess::granted);
+    ASSERT_EQ(fetchTitles(*service, calendar->uid()), QStringList{"Planning"});
+
+    FactoryStandIn standIn(factoryName);
+    ASSERT_TRUE(standIn.isQueued()) << standIn.answer().toStdString();
+    test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+    ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+    test::BusMonitor bus({QStringLiteral("type='method_call'")});
+    ASSERT_TRUE(bus.waitUntilWatching(60000));
+    test::ScopedLogCapture log;
+
+    QCoro::Task<CalendarFetchResult> reading = service->fetchMeetings(3, 1, true, true, true, {calendar->uid()});
+    ASSERT_TRUE(bus.waitFor([&](const auto& seen) { return readsFromHeldFactory(seen, factory); }, 60000))
+        << "the read never asked the factory:\n"
+        << bus.describe().toStdString();
+    factory.kill();
+    ASSERT_TRUE(standIn.endedWhenAsked(60000)) << "the factory in line was never asked to open the calendar";
+    const QString again = QStringLiteral("Calendar %1 lost its backend again").arg(calendar->uid());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.messages().join(u'\n').contains(again); }, 60000))
+        << log.messages().join(u'\n').toStdString();
+    EXPECT_FALSE(reading.isReady()) << "the read did not wait to open the calendar again";
+
+    store.reset();
+    service->stop();
+    const QString lines = log.messages().join(u'\n');
+    EXPECT_FALSE(lines.contains(u"did not end")) << lines.toStdString();
+    EXPECT_EQ(titles(QCoro::waitFor(reading).meetings), QStringList());
+    // A call on the store's own connection after the stop: what the store sent before it passed the
+    // bus first.
+    ASSERT_TRUE(test::EdsClientBus::roundTrip(QStringLiteral("org.freedesktop.DBus")));
+    ASSERT_TRUE(bus.waitFor(
+        [](const auto& seen) {
+            return std::any_of(seen.cbegin(), seen.cend(), [](const test::BusMonitor::Message& message) {
+                return message.type == QLatin1String("mc") && message.member == QLatin1String("Ping")
+                       && message.destination == QLatin1String("org.freedesktop.DBus");
+            });
+        },
+        60000))
+        << bus.describe().toStdString();
+    // The one open the stand-in was asked for, and none after it.
+    EXPECT_EQ(openCalls(bus.messages()), 1) << bus.describe().toStdString();
+}
+
+// Another program restarts the calendar factory (it is stopped, and a client of its own starts it
+// again): the store's watches died with it. The store opens its calendars again at once and watches
+// them anew, saying that its calendars may have changed meanwhile, so that a change made after the
+// restart is reported without another read.
+TEST(EdsBackendRestartTests, CalendarsAreWatchedAnewAtOnceAfterTheirFactoryRestarted)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    const auto calendar = calendarWith(QStringLiteral("Watched"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    auto store = std::make_shared<EdsEventStore>();
+    CalendarService service(store, nullptr, fixedClock);
+    ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
+    // Reading opens the calendar and watches it.
+    ASSERT_EQ(fetchTitles(service, calendar->uid()), QStringList{"Watched"});
+    QSignalSpy changed(store.get(), &EdsEventStore::storeChanged);
+
+    const struct {
+        const char* name;
+        int signal;
+    } endings[] = {
+        {"the factory stopped", SIGTERM},
+        {"the factory killed", SIGKILL},
+    };
+    int added = 0;
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        test::ScopedLogCapture log;
+        changed.clear();
+        ASSERT_FALSE(test::EdsTestServices::running(calendarFactory, true).isEmpty()) << "no calendar factory runs";
+        ASSERT_TRUE(test::EdsTestServices::stop(30000, &error, calendarFactory, ending.signal)) << error.toStdString();
+        const QString reopened =
+            QStringLiteral("Calendar %1 lost its backend and is opened again").arg(calendar->uid());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return log.messages().join(u'\n').contains(reopened) && !changed.isEmpty(); }, 60000))
+            << "the store did not watch its calendar anew:\n"
+            << log.messages().join(u'\n').toStdString();
+
+        // The test's own client died with the factory too.
+        ASSERT_TRUE(calendar->reconnect(&error)) << error.toStdString();
+        changed.clear();
+        ASSERT_TRUE(calendar->add({QStringLiteral("BEGIN:VEVENT\nUID:after-restart-%1\nSUMMARY:After restart\n"
+                                                  "DTSTART:20260105T090000Z\nDTEND:20260105T100000Z\nEND:VEVENT")
+                                       .arg(++added)},
+                                  &error))
+            << error.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, 60000))
+            << "a change made after the restart was not reported";
+        EXPECT_FALSE(log.messages().join(u'\n').contains(u"skipped")) << log.messages().join(u'\n').toStdString();
+    }
+}
+
+// A calendar factory frozen (SIGSTOP) past the reads' deadlines: each read skips the calendar at its
+// deadline and answers, whatever else still waits on the factory (the watch of the calendar it lets
+// go). Both answer before a call made to the frozen factory before them is given up by D-Bus (after
+// its default 25 s): nothing a read waits for outlasts its deadline by that much.
+TEST(EdsBackendRestartTests, AFrozenFactoryHoldsNoReadPastItsDeadline)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    const auto calendar = calendarWith(QStringLiteral("Frozen"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    const QString factoryName = factoryBusName();
+    ASSERT_FALSE(factoryName.isEmpty()) << "the bus cannot start a calendar factory";
+    auto store = std::make_shared<EdsEventStore>(EdsTimeouts{std::chrono::seconds(20), std::chrono::seconds(3)});
+    CalendarService service(store, nullptr, fixedClock);
+    ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
+    // A loaded machine may open it only after a few tries, with so short a deadline.
+    for (int read = 0; read < 10 && fetchTitles(service, calendar->uid()) != QStringList{"Frozen"}; ++read) { }
+    ASSERT_EQ(fetchTitles(service, calendar->uid()), QStringList{"Frozen"});
+
+    test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+    ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+    const QDBusPendingCall probe = QDBusConnection::sessionBus().asyncCall(
+        QDBusMessage::createMethodCall(factoryName, QStringLiteral("/org/gnome/evolution/dataserver/CalendarFactory"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    test::ScopedLogCapture log;
+    for (const char* read : {"the read that finds the factory frozen", "the read after it"}) {
+        SCOPED_TRACE(read);
+        EXPECT_EQ(fetchTitles(service, calendar->uid()), QStringList());
+        EXPECT_FALSE(probe.isFinished()) << "the read answered only after D-Bus gave up waiting for the frozen factory";
+    }
+    const QString lines = log.messages().join(u'\n');
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(calendar->uid())))
+        << lines.toStdString();
+    factory.release();
 }

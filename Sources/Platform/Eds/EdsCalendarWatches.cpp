@@ -1,0 +1,259 @@
+#include "Platform/Eds/EdsCalendarWatches.h"
+
+#include "Platform/Eds/EdsDeadline.h"
+#include "SharedCore/FileLogger.h"
+
+#include <libecal/libecal.h>
+
+#include <QHash>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace vantory {
+
+namespace {
+
+template <typename T> std::shared_ptr<T> held(T* object)
+{
+    return {static_cast<T*>(g_object_ref(object)), [](T* released) { g_object_unref(released); }};
+}
+
+} // namespace
+
+struct EdsCalendarWatches::State {
+    struct Watch {
+        // The view refers to its client weakly.
+        std::shared_ptr<ECalClient> client;
+        ECalClientView* view = nullptr;
+    };
+    struct Request {
+        bool done = false;
+        bool started = false;
+    };
+    using Job = std::function<void(State&)>;
+
+    // Guards the jobs, the requests and the two flags.
+    std::mutex mutex;
+    std::condition_variable progressed;
+    std::deque<Job> jobs;
+    bool stopping = false;
+    bool ended = false;
+    GMainContext* context = g_main_context_new();
+    // The thread's own.
+    QHash<QString, Watch> watches;
+    // Held by each view's signal handlers as well: libecal reports a view's changes on a main
+    // context of its choice, which may run a handler while the view is let go here.
+    struct Notifier {
+        std::mutex mutex;
+        std::function<void()> handler;
+    };
+    std::shared_ptr<Notifier> notifier = std::make_shared<Notifier>();
+
+    ~State() { g_main_context_unref(context); }
+
+    void post(Job job)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        // Wakes the iteration, or makes the next one return at once.
+        g_main_context_wakeup(context);
+    }
+
+    void run()
+    {
+        g_main_context_push_thread_default(context);
+        for (;;) {
+            std::deque<Job> next;
+            {
+                const std::lock_guard lock(mutex);
+                next.swap(jobs);
+                if (next.empty() && stopping)
+                    break;
+            }
+            for (Job& job : next)
+                job(*this);
+            if (next.empty())
+                g_main_context_iteration(context, TRUE);
+        }
+        const QStringList uids = watches.keys();
+        for (const QString& uid : uids)
+            release(uid);
+        // Whatever the views left to dispatch here goes before the context does.
+        while (g_main_context_iteration(context, FALSE)) { }
+        g_main_context_pop_thread_default(context);
+        {
+            const std::lock_guard lock(mutex);
+            ended = true;
+        }
+        progressed.notify_all();
+    }
+
+    static void notify(Notifier& notifier)
+    {
+        std::function<void()> handler;
+        {
+            const std::lock_guard lock(notifier.mutex);
+            handler = notifier.handler;
+        }
+        if (handler)
+            handler();
+    }
+
+    static void onObjectsChanged(ECalClientView*, gpointer, gpointer notifier)
+    {
+        notify(**static_cast<std::shared_ptr<Notifier>*>(notifier));
+    }
+
+    // After the last run of the handler.
+    static void dropNotifier(gpointer notifier, GClosure*) { delete static_cast<std::shared_ptr<Notifier>*>(notifier); }
+
+    static void disconnect(ECalClientView* view)
+    {
+        g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                             reinterpret_cast<gpointer>(&State::onObjectsChanged), nullptr);
+    }
+
+    void release(const QString& uid)
+    {
+        const auto found = watches.constFind(uid);
+        if (found == watches.cend())
+            return;
+        disconnect(found->view);
+        // Without a stop, which would wait on a backend that may not answer: the view's disposal
+        // asks the backend to stop and drop it, and waits for nothing.
+        g_object_unref(found->view);
+        watches.erase(found);
+    }
+
+    bool isStopping()
+    {
+        const std::lock_guard lock(mutex);
+        return stopping;
+    }
+
+    void make(const QString& uid, const std::shared_ptr<ECalClient>& client, GCancellable* cancellable, bool anew,
+              Request& request)
+    {
+        release(uid);
+        bool started = false;
+        if (!isStopping() && !g_cancellable_is_cancelled(cancellable)) {
+            ECalClientView* view = nullptr;
+            GError* error = nullptr;
+            if (e_cal_client_get_view_sync(client.get(), "#t", &view, cancellable, &error)) {
+                // Each call below waits, uncancelled, for as long as a frozen backend holds it: once
+                // the read has given up on the watch, or the store stops, no more of them are made,
+                // so that the watches of other calendars wait behind one such call at most.
+                const auto givenUp = [&] { return isStopping() || g_cancellable_is_cancelled(cancellable); };
+                // Only later changes matter, and only that they happened: the contents are read directly.
+                e_cal_client_view_set_flags(view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
+                GSList uidOnly{const_cast<char*>("UID"), nullptr};
+                if (!givenUp())
+                    e_cal_client_view_set_fields_of_interest(view, &uidOnly, nullptr);
+                for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
+                    g_signal_connect_data(view, signal, G_CALLBACK(&State::onObjectsChanged),
+                                          new std::shared_ptr<Notifier>(notifier), &State::dropNotifier,
+                                          GConnectFlags(0));
+                if (!givenUp())
+                    e_cal_client_view_start(view, &error);
+                if (error || givenUp()) {
+                    disconnect(view);
+                    g_object_unref(view);
+                } else {
+                    watches.insert(uid, {client, view});
+                    started = true;
+                }
+            }
+            if (error && !g_cancellable_is_cancelled(cancellable) && !isStopping()) {
+                FileLogger(LogCategory::systemCalendar)
+                    .notice(QStringLiteral("Changes of calendar %1 are not watched: %2")
+                                .arg(uid, QStringLiteral("%1 error %2")
+                                              .arg(QString::fromUtf8(g_quark_to_string(error->domain)))
+                                              .arg(error->code)));
+            }
+            g_clear_error(&error);
+        }
+        {
+            const std::lock_guard lock(mutex);
+            request.done = true;
+            request.started = started;
+        }
+        progressed.notify_all();
+        if (started && anew)
+            notify(*notifier);
+    }
+};
+
+EdsCalendarWatches::EdsCalendarWatches() : state_(std::make_shared<State>())
+{
+    thread_ = std::thread([state = state_] { state->run(); });
+}
+
+EdsCalendarWatches::~EdsCalendarWatches()
+{
+    stop();
+    finish(std::chrono::steady_clock::now());
+}
+
+bool EdsCalendarWatches::watch(const QString& uid, ECalClient* client, GCancellable* cancellable, bool anew)
+{
+    auto request = std::make_shared<State::Request>();
+    {
+        const std::lock_guard lock(state_->mutex);
+        if (state_->stopping)
+            return false;
+    }
+    state_->post([uid, client = held(client), cancellable = held(cancellable), anew, request](State& state) {
+        state.make(uid, client, cancellable.get(), anew, *request);
+    });
+    // A thread that ended at a stop made just now leaves the request undone.
+    return EdsDeadline::waitUnlessCancelled(state_->mutex, state_->progressed, cancellable,
+                                            [&] { return request->done || state_->ended; })
+           && request->started;
+}
+
+void EdsCalendarWatches::unwatch(const QString& uid)
+{
+    state_->post([uid](State& state) { state.release(uid); });
+}
+
+void EdsCalendarWatches::stop()
+{
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    g_main_context_wakeup(state_->context);
+}
+
+bool EdsCalendarWatches::finish(std::chrono::steady_clock::time_point deadline)
+{
+    bool ended = false;
+    if (!thread_.joinable()) {
+        const std::lock_guard lock(state_->mutex);
+        return state_->ended;
+    }
+    {
+        std::unique_lock lock(state_->mutex);
+        ended = state_->progressed.wait_until(lock, deadline, [&] { return state_->ended; });
+    }
+    if (ended) {
+        thread_.join();
+    } else {
+        // A running std::thread must not be destroyed: the thread holds what it uses.
+        thread_.detach();
+    }
+    return ended;
+}
+
+void EdsCalendarWatches::setChangeHandler(std::function<void()> handler)
+{
+    const std::lock_guard lock(state_->notifier->mutex);
+    state_->notifier->handler = std::move(handler);
+}
+
+} // namespace vantory

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+typedef struct _ECalClient ECalClient;
+typedef struct _GCancellable GCancellable;
+
+namespace vantory {
+
+// The change watches (client views) of the open calendars, made and let go on a thread of their own.
+// Starting a view is a call that nothing can cancel, and one that a frozen calendar factory holds for
+// the whole D-Bus time-out: a read waits for a watch only until its own deadline, and never for one
+// to be let go (a view goes without a stop: the backend stops it when it is disposed, which is not
+// waited for).
+class EdsCalendarWatches {
+public:
+    EdsCalendarWatches();
+    // Stops, and waits for nothing: a thread still held by a backend is left to run out.
+    ~EdsCalendarWatches();
+    EdsCalendarWatches(const EdsCalendarWatches&) = delete;
+    EdsCalendarWatches& operator=(const EdsCalendarWatches&) = delete;
+
+    // Any thread: watches calendar `uid` on `client` in place of its earlier watch, and waits until
+    // the watch has started or failed, or `cancellable` is cancelled. Whether it started. Once
+    // started, a watch made `anew` (after the calendar lost its backend) reports a change, since
+    // nothing watched the calendar meanwhile.
+    bool watch(const QString& uid, ECalClient* client, GCancellable* cancellable, bool anew);
+    // Any thread, without waiting: calendar `uid` is no longer watched.
+    void unwatch(const QString& uid);
+    // Any thread: no watch is made from now on, and the thread lets go of every watch and ends.
+    void stop();
+    // After `stop`: waits until the thread has ended, at most until `deadline`; false when it has
+    // not, and is left to run out.
+    bool finish(std::chrono::steady_clock::time_point deadline);
+
+    // Called when a watched calendar changes, or is watched anew: on the main context libecal reports
+    // on, or the watches' thread. Any thread.
+    void setChangeHandler(std::function<void()> handler);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
+} // namespace vantory
