@@ -231,7 +231,9 @@ TEST(EdsBackendRestartTests, ACalendarWhoseFactoryEndsAgainWhileItIsOpenedIsStil
             << "the read never asked the factory:\n"
             << bus.describe().toStdString();
         factory.kill();
-        EXPECT_EQ(titles(QCoro::waitFor(reading).meetings), expected);
+        const CalendarFetchResult read = QCoro::waitFor(reading);
+        EXPECT_EQ(titles(read.meetings), expected);
+        EXPECT_TRUE(read.coverage.readCalendarIDs.contains(calendar->uid())) << "the calendar read was not said read";
         for (const auto& standIn : standIns)
             EXPECT_TRUE(standIn->endedWhenAsked(60000)) << "a factory in line was never asked to open the calendar";
         const QString lines = log.messages().join(u'\n');
@@ -281,7 +283,10 @@ TEST(EdsBackendRestartTests, AReadWaitingToOpenACalendarAgainOpensNothingOnceThe
     service->stop();
     const QString lines = log.messages().join(u'\n');
     EXPECT_FALSE(lines.contains(u"did not end")) << lines.toStdString();
-    EXPECT_EQ(titles(QCoro::waitFor(reading).meetings), QStringList());
+    const CalendarFetchResult cutOff = QCoro::waitFor(reading);
+    EXPECT_EQ(titles(cutOff.meetings), QStringList());
+    // Cut off by the stop, the calendar was not read: its meetings have not gone.
+    EXPECT_EQ(cutOff.coverage, CalendarReadCoverage::nothing());
     // A call on the store's own connection after the stop: what the store sent before it passed the
     // bus first.
     ASSERT_TRUE(test::EdsClientBus::roundTrip(QStringLiteral("org.freedesktop.DBus")));
