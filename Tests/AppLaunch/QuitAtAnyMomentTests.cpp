@@ -244,6 +244,17 @@ TEST_F(AppLaunchQuitAtAnyMomentTest, AQuitAtAnyMomentOfTheFirstSecondsEndsWithSt
             continue;
         }
         QTest::qWait(moment.delayMSecs);
+        // The copy that finds the store running quits only once its feeds are downloading, however
+        // slow a loaded machine made its start: so the quits meet the downloads whatever the load.
+        if (moment.store == Store::running) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !server_.requests(QStringLiteral("/whole.ics")).isEmpty()
+                           && !server_.requests(QStringLiteral("/stalled.ics")).isEmpty();
+                },
+                patience))
+                << "the copy never downloaded its feeds";
+        }
         if (late && moment.answersMSecs <= 0) {
             late->release();
             QThread::msleep(-moment.answersMSecs);
