@@ -156,13 +156,19 @@ public:
         if (ended_)
             return;
         ended_ = true;
-        bus_->unregisterService(QStringLiteral("com.vantory.app"));
-        bus_->unregisterObject(QStringLiteral("/com/vantory/app"));
+        giveUpName();
         if (lock_ >= 0)
             ::close(lock_);
-        // The connection closes once nothing refers to it any more.
-        bus_.reset();
-        QDBusConnection::disconnectFromBus(connectionName_);
+        lock_ = -1;
+        closeConnection();
+    }
+
+    // Its name and its connection go, as the application's go first, but it keeps the lock: a copy
+    // whose end is slow to come. The start whose call it took gets the bus's error for it.
+    void leaveTheBus()
+    {
+        giveUpName();
+        closeConnection();
     }
 
 public Q_SLOTS:
@@ -173,6 +179,22 @@ public Q_SLOTS:
     }
 
 private:
+    void giveUpName()
+    {
+        if (!bus_)
+            return;
+        bus_->unregisterService(QStringLiteral("com.vantory.app"));
+        bus_->unregisterObject(QStringLiteral("/com/vantory/app"));
+    }
+    void closeConnection()
+    {
+        if (!bus_)
+            return;
+        // The connection closes once nothing refers to it any more.
+        bus_.reset();
+        QDBusConnection::disconnectFromBus(connectionName_);
+    }
+
     QString connectionName_;
     std::optional<QDBusConnection> bus_;
     int lock_ = -1;
@@ -230,6 +252,52 @@ TEST_F(AppLaunchTest, AStopSignalWhileTheStartAsksAnEndingCopyEndsTheStart)
     QString log;
     EXPECT_TRUE(test::endsWithStatus(*next, 0, quitPatience, &log));
     EXPECT_FALSE(isLocked(lockPath)) << log.toStdString();
+}
+
+namespace {
+
+// Whether the process has the file open, as the kernel shows its open files.
+bool hasOpen(qint64 pid, const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    const QDir open(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& descriptor : open.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (!wanted.isEmpty() && QFileInfo(open.filePath(descriptor)).canonicalFilePath() == wanted)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The stop signal comes while the new start waits for the lock of a copy that no longer answers on
+// the bus (its name has gone, as a copy on its way out gives it up first) but still holds the lock:
+// the start ends there, with status 0, at once, neither taking over nor waiting out its time for it.
+TEST_F(AppLaunchTest, AStopSignalWhileTheStartWaitsForTheLockEndsTheStart)
+{
+    const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
+    CopyOnItsWayOut ending(lockPath);
+    ASSERT_TRUE(ending.isReady()) << "the lock or the application's name on the bus was taken already";
+    QProcess* next = start(false);
+    ASSERT_TRUE(next->waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.calls() > 0 || next->state() == QProcess::NotRunning; }, patience))
+        << outcome(next);
+    ASSERT_EQ(next->state(), QProcess::Running) << outcome(next);
+
+    // The bus answers the start's call with an error, and the start waits for the lock. It took the
+    // lock file up and let go of it before its call: the file open from now on is the wait's.
+    ending.leaveTheBus();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return hasOpen(next->processId(), lockPath) || next->state() == QProcess::NotRunning; }, patience))
+        << outcome(next);
+    ASSERT_EQ(next->state(), QProcess::Running) << outcome(next);
+    ::kill(pid_t(next->processId()), SIGTERM);
+    QString log;
+    EXPECT_TRUE(test::endsWithStatus(*next, 0, quitPatience, &log));
+    EXPECT_TRUE(isLocked(lockPath)) << "the copy on its way out let go of the lock before the start ended";
+    EXPECT_FALSE(log.contains(QStringLiteral("this start took over"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("the single-instance lock could not be taken")))
+        << "the start waited out its time for the lock instead of ending at the stop signal:\n"
+        << log.toStdString();
 }
 
 namespace {

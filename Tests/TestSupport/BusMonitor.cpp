@@ -4,11 +4,12 @@
 
 namespace vantory::test {
 
-BusMonitor::BusMonitor(const QStringList& rules)
+BusMonitor::BusMonitor(const QStringList& rules, const QByteArray& address)
 {
+    const QStringList bus = address.isEmpty() ? QStringList{QStringLiteral("--session")}
+                                              : QStringList{QStringLiteral("--address"), QString::fromLatin1(address)};
     // "--profile": one line a message, tab-separated, flushed as each message comes.
-    process_.start(QStringLiteral("dbus-monitor"),
-                   QStringList{QStringLiteral("--session"), QStringLiteral("--profile")} + rules);
+    process_.start(QStringLiteral("dbus-monitor"), bus + QStringList{QStringLiteral("--profile")} + rules);
 }
 
 BusMonitor::~BusMonitor()

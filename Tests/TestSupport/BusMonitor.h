@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -26,7 +27,8 @@ public:
         QString member;
     };
 
-    explicit BusMonitor(const QStringList& rules);
+    // On the session bus, or on the bus at `address`.
+    explicit BusMonitor(const QStringList& rules, const QByteArray& address = {});
     ~BusMonitor();
     BusMonitor(const BusMonitor&) = delete;
     BusMonitor& operator=(const BusMonitor&) = delete;

@@ -5,9 +5,37 @@
 #include <gio/gio.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace vantory {
+
+namespace {
+
+// Runs at every GIO connection's "closed", before the connection's own handler, which raises
+// SIGTERM when the bus of a connection made with exit-on-close (GIO's shared connections, which the
+// calendar store and the keyring use) went away.
+gboolean leaveTheEndToTheWatch(GSignalInvocationHint*, guint, const GValue* values, gpointer)
+{
+    g_dbus_connection_set_exit_on_close(G_DBUS_CONNECTION(g_value_get_object(&values[0])), FALSE);
+    return TRUE;
+}
+
+// For every connection of the process from now on, whenever and on whichever thread a library made
+// it: turning exit-on-close off on the shared connection once holds only while someone holds it, for
+// one let go of is made anew, with exit-on-close on again, by the next library that asks for one.
+void keepGioFromEndingTheProcess()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The signal is looked up in the class, which stays made.
+        g_type_class_ref(G_TYPE_DBUS_CONNECTION);
+        g_signal_add_emission_hook(g_signal_lookup("closed", G_TYPE_DBUS_CONNECTION), 0, &leaveTheEndToTheWatch,
+                                   nullptr, nullptr);
+    });
+}
+
+} // namespace
 
 struct SessionBusWatch::State {
     QByteArray address;
@@ -71,12 +99,6 @@ void SessionBusWatch::State::run()
         closedHandler = g_signal_connect(connection, "closed", G_CALLBACK(&State::onClosed), this);
         if (g_dbus_connection_is_closed(connection))
             reportLost();
-        // The calendar store and the keyring share GIO's connection to the session bus, which
-        // raises SIGTERM when its bus goes: the watch answers for that end instead, saying why.
-        if (GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, stopping, nullptr)) {
-            g_dbus_connection_set_exit_on_close(shared, FALSE);
-            g_object_unref(shared);
-        }
     } else {
         reportLost();
     }
@@ -111,6 +133,7 @@ std::optional<QByteArray> SessionBusWatch::sessionAddress()
 SessionBusWatch::SessionBusWatch(QByteArray address, std::chrono::milliseconds patience, Handlers handlers)
     : state_(std::make_unique<State>())
 {
+    keepGioFromEndingTheProcess();
     state_->address = std::move(address);
     state_->patience = patience;
     state_->handlers = std::move(handlers);

@@ -14,8 +14,10 @@ namespace vantory {
 // answered, and a blocking one holds the GUI thread for good. When the bus is gone (its daemon
 // ended, or it cannot be reached at all) `lost` runs once; when the watch still runs `patience`
 // after that (the application could not finish quitting), `overdue` runs once. Both run on the
-// watch's thread; neither runs once the destructor has returned. GIO's own connection to the
-// session bus, which would end the process with SIGTERM when its bus goes, leaves that to the watch.
+// watch's thread; neither runs once the destructor has returned. From the first watch on, for the
+// rest of the process, no GIO connection ends the process with SIGTERM when its bus goes (GIO's
+// exit-on-close, which its shared connections have, those of the calendar store and the keyring):
+// that end is the watch's to answer, with its line and an orderly quit.
 class SessionBusWatch {
 public:
     struct Handlers {

@@ -83,8 +83,14 @@ bool AppDelegate::applicationDidFinishLaunching()
             QCoreApplication::processEvents();
             return !quitDuringStart_;
         });
-        if (!tookOver || quitDuringStart_)
+        if (quitDuringStart_)
             return false;
+        if (!tookOver) {
+            // Else nothing would say why no copy runs.
+            log_.notice(QStringLiteral("No running copy answered, and the single-instance lock could not be taken: "
+                                       "this start ends"));
+            return false;
+        }
         log_.info(QStringLiteral("An earlier copy was ending as Vantory started: this start took over from it"));
     }
     // Where the windows go decides whether they can place themselves (xcb) or not.

@@ -34,11 +34,11 @@ public:
     ~AppDelegate() override;
 
     // The start-up sequence. False when the start ends here and the caller ends the process at once,
-    // with status 0 and no message: another copy runs (it has been asked to show the meeting list,
-    // which it does while its status item has no place on screen), the lock cannot be taken, or a
-    // quit was asked while the start waited (then what was built is stopped as at quit). When the
-    // copy that holds the lock does not answer, the start waits up to `takeOverMSecs` for it to end
-    // and runs in its place.
+    // with status 0: another copy runs (it has been asked to show the meeting list, which it does
+    // while its status item has no place on screen), the lock cannot be taken (said in the log when no
+    // copy answered), or a quit was asked while the start waited (then what was built is stopped as
+    // at quit). When the copy that holds the lock does not answer, the start waits up to
+    // `takeOverMSecs` for it to end and runs in its place.
     bool applicationDidFinishLaunching();
 
     static constexpr int takeOverMSecs = 10'000;

@@ -25,7 +25,7 @@ using vantory::test::EdsTestCalendar;
 TEST(EdsSessionBusEndTests, NothingIsOpenedAgainOnceTheSessionBusIsGone)
 {
     VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
-    test::OwnSessionBus bus(test::OwnSessionBus::Services::onDemand);
+    test::OwnSessionBus bus(test::OwnSessionBus::Services::calendarStoreAndKeyring);
     ASSERT_FALSE(bus.address().isEmpty()) << "the test's bus did not start";
     const QByteArray sessionAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address());
