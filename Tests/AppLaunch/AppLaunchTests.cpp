@@ -205,18 +205,36 @@ private:
 
 } // namespace
 
+// A start behind a copy on its way out, which holds the lock and takes the start's call.
+class AppLaunchBehindAnEndingCopyTest : public AppLaunchTest {
+protected:
+    // Starts a copy and waits until it called the ending copy, or ended.
+    void startBehindTheEndingCopy()
+    {
+        lockPath_ = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
+        ending_.emplace(lockPath_);
+        ASSERT_TRUE(ending_->isReady()) << "the lock or the application's name on the bus was taken already";
+        next_ = start(false);
+        ASSERT_TRUE(next_->waitForStarted());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ending_->calls() > 0 || next_->state() == QProcess::NotRunning; }, patience))
+            << outcome(next_);
+    }
+
+    QString lockPath_;
+    std::optional<CopyOnItsWayOut> ending_;
+    QProcess* next_ = nullptr;
+};
+
 // The user quits Vantory and starts it again at once (or a panel restarts it): the new start finds the
 // lock still held by the copy that is ending, which no longer answers. It waits for that copy to end
 // and runs in its place, instead of ending too and leaving no copy, nor any list, on the desktop.
-TEST_F(AppLaunchTest, AStartWhileTheRunningCopyIsEndingTakesOverFromIt)
+TEST_F(AppLaunchBehindAnEndingCopyTest, AStartWhileTheRunningCopyIsEndingTakesOverFromIt)
 {
-    const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
-    CopyOnItsWayOut ending(lockPath);
-    ASSERT_TRUE(ending.isReady()) << "the lock or the application's name on the bus was taken already";
-    QProcess* next = start(false);
-    ASSERT_TRUE(next->waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.calls() > 0 || next->state() == QProcess::NotRunning; }, patience))
-        << outcome(next);
+    ASSERT_NO_FATAL_FAILURE(startBehindTheEndingCopy());
+    const QString& lockPath = lockPath_;
+    CopyOnItsWayOut& ending = *ending_;
+    QProcess* next = next_;
     ASSERT_EQ(ending.calls(), 1) << outcome(next);
 
     ending.end();
@@ -236,15 +254,12 @@ TEST_F(AppLaunchTest, AStartWhileTheRunningCopyIsEndingTakesOverFromIt)
 // The stop signal comes while the new start waits for the ending copy to answer, in the event loop of
 // that call: the start ends there, with status 0, even when the lock comes free right after, instead
 // of taking over and running on with the quit spent on the call's loop.
-TEST_F(AppLaunchTest, AStopSignalWhileTheStartAsksAnEndingCopyEndsTheStart)
+TEST_F(AppLaunchBehindAnEndingCopyTest, AStopSignalWhileTheStartAsksAnEndingCopyEndsTheStart)
 {
-    const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
-    CopyOnItsWayOut ending(lockPath);
-    ASSERT_TRUE(ending.isReady()) << "the lock or the application's name on the bus was taken already";
-    QProcess* next = start(false);
-    ASSERT_TRUE(next->waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.calls() > 0 || next->state() == QProcess::NotRunning; }, patience))
-        << outcome(next);
+    ASSERT_NO_FATAL_FAILURE(startBehindTheEndingCopy());
+    const QString& lockPath = lockPath_;
+    CopyOnItsWayOut& ending = *ending_;
+    QProcess* next = next_;
     ASSERT_EQ(next->state(), QProcess::Running) << outcome(next);
 
     ::kill(pid_t(next->processId()), SIGTERM);
@@ -272,15 +287,12 @@ bool hasOpen(qint64 pid, const QString& path)
 // The stop signal comes while the new start waits for the lock of a copy that no longer answers on
 // the bus (its name has gone, as a copy on its way out gives it up first) but still holds the lock:
 // the start ends there, with status 0, at once, neither taking over nor waiting out its time for it.
-TEST_F(AppLaunchTest, AStopSignalWhileTheStartWaitsForTheLockEndsTheStart)
+TEST_F(AppLaunchBehindAnEndingCopyTest, AStopSignalWhileTheStartWaitsForTheLockEndsTheStart)
 {
-    const QString lockPath = home_.dataHome() + QStringLiteral("/Vantory/com.vantory.app.lock");
-    CopyOnItsWayOut ending(lockPath);
-    ASSERT_TRUE(ending.isReady()) << "the lock or the application's name on the bus was taken already";
-    QProcess* next = start(false);
-    ASSERT_TRUE(next->waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.calls() > 0 || next->state() == QProcess::NotRunning; }, patience))
-        << outcome(next);
+    ASSERT_NO_FATAL_FAILURE(startBehindTheEndingCopy());
+    const QString& lockPath = lockPath_;
+    CopyOnItsWayOut& ending = *ending_;
+    QProcess* next = next_;
     ASSERT_EQ(next->state(), QProcess::Running) << outcome(next);
 
     // The bus answers the start's call with an error, and the start waits for the lock. It took the

@@ -2,6 +2,7 @@
 
 #include "Platform/Eds/EdsCalendarWatches.h"
 #include "Platform/Eds/EdsDeadline.h"
+#include "Platform/Eds/EdsErrorText.h"
 #include "Platform/Eds/EdsEventConverter.h"
 #include "Platform/Eds/EdsServiceLosses.h"
 #include "SharedCore/FileLogger.h"
@@ -22,12 +23,7 @@ const FileLogger& logger()
     return instance;
 }
 
-// The error's domain and code, never its message: messages of remote calendars can carry their
-// address.
-QString describe(const GError* error)
-{
-    return QStringLiteral("%1 error %2").arg(QString::fromUtf8(g_quark_to_string(error->domain))).arg(error->code);
-}
+using EdsErrorText::describe;
 
 // GIO's connection to the session bus, which the calendar clients share; nothing without one.
 GDBusConnection* sessionBus(GCancellable* cancellable)

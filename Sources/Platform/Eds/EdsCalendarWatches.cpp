@@ -1,6 +1,7 @@
 #include "Platform/Eds/EdsCalendarWatches.h"
 
 #include "Platform/Eds/EdsDeadline.h"
+#include "Platform/Eds/EdsErrorText.h"
 #include "SharedCore/FileLogger.h"
 
 #include <libecal/libecal.h>
@@ -171,9 +172,7 @@ struct EdsCalendarWatches::State {
             if (error && !g_cancellable_is_cancelled(cancellable) && !isStopping()) {
                 FileLogger(LogCategory::systemCalendar)
                     .notice(QStringLiteral("Changes of calendar %1 are not watched: %2")
-                                .arg(uid, QStringLiteral("%1 error %2")
-                                              .arg(QString::fromUtf8(g_quark_to_string(error->domain)))
-                                              .arg(error->code)));
+                                .arg(uid, EdsErrorText::describe(error)));
             }
             g_clear_error(&error);
         }
