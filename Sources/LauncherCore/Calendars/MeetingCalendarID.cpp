@@ -1,5 +1,6 @@
 #include "LauncherCore/Calendars/MeetingCalendarID.h"
 
+#include "LauncherCore/Calendars/SystemCalendarEventID.h"
 #include "SettingsCore/Record/CalendarLink.h"
 
 namespace vantory::MeetingCalendarID {
@@ -12,9 +13,8 @@ std::optional<QString> of(QStringView meetingID)
         if (colon > linkPrefix.size())
             return meetingID.first(colon).toString();
     }
-    const qsizetype slash = meetingID.indexOf(u'/');
-    if (slash > 0 && slash + 1 < meetingID.size())
-        return meetingID.first(slash).toString();
+    if (const auto system = SystemCalendarEventID::parse(meetingID))
+        return system->calendarIdentifier;
     return std::nullopt;
 }
 
