@@ -29,8 +29,8 @@ class SettingsStore;
 // notifications of today's coming meetings pending (system notifications), or shows the reminder
 // cards that are due and keeps a system notification pending as a fall-back for each card window
 // still ahead, which fires only when no pass ran inside that window (reminder cards). In card mode
-// it records every card it handles in the reminder book, forgets meetings that ended hours ago and
-// saves. The book, the de-duplicator and the saving belong to the status item controller. GUI
+// it records every card it handles in the reminder book, forgets meetings known to have gone or
+// ended hours ago, and saves. The book, the de-duplicator and the saving belong to the status item controller. GUI
 // thread only; passes may overlap while one waits for the notification server.
 class ReminderPass : public QObject {
     Q_OBJECT
@@ -56,7 +56,7 @@ public:
 
     // The time a card window lasts after its fire time; a fall-back notification fires at its end.
     static constexpr double fireTolerance = 60;
-    // States of meetings that ended longer ago than this are forgotten.
+    // States of meetings still shown that ended longer ago than this are forgotten.
     static constexpr qint64 pruneWindowSeconds = 10'800;
 
     explicit ReminderPass(Dependencies dependencies, QObject* parent = nullptr);
@@ -71,9 +71,11 @@ public:
     // the withdrawn ones included.
     QCoro::Task<QSet<QString>> cancelStaleSystemNotifications(
         QSet<QString> validIDs, CalendarReadCoverage coverage = CalendarReadCoverage::everything());
-    // Forgets the states of meetings that ended more than three hours ago, and of meetings gone
-    // from a calendar the snapshot read; a meeting of a calendar not read (yet) keeps its state.
-    // Nothing on an empty snapshot.
+    // Forgets the states and auto-join marks of meetings still shown that ended more than three
+    // hours ago, and of meetings missing from the snapshot whose absence its coverage proves: their
+    // calendar was read, or every calendar the user keeps was, so that a calendar hidden or removed
+    // since takes its meetings' states with it. A missing meeting whose calendar was not read (yet)
+    // keeps its state, however long ago it ended. Nothing on an empty snapshot.
     void pruneNotificationState(Instant now);
 
 private:
