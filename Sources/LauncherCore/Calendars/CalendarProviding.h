@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace vantory {
 
 // A source of meetings: the system calendar store, the calendar-link feeds, or both together.
@@ -33,6 +35,14 @@ public:
                                                            bool includeEventsWithoutLinks, bool includeMaybeEvents,
                                                            bool includeAllDayEvents,
                                                            QSet<QString> allowedCalendarIDs) = 0;
+    // What the provider has in hand now, without waiting on any source: the meetings of each
+    // calendar as it last answered (the store's last read of it, a link's last download), for what
+    // a fetch with the same arguments would ask. For a snapshot to go on with while a fetch is slow
+    // to answer: nothing in it was read now. Nothing when the provider cannot tell (the default).
+    virtual QCoro::Task<std::optional<QList<Meeting>>> meetingsInHand(qint64 daysAhead, qint64 daysBack,
+                                                                      bool includeEventsWithoutLinks,
+                                                                      bool includeMaybeEvents, bool includeAllDayEvents,
+                                                                      QSet<QString> allowedCalendarIDs);
 
     // At quit, before the application's parts go: work the provider runs on threads of its own is
     // cancelled and those threads end, bounded; calls still waiting may outlive the provider, its
