@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int sheetWidth = 500;
 constexpr int maximumScrollHeight = 560;
+// Between the sheet's parts, and between its buttons.
+constexpr int gap = 14;
 
 void showText(QLineEdit& field, const QString& text)
 {
@@ -63,14 +66,18 @@ CalendarLinkSheet::CalendarLinkSheet(CalendarLinkSheetModel* model, SavedLinkIDs
     setWindowModality(Qt::WindowModal);
     setWindowTitle(adding ? tr("Add Calendar Link") : tr("Edit Calendar Link"));
 
+    // Qt lays the focus ring of a control in the scroll area into the area's view, which cuts off
+    // what lies outside it: the content keeps the ring's room below its last control, taken from the
+    // gap above the buttons so that nothing moves.
+    const int ringRoom = qBound(0, style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this), gap);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(14);
+    outer->setSpacing(gap - ringRoom);
 
     content_ = new QWidget;
     auto* content = new QVBoxLayout(content_);
-    content->setContentsMargins(20, 20, 20, 0);
-    content->setSpacing(14);
+    content->setContentsMargins(20, 20, 20, ringRoom);
+    content->setSpacing(gap);
     title_ = plainLabel(windowTitle(), content_);
     title_->setFont(headline(*this));
     content->addWidget(title_);
@@ -114,6 +121,7 @@ CalendarLinkSheet::CalendarLinkSheet(CalendarLinkSheetModel* model, SavedLinkIDs
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(20, 0, 20, 20);
+    actions->setSpacing(gap);
     actions->addStretch(1);
     cancelButton_ = new QPushButton(tr("Cancel"), this);
     cancelButton_->setAutoDefault(false);

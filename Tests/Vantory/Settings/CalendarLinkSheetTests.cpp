@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -347,6 +348,131 @@ TEST_F(CalendarLinkSheetTests, AddPressedFromTheKeyboardHandsItsRingToAControlOf
 
     feeds.answer(0, CalendarLinkFetchError(CalendarLinkFetchError::Kind::unreachable));
     ASSERT_TRUE(spinUntil([&] { return !view.model().phase().is(Kind::checking); }));
+}
+
+// The focus frame shown now, around whichever control; none while no ring shows.
+QFocusFrame* shownFocusFrame()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* frame = qobject_cast<QFocusFrame*>(widget);
+        if (frame && frame->isVisible())
+            return frame;
+    }
+    return nullptr;
+}
+
+// How much of each side of the ring around `control` shows on the window as drawn: the share of the
+// places along the side, its rounded corners left out, where the frame's margin just outside the
+// control holds the ring's colour. A side cut off by whatever the frame lies in reads 0.
+struct RingSides {
+    double top = 0;
+    double bottom = 0;
+    double left = 0;
+    double right = 0;
+};
+
+RingSides ringSides(const QImage& drawn, const QWidget& window, const QWidget& control, const QColor& ring)
+{
+    const QImage image = drawn.convertToFormat(QImage::Format_RGB32);
+    const qreal scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    const int h = qMax(1, control.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &control));
+    const int v = qMax(1, control.style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, &control));
+    const QRect at(control.mapTo(&window, QPoint()), control.size());
+    const auto isRing = [&](int x, int y) {
+        if (!image.rect().contains(x, y))
+            return false;
+        const QRgb pixel = image.pixel(x, y);
+        return std::abs(qRed(pixel) - ring.red()) + std::abs(qGreen(pixel) - ring.green())
+                   + std::abs(qBlue(pixel) - ring.blue())
+               <= 24;
+    };
+    // The share of the band's places along its length (x for a row, y for a column) with the ring's
+    // colour anywhere across it.
+    const auto share = [&](const QRect& band, bool along) {
+        const QRect pixels(QPoint(int(band.left() * scale), int(band.top() * scale)),
+                           QPoint(int((band.right() + 1) * scale) - 1, int((band.bottom() + 1) * scale) - 1));
+        const int corner = int(4 * scale);
+        const int first = (along ? pixels.left() : pixels.top()) + corner;
+        const int last = (along ? pixels.right() : pixels.bottom()) - corner;
+        if (last < first)
+            return 0.0;
+        int ringed = 0;
+        for (int place = first; place <= last; ++place) {
+            bool found = false;
+            for (int across = along ? pixels.top() : pixels.left();
+                 !found && across <= (along ? pixels.bottom() : pixels.right()); ++across)
+                found = along ? isRing(place, across) : isRing(across, place);
+            ringed += found ? 1 : 0;
+        }
+        return double(ringed) / (last - first + 1);
+    };
+    return {share(QRect(at.left(), at.top() - v, at.width(), v), true),
+            share(QRect(at.left(), at.bottom() + 1, at.width(), v), true),
+            share(QRect(at.left() - h, at.top(), h, at.height()), false),
+            share(QRect(at.right() + 1, at.top(), h, at.height()), false)};
+}
+
+// Qt lays the focus frame of a control in a scroll area into the area's view, which cuts off what
+// lies outside it: the ring around the content's last control (the help's disclosure while the help
+// is collapsed, the edit sheet's "Replace link…") shows whole all the same, as it does above the
+// expanded help, in either scheme.
+TEST_F(CalendarLinkSheetTests, TheFocusRingAroundTheContentsLastControlShowsAllFourSides)
+{
+    enum class Sheet { addHelpCollapsed, addHelpExpanded, edit };
+    const struct {
+        const char* name;
+        Sheet sheet;
+        bool dark;
+    } cases[] = {
+        {"help-collapsed", Sheet::addHelpCollapsed, false}, {"help-collapsed-dark", Sheet::addHelpCollapsed, true},
+        {"help-expanded", Sheet::addHelpExpanded, false},   {"help-expanded-dark", Sheet::addHelpExpanded, true},
+        {"edit-replace-link", Sheet::edit, false},          {"edit-replace-link-dark", Sheet::edit, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalendarLinkSheet& view =
+            c.sheet == Sheet::edit ? editSheet() : addSheet({}, c.sheet == Sheet::addHelpExpanded);
+        if (c.dark) {
+            PanelStyle dark;
+            dark.appearance = Appearance::standardDark();
+            view.setPalette(dark.palette(view.palette()));
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        if (c.sheet == Sheet::edit) {
+            ASSERT_TRUE(spinUntil([&] { return view.model().currentLinkLoaded(); }));
+        }
+        QWidget* control = c.sheet == Sheet::edit ? static_cast<QWidget*>(view.replaceButton()) : view.helpToggle();
+        for (int tabs = 0; tabs < 12 && QApplication::focusWidget() != control; ++tabs)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control) << "no Tab reached " << control->metaObject()->className();
+        ASSERT_TRUE(spinUntil([&] { return shownFocusFrame() && shownFocusFrame()->widget() == control; }))
+            << "no ring around " << control->metaObject()->className() << " after the Tabs";
+        // Wrapped lines settle in posted layout requests, and the frame follows its control's moves.
+        QCoreApplication::processEvents();
+
+        const QFocusFrame* frame = shownFocusFrame();
+        ASSERT_TRUE(frame && frame->parentWidget()) << "the ring went away";
+        const QRect parentRect = frame->parentWidget()->rect();
+        EXPECT_TRUE(parentRect.contains(frame->geometry()))
+            << "the frame at " << frame->geometry().x() << "," << frame->geometry().y() << " "
+            << frame->geometry().width() << "x" << frame->geometry().height() << " lies outside "
+            << frame->parentWidget()->objectName().toStdString() << " ("
+            << frame->parentWidget()->metaObject()->className() << "), " << parentRect.width() << "x"
+            << parentRect.height() << ", which cuts it off";
+
+        const QImage drawn = view.grab().toImage();
+        test::saveScreenshot(drawn, u"CalendarLinkSheet-focus-"_s + QString::fromLatin1(c.name));
+        const QColor ring = VantoryStyle::focusRing(view.palette());
+        const RingSides sides = ringSides(drawn, view, *control, ring);
+        const struct {
+            const char* side;
+            double shown;
+        } readings[] = {{"top", sides.top}, {"bottom", sides.bottom}, {"left", sides.left}, {"right", sides.right}};
+        for (const auto& reading : readings)
+            EXPECT_GE(reading.shown, 0.9)
+                << "the ring's " << reading.side << " side shows along " << int(reading.shown * 100) << "% of it";
+        sheet.reset();
+    }
 }
 
 TEST_F(CalendarLinkSheetTests, WhileBusyNothingClosesTheSheetOrStartsAnything)
