@@ -9,9 +9,7 @@
 #include <QHash>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 namespace vantory {
 
@@ -34,15 +32,12 @@ struct EdsCalendarWatches::State {
         bool done = false;
         bool started = false;
     };
-    using Job = std::function<void(State&)>;
 
-    // Guards the jobs, the requests and the two flags.
+    // Guards the requests and the two flags.
     std::mutex mutex;
     std::condition_variable progressed;
-    std::deque<Job> jobs;
     bool stopping = false;
     bool ended = false;
-    GMainContext* context = g_main_context_new();
     // The thread's own.
     QHash<QString, Watch> watches;
     // Held by each view's signal handlers as well: libecal reports a view's changes on a main
@@ -53,40 +48,12 @@ struct EdsCalendarWatches::State {
     };
     std::shared_ptr<Notifier> notifier = std::make_shared<Notifier>();
 
-    ~State() { g_main_context_unref(context); }
-
-    void post(Job job)
+    // On the thread, once it stops.
+    void end()
     {
-        {
-            const std::lock_guard lock(mutex);
-            jobs.push_back(std::move(job));
-        }
-        // Wakes the iteration, or makes the next one return at once.
-        g_main_context_wakeup(context);
-    }
-
-    void run()
-    {
-        g_main_context_push_thread_default(context);
-        for (;;) {
-            std::deque<Job> next;
-            {
-                const std::lock_guard lock(mutex);
-                next.swap(jobs);
-                if (next.empty() && stopping)
-                    break;
-            }
-            for (Job& job : next)
-                job(*this);
-            if (next.empty())
-                g_main_context_iteration(context, TRUE);
-        }
         const QStringList uids = watches.keys();
         for (const QString& uid : uids)
             release(uid);
-        // Whatever the views left to dispatch here goes before the context does.
-        while (g_main_context_iteration(context, FALSE)) { }
-        g_main_context_pop_thread_default(context);
         {
             const std::lock_guard lock(mutex);
             ended = true;
@@ -187,28 +154,24 @@ struct EdsCalendarWatches::State {
     }
 };
 
-EdsCalendarWatches::EdsCalendarWatches() : state_(std::make_shared<State>())
+EdsCalendarWatches::EdsCalendarWatches()
+    : state_(std::make_shared<State>()),
+      thread_([state = state_] { state->end(); })
 {
-    thread_ = std::thread([state = state_] { state->run(); });
 }
 
 EdsCalendarWatches::~EdsCalendarWatches()
 {
     stop();
-    finish(std::chrono::steady_clock::now());
 }
 
 bool EdsCalendarWatches::watch(const QString& uid, ECalClient* client, GCancellable* cancellable, bool anew)
 {
     auto request = std::make_shared<State::Request>();
-    {
-        const std::lock_guard lock(state_->mutex);
-        if (state_->stopping)
-            return false;
-    }
-    state_->post([uid, client = held(client), cancellable = held(cancellable), anew, request](State& state) {
-        state.make(uid, client, cancellable.get(), anew, *request);
-    });
+    const bool posted = thread_.post([state = state_, uid, client = held(client), cancellable = held(cancellable), anew,
+                                      request] { state->make(uid, client, cancellable.get(), anew, *request); });
+    if (!posted)
+        return false;
     // A thread that ended at a stop made just now leaves the request undone.
     return EdsDeadline::waitUnlessCancelled(state_->mutex, state_->progressed, cancellable,
                                             [&] { return request->done || state_->ended; })
@@ -217,7 +180,7 @@ bool EdsCalendarWatches::watch(const QString& uid, ECalClient* client, GCancella
 
 void EdsCalendarWatches::unwatch(const QString& uid)
 {
-    state_->post([uid](State& state) { state.release(uid); });
+    thread_.post([state = state_, uid] { state->release(uid); });
 }
 
 void EdsCalendarWatches::stop()
@@ -226,27 +189,17 @@ void EdsCalendarWatches::stop()
         const std::lock_guard lock(state_->mutex);
         state_->stopping = true;
     }
-    g_main_context_wakeup(state_->context);
+    thread_.stop();
 }
 
 bool EdsCalendarWatches::finish(std::chrono::steady_clock::time_point deadline)
 {
-    bool ended = false;
-    if (!thread_.joinable()) {
-        const std::lock_guard lock(state_->mutex);
-        return state_->ended;
-    }
-    {
-        std::unique_lock lock(state_->mutex);
-        ended = state_->progressed.wait_until(lock, deadline, [&] { return state_->ended; });
-    }
-    if (ended) {
-        thread_.join();
-    } else {
-        // A running std::thread must not be destroyed: the thread holds what it uses.
-        thread_.detach();
-    }
-    return ended;
+    return thread_.finish(deadline);
+}
+
+void EdsCalendarWatches::notifyChanged()
+{
+    State::notify(*state_->notifier);
 }
 
 void EdsCalendarWatches::setChangeHandler(std::function<void()> handler)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Platform/Eds/EdsJobThread.h"
+
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 typedef struct _ECalClient ECalClient;
 typedef struct _GCancellable GCancellable;
@@ -41,12 +42,14 @@ public:
     // Called when a watched calendar changes, or is watched anew: on the main context libecal reports
     // on, or the watches' thread. Any thread.
     void setChangeHandler(std::function<void()> handler);
+    // Any thread: calls the change handler, for a change that no watch saw.
+    void notifyChanged();
 
     struct State;
 
 private:
     std::shared_ptr<State> state_;
-    std::thread thread_;
+    EdsJobThread thread_;
 };
 
 } // namespace vantory
