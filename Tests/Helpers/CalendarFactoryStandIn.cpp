@@ -1,8 +1,10 @@
 // A stand-in for the calendar factory, for the tests of a factory that ends while a calendar is
 // opened: "CalendarFactoryStandIn <factory's bus name>" asks the session bus for that name, in line
 // behind its owner, prints "queued" (or "owner") once the bus has answered, and ends with status 3,
-// without an answer, the moment it is asked to open a calendar, as a factory killed then does; every
-// other call it gets is refused. It ends with status 0 when its standard input closes.
+// without an answer, the moment it is asked to open a calendar, as a factory killed then does, once
+// it has printed "asked at <ms>", the time of the call on the machine's monotonic clock, which every
+// process shares; every other call it gets is refused. It ends with status 0 when its standard input
+// closes.
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -16,8 +18,11 @@ namespace {
 GDBusMessage* endAtOpen(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer)
 {
     if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL
-        && g_strcmp0(g_dbus_message_get_member(message), "OpenCalendar") == 0)
+        && g_strcmp0(g_dbus_message_get_member(message), "OpenCalendar") == 0) {
+        std::printf("asked at %lld\n", static_cast<long long>(g_get_monotonic_time() / 1000));
+        std::fflush(stdout);
         _exit(3);
+    }
     return message;
 }
 

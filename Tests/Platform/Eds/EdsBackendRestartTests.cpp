@@ -1,3 +1,4 @@
+#include "Platform/Eds/EdsTestReads.h"
 #include "Platform/Eds/EdsTestSupport.h"
 
 #include "EdsSupport/EdsClientBus.h"
@@ -29,47 +30,14 @@ using vantory::test::EdsTestCalendar;
 
 namespace {
 
-const QString calendarFactory = QStringLiteral("org.gnome.evolution.dataserver.Calendar");
+using test::calendarFactory;
+using test::calendarWith;
+using test::factoryBusName;
+using test::fetchTitles;
+using test::openCalls;
+using test::titles;
 
-QStringList titles(const QList<Meeting>& meetings)
-{
-    QStringList result;
-    for (const Meeting& m : meetings)
-        result.append(m.title());
-    return result;
-}
-
-const CalendarServiceClock fixedClock{[] { return *Iso8601::parse(QStringLiteral("2025-03-04T09:30:00Z")); },
-                                      [] { return QTimeZone("Europe/Berlin"); }};
-
-// A calendar of the test's own with one meeting in the window, titled `title`.
-std::unique_ptr<EdsTestCalendar> calendarWith(const QString& title, QString* error)
-{
-    auto calendar = EdsTestCalendar::create(title, QStringLiteral("#33d17a"), QStringLiteral("local"), error);
-    if (calendar
-        && !calendar->add({QStringLiteral("BEGIN:VEVENT\nUID:%1-1\nSUMMARY:%1\nDTSTART:20250304T130000Z\n"
-                                          "DTEND:20250304T133000Z\nEND:VEVENT")
-                               .arg(title)},
-                          error))
-        return nullptr;
-    return calendar;
-}
-
-QStringList fetchTitles(CalendarService& service, const QString& calendarUid)
-{
-    return titles(QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {calendarUid})).meetings);
-}
-
-// The calendar factory's name on the bus, which the bus starts it for.
-QString factoryBusName()
-{
-    const QStringList names = QDBusConnection::sessionBus().interface()->activatableServiceNames().value();
-    for (const QString& name : names) {
-        if (name.startsWith(calendarFactory))
-            return name;
-    }
-    return {};
-}
+const CalendarServiceClock& fixedClock = test::fixedReadClock;
 
 // A CalendarFactoryStandIn in line for the factory's name: it takes the name once those before it
 // have ended, and ends the moment it is asked to open a calendar.
@@ -103,6 +71,17 @@ public:
         return (process_.state() == QProcess::NotRunning || process_.waitForFinished(limitMSecs))
                && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 3;
     }
+    // When it was asked to open a calendar, in milliseconds of the machine's monotonic clock; nothing
+    // before it has ended so.
+    std::optional<qint64> askedAt()
+    {
+        if (!endedWhenAsked(0))
+            return std::nullopt;
+        const QString said = QString::fromUtf8(process_.readAllStandardOutput()).trimmed();
+        bool read = false;
+        const qint64 at = said.startsWith(u"asked at ") ? said.mid(9).toLongLong(&read) : 0;
+        return read ? std::optional(at) : std::nullopt;
+    }
 
 private:
     QProcess process_;
@@ -112,18 +91,7 @@ private:
 // The read's call for the calendar's events, on its way to the factory held still.
 bool readsFromHeldFactory(const QList<test::BusMonitor::Message>& seen, const test::EdsServiceHold& factory)
 {
-    return std::any_of(seen.cbegin(), seen.cend(), [&](const test::BusMonitor::Message& message) {
-        return message.type == QLatin1String("mc") && message.member == QLatin1String("GetObjectList")
-               && (factory.connections().contains(message.destination)
-                   || message.destination.startsWith(calendarFactory));
-    });
-}
-
-int openCalls(const QList<test::BusMonitor::Message>& seen)
-{
-    return int(std::count_if(seen.cbegin(), seen.cend(), [](const test::BusMonitor::Message& message) {
-        return message.type == QLatin1String("mc") && message.member == QLatin1String("OpenCalendar");
-    }));
+    return test::readsFromFactory(seen, factory.connections());
 }
 
 } // namespace
@@ -390,4 +358,50 @@ TEST(EdsBackendRestartTests, AFrozenFactoryHoldsNoReadPastItsDeadline)
         lines.contains(QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(calendar->uid())))
         << lines.toStdString();
     factory.release();
+}
+
+// The calendar factory ends while a read waits on it, and each of three factories that take its name
+// then ends the moment it is asked to open the calendar: the read opens the calendar again at once,
+// then after the first pause, then after twice that, rather than starting factory after factory in a
+// busy loop. The pauses are read from the times the stand-ins were asked, on the clock every process
+// shares: a loaded machine only lengthens them.
+TEST(EdsBackendRestartTests, OpensOfACalendarWhoseFactoryKeepsEndingComeEverFurtherApart)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    const auto calendar = calendarWith(QStringLiteral("Sprint"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    const QString factoryName = factoryBusName();
+    ASSERT_FALSE(factoryName.isEmpty()) << "the bus cannot start a calendar factory";
+    constexpr std::chrono::milliseconds pause(400);
+    auto store =
+        std::make_shared<EdsEventStore>(EdsTimeouts{std::chrono::seconds(20), std::chrono::seconds(120), pause});
+    CalendarService service(store, nullptr, fixedClock);
+    ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
+    ASSERT_EQ(fetchTitles(service, calendar->uid()), QStringList{"Sprint"});
+
+    std::vector<std::unique_ptr<FactoryStandIn>> standIns;
+    for (int i = 0; i < 3; ++i) {
+        standIns.push_back(std::make_unique<FactoryStandIn>(factoryName));
+        ASSERT_TRUE(standIns.back()->isQueued()) << standIns.back()->answer().toStdString();
+    }
+    test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+    ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+    test::BusMonitor bus({QStringLiteral("type='method_call'")});
+    ASSERT_TRUE(bus.waitUntilWatching(60000));
+
+    QCoro::Task<CalendarFetchResult> reading = service.fetchMeetings(3, 1, true, true, true, {calendar->uid()});
+    ASSERT_TRUE(bus.waitFor([&](const auto& seen) { return readsFromHeldFactory(seen, factory); }, 60000))
+        << "the read never asked the factory:\n"
+        << bus.describe().toStdString();
+    factory.kill();
+    EXPECT_EQ(titles(QCoro::waitFor(reading).meetings), QStringList{"Sprint"});
+    std::vector<qint64> asked;
+    for (const auto& standIn : standIns) {
+        const std::optional<qint64> at = standIn->askedAt();
+        ASSERT_TRUE(at) << "a factory in line was never asked to open the calendar";
+        asked.push_back(*at);
+    }
+    EXPECT_GE(asked[1] - asked[0], pause.count()) << "the second open again came without a pause";
+    EXPECT_GE(asked[2] - asked[1], 2 * pause.count()) << "the pause before the third open again was not doubled";
 }
