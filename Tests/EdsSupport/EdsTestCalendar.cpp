@@ -121,8 +121,15 @@ std::unique_ptr<EdsTestCalendar> EdsTestCalendar::createUnopenable(const QString
     return commit(displayName, color, QStringLiteral("no-such-backend"), error);
 }
 
+std::unique_ptr<EdsTestCalendar> EdsTestCalendar::createOnServer(const QString& displayName, quint16 port,
+                                                                 QString* error)
+{
+    return commit(displayName, QStringLiteral("#e66100"), QStringLiteral("caldav"), error, port);
+}
+
 std::unique_ptr<EdsTestCalendar> EdsTestCalendar::commit(const QString& displayName, const QString& color,
-                                                         const QString& backend, QString* error)
+                                                         const QString& backend, QString* error,
+                                                         std::optional<quint16> serverPort)
 {
     if (!isPrivateSession()) {
         *error = QStringLiteral("not inside run-in-private-session");
@@ -143,6 +150,18 @@ std::unique_ptr<EdsTestCalendar> EdsTestCalendar::commit(const QString& displayN
     auto* calendar = static_cast<ESourceSelectable*>(e_source_get_extension(d->source, E_SOURCE_EXTENSION_CALENDAR));
     e_source_backend_set_backend_name(E_SOURCE_BACKEND(calendar), backend.toUtf8().constData());
     e_source_selectable_set_color(calendar, color.toUtf8().constData());
+    if (serverPort) {
+        e_source_set_parent(d->source, "caldav-stub");
+        const QByteArray address = QStringLiteral("http://127.0.0.1:%1/calendar/").arg(*serverPort).toUtf8();
+        GUri* uri = g_uri_parse(address.constData(), G_URI_FLAGS_NONE, nullptr);
+        e_source_webdav_set_uri(
+            static_cast<ESourceWebdav*>(e_source_get_extension(d->source, E_SOURCE_EXTENSION_WEBDAV_BACKEND)), uri);
+        g_uri_unref(uri);
+        auto* authentication =
+            static_cast<ESourceAuthentication*>(e_source_get_extension(d->source, E_SOURCE_EXTENSION_AUTHENTICATION));
+        e_source_authentication_set_host(authentication, "127.0.0.1");
+        e_source_authentication_set_port(authentication, *serverPort);
+    }
     if (!e_source_registry_commit_source_sync(registry, d->source, nullptr, &failure)) {
         fail(failure, error);
         return nullptr;

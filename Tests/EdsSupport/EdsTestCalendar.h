@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace vantory::test {
 
@@ -19,6 +20,10 @@ public:
     // A new calendar "On This Computer" with the given name, colour and backend, once it opens.
     static std::unique_ptr<EdsTestCalendar> create(const QString& displayName, const QString& color,
                                                    const QString& backend, QString* error);
+    // A new calendar of a CalDAV server at http://127.0.0.1:<port>/calendar/, committed to the
+    // registry but not opened here: a server that does not answer holds its open up for as long as
+    // the store tries it (a minute and a half), and one that refuses lets it open without its events.
+    static std::unique_ptr<EdsTestCalendar> createOnServer(const QString& displayName, quint16 port, QString* error);
     // A new calendar whose backend does not exist, so that it never opens: a broken calendar.
     static std::unique_ptr<EdsTestCalendar> createUnopenable(const QString& displayName, const QString& color,
                                                              QString* error);
@@ -43,7 +48,8 @@ public:
 private:
     struct Private;
     static std::unique_ptr<EdsTestCalendar> commit(const QString& displayName, const QString& color,
-                                                   const QString& backend, QString* error);
+                                                   const QString& backend, QString* error,
+                                                   std::optional<quint16> serverPort = std::nullopt);
     explicit EdsTestCalendar(std::unique_ptr<Private> d);
     std::unique_ptr<Private> d_;
 };

@@ -64,6 +64,14 @@ QList<CalendarSourceDescriptor> CalendarService::calendarsBySource()
     return CalendarSourceDescriptor::grouped(availableCalendars());
 }
 
+QList<CalendarDescriptor> CalendarService::calendarsToRead(const QSet<QString>& allowedCalendarIDs)
+{
+    QList<CalendarDescriptor> calendars = availableCalendars();
+    if (!allowedCalendarIDs.isEmpty())
+        calendars.removeIf([&](const CalendarDescriptor& c) { return !allowedCalendarIDs.contains(c.id); });
+    return calendars;
+}
+
 QCoro::Task<CalendarFetchResult> CalendarService::fetchMeetings(qint64 daysAhead, qint64 daysBack,
                                                                 bool includeEventsWithoutLinks, bool includeMaybeEvents,
                                                                 bool includeAllDayEvents,
@@ -79,25 +87,25 @@ QCoro::Task<CalendarFetchResult> CalendarService::fetchMeetings(qint64 daysAhead
     }
     const QTimeZone zone = clock_.timeZone();
     const CalendarFetchWindow window = CalendarFetchWindow::make(clock_.now(), zone, daysAhead, daysBack);
-    QList<CalendarDescriptor> calendars = availableCalendars();
-    if (!allowedCalendarIDs.isEmpty())
-        calendars.removeIf([&](const CalendarDescriptor& c) { return !allowedCalendarIDs.contains(c.id); });
+    const QList<CalendarDescriptor> calendars = calendarsToRead(allowedCalendarIDs);
     QStringList calendarIDs;
-    for (const CalendarDescriptor& calendar : std::as_const(calendars))
+    for (const CalendarDescriptor& calendar : calendars)
         calendarIDs.append(calendar.id);
 
     // Nothing of `this` is touched after the first suspension: the service may be gone by then. Nor
     // is the store held while the read runs: it goes with the application whatever still waits.
     const SystemCalendarEventMapper::Filter filter{includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents};
     // Awaited futures are named: g++ 12 mishandles temporaries inside a co_await expression.
-    const QFuture<QList<SystemCalendarContents>> reading = eventStore_->readEvents(calendarIDs, window, zone);
-    const QList<SystemCalendarContents> contents = co_await reading;
-    // A calendar skipped for its deadline or a failure, or cut off by the stop, has no contents.
+    const QFuture<EdsReadResult> reading = eventStore_->readEvents(calendarIDs, window, zone);
+    const EdsReadResult read = co_await reading;
+    // A calendar that did not answer (its deadline, a failure, the stop) was not read; what it gave
+    // before still stands.
     CalendarReadCoverage coverage;
-    for (const SystemCalendarContents& calendar : contents)
+    for (const SystemCalendarContents& calendar : read.read)
         coverage.readCalendarIDs.insert(calendar.calendarIdentifier);
     coverage.isComplete = std::all_of(calendarIDs.cbegin(), calendarIDs.cend(),
                                       [&](const QString& id) { return coverage.readCalendarIDs.contains(id); });
+    const QList<SystemCalendarContents> contents = read.read + read.lastGiven;
     const QFuture<QList<Meeting>> mapping = QtConcurrent::run(
         [contents, calendars, filter] { return SystemCalendarEventMapper::meetings(contents, calendars, filter); });
     QList<Meeting> meetings = co_await mapping;

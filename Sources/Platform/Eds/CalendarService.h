@@ -50,6 +50,9 @@ public:
     void stop() override;
 
 private:
+    // The store's calendars among the allowed ones (all when none is named).
+    QList<CalendarDescriptor> calendarsToRead(const QSet<QString>& allowedCalendarIDs);
+
     std::shared_ptr<EdsEventStore> eventStore_;
     CalendarServiceClock clock_;
     std::unique_ptr<CalendarAccessController> ownAccess_;

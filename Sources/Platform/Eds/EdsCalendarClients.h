@@ -1,9 +1,11 @@
 #pragma once
 
 #include "LauncherCore/Calendars/SystemCalendarEvent.h"
+#include "Platform/Eds/EdsReadResult.h"
 #include "SharedCore/Instant.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,52 +13,62 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 typedef struct _ESourceRegistry ESourceRegistry;
 
 namespace vantory {
 
-// The open EDS calendars: each is opened on first read and then kept, with a view on it that
-// reports changes (`EdsCalendarWatches`). Everything but `setChangeHandler`, `stop` and
-// `finishWatches` runs on one reader thread whose event loop runs its GLib main context: reads
-// block, and a calendar whose backend left the bus between reads is opened again there at once.
+class EdsCalendarConnection;
+class EdsCalendarSession;
+
+// The store's calendars, each opened on first read and then kept, on a thread of its own
+// (`EdsCalendarConnection`), with a view on it that reports changes (`EdsCalendarWatches`). Any
+// thread.
 class EdsCalendarClients {
 public:
-    // `calendarTimeout` bounds opening and reading one calendar, however often it is opened again
-    // because its backend went away; `reopenPause` is the first pause between two such opens.
+    // `calendarTimeout` bounds a read of all the calendars together; `reopenPause` is the first pause
+    // between two opens of a calendar whose backend keeps going away.
     EdsCalendarClients(std::chrono::seconds calendarTimeout, std::chrono::milliseconds reopenPause);
     ~EdsCalendarClients();
     EdsCalendarClients(const EdsCalendarClients&) = delete;
     EdsCalendarClients& operator=(const EdsCalendarClients&) = delete;
 
-    // The occurrences of each named calendar (in the given order) that overlap [start, end), with
-    // recurrences expanded by the store; floating and all-day times are read in the zone `zoneId`
-    // (UTC when libical does not know it). A calendar whose backend went away is opened afresh and
-    // read again until its deadline. A calendar that fails to open or to be read in time is logged
-    // and left out; the others are still read. Nothing is read once the store stops or its session
-    // bus is gone.
-    QList<SystemCalendarContents> read(ESourceRegistry* registry, const QStringList& calendarUids, Instant start,
-                                       Instant end, const QByteArray& zoneId);
+    // Reads the named calendars side by side and waits for them until one deadline for all: the
+    // occurrences of each calendar that answered in time that overlap [start, end) (see
+    // `EdsCalendarConnection::read`), and for the others what they last gave. A calendar still busy
+    // with an earlier read (an open that goes on) is not waited for again: it is read once it
+    // answers, and its new contents are reported as a change. Nothing once the store stops or its
+    // session bus is gone, nor when the stop cuts the read short. Blocks the calling thread.
+    EdsReadResult read(ESourceRegistry* registry, const QStringList& calendarUids, Instant start, Instant end,
+                       const QByteArray& zoneId);
+    // What each of the named calendars last gave, without asking it anything; in the given order.
+    QList<SystemCalendarContents> lastGiven(const QStringList& calendarUids) const;
 
-    // Closes a calendar that left the registry.
+    // Closes a calendar that left the registry, and forgets what it gave.
     void forget(const QString& calendarUid);
-    // Closes every calendar.
-    void closeAll();
 
-    // Any thread: the read under way ends at once, later reads read nothing, and the watches end.
+    // The read under way ends at once, later reads read nothing, and the calendars and the watches
+    // close on their threads.
     void stop();
-    // Any thread, after `stop`: waits until the watches' thread has ended, at most until `deadline`;
-    // false when it has not (it is left to run out).
+    // After `stop`: waits until the calendars' threads have ended, at most until `deadline`; false
+    // when one has not (it is left to run out).
+    bool finish(std::chrono::steady_clock::time_point deadline);
+    // After `stop`: the same for the watches' thread.
     bool finishWatches(std::chrono::steady_clock::time_point deadline);
 
-    // Called on any thread when an open calendar changes, or is watched anew after its backend went
-    // away.
+    // Called on any thread when an open calendar changes, is watched anew after its backend went
+    // away, or gave something new that nobody waited for any more.
     void setChangeHandler(std::function<void()> handler);
 
-    struct State;
-
 private:
-    std::shared_ptr<State> state_;
+    std::shared_ptr<EdsCalendarConnection> connection(const QString& uid);
+
+    std::shared_ptr<EdsCalendarSession> session_;
+    // Guards the connections and the stop.
+    mutable std::mutex mutex_;
+    QHash<QString, std::shared_ptr<EdsCalendarConnection>> connections_;
+    bool stopped_ = false;
 };
 
 } // namespace vantory

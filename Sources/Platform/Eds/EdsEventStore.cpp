@@ -29,8 +29,7 @@ EdsEventStore::EdsEventStore(EdsTimeouts timeouts, QObject* parent)
         if (!self)
             return;
         if (!removedUid.isEmpty())
-            QMetaObject::invokeMethod(readerContext_,
-                                      [clients = clients_, removedUid] { clients->forget(removedUid); });
+            clients_->forget(removedUid);
         noteChange();
     });
     clients_->setChangeHandler([self] {
@@ -57,22 +56,20 @@ void EdsEventStore::stop()
     clients_->setChangeHandler({});
     registry_->setChangeHandler({});
     clients_->stop();
-    // Reads already queued end at once (they read nothing now); the calendars then close on the
-    // thread that opened them, and the thread ends after them.
-    QMetaObject::invokeMethod(readerContext_, [clients = clients_] {
-        clients->closeAll();
-        QThread::currentThread()->quit();
-    });
+    // Reads already queued end at once (they read nothing now), and the thread ends after them.
+    QMetaObject::invokeMethod(readerContext_, [] { QThread::currentThread()->quit(); });
     const QDeadlineTimer patience(stopPatience);
-    if (reader_->wait(patience)) {
+    // Destroying a running thread would abort the process: one that does not end in time is left to
+    // run out (with the registry and the calendar it reads), and the process ends without its
+    // finalizers.
+    const bool readerEnded = reader_->wait(patience);
+    if (readerEnded) {
         delete readerContext_;
         delete reader_;
-    } else {
-        // Destroying a running thread would abort the process: it is left to run out (it holds the
-        // registry and the calendars it reads), and the process ends without its finalizers.
+    }
+    if (!readerEnded || !clients_->finish(patience.deadline<std::chrono::steady_clock>()))
         FileLogger(LogCategory::systemCalendar)
             .notice(QStringLiteral("The calendar store did not end a read in time; it is left to run out"));
-    }
     if (!clients_->finishWatches(patience.deadline<std::chrono::steady_clock>()))
         FileLogger(LogCategory::systemCalendar)
             .notice(QStringLiteral("The calendar store did not end a change watch in time; it is left to run out"));
@@ -164,12 +161,12 @@ QList<EdsCalendarSource> EdsEventStore::calendars() const
     return registry_->calendars();
 }
 
-QFuture<QList<SystemCalendarContents>> EdsEventStore::readEvents(const QStringList& calendarUids,
-                                                                 CalendarFetchWindow window, const QTimeZone& zone)
+QFuture<EdsReadResult> EdsEventStore::readEvents(const QStringList& calendarUids, CalendarFetchWindow window,
+                                                 const QTimeZone& zone)
 {
     if (stopped_ || state_ != ConnectionState::connected || calendarUids.isEmpty())
-        return QtFuture::makeReadyFuture(QList<SystemCalendarContents>());
-    auto result = std::make_shared<QPromise<QList<SystemCalendarContents>>>();
+        return QtFuture::makeReadyFuture(EdsReadResult());
+    auto result = std::make_shared<QPromise<EdsReadResult>>();
     result->start();
     QMetaObject::invokeMethod(readerContext_, [result, clients = clients_, registry = registry_->native(), calendarUids,
                                                window, zoneId = zone.id()] {
@@ -177,6 +174,13 @@ QFuture<QList<SystemCalendarContents>> EdsEventStore::readEvents(const QStringLi
         result->finish();
     });
     return result->future();
+}
+
+QList<SystemCalendarContents> EdsEventStore::eventsInHand(const QStringList& calendarUids) const
+{
+    if (stopped_ || state_ != ConnectionState::connected)
+        return {};
+    return clients_->lastGiven(calendarUids);
 }
 
 void EdsEventStore::noteChange()

@@ -3,6 +3,7 @@
 #include "LauncherCore/Calendars/CalendarFetchWindow.h"
 #include "LauncherCore/Calendars/SystemCalendarEvent.h"
 #include "Platform/Eds/EdsCalendarSource.h"
+#include "Platform/Eds/EdsReadResult.h"
 
 #include <QFuture>
 #include <QList>
@@ -26,8 +27,8 @@ class EdsSourceRegistry;
 struct EdsTimeouts {
     // For reaching the registry (its first start in a session takes a few seconds).
     std::chrono::milliseconds connect{std::chrono::seconds(20)};
-    // For opening and reading one calendar, however often it is opened again because its backend
-    // went away meanwhile.
+    // For reading the calendars, side by side, however often one is opened again because its backend
+    // went away meanwhile. An open still under way then goes on.
     std::chrono::seconds calendar{30};
     // Before the second open of a calendar whose backend keeps going away; doubled before each
     // later one.
@@ -60,25 +61,28 @@ public:
     void retryIfUnavailable();
 
     // At quit, and when the store goes: the registry's creation and the read under way are
-    // cancelled, nothing is opened any more, the calendars close and the reader and watch threads
-    // end, waited for at most `stopPatience` together; then the registry is released. Afterwards
-    // nothing is read and access is restricted. A thread that does not end in time (a backend that
-    // ignores the cancel, or holds a watch's start) is left to the end of the process, with what it
-    // uses.
+    // cancelled, nothing is opened any more, the calendars close and the reader, calendar and watch
+    // threads end, waited for at most `stopPatience` together; then the registry is released.
+    // Afterwards nothing is read and access is restricted. A thread that does not end in time (a
+    // backend that ignores the cancel, or holds a watch's start) is left to the end of the process,
+    // with what it uses.
     void stop();
     static constexpr std::chrono::milliseconds stopPatience{2000};
 
     // The enabled calendars; empty until connected.
     QList<EdsCalendarSource> calendars() const;
 
-    // The occurrences of the named calendars that overlap the window; all-day and floating times in
-    // `zone`. Empty when not connected.
-    QFuture<QList<SystemCalendarContents>> readEvents(const QStringList& calendarUids, CalendarFetchWindow window,
-                                                      const QTimeZone& zone);
+    // The occurrences of the named calendars that overlap the window, all-day and floating times in
+    // `zone`, read side by side within one deadline; for a calendar that did not answer in time,
+    // what it last gave. Empty when not connected.
+    QFuture<EdsReadResult> readEvents(const QStringList& calendarUids, CalendarFetchWindow window,
+                                      const QTimeZone& zone);
+    // What each of the named calendars last gave, asking nothing; empty when not connected.
+    QList<SystemCalendarContents> eventsInHand(const QStringList& calendarUids) const;
 
 Q_SIGNALS:
-    // Calendars were added, removed or changed, or an open calendar's events changed. A burst of
-    // changes gives one signal.
+    // Calendars were added, removed or changed, an open calendar's events changed, or a calendar
+    // gave something new after the read that asked for it. A burst of changes gives one signal.
     void storeChanged();
 
 private:
@@ -96,8 +100,8 @@ private:
     bool attemptPending_ = false;
     bool changePending_ = false;
     bool stopped_ = false;
-    // Runs an event loop, so that the open calendars' signals are delivered between reads. Owned;
-    // left running on purpose when it does not end in time at the stop.
+    // Waits for each read of the calendars, which run on threads of their own. Owned; left running
+    // on purpose when it does not end in time at the stop.
     QThread* reader_;
     QObject* readerContext_;
 };

@@ -323,10 +323,11 @@ TEST(EdsBackendRestartTests, CalendarsAreWatchedAnewAtOnceAfterTheirFactoryResta
     }
 }
 
-// A calendar factory frozen (SIGSTOP) past the reads' deadlines: each read skips the calendar at its
-// deadline and answers, whatever else still waits on the factory (the watch of the calendar it lets
-// go). Both answer before a call made to the frozen factory before them is given up by D-Bus (after
-// its default 25 s): nothing a read waits for outlasts its deadline by that much.
+// A calendar factory frozen (SIGSTOP) past the reads' deadlines: each read answers by its deadline,
+// whatever else still waits on the factory (the watch of the calendar it lets go, the open that the
+// next read starts), without the calendar as read: its meetings stand as it last gave them. Both
+// answer before a call made to the frozen factory before them is given up by D-Bus (after its default
+// 25 s): nothing a read waits for outlasts its deadline by that much.
 TEST(EdsBackendRestartTests, AFrozenFactoryHoldsNoReadPastItsDeadline)
 {
     VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
@@ -338,9 +339,10 @@ TEST(EdsBackendRestartTests, AFrozenFactoryHoldsNoReadPastItsDeadline)
     auto store = std::make_shared<EdsEventStore>(EdsTimeouts{std::chrono::seconds(20), std::chrono::seconds(3)});
     CalendarService service(store, nullptr, fixedClock);
     ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
+    const auto read = [&] { return QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {calendar->uid()})); };
     // A loaded machine may open it only after a few tries, with so short a deadline.
-    for (int read = 0; read < 10 && fetchTitles(service, calendar->uid()) != QStringList{"Frozen"}; ++read) { }
-    ASSERT_EQ(fetchTitles(service, calendar->uid()), QStringList{"Frozen"});
+    for (int tries = 0; tries < 10 && !read().coverage.readCalendarIDs.contains(calendar->uid()); ++tries) { }
+    ASSERT_EQ(read().coverage, (CalendarReadCoverage{{calendar->uid()}, true})) << "the calendar was never read";
 
     test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
     ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
@@ -348,9 +350,11 @@ TEST(EdsBackendRestartTests, AFrozenFactoryHoldsNoReadPastItsDeadline)
         QDBusMessage::createMethodCall(factoryName, QStringLiteral("/org/gnome/evolution/dataserver/CalendarFactory"),
                                        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
     test::ScopedLogCapture log;
-    for (const char* read : {"the read that finds the factory frozen", "the read after it"}) {
-        SCOPED_TRACE(read);
-        EXPECT_EQ(fetchTitles(service, calendar->uid()), QStringList());
+    for (const char* when : {"the read that finds the factory frozen", "the read after it"}) {
+        SCOPED_TRACE(when);
+        const CalendarFetchResult fetched = read();
+        EXPECT_EQ(titles(fetched.meetings), QStringList{"Frozen"});
+        EXPECT_EQ(fetched.coverage, CalendarReadCoverage::nothing());
         EXPECT_FALSE(probe.isFinished()) << "the read answered only after D-Bus gave up waiting for the frozen factory";
     }
     const QString lines = log.messages().join(u'\n');
