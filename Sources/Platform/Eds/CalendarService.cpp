@@ -112,4 +112,26 @@ QCoro::Task<CalendarFetchResult> CalendarService::fetchMeetings(qint64 daysAhead
     co_return CalendarFetchResult{std::move(meetings), std::move(coverage)};
 }
 
+QCoro::Task<std::optional<QList<Meeting>>> CalendarService::meetingsInHand(qint64, qint64,
+                                                                           bool includeEventsWithoutLinks,
+                                                                           bool includeMaybeEvents,
+                                                                           bool includeAllDayEvents,
+                                                                           QSet<QString> allowedCalendarIDs)
+{
+    // The store gives each calendar's events as last read, for the window of that read: the
+    // repository keeps what lies in the window asked for.
+    if (!eventStore_ || !CalendarAccessHelper::isAuthorized(authorizationStatus()))
+        co_return QList<Meeting>();
+    const QList<CalendarDescriptor> calendars = calendarsToRead(allowedCalendarIDs);
+    QStringList calendarIDs;
+    for (const CalendarDescriptor& calendar : calendars)
+        calendarIDs.append(calendar.id);
+    const QList<SystemCalendarContents> contents = eventStore_->eventsInHand(calendarIDs);
+    const SystemCalendarEventMapper::Filter filter{includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents};
+    const QFuture<QList<Meeting>> mapping = QtConcurrent::run(
+        [contents, calendars, filter] { return SystemCalendarEventMapper::meetings(contents, calendars, filter); });
+    QList<Meeting> meetings = co_await mapping;
+    co_return meetings;
+}
+
 } // namespace vantory

@@ -44,6 +44,11 @@ public:
     QCoro::Task<CalendarFetchResult> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
                                                    bool includeMaybeEvents, bool includeAllDayEvents,
                                                    QSet<QString> allowedCalendarIDs) override;
+    // What each calendar gave at its last read that answered, asking the store nothing.
+    QCoro::Task<std::optional<QList<Meeting>>> meetingsInHand(qint64 daysAhead, qint64 daysBack,
+                                                              bool includeEventsWithoutLinks, bool includeMaybeEvents,
+                                                              bool includeAllDayEvents,
+                                                              QSet<QString> allowedCalendarIDs) override;
     // Stops the store and lets go of it, so that it goes then: a fetch still waiting holds the
     // service (a refresh holds its provider), never the store, and an access request still waiting
     // holds the access environment, which does not own it.

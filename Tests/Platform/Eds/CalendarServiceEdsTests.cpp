@@ -508,3 +508,30 @@ TEST_F(CalendarServiceEdsTests, ChangesOfCalendarsAndEventsAreReported)
     // The burst of registry signals for one change comes as few notifications, not one per signal.
     EXPECT_LE(changed.size(), 3);
 }
+
+// What the service has in hand is what each calendar gave at its last read, for the calendars and
+// flags asked: nothing before a read, and the same meetings after it, whatever the calendar factory
+// does meanwhile (it is not asked).
+TEST_F(CalendarServiceEdsTests, MeetingsInHandAreWhatEachCalendarLastGave)
+{
+    const QString personal = calendars().personal->uid();
+    const QString work = calendars().work->uid();
+    const auto inHand = [&](bool withoutLinks, QSet<QString> allowed) {
+        const std::optional<QList<Meeting>> meetings =
+            QCoro::waitFor(service->meetingsInHand(3, 1, withoutLinks, true, true, std::move(allowed)));
+        EXPECT_TRUE(meetings) << "the service could not tell what it had in hand";
+        return summary(meetings.value_or(QList<Meeting>()));
+    };
+    EXPECT_EQ(inHand(true, {personal, work}), QStringList());
+
+    const QStringList read = summary(fetch(true, true, true, {personal, work}));
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_EQ(inHand(true, {personal, work}), read);
+    EXPECT_EQ(inHand(true, {work}), summary(fetch(true, true, true, {work})));
+    EXPECT_EQ(inHand(false, {personal, work}), summary(fetch(false, true, true, {personal, work})));
+
+    test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
+    ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
+    EXPECT_EQ(inHand(true, {personal, work}), read);
+    factory.release();
+}
