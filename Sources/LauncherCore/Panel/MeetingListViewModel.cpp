@@ -2,8 +2,13 @@
 
 #include "LauncherCore/Panel/MeetingTimelineIdentity.h"
 
+#include <QCoro/QCoroFuture>
+
+#include <QFuture>
 #include <QPointer>
 #include <QThread>
+
+#include <utility>
 
 namespace vantory {
 
@@ -29,20 +34,47 @@ QList<Meeting> MeetingListViewModel::allSnapshotMeetings() const
 QCoro::Task<> MeetingListViewModel::refresh()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    const qint64 generation = ++refreshGeneration_;
     MeetingListLoadState started = loadState_;
     started.refreshStarted();
     setLoadState(std::move(started));
+    if (reading_) {
+        // The read under way may have taken its settings before this request's reason for it.
+        if (!followUp_) {
+            followUp_ = std::make_shared<QPromise<void>>();
+            followUp_->start();
+        }
+        QFuture<void> served = followUp_->future(); // named: see MeetingRepository::snapshot
+        co_await served;
+        co_return;
+    }
+    reading_ = true;
+    auto reading = read();
+    co_await reading;
+}
 
+QCoro::Task<> MeetingListViewModel::read()
+{
     const LauncherSettings settings = settingsProvider_();
     const Instant now = clock_();
     const std::shared_ptr<MeetingRepository> repository = repository_;
     const QPointer<MeetingListViewModel> self(this);
-    MeetingSnapshot snapshot = co_await repository->snapshot(now, settings);
+    QCoro::Task<MeetingSnapshot> reading = repository->snapshot(now, settings);
+    MeetingSnapshot snapshot = co_await reading;
+    if (!self)
+        co_return;
+    self->setLoadState(MeetingListLoadState::loaded(std::move(snapshot), self->followUp_ != nullptr));
+    // Taken after the publication: a refresh asked for by what it set off is served by the next read.
+    std::shared_ptr<QPromise<void>> followUp = std::exchange(self->followUp_, nullptr);
+    self->reading_ = followUp != nullptr;
+    if (followUp)
+        self->readFollowUp(std::move(followUp));
+}
 
-    if (!self || generation != self->refreshGeneration_)
-        co_return; // a newer refresh started meanwhile; it publishes
-    self->setLoadState(MeetingListLoadState::loaded(std::move(snapshot), false));
+QCoro::Task<> MeetingListViewModel::readFollowUp(std::shared_ptr<QPromise<void>> served)
+{
+    auto reading = read();
+    co_await reading;
+    served->finish();
 }
 
 QMetaObject::Connection MeetingListViewModel::subscribe(QObject* context,

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QObject>
+#include <QPromise>
 
 #include <functional>
 #include <memory>
@@ -18,11 +19,11 @@
 namespace vantory {
 
 // Owns the current meeting snapshot for the whole application. GUI thread only: the load state
-// and the refresh counter are touched nowhere else, so nothing is locked.
+// and the reads under way are touched nowhere else, so nothing is locked.
 class MeetingListViewModel : public QObject {
     Q_OBJECT
 public:
-    // Called once per refresh, at its start, so each refresh sees the settings of that moment.
+    // Called once per read, at its start, so each read sees the settings of that moment.
     using SettingsProvider = std::function<LauncherSettings()>;
     using Clock = std::function<Instant()>;
 
@@ -38,9 +39,11 @@ public:
     // timeline lists and what the full refresh and the reminder pass look at.
     QList<Meeting> allSnapshotMeetings() const;
 
-    // Fetches and publishes a fresh snapshot. Of overlapping refreshes only the one started last
-    // publishes, whichever finishes first; a superseded one ends without effect. Returns when this
-    // refresh is over, published or not.
+    // Reads and publishes a fresh snapshot. At most one read runs at a time: a calendar slow to
+    // answer would otherwise have reads pile up behind it, none of them shown before the next one
+    // starts. A refresh asked for while a read runs is served by one more read after it, which
+    // every request made meanwhile shares. Every read is published as it completes. Returns once
+    // the read that serves this refresh has completed.
     QCoro::Task<> refresh();
 
     // Calls `handler` with the current state now and after every change, while `context` lives.
@@ -52,13 +55,18 @@ Q_SIGNALS:
     void loadStateChanged(const vantory::MeetingListLoadState& state);
 
 private:
+    // One read, published; then the follow-up asked for meanwhile, if any, runs on its own.
+    QCoro::Task<> read();
+    QCoro::Task<> readFollowUp(std::shared_ptr<QPromise<void>> served);
     void setLoadState(MeetingListLoadState state);
 
     std::shared_ptr<MeetingRepository> repository_;
     SettingsProvider settingsProvider_;
     Clock clock_;
     MeetingListLoadState loadState_;
-    qint64 refreshGeneration_ = 0;
+    bool reading_ = false;
+    // The read after the current one, once a refresh has asked for it: finished when it completes.
+    std::shared_ptr<QPromise<void>> followUp_;
 };
 
 } // namespace vantory

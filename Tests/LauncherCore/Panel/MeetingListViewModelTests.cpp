@@ -59,6 +59,28 @@ QStringList upcomingIDs(const MeetingListViewModel& model)
     return out;
 }
 
+QList<Meeting> meetings(std::initializer_list<const char*> ids)
+{
+    QList<Meeting> out;
+    for (const char* id : ids)
+        out.append(meeting(id));
+    return out;
+}
+
+// "[a,b]" with " 1 hidden" and " refreshing" where they apply; "not loaded" before any read.
+QString described(const MeetingListLoadState& state)
+{
+    if (!state.hasLoaded())
+        return "not loaded";
+    QStringList ids;
+    for (const Meeting& m : state.snapshot()->todayUpcoming)
+        ids.append(m.id());
+    QString text = "[" + ids.join(',') + "]";
+    if (state.snapshot()->hiddenCount > 0)
+        text += QString(" %1 hidden").arg(state.snapshot()->hiddenCount);
+    return text + (state.isRefreshing() ? " refreshing" : "");
+}
+
 // Runs the event loop until `done` holds (the held fetches and the worker answer through it).
 template <typename Predicate> bool processUntil(Predicate done)
 {
@@ -147,13 +169,7 @@ protected:
 
     // Starts a refresh; it stays at the provider until the test releases its fetch.
     QCoro::Task<> start() { return model.refresh(); }
-    void finish(qsizetype fetch, std::initializer_list<const char*> ids)
-    {
-        QList<Meeting> meetings;
-        for (const char* id : ids)
-            meetings.append(meeting(id));
-        provider->release(fetch, meetings);
-    }
+    void finish(qsizetype fetch, std::initializer_list<const char*> ids) { provider->release(fetch, meetings(ids)); }
 
     std::shared_ptr<FakeCalendarProvider> provider = std::make_shared<FakeCalendarProvider>();
     LauncherSettings settings;
@@ -203,58 +219,71 @@ TEST_F(MeetingListViewModelTest, ARefreshPublishesItsSnapshot)
     EXPECT_FALSE(model.loadState().isRefreshing());
 }
 
-TEST_F(MeetingListViewModelTest, AnOlderRefreshFinishingFirstIsDropped)
+// A calendar slow to answer holds one read: refreshes asked for meanwhile start none of their own,
+// and all of them are served by one read after it, which sees what changed meanwhile.
+TEST_F(MeetingListViewModelTest, RefreshesDuringAReadShareOneReadAfterIt)
 {
-    bool olderDone = false;
-    bool newerDone = false;
-    start().then([&] { olderDone = true; });
-    start().then([&] { newerDone = true; });
+    bool firstDone = false;
+    int laterDone = 0;
+    start().then([&] { firstDone = true; });
+    start().then([&] { ++laterDone; });
+    start().then([&] { ++laterDone; });
+    EXPECT_EQ(provider->fetches.size(), 1) << "a read started beside the one under way";
 
-    finish(0, {"older"});
-    ASSERT_TRUE(processUntil([&] { return olderDone; }));
-    EXPECT_EQ(model.loadState(), MeetingListLoadState::notLoaded());
+    finish(0, {"first"});
+    ASSERT_TRUE(processUntil([&] { return firstDone; }));
+    EXPECT_EQ(upcomingIDs(model), QStringList{"first"});
+    EXPECT_EQ(provider->fetches.size(), 2);
+    EXPECT_EQ(laterDone, 0) << "a refresh asked for during the first read ended with it";
 
-    finish(1, {"newer"});
-    ASSERT_TRUE(processUntil([&] { return newerDone; }));
-    EXPECT_EQ(upcomingIDs(model), QStringList{"newer"});
+    finish(1, {"second"});
+    ASSERT_TRUE(processUntil([&] { return laterDone == 2; }));
+    EXPECT_EQ(upcomingIDs(model), QStringList{"second"});
     EXPECT_FALSE(model.loadState().isRefreshing());
+    EXPECT_EQ(provider->fetches.size(), 2);
 }
 
-TEST_F(MeetingListViewModelTest, AnOlderRefreshFinishingLastIsDropped)
+// Each read is shown as it completes, refreshing while the read after it is still to come.
+TEST_F(MeetingListViewModelTest, EveryCompletedReadIsShown)
 {
     bool loaded = false;
     start().then([&] { loaded = true; });
     finish(0, {"first"});
     ASSERT_TRUE(processUntil([&] { return loaded; }));
 
-    bool olderDone = false;
-    bool newerDone = false;
-    start().then([&] { olderDone = true; });
-    start().then([&] { newerDone = true; });
-
-    finish(2, {"newer"});
-    ASSERT_TRUE(processUntil([&] { return newerDone; }));
-    EXPECT_EQ(upcomingIDs(model), QStringList{"newer"});
-    EXPECT_FALSE(model.loadState().isRefreshing());
-
+    QList<MeetingListLoadState> shown;
+    model.subscribe(&model, [&shown](const MeetingListLoadState& state) { shown.append(state); });
+    bool done = false;
+    start();
+    start().then([&] { done = true; });
     finish(1, {"older"});
-    ASSERT_TRUE(processUntil([&] { return olderDone; }));
-    EXPECT_EQ(upcomingIDs(model), QStringList{"newer"});
-    EXPECT_FALSE(model.loadState().isRefreshing());
+    ASSERT_TRUE(processUntil([&] { return provider->fetches.size() == 3; }));
+    finish(2, {"newer"});
+    ASSERT_TRUE(processUntil([&] { return done; }));
+
+    QStringList published;
+    for (const MeetingListLoadState& state : shown)
+        published.append(described(state));
+    EXPECT_EQ(published,
+              (QStringList{"[first]", "[first] refreshing", "[first] refreshing", "[older] refreshing", "[newer]"}));
 }
 
-TEST_F(MeetingListViewModelTest, EachRefreshReadsTheSettingsOnceAtItsStart)
+TEST_F(MeetingListViewModelTest, EachReadReadsTheSettingsOnceAtItsStart)
 {
     start();
     settings.daysAhead = 5;
     start();
-    ASSERT_EQ(provider->fetches.size(), 2);
+    settings.daysAhead = 7;
+    start();
+    ASSERT_EQ(provider->fetches.size(), 1);
     EXPECT_EQ(provider->fetches[0].daysAhead, 0);
-    EXPECT_EQ(provider->fetches[1].daysAhead, 5);
-    EXPECT_EQ(settingsReads, 2);
+    EXPECT_EQ(settingsReads, 1);
     finish(0, {});
+    ASSERT_TRUE(processUntil([&] { return provider->fetches.size() == 2; }));
+    EXPECT_EQ(provider->fetches[1].daysAhead, 7) << "the read after the first did not see the settings of its start";
+    EXPECT_EQ(settingsReads, 2);
     finish(1, {});
-    ASSERT_TRUE(processUntil([&] { return model.loadState().hasLoaded(); }));
+    ASSERT_TRUE(processUntil([&] { return model.loadState().hasLoaded() && !model.loadState().isRefreshing(); }));
 }
 
 } // namespace

@@ -349,11 +349,14 @@ TEST_F(StatusItemControllerTest, RefreshesHalfASecondPastEveryMinute)
     clock_.advance(1);
     EXPECT_EQ(fetches(), 2);
     EXPECT_EQ(clock_.now(), at(10, 16, 0, 500));
+    // Each minute's read answers before the next minute.
+    waitForRefreshes(2);
     clock_.advance(59'999);
     EXPECT_EQ(fetches(), 2);
     clock_.advance(1);
     EXPECT_EQ(fetches(), 3);
     EXPECT_EQ(clock_.now(), at(10, 17, 0, 500));
+    waitForRefreshes(3);
     // Never more than one tick pending.
     EXPECT_EQ(clock_.pendingDelays(), QList<qint64>{60'000});
 
@@ -376,19 +379,21 @@ TEST_F(StatusItemControllerTest, BurstOfSystemChangesGivesOneRefreshASecondAfter
     EXPECT_EQ(fetches(), 1);
     clock_.advance(1);
     EXPECT_EQ(fetches(), 2);
+    waitForRefreshes(2);
     clock_.advance(5'000);
     EXPECT_EQ(fetches(), 2);
 
-    // A change during a running refresh schedules its own run.
-    waitForRefreshes(2);
+    // A change during a running refresh schedules its own run, whose read follows the one under way.
     provider_->holdFetches = true;
     systemChanges_->send(SystemChange::timeZoneChanged);
     clock_.advance(1'000);
     EXPECT_EQ(fetches(), 3);
     systemChanges_->send(SystemChange::dayChanged);
     clock_.advance(1'000);
-    EXPECT_EQ(fetches(), 4);
+    EXPECT_EQ(fetches(), 3);
     provider_->release(0, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetches() == 4; }, 30'000))
+        << "the change during the refresh ran no refresh";
     provider_->release(1, {});
 }
 
@@ -403,9 +408,11 @@ TEST_F(StatusItemControllerTest, ClockJumpAndWakeRealignTheMinuteTimer)
     EXPECT_EQ(clock_.pendingDelays(), (QList<qint64>{1'000, 10'500}));
     clock_.advance(1'000);
     EXPECT_EQ(fetches(), 2); // the coalesced refresh
+    waitForRefreshes(2);
     clock_.advance(9'500);
     EXPECT_EQ(fetches(), 3);
     EXPECT_EQ(clock_.now(), at(10, 1, 0, 500));
+    waitForRefreshes(3);
 
     // Asleep from 10:01:05 until 10:40:10: one refresh about a second after the wake, the timer aimed
     // at 10:41:00.5.
@@ -418,6 +425,7 @@ TEST_F(StatusItemControllerTest, ClockJumpAndWakeRealignTheMinuteTimer)
     EXPECT_EQ(clock_.pendingDelays(), (QList<qint64>{1'000, 50'500}));
     clock_.advance(1'000);
     EXPECT_EQ(fetches(), 4);
+    waitForRefreshes(4);
     clock_.advance(49'500);
     EXPECT_EQ(fetches(), 5);
     EXPECT_EQ(clock_.now(), at(10, 41, 0, 500));
@@ -447,6 +455,30 @@ TEST_F(StatusItemControllerTest, FullRefreshRunsItsStepsInOrder)
               (QStringList{u"fetch"_s, u"title"_s, u"title"_s, u"usage"_s, u"open https://zoom.us/j/123456789"_s,
                            u"title"_s, u"card Review"_s, u"pass"_s, u"title"_s}))
         << journal_.join(u" | "_s).toStdString();
+}
+
+// Minutes that pass while a read hangs start no read of their own: once it answers, one read
+// serves them all.
+TEST_F(StatusItemControllerTest, TicksWhileAReadHangsShareOneReadAfterIt)
+{
+    start();
+    provider_->holdFetches = true;
+    clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+    EXPECT_EQ(fetches(), 2);
+    for (int minute = 0; minute < 3; ++minute)
+        clock_.advance(60'000);
+    EXPECT_EQ(clock_.now(), at(10, 19, 0, 500));
+    EXPECT_EQ(fetches(), 2) << "a tick started a read beside the one that hangs";
+    const qsizetype passes = journal_.count(u"pass"_s);
+
+    provider_->release(0, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetches() == 3; }, 30'000)) << "no read followed the one that hung";
+    provider_->release(1, {});
+    // The refresh that started the read and the three ticks' are done once each ran its pass.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal_.count(u"pass"_s) == passes + 4; }, 30'000))
+        << journal_.join(u" | "_s).toStdString();
+    EXPECT_EQ(fetches(), 3);
+    provider_->holdFetches = false;
 }
 
 TEST_F(StatusItemControllerTest, JoinRecordsHistoryRemindersAndClosesCards)
