@@ -62,6 +62,7 @@ QCoro::Task<> MeetingListViewModel::read()
     MeetingSnapshot snapshot = co_await reading;
     if (!self)
         co_return;
+    ++self->completedReads_;
     self->setLoadState(MeetingListLoadState::loaded(std::move(snapshot), self->followUp_ != nullptr));
     // Taken after the publication: a refresh asked for by what it set off is served by the next read.
     std::shared_ptr<QPromise<void>> followUp = std::exchange(self->followUp_, nullptr);
@@ -75,6 +76,25 @@ QCoro::Task<> MeetingListViewModel::readFollowUp(std::shared_ptr<QPromise<void>>
     auto reading = read();
     co_await reading;
     served->finish();
+}
+
+QCoro::Task<> MeetingListViewModel::showMeetingsInHand()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (!reading_)
+        co_return;
+    const qint64 completedBefore = completedReads_;
+    const std::shared_ptr<MeetingRepository> repository = repository_;
+    const QPointer<MeetingListViewModel> self(this);
+    QCoro::Task<std::optional<MeetingSnapshot>> asking = repository->snapshotInHand(clock_(), settingsProvider_());
+    std::optional<MeetingSnapshot> inHand = co_await asking;
+    if (!self || !inHand || !self->reading_ || self->completedReads_ != completedBefore)
+        co_return;
+    const bool holdsNoMeeting =
+        MeetingTimelineIdentity::allSnapshotMeetings(*inHand).isEmpty() && inHand->hiddenCount == 0;
+    if (!self->loadState_.hasLoaded() && holdsNoMeeting)
+        co_return;
+    self->setLoadState(MeetingListLoadState::loaded(std::move(*inHand), true));
 }
 
 QMetaObject::Connection MeetingListViewModel::subscribe(QObject* context,

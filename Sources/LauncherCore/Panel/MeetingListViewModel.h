@@ -45,6 +45,12 @@ public:
     // every request made meanwhile shares. Every read is published as it completes. Returns once
     // the read that serves this refresh has completed.
     QCoro::Task<> refresh();
+    // While a read is slow to answer: publishes, still refreshing, the snapshot of the meetings the
+    // provider has in hand (MeetingRepository::snapshotInHand), so that what goes by the time has
+    // them to go on. Publishes nothing when no read is under way any more or one completed
+    // meanwhile (the fresh read wins), when the provider cannot tell, or when nothing was loaded yet
+    // and nothing is in hand (the list keeps its placeholder rather than say there is nothing).
+    QCoro::Task<> showMeetingsInHand();
 
     // Calls `handler` with the current state now and after every change, while `context` lives.
     QMetaObject::Connection subscribe(QObject* context, std::function<void(const MeetingListLoadState&)> handler);
@@ -65,6 +71,7 @@ private:
     Clock clock_;
     MeetingListLoadState loadState_;
     bool reading_ = false;
+    qint64 completedReads_ = 0;
     // The read after the current one, once a refresh has asked for it: finished when it completes.
     std::shared_ptr<QPromise<void>> followUp_;
 };

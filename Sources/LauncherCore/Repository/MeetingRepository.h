@@ -36,8 +36,18 @@ public:
 
     // Never fails; an empty provider gives empty lists made at `now`.
     QCoro::Task<MeetingSnapshot> snapshot(Instant now, LauncherSettings settings);
+    // The same snapshot made of what the provider has in hand (CalendarProviding::meetingsInHand),
+    // without waiting on any calendar; nothing when the provider cannot tell. Nothing in it was
+    // read now, so its coverage is nothing: no meeting missing from it counts as gone.
+    QCoro::Task<std::optional<MeetingSnapshot>> snapshotInHand(Instant now, LauncherSettings settings);
 
 private:
+    struct Request;
+    // What a snapshot at these settings asks the provider for and builds with, taken at its start.
+    Request request(const LauncherSettings& settings) const;
+    static QCoro::Task<MeetingSnapshot> built(Request request, CalendarFetchResult fetched, Instant now,
+                                              LauncherSettings settings);
+
     std::shared_ptr<CalendarProviding> calendarProvider_;
     std::optional<QTimeZone> fixedCalendar_;
     MeetingPhaseThresholds thresholds_;

@@ -286,5 +286,112 @@ TEST_F(MeetingListViewModelTest, EachReadReadsTheSettingsOnceAtItsStart)
     ASSERT_TRUE(processUntil([&] { return model.loadState().hasLoaded() && !model.loadState().isRefreshing(); }));
 }
 
+// What goes by the time goes on with the meetings the provider has in hand while a read is slow:
+// they are shown, still refreshing, unless the provider cannot tell, or nothing was loaded yet
+// and nothing is in hand (the list keeps its placeholder rather than say there is nothing).
+TEST_F(MeetingListViewModelTest, WhileAReadIsSlowTheMeetingsInHandAreShown)
+{
+    const struct {
+        const char* name;
+        bool loadedBefore;
+        std::optional<QList<Meeting>> inHand;
+        QString expected;
+    } cases[] = {
+        {"loaded, other meetings in hand", true, meetings({"hand"}), "[hand] refreshing"},
+        {"nothing loaded yet, meetings in hand", false, meetings({"hand"}), "[hand] refreshing"},
+        {"loaded, nothing in hand", true, meetings({}), "[] refreshing"},
+        {"nothing loaded yet, only a hidden meeting in hand", false, meetings({"hidden"}), "[] 1 hidden refreshing"},
+        {"nothing loaded yet, nothing in hand", false, meetings({}), "not loaded"},
+        {"loaded, the provider cannot tell", true, std::nullopt, "[loaded] refreshing"},
+        {"nothing loaded yet, the provider cannot tell", false, std::nullopt, "not loaded"},
+    };
+    settings.dismissedMeetingIDs = {"hidden"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = std::make_shared<FakeCalendarProvider>();
+        source->holdFetches = true;
+        MeetingListViewModel subject(
+            std::make_shared<MeetingRepository>(source, berlin), [this] { return settings; }, [] { return now; });
+        if (c.loadedBefore) {
+            subject.refresh();
+            source->release(0, meetings({"loaded"}));
+            ASSERT_TRUE(processUntil([&] { return subject.loadState().hasLoaded(); }));
+        }
+        bool refreshed = false;
+        subject.refresh().then([&] { refreshed = true; });
+        source->inHand = c.inHand;
+        bool done = false;
+        subject.showMeetingsInHand().then([&] { done = true; });
+        ASSERT_TRUE(processUntil([&] { return done; }));
+        EXPECT_EQ(described(subject.loadState()), c.expected);
+        ASSERT_EQ(source->inHandAsks.size(), 1);
+        EXPECT_EQ(source->inHandAsks[0], source->fetches.last()) << "asked for other meetings than the read";
+        if (subject.loadState().hasLoaded() && c.inHand) {
+            EXPECT_EQ(subject.snapshot().calendarCoverage, CalendarReadCoverage::nothing());
+        }
+
+        source->release(source->fetches.size() - 1, meetings({"read"}));
+        ASSERT_TRUE(processUntil([&] { return refreshed; }));
+        EXPECT_EQ(described(subject.loadState()), "[read]");
+    }
+}
+
+// The fresh read wins: the meetings in hand are not shown over a read that completed while they
+// were being gathered, nor when no read is under way.
+TEST_F(MeetingListViewModelTest, TheMeetingsInHandGiveWayToAReadThatCompleted)
+{
+    enum class Meanwhile { nothing, readCompleted, readCompletedWithAnotherQueued, noReadUnderWay };
+    const struct {
+        const char* name;
+        Meanwhile meanwhile;
+        QString expected;
+    } cases[] = {
+        {"the read still under way", Meanwhile::nothing, "[hand] refreshing"},
+        {"the read completed meanwhile", Meanwhile::readCompleted, "[read]"},
+        {"the read completed meanwhile, another one queued", Meanwhile::readCompletedWithAnotherQueued,
+         "[read] refreshing"},
+        {"no read under way", Meanwhile::noReadUnderWay, "[loaded]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = std::make_shared<FakeCalendarProvider>();
+        source->holdFetches = true;
+        source->holdInHand = true;
+        source->inHand = meetings({"hand"});
+        MeetingListViewModel subject(
+            std::make_shared<MeetingRepository>(source, berlin), [this] { return settings; }, [] { return now; });
+        subject.refresh();
+        source->release(0, meetings({"loaded"}));
+        ASSERT_TRUE(processUntil([&] { return subject.loadState().hasLoaded(); }));
+        if (c.meanwhile != Meanwhile::noReadUnderWay)
+            subject.refresh();
+
+        bool done = false;
+        subject.showMeetingsInHand().then([&] { done = true; });
+        if (c.meanwhile == Meanwhile::noReadUnderWay) {
+            ASSERT_TRUE(processUntil([&] { return done; }));
+            EXPECT_TRUE(source->inHandAsks.isEmpty()) << "asked for the meetings in hand with no read under way";
+            EXPECT_EQ(described(subject.loadState()), c.expected);
+            continue;
+        }
+        ASSERT_EQ(source->inHandAsks.size(), 1);
+        if (c.meanwhile == Meanwhile::readCompletedWithAnotherQueued)
+            subject.refresh();
+        if (c.meanwhile != Meanwhile::nothing) {
+            source->release(1, meetings({"read"}));
+            ASSERT_TRUE(processUntil([&] { return upcomingIDs(subject) == QStringList{"read"}; }));
+        }
+        source->releaseInHand(0);
+        ASSERT_TRUE(processUntil([&] { return done; }));
+        EXPECT_EQ(described(subject.loadState()), c.expected);
+
+        // The reads still under way answer, so that none outlives the case.
+        const qsizetype last = source->fetches.size() - 1;
+        if (c.meanwhile != Meanwhile::readCompleted)
+            source->release(last, meetings({"read"}));
+        ASSERT_TRUE(processUntil([&] { return !subject.loadState().isRefreshing(); }));
+    }
+}
+
 } // namespace
 } // namespace vantory

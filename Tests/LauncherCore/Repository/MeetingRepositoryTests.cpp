@@ -145,6 +145,46 @@ TEST_F(MeetingRepositoryTest, TheSnapshotCarriesTheCalendarsItsFetchRead)
     EXPECT_EQ(MeetingSnapshot::empty().calendarCoverage, CalendarReadCoverage::nothing());
 }
 
+// The meetings a provider has in hand make the snapshot a fetch of them would make, asked for
+// with the fetch's arguments; nothing in it was read now, so it proves no meeting gone. A
+// provider that cannot tell gives none.
+TEST_F(MeetingRepositoryTest, TheSnapshotInHandIsMadeAsAFetchedOneAndProvesNothingGone)
+{
+    const QList<Meeting> held{meeting("work/a-1", berlinAt(0, 13), berlinAt(0, 14)),
+                              meeting("work/b-1", berlinAt(1, 9), berlinAt(1, 10)),
+                              meeting("home/c-1", berlinAt(0, 7), berlinAt(0, 8), "home")};
+    const struct {
+        const char* name;
+        QTimeZone display;
+        bool merge;
+    } cases[] = {{"same zone", berlin, false}, {"zone shift", newYork, false}, {"merging", berlin, true}};
+    settings.daysAhead = 1;
+    provider->meetings = held;
+    provider->coverage = CalendarReadCoverage::everything();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.timeZone = c.display;
+        settings.mergeDuplicateEvents = c.merge;
+        provider->fetches.clear();
+        provider->inHandAsks.clear();
+        provider->inHand = held;
+        MeetingRepository repository(provider, berlin);
+        MeetingSnapshot fetched = QCoro::waitFor(repository.snapshot(berlinAt(0, 12), settings));
+        const std::optional<MeetingSnapshot> inHand =
+            QCoro::waitFor(repository.snapshotInHand(berlinAt(0, 12), settings));
+        ASSERT_TRUE(inHand);
+        EXPECT_EQ(inHand->calendarCoverage, CalendarReadCoverage::nothing());
+        fetched.calendarCoverage = CalendarReadCoverage::nothing();
+        EXPECT_EQ(*inHand, fetched);
+        EXPECT_EQ(provider->fetches.size(), 1) << "the snapshot in hand fetched";
+        ASSERT_EQ(provider->inHandAsks.size(), 1);
+        EXPECT_EQ(provider->inHandAsks.first(), provider->fetches.first());
+
+        provider->inHand = std::nullopt;
+        EXPECT_EQ(QCoro::waitFor(repository.snapshotInHand(berlinAt(0, 12), settings)), std::nullopt);
+    }
+}
+
 TEST_F(MeetingRepositoryTest, WindowIsTodayWithEndExclusiveEdges)
 {
     provider->meetings = {

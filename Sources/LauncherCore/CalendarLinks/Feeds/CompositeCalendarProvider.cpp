@@ -49,4 +49,24 @@ QCoro::Task<CalendarFetchResult> CompositeCalendarProvider::fetchMeetings(qint64
     co_return result;
 }
 
+QCoro::Task<std::optional<QList<Meeting>>> CompositeCalendarProvider::meetingsInHand(qint64 daysAhead, qint64 daysBack,
+                                                                                     bool includeEventsWithoutLinks,
+                                                                                     bool includeMaybeEvents,
+                                                                                     bool includeAllDayEvents,
+                                                                                     QSet<QString> allowedCalendarIDs)
+{
+    const std::shared_ptr<CalendarProviding> system = system_;
+    const std::shared_ptr<ICSCalendarService> links = links_;
+    QCoro::Task<std::optional<QList<Meeting>>> systemPart = system->meetingsInHand(
+        daysAhead, daysBack, includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents, allowedCalendarIDs);
+    QCoro::Task<std::optional<QList<Meeting>>> linkPart = links->meetingsInHand(
+        daysAhead, daysBack, includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents, {});
+    std::optional<QList<Meeting>> result = co_await systemPart;
+    const std::optional<QList<Meeting>> linked = co_await linkPart;
+    if (!result)
+        co_return std::nullopt;
+    *result += linked.value_or(QList<Meeting>());
+    co_return result;
+}
+
 } // namespace vantory

@@ -22,6 +22,12 @@ public:
     QCoro::Task<CalendarFetchResult> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
                                                    bool includeMaybeEvents, bool includeAllDayEvents,
                                                    QSet<QString> allowedCalendarIDs) override;
+    // The system part's and then the links', as a fetch gives them; nothing when the system part
+    // cannot tell, since a list without its meetings would look as if they had gone.
+    QCoro::Task<std::optional<QList<Meeting>>> meetingsInHand(qint64 daysAhead, qint64 daysBack,
+                                                              bool includeEventsWithoutLinks, bool includeMaybeEvents,
+                                                              bool includeAllDayEvents,
+                                                              QSet<QString> allowedCalendarIDs) override;
 
 private:
     std::shared_ptr<CalendarProviding> system_;

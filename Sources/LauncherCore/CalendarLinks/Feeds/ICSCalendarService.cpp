@@ -78,4 +78,17 @@ QCoro::Task<CalendarFetchResult> ICSCalendarService::fetchMeetings(qint64 daysAh
     co_return result;
 }
 
+QCoro::Task<std::optional<QList<Meeting>>> ICSCalendarService::meetingsInHand(qint64 daysAhead, qint64 daysBack,
+                                                                              bool includeEventsWithoutLinks,
+                                                                              bool includeMaybeEvents,
+                                                                              bool includeAllDayEvents,
+                                                                              QSet<QString> allowedCalendarIDs)
+{
+    QCoro::Task<CalendarFetchResult> fetching =
+        fetchMeetings(daysAhead, daysBack, includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents,
+                      std::move(allowedCalendarIDs));
+    CalendarFetchResult fetched = co_await fetching;
+    co_return std::optional<QList<Meeting>>(std::move(fetched.meetings));
+}
+
 } // namespace vantory

@@ -39,6 +39,11 @@ public:
     QCoro::Task<CalendarFetchResult> fetchMeetings(qint64 daysAhead, qint64 daysBack, bool includeEventsWithoutLinks,
                                                    bool includeMaybeEvents, bool includeAllDayEvents,
                                                    QSet<QString> allowedCalendarIDs) override;
+    // A fetch never waits on a download: its meetings are the ones in hand.
+    QCoro::Task<std::optional<QList<Meeting>>> meetingsInHand(qint64 daysAhead, qint64 daysBack,
+                                                              bool includeEventsWithoutLinks, bool includeMaybeEvents,
+                                                              bool includeAllDayEvents,
+                                                              QSet<QString> allowedCalendarIDs) override;
 
 private:
     std::shared_ptr<CalendarLinkFeedStore> store_;

@@ -130,5 +130,43 @@ TEST_F(CalendarLinkProvidersTest, ALinkCountsAsReadOnlyOnceItsMeetingsAreReady)
     EXPECT_EQ(coverage(composite), (CalendarReadCoverage{{team.calendarID()}, false}));
 }
 
+// What the providers have in hand, without waiting on any source: the links' ready meetings (a
+// link fetch never waits on a download), after the system part's, whose "cannot tell" is the
+// composite's, since a list without the system meetings would look as if they had gone.
+TEST_F(CalendarLinkProvidersTest, TheMeetingsInHandAreTheSystemOnesThenTheLinksReadyOnes)
+{
+    saveAddress(teamID, u"/team.ics"_s);
+    server.setRoute(u"/team.ics"_s, Route(200, test::feedBody(2)));
+    const CalendarLink team{teamID, u"Team"_s, std::nullopt};
+    setLinks({team});
+    const auto inHand = [this](const std::shared_ptr<CalendarProviding>& provider, QSet<QString> allowed) {
+        return wait(provider->meetingsInHand(2, 0, true, true, true, std::move(allowed)));
+    };
+    Meeting::Fields held = system->meetings.first().fields();
+    held.id = u"system-held"_s;
+    system->inHand = QList{Meeting(held)};
+
+    // Nothing of the link downloaded yet: the links can tell they hold nothing.
+    EXPECT_EQ(inHand(links, {}), std::optional(QList<Meeting>()));
+    EXPECT_EQ(ids(inHand(composite, {}).value_or(QList<Meeting>())), QStringList{u"system-held"_s});
+    ASSERT_TRUE(refresh(teamID));
+    const std::optional<QList<Meeting>> linked = inHand(links, {});
+    EXPECT_EQ(linked, std::optional(fetch(links)));
+    EXPECT_EQ(ids(linked.value_or(QList<Meeting>())), (QStringList{team.calendarID(), team.calendarID()}));
+    EXPECT_EQ(inHand(links, {u"calendar-1"_s}), std::optional(QList<Meeting>()))
+        << "the link provider's meetings in hand ignored the allowed calendars";
+    const std::optional<QList<Meeting>> both = inHand(composite, {u"calendar-1"_s});
+    ASSERT_TRUE(both);
+    EXPECT_EQ(ids(*both), (QStringList{u"system-held"_s, team.calendarID(), team.calendarID()}))
+        << "links are never limited by the allowed calendars";
+    ASSERT_FALSE(system->inHandAsks.isEmpty());
+    EXPECT_EQ(system->inHandAsks.last(),
+              (test::FakeCalendarProvider::Fetch{2, 0, true, true, true, {u"calendar-1"_s}}));
+    EXPECT_TRUE(system->fetches.isEmpty()) << "the system part was read for its meetings in hand";
+
+    system->inHand = std::nullopt;
+    EXPECT_EQ(inHand(composite, {}), std::nullopt);
+}
+
 } // namespace
 } // namespace vantory
