@@ -259,10 +259,32 @@ QCoro::Task<> StatusItemController::refreshMeetingsStatusAndNotifications()
     (void)container_.settingsStore().takeUpStoredRecord();
     MeetingListViewModel& viewModel = container_.meetingListViewModel();
     auto refreshing = viewModel.refresh();
+    const auto readDone = std::make_shared<bool>(false);
+    ViewClock::Timer grace = clock_.after(readGraceMSecs, [self, readDone] {
+        if (self)
+            self->goOnWithMeetingsInHand(readDone);
+    });
     co_await refreshing;
+    *readDone = true;
+    grace.reset();
     if (!self)
         co_return;
     container_.platformUsage().record(viewModel.allSnapshotMeetings(), clock_.now());
+    reconcileAutoJoin(clock_.now());
+    auto reminding = reminderPass_->scheduleNotificationsIfNeeded(clock_.now());
+    co_await reminding;
+    if (!self)
+        co_return;
+    refreshStatusTitle(clock_.now());
+}
+
+QCoro::Task<> StatusItemController::goOnWithMeetingsInHand(std::shared_ptr<const bool> readDone)
+{
+    QPointer<StatusItemController> self(this);
+    auto showing = container_.meetingListViewModel().showMeetingsInHand();
+    co_await showing;
+    if (!self || *readDone)
+        co_return;
     reconcileAutoJoin(clock_.now());
     auto reminding = reminderPass_->scheduleNotificationsIfNeeded(clock_.now());
     co_await reminding;

@@ -91,6 +91,10 @@ public:
     static constexpr qint64 launchPlaceSettlesMSecs = 3000;
     // A meeting may be joined automatically until this long after its start.
     static constexpr double autoJoinWindowSeconds = 120;
+    // How long a full refresh waits for its read before what goes by the time (auto-join, the
+    // reminder cards, the title) goes on with the meetings in hand: a read that answers at once
+    // changes nothing, and a slow calendar delays the minute by no more than this.
+    static constexpr qint64 readGraceMSecs = 3000;
 
     // Shows, registers and starts nothing. `checkForUpdates` empty: no update action.
     // `notificationStateDefaults` is where the reminder states are kept; both it and the container
@@ -108,7 +112,8 @@ public:
 
     // The full refresh: the stored settings taken up when changed outside, then the meeting list's
     // snapshot, the platform usage, auto-join, reminders and the status item, in this order; each
-    // step reads the time anew.
+    // step reads the time anew. A read not done within `readGraceMSecs` has auto-join, reminders
+    // and the status item run on the meetings in hand meanwhile, and again once it is done.
     QCoro::Task<> refreshMeetingsStatusAndNotifications();
     // Starts a full refresh and returns.
     void refresh();
@@ -196,6 +201,9 @@ private:
         friend bool operator==(const MenuBarTitleInputs&, const MenuBarTitleInputs&) = default;
     };
 
+    // Auto-join, reminders and the status item on the meetings in hand, while a full refresh's read
+    // is slow; nothing more once `readDone` (the read answered meanwhile, and the refresh runs them).
+    QCoro::Task<> goOnWithMeetingsInHand(std::shared_ptr<const bool> readDone);
     void scheduleMinuteTimer();
     void observeSystemChanges();
     void observeMenuBarTitleInputs();

@@ -19,9 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroFuture>
+
 #include <QCursor>
 #include <QFile>
+#include <QFuture>
 #include <QGuiApplication>
+#include <QPromise>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,12 +99,20 @@ public:
         return FakeCalendarProvider::fetchMeetings(daysAhead, daysBack, withoutLinks, maybe, allDay,
                                                    std::move(calendars));
     }
+    QCoro::Task<std::optional<QList<Meeting>>> meetingsInHand(qint64 daysAhead, qint64 daysBack, bool withoutLinks,
+                                                              bool maybe, bool allDay, QSet<QString> calendars) override
+    {
+        journal_.append(u"in hand"_s);
+        return FakeCalendarProvider::meetingsInHand(daysAhead, daysBack, withoutLinks, maybe, allDay,
+                                                    std::move(calendars));
+    }
 
 private:
     Journal& journal_;
 };
 
-// Marks each reminder pass: every pass asks once for the pending notifications.
+// Marks each reminder pass: every pass asks once for the pending notifications. With `holdPasses`
+// the answer waits, as from a notification server slow to answer, until the test releases it.
 class JournalScheduler final : public NotificationScheduling {
 public:
     JournalScheduler(Journal& journal, std::function<Instant()> clock) : journal_(journal), inner_(std::move(clock)) { }
@@ -110,14 +122,30 @@ public:
     QCoro::Task<QStringList> pendingRequestIDs(QString prefix) override
     {
         journal_.append(u"pass"_s);
-        return inner_.pendingRequestIDs(std::move(prefix));
+        if (holdPasses) {
+            auto answer = std::make_shared<QPromise<void>>();
+            answer->start();
+            held_.append(answer);
+            QFuture<void> answered = answer->future();
+            co_await answered;
+        }
+        auto listing = inner_.pendingRequestIDs(std::move(prefix));
+        const QStringList ids = co_await listing;
+        co_return ids;
     }
     void showNotice(const QString& title, const QString& body) override { inner_.showNotice(title, body); }
     void withdrawNotice(const QString& title) override { inner_.withdrawNotice(title); }
+    void releasePasses()
+    {
+        for (const auto& answer : std::exchange(held_, {}))
+            answer->finish();
+    }
+    bool holdPasses = false;
 
 private:
     Journal& journal_;
     test::RecordingNotificationScheduler inner_;
+    QList<std::shared_ptr<QPromise<void>>> held_;
 };
 
 class RecordingStatusItem final : public StatusItemPresenting {
@@ -211,7 +239,9 @@ protected:
         workspace_ = workspace.get();
         parts.workspace = std::move(workspace);
         parts.meetingLauncher = std::make_unique<MeetingLauncher>(*parts.workspace);
-        parts.notificationScheduler = std::make_unique<JournalScheduler>(journal_, [this] { return clock_.now(); });
+        auto scheduler = std::make_unique<JournalScheduler>(journal_, [this] { return clock_.now(); });
+        scheduler_ = scheduler.get();
+        parts.notificationScheduler = std::move(scheduler);
         SettingsStore* store = parts.settingsStore.get();
         parts.meetingListViewModel = std::make_unique<MeetingListViewModel>(
             parts.meetingRepository, [store] { return LauncherSettings(store->settings()); },
@@ -272,6 +302,16 @@ protected:
     }
 
     int fetches() const { return int(provider_->fetches.size()); }
+    // What happened since the journal held `mark` entries, once it ends with a pass and the title
+    // after it: a full refresh, or the steps that go on with the meetings in hand, is done.
+    QStringList journalOnceTitled(qsizetype mark)
+    {
+        const auto since = [&] { return journal_.mid(mark); };
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return since().contains(u"pass"_s) && since().last() == u"title"_s; }, 30'000))
+            << since().join(u" | "_s).toStdString();
+        return since();
+    }
     // The snapshot is made on a thread pool; from the reminder pass to the title a refresh runs
     // without waiting (the fakes answer at once), so a pass seen is a refresh finished.
     void waitForRefreshes(int count)
@@ -313,6 +353,7 @@ protected:
     Journal journal_;
     std::shared_ptr<JournalProvider> provider_;
     RecordingWorkspace* workspace_ = nullptr;
+    JournalScheduler* scheduler_ = nullptr;
     std::unique_ptr<AppContainer> container_;
     RecordingStatusItem* statusItem_ = nullptr;
     RecordingCards* cards_ = nullptr;
@@ -455,6 +496,157 @@ TEST_F(StatusItemControllerTest, FullRefreshRunsItsStepsInOrder)
               (QStringList{u"fetch"_s, u"title"_s, u"title"_s, u"usage"_s, u"open https://zoom.us/j/123456789"_s,
                            u"title"_s, u"card Review"_s, u"pass"_s, u"title"_s}))
         << journal_.join(u" | "_s).toStdString();
+}
+
+// A calendar that does not answer holds the full refresh's read: what goes by the time goes on
+// with the meetings in hand after the grace, in the full refresh's order (auto-join, the reminder
+// pass, the title), whether the provider can tell them (what it has differs from the list) or not
+// (the list's own); and all of it runs again once the read answers.
+TEST_F(StatusItemControllerTest, WhileTheReadHangsTheMinuteGoesOnWithTheMeetingsInHand)
+{
+    // "Standup" starts at 10:17 and is joined by itself; "Review" is due for its card at 10:17.
+    const QList<Meeting> due{meeting(u"Standup"_s, at(10, 17)), meeting(u"Review"_s, at(10, 22))};
+    const struct {
+        const char* name;
+        QList<Meeting> listed;
+        std::optional<QList<Meeting>> inHand;
+        QStringList onceRead;
+    } cases[] = {
+        {"the provider cannot tell", due, std::nullopt, {u"pass"_s, u"title"_s}},
+        {"meetings in hand that the list lacks",
+         {meeting(u"Lunch"_s, at(12, 0))},
+         due,
+         {u"usage"_s, u"pass"_s, u"title"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild();
+        clock_.setWallClock(at(10, 15, 42));
+        changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+        setMeetings(c.listed);
+        start();
+        clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+        waitForRefreshes(2);
+
+        provider_->holdFetches = true;
+        provider_->inHand = c.inHand;
+        const qsizetype tick = journal_.size();
+        clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+        ASSERT_EQ(clock_.now(), at(10, 17, 0, 500));
+        clock_.advance(StatusItemController::readGraceMSecs - 1);
+        EXPECT_EQ(journal_.mid(tick), QStringList{u"fetch"_s});
+        clock_.advance(1);
+        EXPECT_EQ(journalOnceTitled(tick), (QStringList{u"fetch"_s, u"in hand"_s, u"open https://zoom.us/j/123456789"_s,
+                                                        u"title"_s, u"card Review"_s, u"pass"_s, u"title"_s}));
+        EXPECT_EQ(statusItem_->shown.last().now, at(10, 17, 3, 500)) << "the title kept an older time";
+
+        // The calendar answers: the full refresh runs its steps, and nothing is joined or shown twice.
+        const qsizetype read = journal_.size();
+        provider_->release(0, due);
+        EXPECT_EQ(journalOnceTitled(read), c.onceRead);
+        EXPECT_EQ(workspace_->opened.size(), 1);
+        provider_->holdFetches = false;
+    }
+}
+
+// A meeting deleted seconds before its start is judged on the fresh read when it answers within
+// the grace, and the meetings in hand, which still hold it, never come into it; only a read that
+// hangs past the grace leaves the minute to them.
+TEST_F(StatusItemControllerTest, AReadWithinTheGraceDecidesAloneWhatIsJoined)
+{
+    const Meeting standup = meeting(u"Standup"_s, at(10, 17));
+    const struct {
+        const char* name;
+        bool answersWithinGrace;
+        QStringList journal;
+        qsizetype opened;
+    } cases[] = {
+        {"the read answers within the grace", true, {u"fetch"_s, u"pass"_s, u"title"_s}, 0},
+        {"the read hangs past the grace",
+         false,
+         {u"fetch"_s, u"in hand"_s, u"open https://zoom.us/j/123456789"_s, u"title"_s, u"pass"_s, u"title"_s},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild();
+        clock_.setWallClock(at(10, 15, 42));
+        changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+        setMeetings({standup});
+        start();
+        clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+        waitForRefreshes(2);
+
+        // Deleted just before its start; what the provider has in hand has not heard of it yet.
+        setMeetings({});
+        provider_->inHand = QList{standup};
+        provider_->holdFetches = true;
+        // The notification server is slow to answer the passes: the refresh lasts past the grace.
+        scheduler_->holdPasses = true;
+        const qsizetype tick = journal_.size();
+        clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+        if (c.answersWithinGrace) {
+            provider_->release(0, {});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return journal_.mid(tick).contains(u"pass"_s); }, 30'000));
+            EXPECT_EQ(clock_.pendingDelays(), QList<qint64>{60'000}) << "the grace outlived the read";
+        }
+        clock_.advance(StatusItemController::readGraceMSecs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return journal_.mid(tick).contains(u"pass"_s); }, 30'000));
+        // Anything the grace could have set off has run.
+        runQueuedWork();
+        scheduler_->releasePasses();
+        journalOnceTitled(tick);
+        EXPECT_EQ(journal_.mid(tick), c.journal) << journal_.mid(tick).join(u" | "_s).toStdString();
+        EXPECT_EQ(workspace_->opened.size(), c.opened);
+
+        scheduler_->holdPasses = false;
+        if (!c.answersWithinGrace) {
+            const qsizetype read = journal_.size();
+            provider_->release(0, {});
+            journalOnceTitled(read);
+        }
+        provider_->holdFetches = false;
+    }
+}
+
+// A read that answers after the grace while the meetings in hand are still being gathered
+// decides alone: once it is in, they are neither shown nor gone on with.
+TEST_F(StatusItemControllerTest, AReadAnsweringWhileTheMeetingsInHandAreGatheredDecidesAlone)
+{
+    const Meeting standup = meeting(u"Standup"_s, at(10, 17));
+    changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+    setMeetings({standup});
+    start();
+    clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+    waitForRefreshes(2);
+
+    // Deleted just before its start; what the provider has in hand has not heard of it yet.
+    setMeetings({});
+    provider_->inHand = QList{standup};
+    provider_->holdFetches = true;
+    provider_->holdInHand = true;
+    const qsizetype tick = journal_.size();
+    clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+    clock_.advance(StatusItemController::readGraceMSecs);
+    EXPECT_EQ(journal_.mid(tick), (QStringList{u"fetch"_s, u"in hand"_s}));
+    provider_->release(0, {});
+    EXPECT_EQ(journalOnceTitled(tick), (QStringList{u"fetch"_s, u"in hand"_s, u"pass"_s, u"title"_s}));
+
+    // The meetings in hand are made on the repository's one thread ahead of the read of the menu's
+    // Refresh asked for now, which brings a meeting of its own: once that refresh has counted its
+    // platform, anything the meetings in hand set off has run.
+    provider_->releaseInHand(0);
+    runQueuedWork();
+    provider_->holdFetches = false;
+    setMeetings({meeting(u"Lunch"_s, at(12, 0), u"https://meet.google.com/abc-defg-hij"_s, MeetingPlatform::meet)});
+    const qsizetype refresh = journal_.size();
+    statusItem_->actions.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal_.mid(refresh).contains(u"usage"_s); }, 30'000))
+        << journal_.mid(refresh).join(u" | "_s).toStdString();
+    journalOnceTitled(refresh);
+    EXPECT_EQ(journal_.mid(tick), (QStringList{u"fetch"_s, u"in hand"_s, u"pass"_s, u"title"_s, u"fetch"_s, u"usage"_s,
+                                               u"pass"_s, u"title"_s}));
+    EXPECT_TRUE(workspace_->opened.isEmpty()) << "the meeting deleted before its start was joined";
 }
 
 // Minutes that pass while a read hangs start no read of their own: once it answers, one read
