@@ -4,6 +4,8 @@
 #include "Platform/Eds/EdsCalendarSession.h"
 #include "Platform/Eds/EdsDeadline.h"
 
+#include <libecal/libecal.h>
+
 #include <QSet>
 
 #include <condition_variable>
@@ -21,6 +23,15 @@ struct Round {
     bool over = false;
     QHash<QString, std::optional<SystemCalendarContents>> answers;
 };
+
+// libical builds its table of built-in zones on first use without guarding the table's readers:
+// a lookup on one calendar's thread while another builds it reads a table that moves. Built once
+// here, before any calendar is read, every later lookup only reads it.
+void buildZoneTable()
+{
+    static std::once_flag built;
+    std::call_once(built, [] { i_cal_timezone_get_builtin_timezones(); });
+}
 
 } // namespace
 
@@ -51,6 +62,7 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
     session_->adoptBus();
     if (session_->ending())
         return {};
+    buildZoneTable();
     const auto round = std::make_shared<Round>();
     QSet<QString> asked;
     for (const QString& uid : calendarUids) {
