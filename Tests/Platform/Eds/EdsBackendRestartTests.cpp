@@ -158,8 +158,10 @@ TEST(EdsBackendRestartTests, CalendarsWhoseFactoryRestartedAreReadInTheSameRead)
 
 // The calendar factory ends while a read waits on it, and each factory that takes its name then ends
 // the moment the read asks it to open the calendar, as one killed at that moment (or quitting on its
-// own) does: the read opens the calendar again and again, a little later each time, until a factory
-// answers, and the calendar's meetings are in that read.
+// own) does: the read opens the calendar again and again until a factory answers, and the calendar's
+// meetings are in that read. It opens again at once, then after the first pause, then after twice
+// that, rather than starting factory after factory in a busy loop: the pauses are read from the times
+// the stand-ins were asked, on the clock every process shares, which a loaded machine only lengthens.
 TEST(EdsBackendRestartTests, ACalendarWhoseFactoryEndsAgainWhileItIsOpenedIsStillReadInThatRead)
 {
     VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
@@ -180,6 +182,7 @@ TEST(EdsBackendRestartTests, ACalendarWhoseFactoryEndsAgainWhileItIsOpenedIsStil
     } cases[] = {
         {"the factory that takes its place ends when asked", 1},
         {"two factories in turn end when asked", 2},
+        {"three factories in turn end when asked", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,8 +205,17 @@ TEST(EdsBackendRestartTests, ACalendarWhoseFactoryEndsAgainWhileItIsOpenedIsStil
         const CalendarFetchResult read = QCoro::waitFor(reading);
         EXPECT_EQ(titles(read.meetings), expected);
         EXPECT_TRUE(read.coverage.readCalendarIDs.contains(calendar->uid())) << "the calendar read was not said read";
-        for (const auto& standIn : standIns)
-            EXPECT_TRUE(standIn->endedWhenAsked(60000)) << "a factory in line was never asked to open the calendar";
+        std::optional<qint64> lastAsked;
+        std::chrono::milliseconds pause = EdsTimeouts().reopenPause;
+        for (const auto& standIn : standIns) {
+            const std::optional<qint64> asked = standIn->askedAt();
+            ASSERT_TRUE(asked) << "a factory in line was never asked to open the calendar";
+            if (lastAsked) {
+                EXPECT_GE(*asked - *lastAsked, pause.count()) << "an open again came without its pause";
+                pause *= 2;
+            }
+            lastAsked = asked;
+        }
         const QString lines = log.messages().join(u'\n');
         EXPECT_TRUE(lines.contains(QStringLiteral("Calendar %1 lost its backend").arg(calendar->uid())))
             << lines.toStdString();
@@ -362,50 +374,4 @@ TEST(EdsBackendRestartTests, AFrozenFactoryHoldsNoReadPastItsDeadline)
         lines.contains(QStringLiteral("Calendar %1 did not answer in time and is skipped").arg(calendar->uid())))
         << lines.toStdString();
     factory.release();
-}
-
-// The calendar factory ends while a read waits on it, and each of three factories that take its name
-// then ends the moment it is asked to open the calendar: the read opens the calendar again at once,
-// then after the first pause, then after twice that, rather than starting factory after factory in a
-// busy loop. The pauses are read from the times the stand-ins were asked, on the clock every process
-// shares: a loaded machine only lengthens them.
-TEST(EdsBackendRestartTests, OpensOfACalendarWhoseFactoryKeepsEndingComeEverFurtherApart)
-{
-    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
-    QString error;
-    const auto calendar = calendarWith(QStringLiteral("Sprint"), &error);
-    ASSERT_TRUE(calendar) << error.toStdString();
-    const QString factoryName = factoryBusName();
-    ASSERT_FALSE(factoryName.isEmpty()) << "the bus cannot start a calendar factory";
-    constexpr std::chrono::milliseconds pause(400);
-    auto store =
-        std::make_shared<EdsEventStore>(EdsTimeouts{std::chrono::seconds(20), std::chrono::seconds(120), pause});
-    CalendarService service(store, nullptr, fixedClock);
-    ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
-    ASSERT_EQ(fetchTitles(service, calendar->uid()), QStringList{"Sprint"});
-
-    std::vector<std::unique_ptr<FactoryStandIn>> standIns;
-    for (int i = 0; i < 3; ++i) {
-        standIns.push_back(std::make_unique<FactoryStandIn>(factoryName));
-        ASSERT_TRUE(standIns.back()->isQueued()) << standIns.back()->answer().toStdString();
-    }
-    test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
-    ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
-    test::BusMonitor bus({QStringLiteral("type='method_call'")});
-    ASSERT_TRUE(bus.waitUntilWatching(60000));
-
-    QCoro::Task<CalendarFetchResult> reading = service.fetchMeetings(3, 1, true, true, true, {calendar->uid()});
-    ASSERT_TRUE(bus.waitFor([&](const auto& seen) { return readsFromHeldFactory(seen, factory); }, 60000))
-        << "the read never asked the factory:\n"
-        << bus.describe().toStdString();
-    factory.kill();
-    EXPECT_EQ(titles(QCoro::waitFor(reading).meetings), QStringList{"Sprint"});
-    std::vector<qint64> asked;
-    for (const auto& standIn : standIns) {
-        const std::optional<qint64> at = standIn->askedAt();
-        ASSERT_TRUE(at) << "a factory in line was never asked to open the calendar";
-        asked.push_back(*at);
-    }
-    EXPECT_GE(asked[1] - asked[0], pause.count()) << "the second open again came without a pause";
-    EXPECT_GE(asked[2] - asked[1], 2 * pause.count()) << "the pause before the third open again was not doubled";
 }
