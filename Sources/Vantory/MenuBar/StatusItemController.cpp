@@ -270,12 +270,8 @@ QCoro::Task<> StatusItemController::refreshMeetingsStatusAndNotifications()
     if (!self)
         co_return;
     container_.platformUsage().record(viewModel.allSnapshotMeetings(), clock_.now());
-    reconcileAutoJoin(clock_.now());
-    auto reminding = reminderPass_->scheduleNotificationsIfNeeded(clock_.now());
-    co_await reminding;
-    if (!self)
-        co_return;
-    refreshStatusTitle(clock_.now());
+    auto keeping = keepTime();
+    co_await keeping;
 }
 
 QCoro::Task<> StatusItemController::goOnWithMeetingsInHand(std::shared_ptr<const bool> readDone)
@@ -285,6 +281,13 @@ QCoro::Task<> StatusItemController::goOnWithMeetingsInHand(std::shared_ptr<const
     co_await showing;
     if (!self || *readDone)
         co_return;
+    auto keeping = keepTime();
+    co_await keeping;
+}
+
+QCoro::Task<> StatusItemController::keepTime()
+{
+    QPointer<StatusItemController> self(this);
     reconcileAutoJoin(clock_.now());
     auto reminding = reminderPass_->scheduleNotificationsIfNeeded(clock_.now());
     co_await reminding;

@@ -204,6 +204,9 @@ private:
     // Auto-join, reminders and the status item on the meetings in hand, while a full refresh's read
     // is slow; nothing more once `readDone` (the read answered meanwhile, and the refresh runs them).
     QCoro::Task<> goOnWithMeetingsInHand(std::shared_ptr<const bool> readDone);
+    // What goes by the time, on the loaded snapshot: auto-join, the reminder pass and the status
+    // item, each at the time read anew.
+    QCoro::Task<> keepTime();
     void scheduleMinuteTimer();
     void observeSystemChanges();
     void observeMenuBarTitleInputs();
