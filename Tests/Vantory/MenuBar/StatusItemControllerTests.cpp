@@ -304,6 +304,21 @@ protected:
     int fetches() const { return int(provider_->fetches.size()); }
     // What happened since the journal held `mark` entries, once it ends with a pass and the title
     // after it: a full refresh, or the steps that go on with the meetings in hand, is done.
+    // With auto-join on, `meeting` is read at launch and at the next minute, then deleted just before
+    // its start: the reads after it wait until the test releases them, and what the provider has in
+    // hand has not heard of the deletion yet.
+    void deleteJustBeforeItsStart(const Meeting& meeting)
+    {
+        changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
+        setMeetings({meeting});
+        start();
+        clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+        waitForRefreshes(2);
+        setMeetings({});
+        provider_->inHand = QList{meeting};
+        provider_->holdFetches = true;
+    }
+
     QStringList journalOnceTitled(qsizetype mark)
     {
         const auto since = [&] { return journal_.mid(mark); };
@@ -571,16 +586,7 @@ TEST_F(StatusItemControllerTest, AReadWithinTheGraceDecidesAloneWhatIsJoined)
         SCOPED_TRACE(c.name);
         rebuild();
         clock_.setWallClock(at(10, 15, 42));
-        changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
-        setMeetings({standup});
-        start();
-        clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
-        waitForRefreshes(2);
-
-        // Deleted just before its start; what the provider has in hand has not heard of it yet.
-        setMeetings({});
-        provider_->inHand = QList{standup};
-        provider_->holdFetches = true;
+        ASSERT_NO_FATAL_FAILURE(deleteJustBeforeItsStart(standup));
         // The notification server is slow to answer the passes: the refresh lasts past the grace.
         scheduler_->holdPasses = true;
         const qsizetype tick = journal_.size();
@@ -614,16 +620,7 @@ TEST_F(StatusItemControllerTest, AReadWithinTheGraceDecidesAloneWhatIsJoined)
 TEST_F(StatusItemControllerTest, AReadAnsweringWhileTheMeetingsInHandAreGatheredDecidesAlone)
 {
     const Meeting standup = meeting(u"Standup"_s, at(10, 17));
-    changeSettings([](VantorySettings& s) { s.notifications.autoJoinAtStart = true; });
-    setMeetings({standup});
-    start();
-    clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
-    waitForRefreshes(2);
-
-    // Deleted just before its start; what the provider has in hand has not heard of it yet.
-    setMeetings({});
-    provider_->inHand = QList{standup};
-    provider_->holdFetches = true;
+    ASSERT_NO_FATAL_FAILURE(deleteJustBeforeItsStart(standup));
     provider_->holdInHand = true;
     const qsizetype tick = journal_.size();
     clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
