@@ -72,6 +72,27 @@ QList<CalendarDescriptor> CalendarService::calendarsToRead(const QSet<QString>& 
     return calendars;
 }
 
+namespace {
+
+QStringList identifiers(const QList<CalendarDescriptor>& calendars)
+{
+    QStringList ids;
+    for (const CalendarDescriptor& calendar : calendars)
+        ids.append(calendar.id);
+    return ids;
+}
+
+// The events become meetings off the GUI thread.
+QFuture<QList<Meeting>> mapped(QList<SystemCalendarContents> contents, QList<CalendarDescriptor> calendars,
+                               SystemCalendarEventMapper::Filter filter)
+{
+    return QtConcurrent::run([contents = std::move(contents), calendars = std::move(calendars), filter] {
+        return SystemCalendarEventMapper::meetings(contents, calendars, filter);
+    });
+}
+
+} // namespace
+
 QCoro::Task<CalendarFetchResult> CalendarService::fetchMeetings(qint64 daysAhead, qint64 daysBack,
                                                                 bool includeEventsWithoutLinks, bool includeMaybeEvents,
                                                                 bool includeAllDayEvents,
@@ -88,9 +109,7 @@ QCoro::Task<CalendarFetchResult> CalendarService::fetchMeetings(qint64 daysAhead
     const QTimeZone zone = clock_.timeZone();
     const CalendarFetchWindow window = CalendarFetchWindow::make(clock_.now(), zone, daysAhead, daysBack);
     const QList<CalendarDescriptor> calendars = calendarsToRead(allowedCalendarIDs);
-    QStringList calendarIDs;
-    for (const CalendarDescriptor& calendar : calendars)
-        calendarIDs.append(calendar.id);
+    const QStringList calendarIDs = identifiers(calendars);
 
     // Nothing of `this` is touched after the first suspension: the service may be gone by then. Nor
     // is the store held while the read runs: it goes with the application whatever still waits.
@@ -105,9 +124,7 @@ QCoro::Task<CalendarFetchResult> CalendarService::fetchMeetings(qint64 daysAhead
         coverage.readCalendarIDs.insert(calendar.calendarIdentifier);
     coverage.isComplete = std::all_of(calendarIDs.cbegin(), calendarIDs.cend(),
                                       [&](const QString& id) { return coverage.readCalendarIDs.contains(id); });
-    const QList<SystemCalendarContents> contents = read.read + read.lastGiven;
-    const QFuture<QList<Meeting>> mapping = QtConcurrent::run(
-        [contents, calendars, filter] { return SystemCalendarEventMapper::meetings(contents, calendars, filter); });
+    const QFuture<QList<Meeting>> mapping = mapped(read.read + read.lastGiven, calendars, filter);
     QList<Meeting> meetings = co_await mapping;
     co_return CalendarFetchResult{std::move(meetings), std::move(coverage)};
 }
@@ -123,13 +140,9 @@ QCoro::Task<std::optional<QList<Meeting>>> CalendarService::meetingsInHand(qint6
     if (!eventStore_ || !CalendarAccessHelper::isAuthorized(authorizationStatus()))
         co_return QList<Meeting>();
     const QList<CalendarDescriptor> calendars = calendarsToRead(allowedCalendarIDs);
-    QStringList calendarIDs;
-    for (const CalendarDescriptor& calendar : calendars)
-        calendarIDs.append(calendar.id);
-    const QList<SystemCalendarContents> contents = eventStore_->eventsInHand(calendarIDs);
-    const SystemCalendarEventMapper::Filter filter{includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents};
-    const QFuture<QList<Meeting>> mapping = QtConcurrent::run(
-        [contents, calendars, filter] { return SystemCalendarEventMapper::meetings(contents, calendars, filter); });
+    const QFuture<QList<Meeting>> mapping =
+        mapped(eventStore_->eventsInHand(identifiers(calendars)), calendars,
+               {includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents});
     QList<Meeting> meetings = co_await mapping;
     co_return meetings;
 }
