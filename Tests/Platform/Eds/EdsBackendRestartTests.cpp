@@ -367,7 +367,9 @@ TEST(EdsBackendRestartTests, AFrozenFactoryHoldsNoReadPastItsDeadline)
         const CalendarFetchResult fetched = read();
         EXPECT_EQ(titles(fetched.meetings), QStringList{"Frozen"});
         EXPECT_EQ(fetched.coverage, CalendarReadCoverage::nothing());
-        EXPECT_FALSE(probe.isFinished()) << "the read answered only after D-Bus gave up waiting for the frozen factory";
+        EXPECT_FALSE(probe.isFinished())
+            << "the read answered only after D-Bus gave up waiting for the frozen factory ("
+            << probe.error().name().toStdString() << ")";
     }
     const QString lines = log.messages().join(u'\n');
     EXPECT_TRUE(
