@@ -94,11 +94,12 @@ QByteArray queryTime(Instant instant)
 
 // Visits the events that occur in [start, end), each expanded into its occurrences, and every
 // stored moved or changed occurrence of a series; gives the error when the calendar could not be
-// queried. A series is expanded with its moved and changed occurrences, which the store keeps as
-// objects of their own: a range query of the local calendar returns the series alone, and the
-// store's all-in-one expansion would then miss them. Nor does the range query return a series
-// whose occurrence was moved into the range from outside it, so every series with recurrences is
-// read as well; its expansion over the range yields nothing when nothing of it lies there.
+// queried, or was cut off before every event was visited. A series is expanded with its moved and
+// changed occurrences, which the store keeps as objects of their own: a range query of the local
+// calendar returns the series alone, and the store's all-in-one expansion would then miss them. Nor
+// does the range query return a series whose occurrence was moved into the range from outside it, so
+// every series with recurrences is read as well; its expansion over the range yields nothing when
+// nothing of it lies there.
 std::optional<ReadFailure> readOccurrences(ECalClient* client, Instant start, Instant end, ICalTimezone* localZone,
                                            GCancellable* cancellable, const OccurrenceVisitor& visit,
                                            const std::function<void(ICalComponent*)>& visitMoved)
@@ -144,6 +145,10 @@ std::optional<ReadFailure> readOccurrences(ECalClient* client, Instant start, In
                                                         const_cast<OccurrenceVisitor*>(&visit));
     }
     g_slist_free_full(objects, g_object_unref);
+    // Cut off by the deadline or the stop while the occurrences were gathered: what was gathered so
+    // far is only part of the calendar, and kept it would stand for all of it.
+    if (g_cancellable_is_cancelled(cancellable))
+        return ReadFailure{QStringLiteral("cut off"), false};
     return std::nullopt;
 }
 
