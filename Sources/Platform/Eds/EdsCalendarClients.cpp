@@ -129,9 +129,10 @@ void EdsCalendarClients::forget(const QString& calendarUid)
         const std::lock_guard lock(mutex_);
         calendar = connections_.take(calendarUid);
     }
-    session_->forget(calendarUid);
+    // Stopped first: a read that ends meanwhile keeps nothing once the calendar is forgotten.
     if (calendar)
         calendar->stop();
+    session_->forget(calendarUid);
 }
 
 void EdsCalendarClients::stop()

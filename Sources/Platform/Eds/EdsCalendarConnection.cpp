@@ -407,7 +407,7 @@ struct EdsCalendarConnection::State {
                 }
             }
         }
-        const bool changed = contents && session->keep(*contents);
+        const bool changed = contents && session->keepIfChanged(*contents, closing);
         busy = false;
         // Nobody waits for this read any more: the store says its calendars changed, so that what the
         // calendar gave late is read.

@@ -88,9 +88,12 @@ void EdsCalendarSession::clearSkip(const QString& uid)
     skipped_.remove(uid);
 }
 
-bool EdsCalendarSession::keep(const SystemCalendarContents& contents)
+bool EdsCalendarSession::keepIfChanged(const SystemCalendarContents& contents, GCancellable* closing)
 {
     const std::lock_guard lock(mutex_);
+    // Under the mutex that `forget` takes: a calendar closed before it has nothing kept after it.
+    if (g_cancellable_is_cancelled(closing))
+        return false;
     const auto kept = given_.constFind(contents.calendarIdentifier);
     if (kept != given_.cend() && *kept == contents)
         return false;

@@ -54,13 +54,16 @@ public:
     // The calendar was read.
     void clearSkip(const QString& uid);
 
-    // Keeps what a read of the calendar gave, as the contents it last gave; whether they differ from
-    // those kept before (or none were).
-    bool keep(const SystemCalendarContents& contents);
+    // Keeps what a read of the calendar gave as the contents it last gave, when they differ from those
+    // kept before (or none were); whether they did. Nothing is kept once `closing` is cancelled: the
+    // calendar was closed (removed from the store, or no longer read), and a read that ends after
+    // `forget` must not put its contents back.
+    bool keepIfChanged(const SystemCalendarContents& contents, GCancellable* closing);
     // What each of the calendars that gave anything last gave, in the given order.
     QList<SystemCalendarContents> lastGiven(const QStringList& uids) const;
     std::optional<SystemCalendarContents> lastGiven(const QString& uid) const;
-    // The calendar is no longer in the store: neither its contents nor its skips are kept.
+    // The calendar is no longer read (removed from the store, or no longer asked for): neither its
+    // contents nor its skips are kept. Its connection is stopped first, which cancels its `closing`.
     void forget(const QString& uid);
 
 private:
