@@ -63,6 +63,9 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
     if (session_->ending())
         return {};
     buildZoneTable();
+    // A calendar the user no longer shows, or that the store disabled, is closed as a removed one is.
+    for (const QString& uid : unread(calendarUids))
+        forget(uid);
     const auto round = std::make_shared<Round>();
     QSet<QString> asked;
     for (const QString& uid : calendarUids) {
@@ -120,6 +123,16 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
 QList<SystemCalendarContents> EdsCalendarClients::lastGiven(const QStringList& calendarUids) const
 {
     return session_->lastGiven(calendarUids);
+}
+
+QStringList EdsCalendarClients::unread(const QStringList& calendarUids) const
+{
+    const std::lock_guard lock(mutex_);
+    QStringList result;
+    for (auto it = connections_.cbegin(); it != connections_.cend(); ++it)
+        if (!calendarUids.contains(it.key()))
+            result.append(it.key());
+    return result;
 }
 
 void EdsCalendarClients::forget(const QString& calendarUid)

@@ -38,14 +38,15 @@ public:
     // occurrences of each calendar that answered in time that overlap [start, end) (see
     // `EdsCalendarConnection::read`), and for the others what they last gave. A calendar still busy
     // with an earlier read (an open that goes on) is not waited for again: it is read once it
-    // answers, and its new contents are reported as a change. Nothing once the store stops or its
-    // session bus is gone, nor when the stop cuts the read short. Blocks the calling thread.
+    // answers, and its new contents are reported as a change. Calendars read before and not named now
+    // are closed. Nothing once the store stops or its session bus is gone, nor when the stop cuts the
+    // read short. Blocks the calling thread.
     EdsReadResult read(ESourceRegistry* registry, const QStringList& calendarUids, Instant start, Instant end,
                        const QByteArray& zoneId);
     // What each of the named calendars last gave, without asking it anything; in the given order.
     QList<SystemCalendarContents> lastGiven(const QStringList& calendarUids) const;
 
-    // Closes a calendar that left the registry, and forgets what it gave.
+    // Closes a calendar that left the registry or is no longer read, and forgets what it gave.
     void forget(const QString& calendarUid);
 
     // The read under way ends at once, later reads read nothing, and the calendars and the watches
@@ -63,6 +64,8 @@ public:
 
 private:
     std::shared_ptr<EdsCalendarConnection> connection(const QString& uid);
+    // The calendars read before that `calendarUids` no longer names.
+    QStringList unread(const QStringList& calendarUids) const;
 
     std::shared_ptr<EdsCalendarSession> session_;
     // Guards the connections and the stop.

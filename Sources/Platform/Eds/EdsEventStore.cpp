@@ -164,7 +164,8 @@ QList<EdsCalendarSource> EdsEventStore::calendars() const
 QFuture<EdsReadResult> EdsEventStore::readEvents(const QStringList& calendarUids, CalendarFetchWindow window,
                                                  const QTimeZone& zone)
 {
-    if (stopped_ || state_ != ConnectionState::connected || calendarUids.isEmpty())
+    // A read of no calendar still closes those read before.
+    if (stopped_ || state_ != ConnectionState::connected)
         return QtFuture::makeReadyFuture(EdsReadResult());
     auto result = std::make_shared<QPromise<EdsReadResult>>();
     result->start();

@@ -74,7 +74,8 @@ public:
 
     // The occurrences of the named calendars that overlap the window, all-day and floating times in
     // `zone`, read side by side within one deadline; for a calendar that did not answer in time,
-    // what it last gave. Empty when not connected.
+    // what it last gave. Calendars read before and not named now are closed. Empty when not
+    // connected.
     QFuture<EdsReadResult> readEvents(const QStringList& calendarUids, CalendarFetchWindow window,
                                       const QTimeZone& zone);
     // What each of the named calendars last gave, asking nothing; empty when not connected.

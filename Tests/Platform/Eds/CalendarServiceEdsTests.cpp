@@ -527,11 +527,49 @@ TEST_F(CalendarServiceEdsTests, MeetingsInHandAreWhatEachCalendarLastGave)
     const QStringList read = summary(fetch(true, true, true, {personal, work}));
     ASSERT_FALSE(read.isEmpty());
     EXPECT_EQ(inHand(true, {personal, work}), read);
-    EXPECT_EQ(inHand(true, {work}), summary(fetch(true, true, true, {work})));
-    EXPECT_EQ(inHand(false, {personal, work}), summary(fetch(false, true, true, {personal, work})));
+    const QStringList workRead = summary(fetch(true, true, true, {work}));
+    EXPECT_EQ(inHand(true, {work}), workRead);
+    const QStringList readWithLinksOnly = summary(fetch(false, true, true, {personal, work}));
+    EXPECT_EQ(inHand(false, {personal, work}), readWithLinksOnly);
 
     test::EdsServiceHold factory(test::EdsServiceHold::Service::calendarFactory);
     ASSERT_TRUE(factory.isHeld()) << factory.error().toStdString();
     EXPECT_EQ(inHand(true, {personal, work}), read);
     factory.release();
+}
+
+// A calendar read before that a read no longer names (the user hid it, or the store disabled it) is
+// closed as a removed one is: its client, its watch and its thread go, and what it gave is no longer
+// in hand. Named again, it is opened and read afresh.
+TEST_F(CalendarServiceEdsTests, ACalendarNoLongerReadIsClosed)
+{
+    const QString personal = calendars().personal->uid();
+    const QString work = calendars().work->uid();
+    const auto inHand = [&](QSet<QString> allowed) {
+        return summary(QCoro::waitFor(service->meetingsInHand(3, 1, true, true, true, std::move(allowed)))
+                           .value_or(QList<Meeting>()));
+    };
+    ASSERT_EQ(QCoro::waitFor(service->fetchMeetings(3, 1, true, true, true, {personal, work})).coverage,
+              (CalendarReadCoverage{{personal, work}, true}));
+    ASSERT_FALSE(inHand({work}).isEmpty());
+    test::BusMonitor bus({QStringLiteral("type='method_call',member='Close'")});
+    ASSERT_TRUE(bus.waitUntilWatching(60000));
+
+    EXPECT_EQ(QCoro::waitFor(service->fetchMeetings(3, 1, true, true, true, {personal})).coverage,
+              (CalendarReadCoverage{{personal}, true}));
+    EXPECT_TRUE(bus.waitFor(
+        [](const QList<test::BusMonitor::Message>& seen) {
+            return std::any_of(seen.cbegin(), seen.cend(), [](const test::BusMonitor::Message& message) {
+                return message.type == QLatin1String("mc") && message.member == QLatin1String("Close")
+                       && message.interface == QLatin1String("org.gnome.evolution.dataserver.Calendar");
+            });
+        },
+        60000))
+        << "the calendar no longer read was not closed\n"
+        << bus.describe().toStdString();
+    EXPECT_EQ(inHand({work}), QStringList());
+
+    const CalendarFetchResult again = QCoro::waitFor(service->fetchMeetings(3, 1, true, true, true, {personal, work}));
+    EXPECT_EQ(again.coverage, (CalendarReadCoverage{{personal, work}, true}));
+    EXPECT_NE(find(again.meetings, QStringLiteral("Work review")), nullptr);
 }
