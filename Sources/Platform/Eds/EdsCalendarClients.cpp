@@ -22,6 +22,18 @@ struct Round {
     // The read no longer waits: a later answer is nobody's.
     bool over = false;
     QHash<QString, std::optional<SystemCalendarContents>> answers;
+
+    // On the calendar's thread: whether the read still waited for it.
+    bool answer(const QString& uid, const std::optional<SystemCalendarContents>& contents)
+    {
+        const std::lock_guard lock(mutex);
+        if (over)
+            return false;
+        answers.insert(uid, contents);
+        --waiting;
+        answered.notify_all();
+        return true;
+    }
 };
 
 // libical builds its table of built-in zones on first use without guarding the table's readers:
@@ -45,9 +57,17 @@ EdsCalendarClients::~EdsCalendarClients()
     stop();
 }
 
+namespace {
+
+template <typename T> std::shared_ptr<T> held(T* object)
+{
+    return {static_cast<T*>(g_object_ref(object)), [](T* released) { g_object_unref(released); }};
+}
+
+} // namespace
+
 std::shared_ptr<EdsCalendarConnection> EdsCalendarClients::connection(const QString& uid)
 {
-    const std::lock_guard lock(mutex_);
     if (stopped_)
         return nullptr;
     std::shared_ptr<EdsCalendarConnection>& found = connections_[uid];
@@ -67,35 +87,37 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
     for (const QString& uid : unread(calendarUids))
         forget(uid);
     const auto round = std::make_shared<Round>();
-    QSet<QString> asked;
-    for (const QString& uid : calendarUids) {
-        const std::shared_ptr<EdsCalendarConnection> calendar = connection(uid);
-        if (!calendar || asked.contains(uid))
-            continue;
-        {
-            const std::lock_guard lock(round->mutex);
-            ++round->waiting;
-        }
-        const bool reading = calendar->read(registry, start, end, zoneId,
-                                            [round, uid](const std::optional<SystemCalendarContents>& contents) {
-                                                const std::lock_guard lock(round->mutex);
-                                                if (round->over)
-                                                    return false;
-                                                round->answers.insert(uid, contents);
-                                                --round->waiting;
-                                                round->answered.notify_all();
-                                                return true;
-                                            });
-        if (reading) {
-            asked.insert(uid);
-        } else {
-            const std::lock_guard lock(round->mutex);
-            --round->waiting;
+    {
+        const std::lock_guard lock(mutex_);
+        reading_ = Reading{held(registry), start, end, zoneId, {}};
+        for (const QString& uid : calendarUids) {
+            const std::shared_ptr<EdsCalendarConnection> calendar = connection(uid);
+            if (!calendar || reading_->asked.contains(uid))
+                continue;
+            {
+                const std::lock_guard counting(round->mutex);
+                ++round->waiting;
+            }
+            // Asked with the connections locked: a change the calendar reports from now on comes after
+            // this read was asked, and is read again after it (see `readAgainWhileWaiting`).
+            if (calendar->read(registry, start, end, zoneId, [round, uid](const auto& contents) {
+                    return round->answer(uid, contents);
+                })) {
+                reading_->asked.insert(uid);
+            } else {
+                const std::lock_guard counting(round->mutex);
+                --round->waiting;
+            }
         }
     }
     EdsDeadline::waitUnlessCancelled(
         round->mutex, round->answered, session_->stopping(), [&] { return round->waiting == 0; },
         std::chrono::milliseconds(session_->timeout()));
+    QSet<QString> asked;
+    {
+        const std::lock_guard lock(mutex_);
+        asked = std::exchange(reading_, std::nullopt)->asked;
+    }
     QHash<QString, std::optional<SystemCalendarContents>> answers;
     {
         const std::lock_guard lock(round->mutex);
@@ -109,7 +131,11 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
     for (const QString& uid : calendarUids) {
         const auto answer = answers.constFind(uid);
         if (answer != answers.cend() && answer->has_value()) {
-            result.read.append(**answer);
+            // As the calendar answered, or as it was read again since: a change it reported while
+            // the read waited was read at once, and the meetings in hand have it already. (A
+            // calendar closed meanwhile has nothing kept, and is left out.)
+            if (std::optional<SystemCalendarContents> newest = session_->lastGiven(uid))
+                result.read.append(std::move(*newest));
             continue;
         }
         if (asked.contains(uid) && answer == answers.cend())
@@ -135,6 +161,16 @@ QStringList EdsCalendarClients::unread(const QStringList& calendarUids) const
     return result;
 }
 
+void EdsCalendarClients::readAgainWhileWaiting(const QString& uid)
+{
+    const std::lock_guard lock(mutex_);
+    // A calendar not asked yet is read after the change anyway.
+    if (!reading_ || stopped_ || !reading_->asked.contains(uid))
+        return;
+    if (const std::shared_ptr<EdsCalendarConnection> calendar = connections_.value(uid))
+        calendar->readAgain(reading_->registry.get(), reading_->start, reading_->end, reading_->zoneId);
+}
+
 void EdsCalendarClients::forget(const QString& calendarUid)
 {
     std::shared_ptr<EdsCalendarConnection> calendar;
@@ -150,6 +186,7 @@ void EdsCalendarClients::forget(const QString& calendarUid)
 
 void EdsCalendarClients::stop()
 {
+    setChangeHandler({});
     session_->stop();
     const std::lock_guard lock(mutex_);
     stopped_ = true;
@@ -177,7 +214,15 @@ bool EdsCalendarClients::finishWatches(std::chrono::steady_clock::time_point dea
 
 void EdsCalendarClients::setChangeHandler(std::function<void()> handler)
 {
-    session_->watches().setChangeHandler(std::move(handler));
+    if (!handler) {
+        session_->watches().setChangeHandler({});
+        return;
+    }
+    session_->watches().setChangeHandler([this, handler = std::move(handler)](const QString& uid) {
+        if (!uid.isEmpty())
+            readAgainWhileWaiting(uid);
+        handler();
+    });
 }
 
 } // namespace vantory

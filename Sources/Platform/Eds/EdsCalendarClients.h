@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 typedef struct _ESourceRegistry ESourceRegistry;
 
@@ -38,9 +40,11 @@ public:
     // occurrences of each calendar that answered in time that overlap [start, end) (see
     // `EdsCalendarConnection::read`), and for the others what they last gave. A calendar still busy
     // with an earlier read (an open that goes on) is not waited for again: it is read once it
-    // answers, and its new contents are reported as a change. Calendars read before and not named now
-    // are closed. Nothing once the store stops or its session bus is gone, nor when the stop cuts the
-    // read short. Blocks the calling thread.
+    // answers, and its new contents are reported as a change. A calendar that reports a change while
+    // the read waits for another is read again at once, so that what it has in hand is current, and
+    // the read gives it as that later read found it: never older than what it has in hand. Calendars
+    // read before and not named now are closed. Nothing once the store stops or its session bus is
+    // gone, nor when the stop cuts the read short. Blocks the calling thread; one read at a time.
     EdsReadResult read(ESourceRegistry* registry, const QStringList& calendarUids, Instant start, Instant end,
                        const QByteArray& zoneId);
     // What each of the named calendars last gave, without asking it anything; in the given order.
@@ -59,18 +63,32 @@ public:
     bool finishWatches(std::chrono::steady_clock::time_point deadline);
 
     // Called on any thread when an open calendar changes, is watched anew after its backend went
-    // away, or gave something new that nobody waited for any more.
+    // away, or gave something new that nobody waited for any more. Once it returns, the handler it
+    // replaced has returned from every call.
     void setChangeHandler(std::function<void()> handler);
 
 private:
+    // What the read under way asks of each calendar, and which it asked.
+    struct Reading {
+        std::shared_ptr<ESourceRegistry> registry;
+        Instant start;
+        Instant end;
+        QByteArray zoneId;
+        QSet<QString> asked;
+    };
+
+    // With `mutex_` held: the connection of the calendar, made when there is none; nothing once stopped.
     std::shared_ptr<EdsCalendarConnection> connection(const QString& uid);
     // The calendars read before that `calendarUids` no longer names.
     QStringList unread(const QStringList& calendarUids) const;
+    // While a read waits: a calendar that reported a change, and has answered, is read again.
+    void readAgainWhileWaiting(const QString& uid);
 
     std::shared_ptr<EdsCalendarSession> session_;
-    // Guards the connections and the stop.
+    // Guards the connections, the read under way and the stop.
     mutable std::mutex mutex_;
     QHash<QString, std::shared_ptr<EdsCalendarConnection>> connections_;
+    std::optional<Reading> reading_;
     bool stopped_ = false;
 };
 

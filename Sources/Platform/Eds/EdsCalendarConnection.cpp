@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <atomic>
+#include <mutex>
 
 namespace vantory {
 
@@ -166,14 +166,26 @@ struct EdsCalendarConnection::State {
         bool backendGone = false;
     };
 
+    // What one read asks of the calendar.
+    struct Request {
+        std::shared_ptr<ESourceRegistry> registry;
+        Instant start;
+        Instant end;
+        QByteArray zoneId;
+    };
+
     const QString uid;
     const std::shared_ptr<EdsCalendarSession> session;
     // Cancelled when the connection stops, also by the store's stop: everything the calendar waits
     // for ends at once.
     GCancellable* const closing = g_cancellable_new();
     gulong stoppingHandler = 0;
+    // Guards `busy` and `again`.
+    std::mutex asking;
     // A read was asked for and has not ended.
-    std::atomic<bool> busy = false;
+    bool busy = false;
+    // A read asked for, for nobody, while another ran: it follows that one.
+    std::optional<Request> again;
 
     // The thread's own.
     ESourceRegistry* registry = nullptr;
@@ -382,37 +394,50 @@ struct EdsCalendarConnection::State {
         closeClient();
     }
 
-    void readJob(ESourceRegistry* readRegistry, Instant start, Instant end, const QByteArray& zoneId,
-                 const Answer& answer)
+    // Reads the calendar for `answer`, then each read asked for meanwhile by `readAgain`.
+    void readJob(Request request, Answer answer)
     {
-        std::optional<SystemCalendarContents> contents;
-        if (!ending()) {
-            if (registry != readRegistry) {
-                g_clear_object(&registry);
-                registry = E_SOURCE_REGISTRY(g_object_ref(readRegistry));
+        for (std::optional<Request> next = std::move(request); next; answer = &nobodyWaits) {
+            const std::optional<SystemCalendarContents> contents = readContents(*next);
+            const bool changed = contents && session->keepIfChanged(*contents, closing);
+            {
+                const std::lock_guard lock(asking);
+                next = std::exchange(again, std::nullopt);
+                busy = next.has_value();
             }
-            ICalTimezone* localZone = i_cal_timezone_get_builtin_timezone(zoneId.constData());
-            if (!localZone)
-                localZone = i_cal_timezone_get_utc_timezone();
-            auto deadline = std::make_unique<EdsDeadline>(session->timeout(), closing);
-            const auto readAgain = [&] { return readOnce(start, end, localZone, deadline); };
-            Attempt read = retryWhileGone(deadline, readAgain(), readAgain);
-            // What a read cut off by the stop gave is not the calendar's.
-            if (!ending()) {
-                if (read.contents) {
-                    session->clearSkip(uid);
-                    contents = std::move(read.contents);
-                } else {
-                    conclude(read, *deadline);
-                }
-            }
+            // Nobody waits for this read any more: the store says its calendars changed, so that what
+            // the calendar gave late is read.
+            if (!answer(contents) && changed)
+                session->watches().notifyChanged();
         }
-        const bool changed = contents && session->keepIfChanged(*contents, closing);
-        busy = false;
-        // Nobody waits for this read any more: the store says its calendars changed, so that what the
-        // calendar gave late is read.
-        if (!answer(contents) && changed)
-            session->watches().notifyChanged();
+    }
+
+    static bool nobodyWaits(const std::optional<SystemCalendarContents>&) { return false; }
+
+    // What one read gave: nothing when it was skipped (see `conclude`) or cut off by the stop.
+    std::optional<SystemCalendarContents> readContents(const Request& request)
+    {
+        if (ending())
+            return std::nullopt;
+        if (registry != request.registry.get()) {
+            g_clear_object(&registry);
+            registry = E_SOURCE_REGISTRY(g_object_ref(request.registry.get()));
+        }
+        ICalTimezone* localZone = i_cal_timezone_get_builtin_timezone(request.zoneId.constData());
+        if (!localZone)
+            localZone = i_cal_timezone_get_utc_timezone();
+        auto deadline = std::make_unique<EdsDeadline>(session->timeout(), closing);
+        const auto attemptRead = [&] { return readOnce(request.start, request.end, localZone, deadline); };
+        Attempt read = retryWhileGone(deadline, attemptRead(), attemptRead);
+        // What a read cut off by the stop gave is not the calendar's.
+        if (ending())
+            return std::nullopt;
+        if (!read.contents) {
+            conclude(read, *deadline);
+            return std::nullopt;
+        }
+        session->clearSkip(uid);
+        return std::move(read.contents);
     }
 };
 
@@ -427,17 +452,43 @@ EdsCalendarConnection::~EdsCalendarConnection()
     stop();
 }
 
+namespace {
+
+// Posts the read to the calendar's thread, unless one runs already: then a read `forNobody` follows
+// it, and any other is refused.
+bool ask(const std::shared_ptr<EdsCalendarConnection::State>& state, EdsJobThread& thread,
+         EdsCalendarConnection::State::Request request, EdsCalendarConnection::Answer answer, bool forNobody)
+{
+    {
+        const std::lock_guard lock(state->asking);
+        if (state->busy) {
+            if (forNobody)
+                state->again = std::move(request);
+            return false;
+        }
+        state->busy = true;
+    }
+    const bool posted = thread.post([state, request = std::move(request), answer = std::move(answer)] {
+        state->readJob(request, answer);
+    });
+    if (!posted) {
+        const std::lock_guard lock(state->asking);
+        state->busy = false;
+    }
+    return posted;
+}
+
+} // namespace
+
 bool EdsCalendarConnection::read(ESourceRegistry* registry, Instant start, Instant end, QByteArray zoneId,
                                  Answer answer)
 {
-    if (state_->busy.exchange(true))
-        return false;
-    const bool posted =
-        thread_.post([state = state_, registry = held(registry), start, end, zoneId = std::move(zoneId),
-                      answer = std::move(answer)] { state->readJob(registry.get(), start, end, zoneId, answer); });
-    if (!posted)
-        state_->busy = false;
-    return posted;
+    return ask(state_, thread_, {held(registry), start, end, std::move(zoneId)}, std::move(answer), false);
+}
+
+void EdsCalendarConnection::readAgain(ESourceRegistry* registry, Instant start, Instant end, QByteArray zoneId)
+{
+    ask(state_, thread_, {held(registry), start, end, std::move(zoneId)}, &State::nobodyWaits, true);
 }
 
 void EdsCalendarConnection::stop()

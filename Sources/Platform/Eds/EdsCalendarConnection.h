@@ -44,6 +44,10 @@ public:
     // or once stopped. What a read gives is kept in the session as what the calendar last gave, and
     // a change that nobody waited for any more is reported through the session's watches.
     bool read(ESourceRegistry* registry, Instant start, Instant end, QByteArray zoneId, Answer answer);
+    // Any thread: reads the calendar as `read` does, for nobody: at once, or once the read under way
+    // has ended, which may have looked before a change the calendar just reported. What it gives is
+    // kept, and reported through the session's watches when new.
+    void readAgain(ESourceRegistry* registry, Instant start, Instant end, QByteArray zoneId);
 
     // Any thread: what the calendar waits for is cancelled, and its thread ends after it, closing the
     // calendar.

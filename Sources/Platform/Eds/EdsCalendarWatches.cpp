@@ -41,12 +41,18 @@ struct EdsCalendarWatches::State {
     // The thread's own.
     QHash<QString, Watch> watches;
     // Held by each view's signal handlers as well: libecal reports a view's changes on a main
-    // context of its choice, which may run a handler while the view is let go here.
+    // context of its choice, which may run a handler while the view is let go here. The handler runs
+    // with the mutex held, so that once it is replaced no call of the one before is still running.
     struct Notifier {
         std::mutex mutex;
-        std::function<void()> handler;
+        ChangeHandler handler;
     };
     std::shared_ptr<Notifier> notifier = std::make_shared<Notifier>();
+    // What each view's signal handlers hold: the notifier and the calendar watched.
+    struct ViewNotifier {
+        std::shared_ptr<Notifier> notifier;
+        QString uid;
+    };
 
     // On the thread, once it stops.
     void end()
@@ -61,24 +67,21 @@ struct EdsCalendarWatches::State {
         progressed.notify_all();
     }
 
-    static void notify(Notifier& notifier)
+    static void notify(Notifier& notifier, const QString& uid)
     {
-        std::function<void()> handler;
-        {
-            const std::lock_guard lock(notifier.mutex);
-            handler = notifier.handler;
-        }
-        if (handler)
-            handler();
+        const std::lock_guard lock(notifier.mutex);
+        if (notifier.handler)
+            notifier.handler(uid);
     }
 
-    static void onObjectsChanged(ECalClientView*, gpointer, gpointer notifier)
+    static void onObjectsChanged(ECalClientView*, gpointer, gpointer data)
     {
-        notify(**static_cast<std::shared_ptr<Notifier>*>(notifier));
+        const auto* view = static_cast<const ViewNotifier*>(data);
+        notify(*view->notifier, view->uid);
     }
 
     // After the last run of the handler.
-    static void dropNotifier(gpointer notifier, GClosure*) { delete static_cast<std::shared_ptr<Notifier>*>(notifier); }
+    static void dropNotifier(gpointer data, GClosure*) { delete static_cast<ViewNotifier*>(data); }
 
     static void disconnect(ECalClientView* view)
     {
@@ -124,8 +127,7 @@ struct EdsCalendarWatches::State {
                     e_cal_client_view_set_fields_of_interest(view, &uidOnly, nullptr);
                 for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
                     g_signal_connect_data(view, signal, G_CALLBACK(&State::onObjectsChanged),
-                                          new std::shared_ptr<Notifier>(notifier), &State::dropNotifier,
-                                          GConnectFlags(0));
+                                          new ViewNotifier{notifier, uid}, &State::dropNotifier, GConnectFlags(0));
                 if (!givenUp())
                     e_cal_client_view_start(view, &error);
                 if (error || givenUp()) {
@@ -150,7 +152,7 @@ struct EdsCalendarWatches::State {
         }
         progressed.notify_all();
         if (started && anew)
-            notify(*notifier);
+            notify(*notifier, uid);
     }
 };
 
@@ -199,10 +201,10 @@ bool EdsCalendarWatches::finish(std::chrono::steady_clock::time_point deadline)
 
 void EdsCalendarWatches::notifyChanged()
 {
-    State::notify(*state_->notifier);
+    State::notify(*state_->notifier, QString());
 }
 
-void EdsCalendarWatches::setChangeHandler(std::function<void()> handler)
+void EdsCalendarWatches::setChangeHandler(ChangeHandler handler)
 {
     const std::lock_guard lock(state_->notifier->mutex);
     state_->notifier->handler = std::move(handler);

@@ -20,6 +20,9 @@ namespace vantory {
 // waited for).
 class EdsCalendarWatches {
 public:
+    // Given the calendar that changed, or nothing for a change that no watch saw.
+    using ChangeHandler = std::function<void(const QString& uid)>;
+
     EdsCalendarWatches();
     // Stops, and waits for nothing: a thread still held by a backend is left to run out.
     ~EdsCalendarWatches();
@@ -40,8 +43,9 @@ public:
     bool finish(std::chrono::steady_clock::time_point deadline);
 
     // Called when a watched calendar changes, or is watched anew: on the main context libecal reports
-    // on, or the watches' thread. Any thread.
-    void setChangeHandler(std::function<void()> handler);
+    // on, or the watches' thread. Any thread; once it returns, the handler it replaced has returned
+    // from every call.
+    void setChangeHandler(ChangeHandler handler);
     // Any thread: calls the change handler, for a change that no watch saw.
     void notifyChanged();
 

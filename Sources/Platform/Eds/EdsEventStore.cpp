@@ -32,15 +32,10 @@ EdsEventStore::EdsEventStore(EdsTimeouts timeouts, QObject* parent)
             clients_->forget(removedUid);
         noteChange();
     });
-    clients_->setChangeHandler([self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self)
-                    self->noteChange();
-            },
-            Qt::QueuedConnection);
-    });
+    // Called on the calendars' threads, never after `stop` has cleared it; the call is dropped if the
+    // store is gone by the time the GUI thread gets to it.
+    clients_->setChangeHandler(
+        [this] { QMetaObject::invokeMethod(this, [this] { noteChange(); }, Qt::QueuedConnection); });
 }
 
 EdsEventStore::~EdsEventStore()

@@ -125,3 +125,48 @@ TEST_F(EdsUnansweredCalendarTests, AnOpenThatOutlastsTheDeadlineGoesOnAndItsCale
     EXPECT_EQ(test::factoryCalls(bus.messages()), opens) << "the calendar was opened afresh\n"
                                                          << bus.describe().toStdString();
 }
+
+// While a read waits for the calendar whose server does not answer, a meeting is added to the local
+// calendar: the local calendar is read again at once, so that what the store has in hand holds the
+// meeting long before the read ends, and the read gives the local calendar as it was read last, never
+// as it answered before the change.
+TEST_F(EdsUnansweredCalendarTests, AChangeReportedWhileTheReadWaitsForAnotherCalendarIsInHandAtOnceAndInTheRead)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    ASSERT_NO_FATAL_FAILURE(start(std::chrono::seconds(300)));
+    const QSet<QString> localOnly{local->uid()};
+    const auto inHand = [&] {
+        return test::titles(
+            QCoro::waitFor(service->meetingsInHand(3, 1, true, true, true, localOnly)).value_or(QList<Meeting>()));
+    };
+    test::BusMonitor bus({QStringLiteral("type='method_call',member='GetObjectList'"),
+                          QStringLiteral("type='method_return'"), QStringLiteral("type='error'")});
+    ASSERT_TRUE(bus.waitUntilWatching(60000));
+    QCoro::Task<CalendarFetchResult> both = reading({remote->uid(), local->uid()});
+    // The meeting is added once the read has the local calendar's events: they are without it.
+    ASSERT_TRUE(bus.waitFor(
+        [&](const QList<test::BusMonitor::Message>& seen) {
+            return std::any_of(seen.cbegin(), seen.cend(), [&](const test::BusMonitor::Message& call) {
+                return call.type == QLatin1String("mc") && bus.answerTo(call).has_value();
+            });
+        },
+        60000))
+        << "the read never had the local calendar's events\n"
+        << bus.describe().toStdString();
+
+    QString error;
+    ASSERT_TRUE(local->add({QStringLiteral("BEGIN:VEVENT\nUID:added-1\nSUMMARY:Added\nDTSTART:20250304T140000Z\n"
+                                           "DTEND:20250304T143000Z\nEND:VEVENT")},
+                           &error))
+        << error.toStdString();
+    const QStringList expected{"Local", "Added"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inHand() == expected; }, 60000))
+        << "the change did not reach the meetings in hand while the read waited: "
+        << inHand().join(u", ").toStdString();
+    EXPECT_FALSE(both.isReady()) << "the read did not wait for the calendar whose server had not answered";
+
+    server.close();
+    const CalendarFetchResult read = QCoro::waitFor(both);
+    EXPECT_EQ(test::titles(read.meetings), expected);
+    EXPECT_EQ(read.coverage, (CalendarReadCoverage{{local->uid(), remote->uid()}, true}));
+}
