@@ -3,6 +3,7 @@
 #include "Platform/Eds/EdsCalendarConnection.h"
 #include "Platform/Eds/EdsCalendarSession.h"
 #include "Platform/Eds/EdsDeadline.h"
+#include "Platform/Eds/EdsGObject.h"
 
 #include <libecal/libecal.h>
 
@@ -57,15 +58,6 @@ EdsCalendarClients::~EdsCalendarClients()
     stop();
 }
 
-namespace {
-
-template <typename T> std::shared_ptr<T> held(T* object)
-{
-    return {static_cast<T*>(g_object_ref(object)), [](T* released) { g_object_unref(released); }};
-}
-
-} // namespace
-
 std::shared_ptr<EdsCalendarConnection> EdsCalendarClients::connection(const QString& uid)
 {
     if (stopped_)
@@ -80,8 +72,10 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
                                        Instant end, const QByteArray& zoneId)
 {
     session_->adoptBus();
-    if (session_->ending())
+    if (session_->ending()) {
+        session_->logIfBusGone();
         return {};
+    }
     buildZoneTable();
     // A calendar the user no longer shows, or that the store disabled, is closed as a removed one is.
     for (const QString& uid : unread(calendarUids))
@@ -89,7 +83,7 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
     const auto round = std::make_shared<Round>();
     {
         const std::lock_guard lock(mutex_);
-        reading_ = Reading{held(registry), start, end, zoneId, {}};
+        reading_ = Reading{EdsGObject::held(registry), start, end, zoneId, {}};
         for (const QString& uid : calendarUids) {
             const std::shared_ptr<EdsCalendarConnection> calendar = connection(uid);
             if (!calendar || reading_->asked.contains(uid))
@@ -100,9 +94,8 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
             }
             // Asked with the connections locked: a change the calendar reports from now on comes after
             // this read was asked, and is read again after it (see `readAgainWhileWaiting`).
-            if (calendar->read(registry, start, end, zoneId, [round, uid](const auto& contents) {
-                    return round->answer(uid, contents);
-                })) {
+            if (calendar->read(registry, start, end, zoneId,
+                               [round, uid](const auto& contents) { return round->answer(uid, contents); })) {
                 reading_->asked.insert(uid);
             } else {
                 const std::lock_guard counting(round->mutex);
@@ -125,8 +118,10 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
         answers.swap(round->answers);
     }
     // What a read cut off by the stop gave is not the calendars'.
-    if (session_->ending())
+    if (session_->ending()) {
+        session_->logIfBusGone();
         return {};
+    }
     EdsReadResult result;
     for (const QString& uid : calendarUids) {
         const auto answer = answers.constFind(uid);

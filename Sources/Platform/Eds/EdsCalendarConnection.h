@@ -19,12 +19,15 @@ namespace vantory {
 class EdsCalendarSession;
 
 // One calendar of the store, opened, watched and read on a thread of its own, so that a calendar
-// that does not answer holds up no other. It stays open between reads. An open goes on however long
-// the backend takes (a remote calendar may try its server for a minute and more) rather than being
-// given up at a read's deadline and started afresh at the next read, which it would never outlast;
-// once it answers the calendar is read. A read is bounded by the session's timeout, however often
-// the calendar is opened again because its backend went away meanwhile. When the backend the open
-// calendar is bound to leaves the bus between reads, it is opened again at once and watched anew.
+// that does not answer holds up no other. It stays open between reads. An open, the first one or one
+// started again because the calendar's backend went away, is cut short by nothing but the stop: it
+// goes on however long the backend takes (a remote calendar may try its server for a minute and
+// more) rather than being given up at a read's deadline and started afresh at the next read, which
+// it would never outlast. The rest of a read (the watch, the query and the gathering of the
+// occurrences, the pauses between opens of a backend that keeps going away) ends at the session's
+// timeout, counted from the read's start, or from the end of an open that answered after it. A read
+// that ends so gives nothing. When the backend the open calendar is bound to leaves the bus between
+// reads, it is opened again at once and watched anew.
 class EdsCalendarConnection {
 public:
     // Called on the calendar's thread when a read ends, with what it gave (nothing: see the

@@ -37,18 +37,21 @@ void EdsCalendarSession::stop()
     watches_.stop();
 }
 
-bool EdsCalendarSession::ending()
+bool EdsCalendarSession::ending() const
 {
-    if (g_cancellable_is_cancelled(stopping_))
-        return true;
-    {
-        const std::lock_guard lock(mutex_);
-        if (!bus_ || !g_dbus_connection_is_closed(bus_))
-            return false;
-    }
-    if (!busGoneLogged_.exchange(true))
+    return g_cancellable_is_cancelled(stopping_) || busClosed();
+}
+
+bool EdsCalendarSession::busClosed() const
+{
+    const std::lock_guard lock(mutex_);
+    return bus_ && g_dbus_connection_is_closed(bus_);
+}
+
+void EdsCalendarSession::logIfBusGone()
+{
+    if (busClosed() && !busGoneLogged_.exchange(true))
         logger().notice(QStringLiteral("The session bus is gone: calendars are no longer opened or read"));
-    return true;
 }
 
 void EdsCalendarSession::adoptBus()

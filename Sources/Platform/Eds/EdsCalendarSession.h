@@ -38,7 +38,9 @@ public:
     GCancellable* stopping() const { return stopping_; }
     void stop();
     // The store stops, or its session bus is gone: nothing is opened or read any more.
-    bool ending();
+    bool ending() const;
+    // Says once, in the log, that nothing is read any more because the session bus is gone.
+    void logIfBusGone();
     // Takes up GIO's session connection, once, and counts the store's losses on it: once it is
     // closed the session is ending, and nothing is opened on it (GIO would ask a closed connection
     // for a new client's signals).
@@ -67,6 +69,8 @@ public:
     void forget(const QString& uid);
 
 private:
+    bool busClosed() const;
+
     const std::chrono::seconds timeout_;
     const std::chrono::milliseconds reopenPause_;
     GCancellable* stopping_;

@@ -2,6 +2,7 @@
 
 #include "Platform/Eds/EdsDeadline.h"
 #include "Platform/Eds/EdsErrorText.h"
+#include "Platform/Eds/EdsGObject.h"
 #include "SharedCore/FileLogger.h"
 
 #include <libecal/libecal.h>
@@ -12,15 +13,6 @@
 #include <mutex>
 
 namespace vantory {
-
-namespace {
-
-template <typename T> std::shared_ptr<T> held(T* object)
-{
-    return {static_cast<T*>(g_object_ref(object)), [](T* released) { g_object_unref(released); }};
-}
-
-} // namespace
 
 struct EdsCalendarWatches::State {
     struct Watch {
@@ -170,7 +162,8 @@ EdsCalendarWatches::~EdsCalendarWatches()
 bool EdsCalendarWatches::watch(const QString& uid, ECalClient* client, GCancellable* cancellable, bool anew)
 {
     auto request = std::make_shared<State::Request>();
-    const bool posted = thread_.post([state = state_, uid, client = held(client), cancellable = held(cancellable), anew,
+    const bool posted = thread_.post([state = state_, uid, client = EdsGObject::held(client),
+                                      cancellable = EdsGObject::held(cancellable), anew,
                                       request] { state->make(uid, client, cancellable.get(), anew, *request); });
     if (!posted)
         return false;

@@ -1,5 +1,7 @@
 #include "Platform/Eds/EdsDeadline.h"
 
+#include "Platform/Eds/EdsGObject.h"
+
 #include <gio/gio.h>
 
 namespace vantory {
@@ -22,11 +24,6 @@ void wake(GCancellable*, gpointer data)
     waker->condition->notify_all();
 }
 
-void cancel(GCancellable*, gpointer cancellable)
-{
-    g_cancellable_cancel(G_CANCELLABLE(cancellable));
-}
-
 } // namespace
 
 EdsDeadline::EdsDeadline(std::chrono::milliseconds timeout, GCancellable* stopping)
@@ -39,7 +36,7 @@ EdsDeadline::EdsDeadline(std::chrono::milliseconds timeout, GCancellable* stoppi
       })
 {
     // Called at once when the store is stopping already.
-    stoppingHandler_ = g_cancellable_connect(stopping_, G_CALLBACK(&cancel), cancellable_, nullptr);
+    stoppingHandler_ = g_cancellable_connect(stopping_, G_CALLBACK(&EdsGObject::cancelToo), cancellable_, nullptr);
 }
 
 EdsDeadline::~EdsDeadline()

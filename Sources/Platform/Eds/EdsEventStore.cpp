@@ -34,8 +34,10 @@ EdsEventStore::EdsEventStore(EdsTimeouts timeouts, QObject* parent)
     });
     // Called on the calendars' threads, never after `stop` has cleared it; the call is dropped if the
     // store is gone by the time the GUI thread gets to it.
-    clients_->setChangeHandler(
-        [this] { QMetaObject::invokeMethod(this, [this] { noteChange(); }, Qt::QueuedConnection); });
+    clients_->setChangeHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { noteChange(); }, Qt::QueuedConnection);
+    });
 }
 
 EdsEventStore::~EdsEventStore()

@@ -27,8 +27,8 @@ class EdsSourceRegistry;
 struct EdsTimeouts {
     // For reaching the registry (its first start in a session takes a few seconds).
     std::chrono::milliseconds connect{std::chrono::seconds(20)};
-    // For reading the calendars, side by side, however often one is opened again because its backend
-    // went away meanwhile. An open still under way then goes on.
+    // For reading the calendars, side by side: how long a read waits for them, and how long each
+    // calendar's read may take besides the open. An open still under way then goes on.
     std::chrono::seconds calendar{30};
     // Before the second open of a calendar whose backend keeps going away; doubled before each
     // later one.
@@ -37,7 +37,8 @@ struct EdsTimeouts {
 
 // The system calendar store on Evolution Data Server: the source registry of the session bus, its
 // calendars and their events. There is no permission to ask for: reaching the registry is access.
-// GUI thread; the calendars are opened and read on a reader thread of the store's own.
+// GUI thread; each calendar is opened and read on a thread of its own, and a reader thread of the
+// store's waits for them.
 class EdsEventStore : public QObject {
     Q_OBJECT
 public:

@@ -13,8 +13,6 @@ namespace vantory {
 struct EdsReadResult {
     QList<SystemCalendarContents> read;
     QList<SystemCalendarContents> lastGiven;
-
-    friend bool operator==(const EdsReadResult&, const EdsReadResult&) = default;
 };
 
 } // namespace vantory
