@@ -25,8 +25,9 @@ struct EdsReadAttempt {
         LogLevel level = LogLevel::error;
     };
     // Why a calendar that this attempt left without contents is skipped: its backend kept going away;
-    // else that it did not answer in time, when the deadline passed; else its own reason. Nothing
-    // when nothing is known to have gone wrong.
+    // else its own reason, also one that came after the read's deadline had passed (an open goes on
+    // past it, and says then why it failed); else that it did not answer in time, when the deadline
+    // passed. Nothing when nothing is known to have gone wrong.
     std::optional<Report> skipReport(const QString& uid, bool deadlinePassed) const;
 };
 
