@@ -270,8 +270,8 @@ QCoro::Task<> StatusItemController::refreshMeetingsStatusAndNotifications()
     if (!self)
         co_return;
     container_.platformUsage().record(viewModel.allSnapshotMeetings(), clock_.now());
-    auto keeping = keepTime();
-    co_await keeping;
+    auto running = joinRemindAndShowTitle();
+    co_await running;
 }
 
 QCoro::Task<> StatusItemController::goOnWithMeetingsInHand(std::shared_ptr<const bool> readDone)
@@ -281,11 +281,11 @@ QCoro::Task<> StatusItemController::goOnWithMeetingsInHand(std::shared_ptr<const
     co_await showing;
     if (!self || *readDone)
         co_return;
-    auto keeping = keepTime();
-    co_await keeping;
+    auto running = joinRemindAndShowTitle();
+    co_await running;
 }
 
-QCoro::Task<> StatusItemController::keepTime()
+QCoro::Task<> StatusItemController::joinRemindAndShowTitle()
 {
     QPointer<StatusItemController> self(this);
     reconcileAutoJoin(clock_.now());

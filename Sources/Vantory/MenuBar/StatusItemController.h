@@ -206,7 +206,7 @@ private:
     QCoro::Task<> goOnWithMeetingsInHand(std::shared_ptr<const bool> readDone);
     // What goes by the time, on the loaded snapshot: auto-join, the reminder pass and the status
     // item, each at the time read anew.
-    QCoro::Task<> keepTime();
+    QCoro::Task<> joinRemindAndShowTitle();
     void scheduleMinuteTimer();
     void observeSystemChanges();
     void observeMenuBarTitleInputs();
