@@ -1,6 +1,7 @@
 #include "LauncherCore/Reminders/MeetingNotificationScheduler.h"
 
 #include "LauncherCore/Meetings/MeetingCountdown.h"
+#include "LauncherCore/Meetings/MeetingOccurrenceID.h"
 #include "LauncherCore/Reminders/InAppMeetingNotificationPolicy.h"
 #include "LauncherCore/Reminders/ReminderTime.h"
 
@@ -34,6 +35,25 @@ MeetingNotificationRequest request(const Meeting& meeting, qint64 leadTimeMinute
         .fireDate = fireDate,
         .meetingID = meeting.id(),
     };
+}
+
+std::optional<QString> meetingID(QStringView requestID)
+{
+    const QStringView prefix(requestIDPrefix);
+    if (!requestID.startsWith(prefix))
+        return std::nullopt;
+    QStringView rest = requestID.sliced(prefix.size());
+    // Each of the two numbers reads back as an occurrence identifier's start does: "-", then a
+    // count that is itself negative after a second "-" (a meeting identifier never ends in "-").
+    for (int group = 0; group < 2; ++group) {
+        const std::optional<MeetingOccurrenceID::Parsed> number = MeetingOccurrenceID::parse(rest);
+        if (!number)
+            return std::nullopt;
+        rest = rest.first(number->eventIdentifierLength);
+    }
+    if (rest.isEmpty())
+        return std::nullopt;
+    return rest.toString();
 }
 
 } // namespace vantory::MeetingNotificationScheduler

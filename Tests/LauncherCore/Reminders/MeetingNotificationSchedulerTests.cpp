@@ -43,6 +43,37 @@ TEST(MeetingNotificationScheduler, RequestForALeadTime)
     EXPECT_EQ(Scheduler::request(meeting(u"x%1%2"_s), 5, false, 0).id, u"meeting-x%1%2-5-762774900"_s);
 }
 
+// The meeting is read back from behind, past the lead time and the fire date, whatever its own
+// identifier holds; an identifier made otherwise names no meeting.
+TEST(MeetingNotificationScheduler, TheRequestIdentifierGivesBackItsMeeting)
+{
+    const struct {
+        QString meetingID;
+        qint64 leadTimeMinutes;
+        double offset;
+    } made[] = {
+        {u"E1-762775200"_s, 5, 60},
+        {u"work/standup-762775200"_s, 10, 0},
+        {u"ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F:weekly-2-762775200"_s, 5, 60},
+        // Identifiers ending in what looks like the two numbers themselves.
+        {u"work/planning-762775200-5-762774960"_s, 5, 60},
+        {u"x%1%2-5"_s, 0, 0},
+        // A lead time and a fire date below zero: their own "-" after the separator.
+        {u"E1--3600"_s, -5, 0},
+        {u"E1-762775200"_s, 0, -762775200 - 60},
+    };
+    for (const auto& c : made) {
+        const QString id = Scheduler::request(meeting(c.meetingID), c.leadTimeMinutes, false, c.offset).id;
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(Scheduler::meetingID(id), c.meetingID);
+    }
+    for (const QString& other : {u"other-E1-5-100"_s, u"meeting-E1"_s, u"meeting-E1-5"_s, u"meeting-E1-5-x1"_s,
+                                 u"meeting--5-100"_s, u"meeting-E1-5-100-"_s}) {
+        SCOPED_TRACE(other.toStdString());
+        EXPECT_EQ(Scheduler::meetingID(other), std::nullopt);
+    }
+}
+
 TEST(MeetingNotificationScheduler, BodyFollowsTheFireDate)
 {
     const struct {
