@@ -114,8 +114,9 @@ QCoro::Task<> ReminderPass::scheduleCards(NotificationSettings settings, Instant
     QSet<QString> validIDs;
     for (const MeetingNotificationRequest& request : plan.fallbackRequests)
         validIDs.insert(request.id);
-    // A fall-back of a meeting whose calendar this snapshot skipped stays: no card stood in for it.
-    auto cancelling = cancelStaleSystemNotifications(validIDs, coverage);
+    // A fall-back whose card is still owed stays while its meeting's calendar goes unread: no pass
+    // showed that card yet. One whose card was handled goes, however little this snapshot read.
+    auto cancelling = cancelStaleSystemNotifications(validIDs, coverage, NotificationRole::cardStandIn);
     const QSet<QString> pending = co_await cancelling;
     if (!self)
         co_return;
@@ -190,7 +191,8 @@ QCoro::Task<> ReminderPass::scheduleSystemNotifications(NotificationSettings set
 }
 
 QCoro::Task<QSet<QString>> ReminderPass::cancelStaleSystemNotifications(QSet<QString> validIDs,
-                                                                        CalendarReadCoverage coverage)
+                                                                        CalendarReadCoverage coverage,
+                                                                        NotificationRole role)
 {
     QPointer<ReminderPass> self(this);
     NotificationScheduling& scheduler = deps_.notificationScheduler;
@@ -198,10 +200,20 @@ QCoro::Task<QSet<QString>> ReminderPass::cancelStaleSystemNotifications(QSet<QSt
     const QStringList pending = co_await listing;
     if (!self)
         co_return QSet<QString>();
+    // A stand-in is owed only while its meeting's reminder awaits a card (pending or snoozed): once
+    // the book says the card was handled or the reminder is over, no read has to prove anything.
+    const auto owesNoCard = [&](const QString& id) {
+        if (role != NotificationRole::cardStandIn)
+            return false;
+        const std::optional<QString> meeting = MeetingNotificationScheduler::meetingID(id);
+        return meeting && !deps_.reminders.state(*meeting).awaitsCard();
+    };
     QStringList stale;
     for (const QString& id : pending) {
+        if (validIDs.contains(id))
+            continue;
         // The identifier goes on as the meeting's own does, so it names the meeting's calendar.
-        if (!validIDs.contains(id) && coverage.showsAbsent(meetingPart(id)))
+        if (owesNoCard(id) || coverage.showsAbsent(meetingPart(id)))
             stale.append(id);
     }
     if (!stale.isEmpty())

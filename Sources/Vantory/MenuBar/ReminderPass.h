@@ -29,9 +29,10 @@ class SettingsStore;
 // notifications of today's coming meetings pending (system notifications), or shows the reminder
 // cards that are due and keeps a system notification pending as a fall-back for each card window
 // still ahead, which fires only when no pass ran inside that window (reminder cards). In card mode
-// it records every card it handles in the reminder book, forgets meetings known to have gone or
-// ended hours ago, and saves. The book, the de-duplicator and the saving belong to the status item controller. GUI
-// thread only; passes may overlap while one waits for the notification server.
+// it records every card it handles in the reminder book, withdraws each fall-back whose card the
+// book no longer owes (handled, or the reminder over), forgets meetings known to have gone or ended
+// hours ago, and saves. The book, the de-duplicator and the saving belong to the status item
+// controller. GUI thread only; passes may overlap while one waits for the notification server.
 class ReminderPass : public QObject {
     Q_OBJECT
 
@@ -64,13 +65,20 @@ public:
     // One pass at `now`.
     QCoro::Task<> scheduleNotificationsIfNeeded(Instant now);
 
+    // What the pending "meeting-" notifications of a pass are: the reminders themselves (the
+    // system-notification mode), or stand-ins for reminder cards, owed only while the card is.
+    enum class NotificationRole { reminder, cardStandIn };
+
     // The system-notification mode of a pass.
     QCoro::Task<> scheduleSystemNotifications(NotificationSettings settings, Instant now);
-    // Withdraws every pending "meeting-" notification not in `validIDs` whose meeting's absence
-    // `coverage` proves (the snapshot's calendar did not skip it); returns all that were pending,
-    // the withdrawn ones included.
+    // Withdraws every pending "meeting-" notification not in `validIDs` that is owed no more: its
+    // meeting's absence `coverage` proves (the snapshot's calendar did not skip it), or, for a
+    // stand-in, the reminder book says that its meeting's reminder awaits no card (the card was
+    // handled, shown now or before, or the reminder is over), whatever the snapshot read. Returns
+    // all that were pending, the withdrawn ones included.
     QCoro::Task<QSet<QString>> cancelStaleSystemNotifications(
-        QSet<QString> validIDs, CalendarReadCoverage coverage = CalendarReadCoverage::everything());
+        QSet<QString> validIDs, CalendarReadCoverage coverage = CalendarReadCoverage::everything(),
+        NotificationRole role = NotificationRole::reminder);
     // Forgets the states and auto-join marks of meetings still shown that ended more than three
     // hours ago, and of meetings missing from the snapshot whose absence its coverage proves: their
     // calendar was read, or every calendar the user keeps was, so that a calendar hidden or removed

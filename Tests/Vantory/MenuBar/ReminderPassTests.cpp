@@ -1,5 +1,6 @@
 #include "Vantory/MenuBar/ReminderPass.h"
 
+#include "LauncherCore/Reminders/InAppMeetingNotificationPolicy.h"
 #include "LauncherCore/Reminders/MeetingNotificationScheduler.h"
 #include "LauncherCore/Reminders/NotificationStateStore.h"
 #include "LauncherCore/Reminders/PersistedNotificationState.h"
@@ -17,6 +18,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <list>
 
 namespace vantory {
 namespace {
@@ -339,6 +342,78 @@ TEST_F(ReminderPassTest, AMeetingsNotificationStaysWhileItsCalendarIsNotRead)
         pass(now0.addSecs(120));
         EXPECT_EQ(scheduler_.pending.size(), 1);
         EXPECT_TRUE(scheduler_.pending.keys().constFirst().contains(linkShown));
+    }
+}
+
+// A system notification stands in only for a card no pass showed. Once the book holds the card
+// handled (shown now, or before a restart) or the reminder over, its stand-in goes, though the
+// snapshot read nothing of the meeting's calendar: the meetings in hand, or a read in which the
+// calendar stood as it last gave itself. One whose card is still owed stays while its calendar
+// goes unread, as does the stand-in of a meeting whose identifier begins with the handled one's.
+TEST_F(ReminderPassTest, AStandInGoesOnceItsCardIsHandledWhateverTheSnapshotRead)
+{
+    const Instant start = ten.addSecs(3600);
+    const Instant fire = start.addSecs(-300);
+    // A snooze that ends before the card's auto-dismiss moment, three minutes after the start.
+    const Instant until = fire.addSecs(120);
+    const Meeting planning = meeting(u"work/planning-%1"_s.arg(start.secondsSince2001()), start);
+    const Meeting bystander =
+        meeting(planning.id() + u"-5-%1"_s.arg(start.addSecs(1800).secondsSince2001()), start.addSecs(1800));
+    const CalendarReadCoverage inHand = CalendarReadCoverage::nothing();
+    const CalendarReadCoverage standingAsLastGiven{{linkCalendar}, false};
+    const struct {
+        const char* name;
+        State state;
+        bool shownBeforeARestart;
+        bool listed;
+        CalendarReadCoverage coverage;
+        Instant at;
+        Instant standInFires;
+        bool shows;
+        bool kept;
+    } cases[] = {
+        {"a card shown from the meetings in hand", State::pending(), false, true, inHand, fire.addSecs(10),
+         fire.addSecs(60), true, false},
+        {"a card shown while its calendar stood as it last gave itself", State::pending(), false, true,
+         standingAsLastGiven, fire.addSecs(10), fire.addSecs(60), true, false},
+        {"a card shown before a restart", State::pending(), true, true, inHand, fire.addSecs(10), fire.addSecs(60),
+         false, false},
+        {"a snoozed card that comes back", State::snoozed(until), false, true, inHand, until.addSecs(5),
+         until.addSecs(60), true, false},
+        {"a card shown at an earlier pass", State::presented(), false, true, inHand, fire.addSecs(30), fire.addSecs(60),
+         false, false},
+        {"a meeting joined before its card's time", State::finished(MeetingReminderOutcome::joined), false, true,
+         inHand, fire.addSecs(-60), fire.addSecs(60), false, false},
+        {"a meeting joined, missing from a calendar not read", State::finished(MeetingReminderOutcome::joined), false,
+         false, standingAsLastGiven, fire.addSecs(-60), fire.addSecs(60), false, false},
+        {"a card not due yet", State::pending(), false, true, inHand, fire.addSecs(-60), fire.addSecs(60), false, true},
+        {"a meeting missing from a calendar not read", State::pending(), false, false, standingAsLastGiven,
+         fire.addSecs(10), fire.addSecs(60), false, true},
+        {"a snoozed meeting missing from a calendar not read", State::snoozed(until), false, false, standingAsLastGiven,
+         until.addSecs(5), until.addSecs(60), false, true},
+    };
+    // Each case on a book and de-duplicator of its own, as a launch of its own.
+    std::list<Records> runs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Records& records = runs.emplace_back(stateDefaults_);
+        records.book = MeetingReminderBook({{planning.id(), c.state}});
+        if (c.shownBeforeARestart) {
+            ASSERT_TRUE(records.deduper.shouldSend(InAppMeetingNotificationPolicy::dedupeKey(planning, 5), fire));
+        }
+        const QString standIn = fallbackID(planning, c.standInFires);
+        const QString bystanders = fallbackID(bystander, bystander.startDate().addSecs(-240));
+        scheduler_.pending.clear();
+        scheduler_.pending.insert(standIn, {});
+        scheduler_.pending.insert(bystanders, {});
+        meetings_ = c.listed ? QList{planning} : QList<Meeting>{};
+        coverage_ = c.coverage;
+        const qsizetype shown = presenter_.presented.size();
+
+        pass(c.at, &records);
+        EXPECT_EQ(presenter_.presented.size(), shown + (c.shows ? 1 : 0));
+        EXPECT_EQ(scheduler_.pending.contains(standIn), c.kept) << standIn.toStdString();
+        EXPECT_TRUE(scheduler_.pending.contains(bystanders)) << "the stand-in of another meeting was withdrawn";
     }
 }
 

@@ -135,6 +135,8 @@ public:
     }
     void showNotice(const QString& title, const QString& body) override { inner_.showNotice(title, body); }
     void withdrawNotice(const QString& title) override { inner_.withdrawNotice(title); }
+    // The identifiers of the notifications pending now; asking counts as no pass.
+    QStringList pendingIDs() const { return inner_.pending.keys(); }
     void releasePasses()
     {
         for (const auto& answer : std::exchange(held_, {}))
@@ -644,6 +646,35 @@ TEST_F(StatusItemControllerTest, AReadAnsweringWhileTheMeetingsInHandAreGathered
     EXPECT_EQ(journal_.mid(tick), (QStringList{u"fetch"_s, u"in hand"_s, u"pass"_s, u"title"_s, u"fetch"_s, u"usage"_s,
                                                u"pass"_s, u"title"_s}));
     EXPECT_TRUE(workspace_->opened.isEmpty()) << "the meeting deleted before its start was joined";
+}
+
+// A card shown while the read hangs, from the meetings in hand, is the reminder: the notification
+// that stood in for it is withdrawn at once, and nothing brings it back once the read is in with the
+// meeting's calendar standing as it last gave itself (not among the calendars read).
+TEST_F(StatusItemControllerTest, ACardShownWhileTheReadHangsLeavesNoNotificationStandingInForIt)
+{
+    // Due for its card at 10:16, the minute after the launch; until then a notification stands in.
+    const Meeting review = meeting(u"work/review"_s, at(10, 21));
+    setMeetings({review});
+    start();
+    const auto standIns = [&] { return scheduler_->pendingIDs().filter(u"meeting-"_s + review.id() + u'-'); };
+    ASSERT_EQ(standIns().size(), 1) << "no notification stood in for the card";
+
+    provider_->holdFetches = true;
+    provider_->inHand = QList{review};
+    const qsizetype tick = journal_.size();
+    clock_.advance(MinuteTimer::msecsToNextTick(clock_.now()));
+    clock_.advance(StatusItemController::readGraceMSecs);
+    EXPECT_EQ(journalOnceTitled(tick),
+              (QStringList{u"fetch"_s, u"in hand"_s, u"card work/review"_s, u"pass"_s, u"title"_s}));
+    EXPECT_EQ(standIns(), QStringList()) << "the card shown left its stand-in pending";
+
+    const qsizetype read = journal_.size();
+    provider_->release(0, {review}, {{u"home"_s}, false});
+    journalOnceTitled(read);
+    EXPECT_EQ(journal_.count(u"card work/review"_s), 1);
+    EXPECT_EQ(standIns(), QStringList()) << "a notification stands in for the card shown";
+    provider_->holdFetches = false;
 }
 
 // Minutes that pass while a read hangs start no read of their own: once it answers, one read
