@@ -9,6 +9,7 @@
 #include "SettingsCore/Record/GeneralSettings.h"
 #include "SettingsCore/Storage/SettingsStore.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace vantory {
@@ -201,12 +202,24 @@ QCoro::Task<QSet<QString>> ReminderPass::cancelStaleSystemNotifications(QSet<QSt
     if (!self)
         co_return QSet<QString>();
     // A stand-in is owed only while its meeting's reminder awaits a card (pending or snoozed): once
-    // the book says the card was handled or the reminder is over, no read has to prove anything.
+    // the book says the card was handled or the reminder is over, no read has to prove anything. A
+    // copy merged into a shown meeting has that meeting's reminder: the stand-in it got while it was
+    // shown alone goes with the merged meeting's card.
+    QHash<QString, QString> mergedInto;
+    if (role == NotificationRole::cardStandIn) {
+        for (const Meeting& meeting : deps_.meetings())
+            for (const QString& copy : meeting.mergedCopyIDs())
+                mergedInto.insert(copy, meeting.id());
+    }
     const auto owesNoCard = [&](const QString& id) {
         if (role != NotificationRole::cardStandIn)
             return false;
         const std::optional<QString> meeting = MeetingNotificationScheduler::meetingID(id);
-        return meeting && !deps_.reminders.state(*meeting).awaitsCard();
+        if (!meeting)
+            return false;
+        const auto merged = mergedInto.constFind(*meeting);
+        return !deps_.reminders.state(*meeting).awaitsCard()
+               || (merged != mergedInto.cend() && !deps_.reminders.state(*merged).awaitsCard());
     };
     QStringList stale;
     for (const QString& id : pending) {

@@ -417,6 +417,27 @@ TEST_F(ReminderPassTest, AStandInGoesOnceItsCardIsHandledWhateverTheSnapshotRead
     }
 }
 
+// A copy shown alone got a stand-in of its own; merged since into a meeting of another calendar, it
+// has that meeting's reminder. The merged meeting's card withdraws the copy's stand-in too, though
+// the copy's calendar was not read (a link's cache shown while its download fails).
+TEST_F(ReminderPassTest, TheCardOfAMergedMeetingWithdrawsTheStandInItsCopyGotWhileShownAlone)
+{
+    const Instant start = ten.addSecs(3600);
+    const Instant fire = start.addSecs(-300);
+    const Meeting copy =
+        meeting(u"ics:E621E1F8-C36C-495A-93FC-0C247A3E6E5F:planning-%1"_s.arg(start.secondsSince2001()), start);
+    const Meeting merged =
+        meeting(u"work/planning-%1"_s.arg(start.secondsSince2001()), start).withMergedCopyIDs({copy.id()});
+    const QString copysStandIn = fallbackID(copy, fire.addSecs(60));
+    scheduler_.pending.insert(copysStandIn, {});
+    meetings_ = {merged};
+    coverage_ = CalendarReadCoverage{{u"work"_s}, false};
+
+    pass(fire.addSecs(10));
+    ASSERT_EQ(presenter_.presented.size(), 1);
+    EXPECT_FALSE(scheduler_.pending.contains(copysStandIn)) << "the copy's stand-in stayed beside the card";
+}
+
 TEST_F(ReminderPassTest, ACardIsShownAtLeastAMinuteAndNotAfterItsAutoDismissMoment)
 {
     test::ScopedLogCapture log;
