@@ -37,12 +37,15 @@ QCoro::Task<CalendarFetchResult> CompositeCalendarProvider::fetchMeetings(qint64
 {
     const std::shared_ptr<CalendarProviding> system = system_;
     const std::shared_ptr<ICSCalendarService> links = links_;
-    // Both start now and run side by side; the system part is awaited first.
     QCoro::Task<CalendarFetchResult> systemPart = system->fetchMeetings(
         daysAhead, daysBack, includeEventsWithoutLinks, includeMaybeEvents, includeAllDayEvents, allowedCalendarIDs);
+    CalendarFetchResult result = co_await systemPart;
+    // The links are read once the system part is in, not beside it: their part answers at once from
+    // what the feed store has ready, while the system part may take seconds, in which a link can be
+    // downloaded anew and the meetings in hand shown with it. Read at the start, the fetch would
+    // then bring back the link's older meetings.
     QCoro::Task<CalendarFetchResult> linkPart = links->fetchMeetings(daysAhead, daysBack, includeEventsWithoutLinks,
                                                                      includeMaybeEvents, includeAllDayEvents, {});
-    CalendarFetchResult result = co_await systemPart;
     const CalendarFetchResult linked = co_await linkPart;
     result.meetings += linked.meetings;
     result.coverage = result.coverage.combinedWith(linked.coverage);

@@ -9,9 +9,10 @@ namespace vantory {
 class ICSCalendarService;
 
 // The one meeting source the application sees: the system calendars and the calendar links. The
-// access state is the system calendars' alone. Both are fetched at the same time; the system
-// meetings come first, and links are never limited by the allowed calendars (whether a link
-// counts is decided by the link list itself). Merging is the repository's.
+// access state is the system calendars' alone. A fetch reads the links once the system calendars
+// have answered, so that it never gives older link meetings than the meetings in hand gave while
+// it waited; the system meetings come first, and links are never limited by the allowed calendars
+// (whether a link counts is decided by the link list itself). Merging is the repository's.
 class CompositeCalendarProvider final : public CalendarProviding {
 public:
     CompositeCalendarProvider(std::shared_ptr<CalendarProviding> system, std::shared_ptr<ICSCalendarService> links);

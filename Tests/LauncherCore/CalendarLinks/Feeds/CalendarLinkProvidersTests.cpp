@@ -7,6 +7,8 @@
 
 #include <QMutex>
 
+#include <functional>
+
 namespace vantory {
 namespace {
 
@@ -166,6 +168,68 @@ TEST_F(CalendarLinkProvidersTest, TheMeetingsInHandAreTheSystemOnesThenTheLinksR
 
     system->inHand = std::nullopt;
     EXPECT_EQ(inHand(composite, {}), std::nullopt);
+}
+
+// While the system calendars are slow to answer, the meetings in hand are shown with the links'
+// meetings as they stand then; the fetch that completes afterwards must not bring back what the
+// links gave before, whatever happened to them while the fetch waited.
+TEST_F(CalendarLinkProvidersTest, AFetchNeverGivesOlderLinkMeetingsThanTheMeetingsInHandWhileItWaited)
+{
+    saveAddress(teamID, u"/team.ics"_s);
+    saveAddress(otherID, u"/other.ics"_s);
+    server.setRoute(u"/other.ics"_s, Route(200, test::feedBody(1, u"Other"_s)));
+    ASSERT_TRUE(refresh(otherID));
+    const CalendarLink team{teamID, u"Team"_s, std::nullopt};
+    const CalendarLink other{otherID, u"Other"_s, std::nullopt};
+    const QString teamMeeting = team.calendarID() + u" Meeting "_s;
+    const QString moved = team.calendarID() + u" Moved "_s;
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        QStringList linkMeetings;
+    } cases[] = {
+        {"a link downloaded anew",
+         [&] {
+             server.setRoute(u"/team.ics"_s, Route(200, test::feedBody(4, u"Moved"_s)));
+             EXPECT_TRUE(refresh(teamID));
+         },
+         {moved + u'0', moved + u'1', moved + u'2', moved + u'3'}},
+        {"a link turned off", [&] { setLinks({}); }, {}},
+        {"a link added",
+         [&] {
+             setLinks({team, other});
+         },
+         {teamMeeting + u'0', teamMeeting + u'1', other.calendarID() + u" Other 0"_s}},
+    };
+    const auto described = [](const QList<Meeting>& meetings) {
+        QStringList out;
+        for (const Meeting& meeting : meetings)
+            out.append(ids({meeting}).constFirst() + u' ' + meeting.title());
+        return out;
+    };
+    system->holdFetches = true;
+    system->inHand = system->meetings;
+    const QStringList systemMeetings = described(system->meetings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLinks({team});
+        server.setRoute(u"/team.ics"_s, Route(200, test::feedBody(2)));
+        refresh(teamID);
+        ASSERT_EQ(described(fetch(links)), (QStringList{teamMeeting + u'0', teamMeeting + u'1'}));
+
+        QCoro::Task<CalendarFetchResult> fetching = composite->fetchMeetings(2, 0, true, true, true, {});
+        // Whatever the fetch asked the store as it started has been answered by now: calls to the
+        // store run in the order they were made.
+        status(teamID);
+        c.meanwhile();
+        const std::optional<QList<Meeting>> shown = wait(composite->meetingsInHand(2, 0, true, true, true, {}));
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(described(*shown), systemMeetings + c.linkMeetings);
+
+        system->release(system->fetches.size() - 1, system->meetings);
+        const CalendarFetchResult fetched = wait(std::move(fetching));
+        EXPECT_EQ(described(fetched.meetings), described(*shown));
+    }
 }
 
 } // namespace
