@@ -94,6 +94,8 @@ QCoro::Task<> MeetingListViewModel::showMeetingsInHand()
         MeetingTimelineIdentity::allSnapshotMeetings(*inHand).isEmpty() && inHand->hiddenCount == 0;
     if (!self->loadState_.hasLoaded() && holdsNoMeeting)
         co_return;
+    // Nothing was read for them: the list still says when the calendars were last read.
+    inHand->calendarsReadAt = self->snapshot().calendarsReadAt;
     self->setLoadState(MeetingListLoadState::loaded(std::move(*inHand), true));
 }
 

@@ -47,9 +47,10 @@ public:
     QCoro::Task<> refresh();
     // While a read is slow to answer: publishes, still refreshing, the snapshot of the meetings the
     // provider has in hand (MeetingRepository::snapshotInHand), so that what goes by the time has
-    // them to go on. Publishes nothing when no read is under way any more or one completed
-    // meanwhile (the fresh read wins), when the provider cannot tell, or when nothing was loaded yet
-    // and nothing is in hand (the list keeps its placeholder rather than say there is nothing).
+    // them to go on; it keeps the time of reading of the snapshot it replaces, since nothing in it
+    // was read. Publishes nothing when no read is under way any more or one completed meanwhile
+    // (the fresh read wins), when the provider cannot tell, or when nothing was loaded yet and
+    // nothing is in hand (the list keeps its placeholder rather than say there is nothing).
     QCoro::Task<> showMeetingsInHand();
 
     // Calls `handler` with the current state now and after every change, while `context` lives.

@@ -88,6 +88,7 @@ QCoro::Task<MeetingSnapshot> MeetingRepository::snapshot(Instant now, LauncherSe
     CalendarFetchResult fetched = co_await fetching;
     QCoro::Task<MeetingSnapshot> building = built(std::move(asked), std::move(fetched), now, std::move(settings));
     MeetingSnapshot snapshot = co_await building;
+    snapshot.calendarsReadAt = now;
     co_return snapshot;
 }
 

@@ -34,11 +34,13 @@ public:
     MeetingRepository(const MeetingRepository&) = delete;
     MeetingRepository& operator=(const MeetingRepository&) = delete;
 
-    // Never fails; an empty provider gives empty lists made at `now`.
+    // Never fails; an empty provider gives empty lists made at `now`. Its calendars count as read
+    // at `now`, the read's start.
     QCoro::Task<MeetingSnapshot> snapshot(Instant now, LauncherSettings settings);
     // The same snapshot made of what the provider has in hand (CalendarProviding::meetingsInHand),
     // without waiting on any calendar; nothing when the provider cannot tell. Nothing in it was
-    // read now, so its coverage is nothing: no meeting missing from it counts as gone.
+    // read now, so its coverage is nothing (no meeting missing from it counts as gone) and it has
+    // no time of reading.
     QCoro::Task<std::optional<MeetingSnapshot>> snapshotInHand(Instant now, LauncherSettings settings);
 
 private:

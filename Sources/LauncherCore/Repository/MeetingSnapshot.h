@@ -27,7 +27,12 @@ struct MeetingSnapshot {
     std::optional<Meeting> nextMeeting{};
     // How many meetings the user's dismissals and filters hid.
     qint64 hiddenCount = 0;
+    // The moment the snapshot was made for: which meetings are past or next is counted at it.
     Instant generatedAt{};
+    // When the calendars whose meetings it shows were read: the start of the read it comes from,
+    // or, for the meetings in hand, of the last read shown before them (nothing before any read).
+    // What the list gives as "Updated".
+    std::optional<Instant> calendarsReadAt{};
     // The calendars the snapshot's fetch read through: a meeting missing here has gone only when
     // this says so (nothing read before the first fetch).
     CalendarReadCoverage calendarCoverage{};

@@ -161,10 +161,11 @@ std::optional<CalendarAccessHint> MeetingListView::calendarAccessHint() const
 std::optional<QString> MeetingListView::footerUpdatedText(const MeetingListLoadState& loadState, const QTimeZone& zone,
                                                           bool use24HourClock)
 {
-    if (!loadState.snapshot())
+    // Meetings shown before any read completed were not read: no time rather than a made-up one.
+    if (!loadState.snapshot() || !loadState.snapshot()->calendarsReadAt)
         return std::nullopt;
     return QStringLiteral("Updated ")
-           + MeetingTimeFormatter::time(loadState.snapshot()->generatedAt, zone, use24HourClock);
+           + MeetingTimeFormatter::time(*loadState.snapshot()->calendarsReadAt, zone, use24HourClock);
 }
 
 void MeetingListView::refreshChrome()

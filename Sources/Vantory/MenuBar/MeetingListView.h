@@ -68,7 +68,8 @@ public:
     bool isWindowed() const { return isWindowed_; }
     MeetingListEmptyState emptyState() const;
     std::optional<CalendarAccessHint> calendarAccessHint() const;
-    // "Updated " and the time the snapshot was made; nothing before the first snapshot.
+    // "Updated " and the time the calendars were last read; nothing before the first snapshot, nor
+    // while no read has completed.
     static std::optional<QString> footerUpdatedText(const MeetingListLoadState& loadState, const QTimeZone& zone,
                                                     bool use24HourClock);
 

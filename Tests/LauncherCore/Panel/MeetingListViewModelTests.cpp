@@ -336,6 +336,57 @@ TEST_F(MeetingListViewModelTest, WhileAReadIsSlowTheMeetingsInHandAreShown)
     }
 }
 
+// The list says when the calendars were last read. The meetings in hand were not read: they keep
+// the time of the read before them, or none before any read, and the read that completes after
+// them carries its own start, so the time shown never goes back.
+TEST_F(MeetingListViewModelTest, TheTimeOfReadingIsTheLastReadsAndNeverGoesBack)
+{
+    const struct {
+        const char* name;
+        bool loadedBefore;
+        QStringList shown;
+    } cases[] = {
+        {"a read shown before",
+         true,
+         {"[loaded] at 0 s", "[loaded] refreshing at 0 s", "[hand] refreshing at 0 s", "[read] at 60 s"}},
+        {"nothing read yet", false, {"[hand] refreshing, never read", "[read] at 60 s"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instant clock = now;
+        auto source = std::make_shared<FakeCalendarProvider>();
+        source->holdFetches = true;
+        source->inHand = meetings({"hand"});
+        MeetingListViewModel subject(
+            std::make_shared<MeetingRepository>(source, berlin), [this] { return settings; },
+            [&clock] { return clock; });
+        QStringList shown;
+        subject.subscribe(&subject, [&shown](const MeetingListLoadState& state) {
+            if (!state.hasLoaded())
+                return;
+            const std::optional<Instant> readAt = state.snapshot()->calendarsReadAt;
+            shown.append(described(state)
+                         + (readAt ? QString(" at %1 s").arg(now.msecsTo(*readAt) / 1000) : QString(", never read")));
+        });
+        if (c.loadedBefore) {
+            subject.refresh();
+            source->release(0, meetings({"loaded"}));
+            ASSERT_TRUE(processUntil([&] { return subject.loadState().hasLoaded(); }));
+        }
+        clock = now.addSecs(60);
+        bool refreshed = false;
+        subject.refresh().then([&] { refreshed = true; });
+        clock = now.addSecs(63);
+        bool inHand = false;
+        subject.showMeetingsInHand().then([&] { inHand = true; });
+        ASSERT_TRUE(processUntil([&] { return inHand; }));
+        clock = now.addSecs(90);
+        source->release(source->fetches.size() - 1, meetings({"read"}));
+        ASSERT_TRUE(processUntil([&] { return refreshed; }));
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 // The fresh read wins: the meetings in hand are not shown over a read that completed while they
 // were being gathered, nor when no read is under way.
 TEST_F(MeetingListViewModelTest, TheMeetingsInHandGiveWayToAReadThatCompleted)

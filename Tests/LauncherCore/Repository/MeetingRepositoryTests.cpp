@@ -146,8 +146,8 @@ TEST_F(MeetingRepositoryTest, TheSnapshotCarriesTheCalendarsItsFetchRead)
 }
 
 // The meetings a provider has in hand make the snapshot a fetch of them would make, asked for
-// with the fetch's arguments; nothing in it was read now, so it proves no meeting gone. A
-// provider that cannot tell gives none.
+// with the fetch's arguments; nothing in it was read now, so it proves no meeting gone and has no
+// time of reading. A provider that cannot tell gives none.
 TEST_F(MeetingRepositoryTest, TheSnapshotInHandIsMadeAsAFetchedOneAndProvesNothingGone)
 {
     const QList<Meeting> held{meeting("work/a-1", berlinAt(0, 13), berlinAt(0, 14)),
@@ -174,7 +174,10 @@ TEST_F(MeetingRepositoryTest, TheSnapshotInHandIsMadeAsAFetchedOneAndProvesNothi
             QCoro::waitFor(repository.snapshotInHand(berlinAt(0, 12), settings));
         ASSERT_TRUE(inHand);
         EXPECT_EQ(inHand->calendarCoverage, CalendarReadCoverage::nothing());
+        EXPECT_EQ(fetched.calendarsReadAt, berlinAt(0, 12));
+        EXPECT_EQ(inHand->calendarsReadAt, std::nullopt) << "the meetings in hand count as read";
         fetched.calendarCoverage = CalendarReadCoverage::nothing();
+        fetched.calendarsReadAt.reset();
         EXPECT_EQ(*inHand, fetched);
         EXPECT_EQ(provider->fetches.size(), 1) << "the snapshot in hand fetched";
         ASSERT_EQ(provider->inHandAsks.size(), 1);
@@ -464,9 +467,11 @@ TEST_F(MeetingRepositoryTest, NothingFetchedGivesAnEmptySnapshotMadeNow)
     const MeetingSnapshot s = snapshot(berlinAt(0, 8));
     MeetingSnapshot expected;
     expected.generatedAt = berlinAt(0, 8);
+    expected.calendarsReadAt = berlinAt(0, 8);
     expected.calendarCoverage = provider->coverage;
     EXPECT_EQ(s, expected);
     EXPECT_EQ(MeetingSnapshot::empty().generatedAt, Instant::fromMSecsSinceEpoch(0));
+    EXPECT_EQ(MeetingSnapshot::empty().calendarsReadAt, std::nullopt);
     EXPECT_NE(MeetingSnapshot::empty(), s);
 }
 

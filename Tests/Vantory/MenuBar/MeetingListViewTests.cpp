@@ -205,6 +205,34 @@ TEST_F(MeetingListViewTest, FooterAndTheLoadingFace)
               (QStringList{u"About Vantory"_s, u"Check for Updates\u2026"_s, u"--"_s, u"Quit Vantory"_s}));
 }
 
+// "Updated" is when the calendars were last read, not when the snapshot was made: meetings in hand
+// are made later than the read they follow, and before any read completed nothing was read.
+TEST_F(MeetingListViewTest, TheFooterSaysWhenTheCalendarsWereLastRead)
+{
+    const struct {
+        const char* name;
+        std::optional<Instant> readAt;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"read before it was made", berlinTime(0, 9, 41), u"Updated 09:41"_s},
+        {"nothing read yet", std::nullopt, std::nullopt},
+    };
+    auto view = makeView();
+    view->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeetingSnapshot snapshot = snapshotOf(busyMorning(), morning, berlinTime(0, 9, 44));
+        snapshot.calendarsReadAt = c.readAt;
+        view->setLoadState(MeetingListLoadState::loaded(snapshot, true));
+        EXPECT_FALSE(view->timeline()->isLoading());
+        EXPECT_EQ(view->footer()->updatedText(), c.expected);
+        if (!c.readAt) {
+            EXPECT_FALSE(
+                saveScreenshot(render(view->footer(), lightStyle(), 1), u"list-footer-nothing-read-yet"_s).isEmpty());
+        }
+    }
+}
+
 TEST_F(MeetingListViewTest, TheMinuteTickRunsOnlyWhileShown)
 {
     auto view = makeView();

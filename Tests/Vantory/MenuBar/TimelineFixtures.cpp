@@ -43,6 +43,7 @@ MeetingSnapshot snapshotOf(const QList<Meeting>& meetings, Instant now, Instant 
         snapshot.scheduleSections.append(
             {Instant::fromDateTime(it.key().startOfDay(berlin())), it.key().toString(Qt::ISODate), it.value()});
     snapshot.generatedAt = generatedAt;
+    snapshot.calendarsReadAt = generatedAt;
     return snapshot;
 }
 

@@ -61,7 +61,8 @@ struct MeetingSpec {
 
 Meeting makeMeeting(const MeetingSpec& spec);
 
-// A snapshot holding `meetings` split as the repository does around `now` (Berlin days).
+// A snapshot holding `meetings` split as the repository does around `now` (Berlin days), made and
+// read at `generatedAt`.
 MeetingSnapshot snapshotOf(const QList<Meeting>& meetings, Instant now, Instant generatedAt);
 
 inline MeetingListLoadState loaded(MeetingSnapshot snapshot)
