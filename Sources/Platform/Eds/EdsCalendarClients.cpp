@@ -4,6 +4,7 @@
 #include "Platform/Eds/EdsCalendarSession.h"
 #include "Platform/Eds/EdsDeadline.h"
 #include "Platform/Eds/EdsGObject.h"
+#include "Platform/Eds/EdsZoneTable.h"
 
 #include <libecal/libecal.h>
 
@@ -37,15 +38,6 @@ struct Round {
     }
 };
 
-// libical builds its table of built-in zones on first use without guarding the table's readers:
-// a lookup on one calendar's thread while another builds it reads a table that moves. Built once
-// here, before any calendar is read, every later lookup only reads it.
-void buildZoneTable()
-{
-    static std::once_flag built;
-    std::call_once(built, [] { i_cal_timezone_get_builtin_timezones(); });
-}
-
 } // namespace
 
 EdsCalendarClients::EdsCalendarClients(std::chrono::seconds calendarTimeout, std::chrono::milliseconds reopenPause)
@@ -76,7 +68,7 @@ EdsReadResult EdsCalendarClients::read(ESourceRegistry* registry, const QStringL
         session_->logIfBusGone();
         return {};
     }
-    buildZoneTable();
+    EdsZoneTable::build();
     // A calendar the user no longer shows, or that the store disabled, is closed as a removed one is.
     for (const QString& uid : unread(calendarUids))
         forget(uid);
