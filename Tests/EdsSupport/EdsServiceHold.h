@@ -19,8 +19,9 @@ public:
     EdsServiceHold(const EdsServiceHold&) = delete;
     EdsServiceHold& operator=(const EdsServiceHold&) = delete;
 
-    // Nothing is held when the service could not be found or stopped; `error` says why.
-    bool isHeld() const { return !held_.isEmpty(); }
+    // Held once every thread of each process found is stopped. Nothing is held when the service
+    // could not be found or stopped; `error` says why.
+    bool isHeld() const { return !held_.isEmpty() && error_.isEmpty(); }
     QString error() const { return error_; }
     // The bus connections (unique names) of the processes held.
     QStringList connections() const { return connections_; }
@@ -31,6 +32,10 @@ public:
     void kill();
 
 private:
+    // Until every thread of each process signalled has stopped, at most `limitMSecs`; else says why
+    // in `error_`.
+    void waitUntilStopped(int limitMSecs);
+
     QList<uint> held_;
     QStringList connections_;
     QString error_;
