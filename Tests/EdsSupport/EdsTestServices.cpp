@@ -43,6 +43,24 @@ QHash<QString, uint> EdsTestServices::running(const QString& namePrefix, bool st
     return found;
 }
 
+QStringList EdsTestServices::program(const QString& busName)
+{
+    // Where the session bus looks for service files, by the XDG base directories.
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : dataDirs.split(u':', Qt::SkipEmptyParts)) {
+        QFile service(QStringLiteral("%1/dbus-1/services/%2.service").arg(dir, busName));
+        if (!service.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : service.readAll().split('\n')) {
+            if (line.startsWith("Exec="))
+                return QString::fromUtf8(line.mid(5)).split(u' ', Qt::SkipEmptyParts);
+        }
+    }
+    return {};
+}
+
 bool EdsTestServices::stop(int limitMSecs, QString* error, const QString& namePrefix, int signal)
 {
     if (!EdsTestCalendar::isPrivateSession()) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <csignal>
 
@@ -24,6 +25,10 @@ public:
     // names: "org.gnome.evolution.dataserver."), by their connections' unique names. A service the
     // bus can start but that does not run yet is started first when `start` is set.
     static QHash<QString, uint> running(const QString& namePrefix, bool start = false);
+
+    // The program the bus starts for `busName`, with its arguments, as its service file says; empty
+    // when no service file names it.
+    static QStringList program(const QString& busName);
 };
 
 } // namespace vantory::test

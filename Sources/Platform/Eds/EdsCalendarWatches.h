@@ -30,7 +30,8 @@ public:
     EdsCalendarWatches& operator=(const EdsCalendarWatches&) = delete;
 
     // Any thread: watches calendar `uid` on `client` in place of its earlier watch, and waits until
-    // the watch has started or failed, or `cancellable` is cancelled. Whether it started. Once
+    // the watch has started or failed, or `cancellable` is cancelled. Whether it started: its view
+    // has taken what the calendar holds, before which the backend reports no event added. Once
     // started, a watch made `anew` (after the calendar lost its backend) reports a change, since
     // nothing watched the calendar meanwhile.
     bool watch(const QString& uid, ECalClient* client, GCancellable* cancellable, bool anew);

@@ -7,7 +7,10 @@
 #include "TestSupport/BusMonitor.h"
 #include "TestSupport/RecordingLogSink.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,6 +36,50 @@ bool isHeldStill(uint pid)
     const qsizetype closing = line.lastIndexOf(')');
     return closing >= 0 && line.mid(closing + 2, 1) == "T";
 }
+
+// A calendar factory of the test's own, with Helpers/HoldViewStart preloaded, which takes the
+// factory's name on the bus from the one the bus started (the store's factories give their name up to
+// another that asks for it). It ends with the test.
+class HoldingFactory {
+public:
+    explicit HoldingFactory(const QStringList& program)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VANTORY_HOLD_VIEW_START));
+        process_.setProcessEnvironment(environment);
+        // However long the test goes between its clients.
+        process_.start(program.first(), program.mid(1) + QStringList{QStringLiteral("--keep-running")});
+        process_.waitForStarted(60000);
+    }
+    ~HoldingFactory()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(60000))
+            process_.kill();
+        process_.waitForFinished(60000);
+    }
+    HoldingFactory(const HoldingFactory&) = delete;
+    HoldingFactory& operator=(const HoldingFactory&) = delete;
+
+    bool ownsName(const QString& busName) const
+    {
+        return process_.state() == QProcess::Running
+               && QDBusConnection::sessionBus().interface()->servicePid(busName).value() == uint(process_.processId());
+    }
+    // Whether it said `line` on its standard output by now.
+    bool said(const QByteArray& line)
+    {
+        output_ += process_.readAllStandardOutput();
+        return output_.contains(line + '\n');
+    }
+    QString output() const { return QString::fromUtf8(output_); }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
 
 } // namespace
 
@@ -98,4 +145,61 @@ TEST(EdsHeldWatchTests, AWatchTheFactoryHoldsIsGivenUpAtTheReadsDeadline)
     const CalendarFetchResult after = read();
     EXPECT_EQ(test::titles(after.meetings), QStringList{"Watched late"});
     EXPECT_EQ(after.coverage, (CalendarReadCoverage{{calendar->uid()}, true}));
+}
+
+// A started view of a calendar takes what the calendar holds on a thread of its own, and an event
+// created before it has is among those contents, which the view does not report, nor the event
+// afterwards. Here the factory holds the store's view until an event is created after the view
+// started, which the test does once the read ended: an event added after a read that said it read the
+// calendar is reported, or the read did not say so and the calendar stands as it last gave itself.
+// Once the view has taken the calendar's contents, the calendar is read with the event added.
+TEST(EdsHeldWatchTests, ACalendarIsSaidReadOnlyOnceItsWatchHasTakenWhatItHolds)
+{
+    VANTORY_REQUIRE_PRIVATE_EDS_SESSION();
+    QString error;
+    // Made before the test's own factory starts, which therefore has no change of its own to report.
+    const auto calendar = test::calendarWith(QStringLiteral("Standup"), &error);
+    ASSERT_TRUE(calendar) << error.toStdString();
+    const QString factoryName = test::factoryBusName();
+    ASSERT_FALSE(factoryName.isEmpty()) << "the bus cannot start a calendar factory";
+    const QStringList program = test::EdsTestServices::program(factoryName);
+    ASSERT_FALSE(program.isEmpty()) << "no service file says what the bus starts for " << factoryName.toStdString();
+    HoldingFactory factory(program);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return factory.ownsName(factoryName); }, 60000))
+        << "the test's own factory did not take the name " << factoryName.toStdString() << ":\n"
+        << factory.output().toStdString();
+    // The test's own client died with the factory that gave the name up.
+    ASSERT_TRUE(calendar->reconnect(&error)) << error.toStdString();
+
+    auto store = std::make_shared<EdsEventStore>(EdsTimeouts{std::chrono::seconds(20), std::chrono::seconds(3)});
+    CalendarService service(store, nullptr, test::fixedReadClock);
+    ASSERT_EQ(QCoro::waitFor(service.requestAccessIfNeeded()), CalendarAccess::granted);
+    const CalendarFetchResult first = QCoro::waitFor(service.fetchMeetings(3, 1, true, true, true, {calendar->uid()}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return factory.said("a view waits to take the calendar's contents"); }, 60000))
+        << "the store's watch never started a view in the test's own factory:\n"
+        << factory.output().toStdString();
+    const bool saidRead = first.coverage.readCalendarIDs.contains(calendar->uid());
+    if (!saidRead) {
+        EXPECT_EQ(test::titles(first.meetings), QStringList()) << "a calendar not read stands as it last gave itself";
+    }
+
+    QSignalSpy changed(store.get(), &EdsEventStore::storeChanged);
+    ASSERT_TRUE(calendar->add({QStringLiteral("BEGIN:VEVENT\nUID:review-1\nSUMMARY:Review\n"
+                                              "DTSTART:20250304T150000Z\nDTEND:20250304T153000Z\nEND:VEVENT")},
+                              &error))
+        << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return factory.said("the view takes them after an event was created"); }, 60000))
+        << factory.output().toStdString();
+    if (saidRead) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, 60000))
+            << "an event added after a read that said it read the calendar was not reported";
+    }
+    // A store of its own, whose read does not give up however loaded the machine.
+    auto later = std::make_shared<EdsEventStore>();
+    CalendarService laterService(later, nullptr, test::fixedReadClock);
+    ASSERT_EQ(QCoro::waitFor(laterService.requestAccessIfNeeded()), CalendarAccess::granted);
+    const CalendarFetchResult read =
+        QCoro::waitFor(laterService.fetchMeetings(3, 1, true, true, true, {calendar->uid()}));
+    EXPECT_EQ(test::titles(read.meetings), (QStringList{"Standup", "Review"}));
+    EXPECT_EQ(read.coverage, (CalendarReadCoverage{{calendar->uid()}, true}));
 }
