@@ -6,11 +6,10 @@
 #include "Platform/Eds/EdsOccurrenceReader.h"
 #include "Platform/Eds/EdsOpenCalendar.h"
 #include "Platform/Eds/EdsReadAttempt.h"
+#include "Platform/Eds/EdsReadQueue.h"
 #include "SharedCore/FileLogger.h"
 
 #include <libecal/libecal.h>
-
-#include <mutex>
 
 namespace vantory {
 
@@ -25,26 +24,13 @@ const FileLogger& logger()
 } // namespace
 
 struct EdsCalendarConnection::State {
-    // What one read asks of the calendar.
-    struct Request {
-        std::shared_ptr<ESourceRegistry> registry;
-        Instant start;
-        Instant end;
-        QByteArray zoneId;
-    };
-
     const QString uid;
     const std::shared_ptr<EdsCalendarSession> session;
     // Cancelled when the connection stops, also by the store's stop: everything the calendar waits
     // for ends at once.
     GCancellable* const closing = g_cancellable_new();
     gulong stoppingHandler = 0;
-    // Guards `busy` and `again`.
-    std::mutex asking;
-    // A read was asked for and has not ended.
-    bool busy = false;
-    // A read asked for, for nobody, while another ran: it follows that one.
-    std::optional<Request> again;
+    EdsReadQueue reads;
 
     // The thread's own.
     ESourceRegistry* registry = nullptr;
@@ -162,17 +148,15 @@ struct EdsCalendarConnection::State {
         calendar.close();
     }
 
-    // Reads the calendar for `answer`, then each read asked for meanwhile by `readAgain`.
-    void readJob(Request request, Answer answer)
+    // Runs `job`, then each read that follows it (see `EdsReadQueue`).
+    void run(EdsReadQueue::Job job)
     {
-        for (std::optional<Request> next = std::move(request); next; answer = &nobodyWaits) {
-            const std::optional<SystemCalendarContents> contents = readContents(*next);
+        for (std::optional<EdsReadQueue::Job> current = std::move(job); current;) {
+            const std::optional<SystemCalendarContents> contents = readContents(*current);
             const bool changed = contents && session->keepIfChanged(*contents, closing);
-            {
-                const std::lock_guard lock(asking);
-                next = std::exchange(again, std::nullopt);
-                busy = next.has_value();
-            }
+            const EdsReadQueue::Answer answer = std::move(current->answer);
+            // Before the answer: a read asked once it is in finds the calendar free.
+            current = reads.next();
             // Nobody waits for this read any more: the store says its calendars changed, so that what
             // the calendar gave late is read.
             if (!answer(contents) && changed)
@@ -183,7 +167,7 @@ struct EdsCalendarConnection::State {
     static bool nobodyWaits(const std::optional<SystemCalendarContents>&) { return false; }
 
     // What one read gave: nothing when it was skipped (see `conclude`) or cut off by the stop.
-    std::optional<SystemCalendarContents> readContents(const Request& request)
+    std::optional<SystemCalendarContents> readContents(const EdsReadQueue::Job& request)
     {
         if (ending())
             return std::nullopt;
@@ -222,26 +206,16 @@ EdsCalendarConnection::~EdsCalendarConnection()
 
 namespace {
 
-// Posts the read to the calendar's thread, unless one runs already: then a read `forNobody` follows
-// it, and any other is refused.
-bool ask(const std::shared_ptr<EdsCalendarConnection::State>& state, EdsJobThread& thread,
-         EdsCalendarConnection::State::Request request, EdsCalendarConnection::Answer answer, bool forNobody)
+// Posts the read to the calendar's thread, or has it follow the read that runs there (see
+// `EdsReadQueue::ask`); whether its answer comes.
+bool ask(const std::shared_ptr<EdsCalendarConnection::State>& state, EdsJobThread& thread, EdsReadQueue::Job job)
 {
-    {
-        const std::lock_guard lock(state->asking);
-        if (state->busy) {
-            if (forNobody)
-                state->again = std::move(request);
-            return false;
-        }
-        state->busy = true;
-    }
-    const bool posted = thread.post(
-        [state, request = std::move(request), answer = std::move(answer)] { state->readJob(request, answer); });
-    if (!posted) {
-        const std::lock_guard lock(state->asking);
-        state->busy = false;
-    }
+    const EdsReadQueue::Outcome outcome = state->reads.ask(job);
+    if (outcome != EdsReadQueue::Outcome::runNow)
+        return outcome == EdsReadQueue::Outcome::follows;
+    const bool posted = thread.post([state, job = std::move(job)]() mutable { state->run(std::move(job)); });
+    if (!posted)
+        state->reads.abandon();
     return posted;
 }
 
@@ -250,12 +224,12 @@ bool ask(const std::shared_ptr<EdsCalendarConnection::State>& state, EdsJobThrea
 bool EdsCalendarConnection::read(ESourceRegistry* registry, Instant start, Instant end, QByteArray zoneId,
                                  Answer answer)
 {
-    return ask(state_, thread_, {EdsGObject::held(registry), start, end, std::move(zoneId)}, std::move(answer), false);
+    return ask(state_, thread_, {EdsGObject::held(registry), start, end, std::move(zoneId), std::move(answer), false});
 }
 
 void EdsCalendarConnection::readAgain(ESourceRegistry* registry, Instant start, Instant end, QByteArray zoneId)
 {
-    ask(state_, thread_, {EdsGObject::held(registry), start, end, std::move(zoneId)}, &State::nobodyWaits, true);
+    ask(state_, thread_, {EdsGObject::held(registry), start, end, std::move(zoneId), &State::nobodyWaits, true});
 }
 
 void EdsCalendarConnection::stop()

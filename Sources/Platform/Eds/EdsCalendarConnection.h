@@ -42,10 +42,11 @@ public:
 
     // Any thread: reads the calendar's occurrences that overlap [start, end), with recurrences
     // expanded by the store, floating and all-day times in the zone `zoneId` (UTC when libical does
-    // not know it); the calendar is opened first when it is not open. False, and nothing is asked,
-    // while an earlier read is still under way (an open that goes on, or a backend that holds a read)
-    // or once stopped. What a read gives is kept in the session as what the calendar last gave, and
-    // a change that nobody waited for any more is reported through the session's watches.
+    // not know it); the calendar is opened first when it is not open. While a read again (see
+    // `readAgain`) runs, this read follows it. False, and nothing is asked, while an earlier read is
+    // still under way (an open that goes on, or a backend that holds a read) or once stopped. What a read gives is kept
+    // in the session as what the calendar last gave, and a change that nobody waited for any more is reported through
+    // the session's watches.
     bool read(ESourceRegistry* registry, Instant start, Instant end, QByteArray zoneId, Answer answer);
     // Any thread: reads the calendar as `read` does, for nobody: at once, or once the read under way
     // has ended, which may have looked before a change the calendar just reported. What it gives is
